@@ -1,0 +1,49 @@
+#pragma once
+// The vocabulary the user sees: the source filter, the TargetLists, the recursive-walk
+// patterns and the rows of the formats list. All tables are data, one row per entry.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tm {
+
+enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly = 5, SoundWithMp3 = 6, MidiOnly = 7 };
+
+struct SourceFilterEntry {
+    std::string label;                  // exactly as stored ("WMF - Windows && Aldus metafile")
+    std::vector<std::string> patterns;  // "*.BMP", ...
+};
+
+// The 166 entries in order (index 0 is filter entry 1).
+const std::vector<SourceFilterEntry>& source_filter_entries();
+// The whole filter text with "|" separators and the closing extra "|".
+std::string build_source_filter();
+// TargetKind of a 1-based filter entry.
+TargetKind target_kind_for_filter(int filterIndex1);
+
+// Items of a TargetList in screen order.
+const std::vector<std::string>& target_list_items(TargetKind kind);
+
+// The pure part of filling the TargetList: items, selected index and kind.
+struct TargetListFill {
+    TargetKind kind = TargetKind::None;
+    std::vector<std::string> items;
+    int selected = 0;
+};
+TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut);
+
+// Patterns of the recursive selection ("*.301", ...).
+const std::vector<std::string>& recursive_image_patterns();
+const std::vector<std::string>& recursive_sound_patterns();
+
+// One row of the formats list.
+struct FormatRow {
+    const char* description;
+    bool read;
+    bool written;
+    const char* suffix;
+};
+std::span<const FormatRow> format_rows();
+
+}  // namespace tm

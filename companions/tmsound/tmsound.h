@@ -1,0 +1,15 @@
+#pragma once
+// Operations of libTmsound.so that the converter calls. Sound conversion (formats from the extensions).
+#include "common/argvector.h"
+#include "common/progress.h"
+
+namespace tmsound {
+
+// Operation 1: argc 3, argv "Tramorine", input sound path, output sound path. 0 = written.
+int op1(int argc, char** argv);
+// Operation 2: MOD to MIDI with the instrument map of the installation folder. 0 = written.
+int op2(const char* installFolder, const char* modPath, const char* midiPath);
+// Operation 4: Ricoh J6S sound to a ".ul" mu-law work file. 0 = written.
+int op4(const char* j6sPath, const char* ulPath);
+
+}  // namespace tmsound

@@ -1,0 +1,52 @@
+#pragma once
+// The registry the Settings and the installer use, with the Win32 semantics they rely on:
+// a missing key fails to open, a query whose data does not fit the caller's size leaves
+// the destination as it was, a string's stored size is its length without terminator.
+// Implementations: HiveRegistry (REGEDIT4 text file) and MemoryRegistry (tests).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tm {
+
+enum class RegType : uint32_t { None = 0, Sz = 1, Dword = 4 };
+
+enum class RegAccess { Read, AllAccess };
+
+// Result codes as Win32 gives them: 0 success, anything else failure.
+inline constexpr long kRegOk = 0;
+inline constexpr long kRegNotFound = 2;
+inline constexpr long kRegMoreData = 234;
+inline constexpr long kRegError = 1;
+
+struct RegValue {
+    RegType type = RegType::None;
+    std::vector<uint8_t> data;  // REG_SZ: the characters without terminator; REG_DWORD: 4 bytes LE
+};
+
+class RegistryKey;
+
+class Registry {
+public:
+    virtual ~Registry() = default;
+    // Key paths are relative to HKEY_CURRENT_USER, with "\\" between components
+    // ("Software\\Tramorine\\GIF").
+    virtual std::unique_ptr<RegistryKey> open(const std::string& path, RegAccess access, long* result) = 0;
+    virtual std::unique_ptr<RegistryKey> create(const std::string& path, long* result) = 0;
+};
+
+class RegistryKey {
+public:
+    virtual ~RegistryKey() = default;
+    // Copies the value's data into buffer when it fits in *size (then *size = data size);
+    // otherwise leaves buffer untouched and returns kRegMoreData. *type gets the stored type.
+    virtual long query(const std::string& name, RegType* type, uint8_t* buffer, uint32_t* size) = 0;
+    virtual long setDword(const std::string& name, uint32_t value) = 0;
+    virtual long setString(const std::string& name, const std::string& value) = 0;
+    // Closing a key opened with full access makes its changes durable.
+    virtual long close() = 0;
+};
+
+}  // namespace tm

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Tramorine needs.
+# Idempotent: packages already present are left alone; apt-get update runs at most once.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  libmagickcore-6.q16-dev libmagickwand-6.q16-dev imagemagick ghostscript
+  libsox-dev libsox-fmt-all sox
+  libmp3lame-dev libmpg123-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev
+  netpbm hp2xx libhdf4-dev hdf4-tools
+  libmspack-dev mscompress
+  libwmf-dev libemf2svg-dev libxmp-dev
+  fonts-urw-base35 poppler-utils
+  xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev
+  lame mpg123 ffmpeg
+)
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
