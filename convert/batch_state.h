@@ -1,0 +1,48 @@
+#pragma once
+// Batch-wide state shared by the driver, target naming and the routes for one run of
+// the converter. The driver owns the instance; routes receive it by reference.
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/format_lists.h"
+
+namespace tm {
+
+// The SelectionList: paths converted in insertion order.
+struct SelectionList {
+    static constexpr int kCapacity = 15000;
+    std::vector<std::string> paths;
+    int count() const { return static_cast<int>(paths.size()); }
+};
+
+// What the TargetList (control 1318) holds and shows.
+struct TargetListState {
+    TargetKind kind = TargetKind::Image;
+    int index = 0;           // current selection, 0-based
+    std::string itemText;    // text of the current item
+};
+
+// Imaging overrides that some chains set for one batch and the window resets after it.
+struct BatchOverrides {
+    int ppmColours = 0;        // PPM colour count forced by a chain (0 = none)
+    std::string ppmSize;       // PPM geometry forced by a chain
+    bool pbmTwoColours = false;
+};
+
+struct BatchState {
+    SelectionList selection;
+    TargetListState targetList;
+    bool singleTarget = false;   // toolbar 1129
+    bool extractAll = false;     // toolbar 1130
+    FormatCode targetCode = kUnlisted;
+    FormatCode sourceCode = kUnlisted;
+    bool epsVariant = false;     // set by the EPS/SYS/PDF dialogs with their FormatCode
+    int multiFrameCount = 1;
+    BatchOverrides overrides;
+
+    // Work files A to D (A and B named when the batch starts, C and D by the routes).
+    std::string workA, workB, workC, workD;
+};
+
+}  // namespace tm
