@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tm {
+namespace tram {
 
 using SourceRoute = uint8_t;  // 255: cannot be read
 using TargetRoute = uint8_t;  // 255: nothing writes it
@@ -18,4 +18,4 @@ FormatCode source_format_code(const std::string& path);
 TargetRoute classify_target(const std::string& targetPath, FormatCode sourceCode, FormatCode targetCode);
 bool is_convertible(SourceRoute source, TargetRoute target);
 
-}  // namespace tm
+}  // namespace tram

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tm {
+namespace tram {
 
 enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly = 5, SoundWithMp3 = 6, MidiOnly = 7 };
 
@@ -46,4 +46,4 @@ struct FormatRow {
 };
 std::span<const FormatRow> format_rows();
 
-}  // namespace tm
+}  // namespace tram

@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 
-namespace tm {
+namespace tram {
 
 // The SelectionList: paths converted in insertion order.
 struct SelectionList {
@@ -45,4 +45,4 @@ struct BatchState {
     std::string workA, workB, workC, workD;
 };
 
-}  // namespace tm
+}  // namespace tram

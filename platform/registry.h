@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tm {
+namespace tram {
 
 enum class RegType : uint32_t { None = 0, Sz = 1, Dword = 4 };
 
@@ -49,4 +49,4 @@ public:
     virtual long close() = 0;
 };
 
-}  // namespace tm
+}  // namespace tram

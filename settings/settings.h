@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tm {
+namespace tram {
 
 // Longest path a registry text may hold (259 characters plus the terminator).
 inline constexpr std::size_t kPathCapacity = 260;
@@ -94,4 +94,4 @@ struct Settings {
     std::string helpPath;
 };
 
-}  // namespace tm
+}  // namespace tram

@@ -1,4 +1,5 @@
 #pragma once
+// The project namespace is "tram": "tm" would clash with the C library's struct tm.
 // A command-line style argument vector for one companion call: a count and an array of
 // separately owned, zero-terminated strings. Element 0 is "Tramorine" unless the call
 // says otherwise; a switch and its value are separate elements; numbers are decimal text.
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tm {
+namespace tram {
 
 class ArgVector {
 public:
@@ -33,4 +34,4 @@ private:
     std::vector<char*> pointers_;
 };
 
-}  // namespace tm
+}  // namespace tram

@@ -3,7 +3,7 @@
 // (40 = current-file bar, 41 = file counter) with a value (a percentage for 40).
 // Companions that receive a window receive this; nullptr means "no window".
 
-namespace tm {
+namespace tram {
 
 inline constexpr int kCmdFileProgress = 40;
 inline constexpr int kCmdCountProgress = 41;
@@ -14,4 +14,4 @@ public:
     virtual void command(int id, int value) = 0;
 };
 
-}  // namespace tm
+}  // namespace tram

@@ -7,6 +7,6 @@ namespace tmaudio {
 
 // toWAV: progress window, argc, argv with the switches "-b", "-s", "-c", "-l", "-r", "-p".
 // 0 = written.
-int toWAV(tm::ProgressWindow* progress, int argc, char** argv);
+int toWAV(tram::ProgressWindow* progress, int argc, char** argv);
 
 }  // namespace tmaudio

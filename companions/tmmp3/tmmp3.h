@@ -8,6 +8,6 @@ namespace tmmp3 {
 // Operation 1: main window, current-file progress bar, argc, argv with the switches
 // "-S", "-t", "-h", "-a", "-b", "--tt", "--ta", "--tl", "--tc", "-s".
 // Result 0 means failure.
-int op1(tm::ProgressWindow* mainWindow, tm::ProgressWindow* fileBar, int argc, char** argv);
+int op1(tram::ProgressWindow* mainWindow, tram::ProgressWindow* fileBar, int argc, char** argv);
 
 }  // namespace tmmp3

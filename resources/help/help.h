@@ -1,15 +1,32 @@
 #pragma once
 // The help: HTML pages installed in "<installPath>/help/", start page "index.html"
-// (Settings::helpPath). Every caller reaches a context id through these two operations.
+// (Settings::helpPath). Every caller reaches a context id through these operations.
+#include <functional>
 #include <string>
+#include <vector>
 
-namespace tm::help {
+namespace tram::help {
 
-// "page.html#anchor" of a context id, empty when the id is unknown.
+// Pseudo contexts for the two help commands that open whole pages.
+inline constexpr int kContents = -1;  // the start page (help contents)
+inline constexpr int kProduct = -2;   // the product's page
+
+// "page.html#anchor" of a context id ("page.html" for the pseudo contexts), empty when
+// the id is unknown.
 std::string page_for_context(int contextId);
 
+// Every context id the lookup knows, for checks of the installed pages.
+std::vector<int> known_contexts();
+
+// The file URL ("file:///.../page.html#ctx800") of a context for a help path.
+std::string url_for_context(const std::string& helpPath, int contextId);
+
 // Opens the help at a context in the desktop's browser. helpPath is Settings::helpPath.
-// False when the page cannot be opened.
+// False when the id is unknown or the page cannot be opened.
 bool open_context(const std::string& helpPath, int contextId);
 
-}  // namespace tm::help
+// Replaces the way a URL is opened (tests record instead of starting a browser).
+// An empty function restores the desktop's default.
+void set_url_opener(std::function<bool(const std::string& url)> opener);
+
+}  // namespace tram::help

@@ -1,0 +1,94 @@
+#include "resources/help/help.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <utility>
+
+namespace tram::help {
+namespace {
+
+struct ContextRow {
+    int context;
+    const char* page;
+};
+
+// One row per context id; the anchor is "ctx<id>" on the page.
+constexpr std::array kContexts = {
+    ContextRow{kContents, "index.html"},
+    ContextRow{kProduct, "product.html"},
+    ContextRow{25, "options-mp3.html"},
+    ContextRow{26, "options-mpeg.html"},
+    ContextRow{700, "mainwindow.html"},
+    ContextRow{701, "mainwindow.html"},
+    ContextRow{702, "mainwindow.html"},
+    ContextRow{703, "mainwindow.html"},
+    ContextRow{704, "mainwindow.html"},
+    ContextRow{705, "mainwindow.html"},
+    ContextRow{706, "options-png.html"},  // also the main window's Convert button
+    ContextRow{707, "options-tiff.html"},
+    ContextRow{708, "options-pdf.html"},
+    ContextRow{709, "mainwindow.html"},
+    ContextRow{720, "options-bmp.html"},
+    ContextRow{721, "options-bmp.html"},
+    ContextRow{800, "options-jpeg.html"},
+    ContextRow{801, "options-jpeg.html"},
+    ContextRow{802, "options-jpeg.html"},
+    ContextRow{803, "options-jpeg.html"},
+    ContextRow{804, "options-jpeg.html"},
+    ContextRow{810, "options-gif.html"},
+    ContextRow{811, "options-gif.html"},
+    ContextRow{812, "options-gif.html"},
+    ContextRow{813, "options-gif.html"},
+    ContextRow{814, "options-gif.html"},
+    ContextRow{815, "options-gif.html"},
+    ContextRow{816, "options-gif.html"},
+};
+
+std::function<bool(const std::string&)>& opener() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+}  // namespace
+
+std::string page_for_context(int contextId) {
+    auto it = std::find_if(kContexts.begin(), kContexts.end(),
+                           [&](const ContextRow& r) { return r.context == contextId; });
+    if (it == kContexts.end()) return {};
+    std::string page = it->page;
+    if (contextId >= 0) page += "#ctx" + std::to_string(contextId);
+    return page;
+}
+
+std::vector<int> known_contexts() {
+    std::vector<int> ids;
+    for (const auto& r : kContexts) ids.push_back(r.context);
+    return ids;
+}
+
+std::string url_for_context(const std::string& helpPath, int contextId) {
+    const std::string page = page_for_context(contextId);
+    if (page.empty() || helpPath.empty()) return {};
+    const auto hash = page.find('#');
+    const std::filesystem::path file =
+        std::filesystem::path(helpPath).parent_path() / page.substr(0, hash);
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
+    return url.toString().toStdString();
+}
+
+bool open_context(const std::string& helpPath, int contextId) {
+    const std::string url = url_for_context(helpPath, contextId);
+    if (url.empty()) return false;
+    if (opener()) return opener()(url);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+void set_url_opener(std::function<bool(const std::string& url)> f) { opener() = std::move(f); }
+
+}  // namespace tram::help
