@@ -12,4 +12,9 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath);
 // Operation 4: Ricoh J6S sound to a ".ul" mu-law work file. 0 = written.
 int op4(const char* j6sPath, const char* ulPath);
 
+// What op1 does with the two paths of its vector. 0 = written.
+int convert_sound(const char* source, const char* target);
+// Why the last operation failed ("" after a success), for the batch's diagnostics.
+const char* last_error();
+
 }  // namespace tmsound

@@ -1,0 +1,55 @@
+#pragma once
+// A companion never leaves a partial target: it writes to a unique temporary name in the
+// target's own folder (same file system, so the final rename is atomic) and renames it over
+// the target only once the whole file is written. Destroying an uncommitted TempTarget
+// removes the temporary file, so an existing target stays intact on failure.
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tram {
+
+class TempTarget {
+public:
+    // suffix keeps the target's extension on the temporary name for libraries that pick
+    // the format from the name.
+    explicit TempTarget(std::string target, const std::string& suffix = "")
+        : target_(std::move(target)) {
+        std::string folder = ".";
+        if (auto slash = target_.rfind('/'); slash != std::string::npos)
+            folder = slash == 0 ? "/" : target_.substr(0, slash);
+        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
+        int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+        if (fd >= 0) {
+            // mkstemps creates 0600; the target gets the mode any new file would get.
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+            ::close(fd);
+            temp_ = pattern;
+        }
+    }
+    TempTarget(const TempTarget&) = delete;
+    TempTarget& operator=(const TempTarget&) = delete;
+    ~TempTarget() {
+        if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
+    }
+
+    bool ok() const { return !temp_.empty(); }
+    const std::string& path() const { return temp_; }
+
+    // Moves the finished temporary file over the target. false leaves the target as it was.
+    bool commit() {
+        if (temp_.empty() || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;
+    bool committed_ = false;
+};
+
+}  // namespace tram

@@ -1,0 +1,158 @@
+// Operation 1: one sound file to another through SoX. The output handler says which
+// rates and channel counts it can store; the effects chain converts to them.
+#include <sox.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "common/temp_target.h"
+#include "tmsound/sound_formats.h"
+#include "tmsound/tmsound.h"
+
+namespace tmsound {
+namespace {
+
+std::string& last_message() {
+    static std::string message;
+    return message;
+}
+
+void keep_message(unsigned level, const char*, const char* fmt, va_list ap) {
+    if (level > 1) return;  // failures only; SoX's warnings about conversions are expected
+    char text[512];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    last_message() = std::string("sox: ") + text;
+}
+
+bool sox_ready() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        sox_get_globals()->output_message_handler = keep_message;
+        sox_get_globals()->verbosity = 1;
+        ready = sox_init() == SOX_SUCCESS;
+    });
+    return ready;
+}
+
+struct Closer {
+    sox_format_t* f = nullptr;
+    ~Closer() { if (f) sox_close(f); }
+};
+struct ChainDeleter {
+    sox_effects_chain_t* chain = nullptr;
+    ~ChainDeleter() { if (chain) sox_delete_effects_chain(chain); }
+};
+
+bool has_sun_header(const std::string& path) {
+    char magic[4] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    size_t n = std::fread(magic, 1, 4, f);
+    std::fclose(f);
+    return n == 4 && std::memcmp(magic, ".snd", 4) == 0;
+}
+
+sox_format_t* open_input(const std::string& path) {
+    const SoundFormat* format = sound_format_for(path);
+    if (!format) return sox_open_read(path.c_str(), nullptr, nullptr, nullptr);
+    // ".snd" files with a Sun header exist too; the header says what they hold.
+    if (std::strcmp(format->extension, "snd") == 0 && has_sun_header(path))
+        return sox_open_read(path.c_str(), nullptr, nullptr, "au");
+    sox_signalinfo_t signal{};
+    sox_encodinginfo_t encoding{};
+    sox_init_encodinginfo(&encoding);
+    signal.rate = format->rate;
+    signal.channels = format->channels;
+    if (format->signedPcm) {
+        encoding.encoding = SOX_ENCODING_SIGN2;
+        encoding.bits_per_sample = format->bits;
+    }
+    bool headerless = format->rate != 0;
+    return sox_open_read(path.c_str(), headerless ? &signal : nullptr,
+                         format->signedPcm ? &encoding : nullptr, format->soxType);
+}
+
+bool add_effect(sox_effects_chain_t* chain, const char* name, int argc, char** argv,
+                sox_signalinfo_t* interim, const sox_signalinfo_t* out) {
+    const sox_effect_handler_t* handler = sox_find_effect(name);
+    if (!handler) return false;
+    sox_effect_t* effect = sox_create_effect(handler);
+    bool ok = sox_effect_options(effect, argc, argv) == SOX_SUCCESS &&
+              sox_add_effect(chain, effect, interim, out) == SOX_SUCCESS;
+    std::free(effect);
+    return ok;
+}
+
+// Copies in to out, converting channels and rate where the two differ.
+bool run_chain(sox_format_t* in, sox_format_t* out) {
+    ChainDeleter chain{sox_create_effects_chain(&in->encoding, &out->encoding)};
+    if (!chain.chain) return false;
+    sox_signalinfo_t interim = in->signal;
+    char* inArg[] = {reinterpret_cast<char*>(in)};
+    char* outArg[] = {reinterpret_cast<char*>(out)};
+    if (!add_effect(chain.chain, "input", 1, inArg, &interim, &in->signal)) return false;
+    // Fewer channels first, so that the rate converter has less to do.
+    bool fewerChannels = out->signal.channels < in->signal.channels;
+    if (fewerChannels && !add_effect(chain.chain, "channels", 0, nullptr, &interim, &out->signal))
+        return false;
+    if (interim.rate != out->signal.rate &&
+        !add_effect(chain.chain, "rate", 0, nullptr, &interim, &out->signal))
+        return false;
+    if (interim.channels != out->signal.channels &&
+        !add_effect(chain.chain, "channels", 0, nullptr, &interim, &out->signal))
+        return false;
+    if (!add_effect(chain.chain, "output", 1, outArg, &interim, &out->signal)) return false;
+    return sox_flow_effects(chain.chain, nullptr, nullptr) == SOX_SUCCESS;
+}
+
+}  // namespace
+
+const char* last_error() { return last_message().c_str(); }
+
+int convert_sound(const char* source, const char* target) {
+    last_message().clear();
+    if (!sox_ready()) return 1;
+    const SoundFormat* outFormat = sound_format_for(target);
+    if (!outFormat) {
+        last_message() = std::string("no sound format for ") + target;
+        return 1;
+    }
+    Closer in{open_input(source)};
+    if (!in.f) {
+        if (last_message().empty()) last_message() = std::string("cannot read ") + source;
+        return 1;
+    }
+    tram::TempTarget temp(target);
+    if (!temp.ok()) {
+        last_message() = std::string("cannot create a file beside ") + target;
+        return 1;
+    }
+    sox_signalinfo_t signal = in.f->signal;
+    signal.length = SOX_UNSPEC;
+    if (outFormat->rate) signal.rate = outFormat->rate;
+    if (outFormat->channels) signal.channels = outFormat->channels;
+    sox_encodinginfo_t encoding{};
+    sox_init_encodinginfo(&encoding);
+    if (outFormat->signedPcm) {
+        encoding.encoding = SOX_ENCODING_SIGN2;
+        encoding.bits_per_sample = outFormat->bits;
+    }
+    Closer out{sox_open_write(temp.path().c_str(), &signal, &encoding, outFormat->soxType,
+                              nullptr, nullptr)};
+    if (!out.f) return 1;
+    bool ok = run_chain(in.f, out.f);
+    ok = sox_close(out.f) == SOX_SUCCESS && ok;
+    out.f = nullptr;
+    return ok && temp.commit() ? 0 : 1;
+}
+
+int op1(int argc, char** argv) {
+    if (argc != 3 || !argv || !argv[1] || !argv[2]) return 1;
+    return convert_sound(argv[1], argv[2]);
+}
+
+}  // namespace tmsound

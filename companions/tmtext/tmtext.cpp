@@ -1,0 +1,79 @@
+// Line-ending conversion: every CR, LF or CR LF of the source becomes the ending of the
+// chosen system; the rest of the bytes pass unchanged.
+#include "tmtext/tmtext.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/temp_target.h"
+
+namespace tmtext {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The ending written for each conversion code; index 0 is unused.
+constexpr const char* kEndings[] = {nullptr, "\r", "\r\n", "\n"};
+
+std::string base_name(const std::string& path) {
+    auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Copies in to out, replacing each line ending. A CR that ends one read block is held
+// back until the next byte shows whether an LF follows it.
+bool convert(std::FILE* in, std::FILE* out, const std::string& ending) {
+    char buffer[1 << 16];
+    std::string chunk;
+    bool pendingCr = false;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        chunk.clear();
+        for (size_t i = 0; i < n; ++i) {
+            char c = buffer[i];
+            if (pendingCr) {
+                pendingCr = false;
+                chunk += ending;
+                if (c == '\n') continue;
+            }
+            if (c == '\r') pendingCr = true;
+            else if (c == '\n') chunk += ending;
+            else chunk += c;
+        }
+        if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) return false;
+    }
+    if (std::ferror(in)) return false;
+    if (pendingCr && std::fwrite(ending.data(), 1, ending.size(), out) != ending.size()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string target_path(const char* sourcePath, const char* targetFolder) {
+    std::string folder = targetFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + base_name(sourcePath) + ".txt";
+}
+
+int op1(const char* sourcePath, const char* targetFolder, int code) {
+    if (!sourcePath || !targetFolder || code < 1 || code > 3) return 1;
+    File in(std::fopen(sourcePath, "rb"));
+    if (!in) return 1;
+    // The target may be the source itself: the temporary file is renamed over it only
+    // after the whole source has been read.
+    tram::TempTarget temp(target_path(sourcePath, targetFolder));
+    if (!temp.ok()) return 1;
+    File out(std::fopen(temp.path().c_str(), "wb"));
+    if (!out) return 1;
+    bool written = convert(in.get(), out.get(), kEndings[code]);
+    if (std::fclose(out.release()) != 0) written = false;
+    return written && temp.commit() ? 0 : 1;
+}
+
+}  // namespace tmtext

@@ -1,0 +1,108 @@
+// Operation 1 on a sine sweep written by SoX: to every sound target and back to WAV,
+// each file checked by soxi (or, without a header, by its size).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "tmsound/tmsound.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+using namespace soundtest;
+
+namespace {
+
+struct TargetCase {
+    const char* ext;
+    double rate;         // what the target holds
+    int channels;
+    int headerlessBytes;  // bytes per sample when the file has no header, else 0
+    int slack = 32;       // frames a format may add to fill its blocks
+};
+
+// Source: 1 s, 44100 Hz, stereo. Handlers with limits convert; headerless files are
+// written at 8000 Hz mono, the layout their readers assume.
+const TargetCase kTargets[] = {
+    {"8svx", 44100, 2, 0}, {"aiff", 44100, 2, 0}, {"al", 8000, 1, 1},   {"au", 44100, 2, 0},
+    {"cdr", 44100, 2, 0},  {"hcom", 22050, 1, 0}, {"maud", 44100, 2, 0}, {"raw", 8000, 1, 2},
+    {"sb", 8000, 1, 1},    {"sf", 44100, 2, 0},   {"smp", 44100, 1, 0},  {"snd", 8000, 1, 1},
+    {"sndr", 44100, 1, 0}, {"sndt", 44100, 1, 0}, {"sw", 8000, 1, 2},    {"txw", 50000, 1, 0, 256},
+    {"ub", 8000, 1, 1},    {"ul", 8000, 1, 1},    {"uw", 8000, 1, 2},    {"voc", 44100, 2, 0},
+    {"wav", 44100, 2, 0},  {"wve", 8000, 1, 0},
+};
+
+class SoundTargets : public ::testing::TestWithParam<TargetCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fresh_dir("tmsound-targets");
+        ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 1.0));
+    }
+    static fs::path dir_;
+};
+fs::path SoundTargets::dir_;
+
+TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
+    const TargetCase& c = GetParam();
+    fs::path target = dir_ / (std::string("out.") + c.ext);
+    fs::path back = dir_ / (std::string("back-") + c.ext + ".wav");
+    std::string source = (dir_ / "sweep.wav").string();
+    ASSERT_EQ(tmsound::convert_sound(source.c_str(), target.c_str()), 0) << tmsound::last_error();
+    ASSERT_TRUE(fs::exists(target));
+
+    if (c.headerlessBytes) {
+        EXPECT_NEAR(static_cast<double>(fs::file_size(target)), c.rate * c.headerlessBytes,
+                    c.headerlessBytes * 2.0);
+    } else {
+        EXPECT_EQ(soxi("-r", target.string()), c.rate);
+        EXPECT_EQ(soxi("-c", target.string()), c.channels);
+    }
+
+    ASSERT_EQ(tmsound::convert_sound(target.c_str(), back.c_str()), 0) << tmsound::last_error();
+    EXPECT_EQ(soxi("-r", back.string()), c.rate);
+    EXPECT_EQ(soxi("-c", back.string()), c.channels);
+    // One second, within the padding of the target's own blocks.
+    EXPECT_NEAR(soxi("-s", back.string()), c.rate, c.slack) << c.ext;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, SoundTargets, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.ext); });
+
+TEST(SoundConvert, TheOperationTakesItsThreeElementVector) {
+    fs::path dir = fresh_dir("tmsound-op1");
+    ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 1, 0.5));
+    tram::ArgVector args{"Tramorine", (dir / "a.wav").string(), (dir / "a.au").string()};
+    EXPECT_EQ(tmsound::op1(args.count(), args.argv()), 0);
+    EXPECT_EQ(soxi("-r", (dir / "a.au").string()), 22050);
+    tram::ArgVector wrongCount{"Tramorine", (dir / "a.wav").string()};
+    EXPECT_NE(tmsound::op1(wrongCount.count(), wrongCount.argv()), 0);
+}
+
+TEST(SoundConvert, AFailureLeavesNoTargetAndKeepsAnOldOne) {
+    fs::path dir = fresh_dir("tmsound-fail");
+    write_bytes(dir / "broken.wav", "RIFF....WAVEjunk");
+    EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "new.au").c_str()), 0);
+    EXPECT_STRNE(tmsound::last_error(), "");
+    write_bytes(dir / "old.au", "keep me");
+    EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "old.au").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "new.au"));
+    EXPECT_EQ(read_bytes(dir / "old.au"), "keep me");
+    // Nothing but the two files of the test stays in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
+    fs::path dir = fresh_dir("tmsound-unknown");
+    ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
+    EXPECT_NE(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.xyz").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "a.xyz"));
+}
+
+TEST(SoundConvert, AnAifcNameCountsAsAiff) {
+    fs::path dir = fresh_dir("tmsound-aifc");
+    ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
+    ASSERT_EQ(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.AIFC").c_str()), 0);
+    EXPECT_EQ(run_tool({"soxi", "-t", (dir / "a.AIFC").string()}).out, "aiff\n");
+}
+
+}  // namespace
