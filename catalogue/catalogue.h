@@ -11,10 +11,20 @@ using TargetRoute = uint8_t;  // 255: nothing writes it
 using FormatCode = uint8_t;   // 255: unlisted
 inline constexpr uint8_t kUnlisted = 255;
 
+// Index of "MIF - Magick Image File Format" in the image TargetList: an AVI source read
+// while it is selected has SourceRoute 7.
+inline constexpr int kAviMifTargetIndex = 29;
+
+// The extension of the last path component, from its last "." (dot included, case kept);
+// empty when that component has no dot.
+std::string file_extension(const std::string& path);
+
 // targetListIndex: current selection of the TargetList (matters only for ".avi").
+// Sniffing opens the file read-only and closes it before returning; only regular files
+// are opened (anything else counts as unopenable).
 SourceRoute classify_source(const std::string& path, int targetListIndex);
 FormatCode source_format_code(const std::string& path);
-// The two codes matter only for ".mpg" and ".yuv".
+// The two codes matter only for ".mpg" and ".yuv". Looks at the extension only.
 TargetRoute classify_target(const std::string& targetPath, FormatCode sourceCode, FormatCode targetCode);
 bool is_convertible(SourceRoute source, TargetRoute target);
 

@@ -13,19 +13,22 @@ enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly 
 struct SourceFilterEntry {
     std::string label;                  // exactly as stored ("WMF - Windows && Aldus metafile")
     std::vector<std::string> patterns;  // "*.BMP", ...
+    // Collective entries ("All image files") end every pattern with ";" in the filter text.
+    bool collective = false;
 };
 
 // The 166 entries in order (index 0 is filter entry 1).
 const std::vector<SourceFilterEntry>& source_filter_entries();
 // The whole filter text with "|" separators and the closing extra "|".
 std::string build_source_filter();
-// TargetKind of a 1-based filter entry.
+// TargetKind of a 1-based filter entry (Image for every entry not listed as another kind).
 TargetKind target_kind_for_filter(int filterIndex1);
 
 // Items of a TargetList in screen order.
 const std::vector<std::string>& target_list_items(TargetKind kind);
 
-// The pure part of filling the TargetList: items, selected index and kind.
+// The pure part of filling the TargetList: items, selected index (-1: no selection, as
+// when a stored image position lies outside the list) and kind.
 struct TargetListFill {
     TargetKind kind = TargetKind::None;
     std::vector<std::string> items;
