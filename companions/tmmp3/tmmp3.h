@@ -7,7 +7,13 @@ namespace tmmp3 {
 
 // Operation 1: main window, current-file progress bar, argc, argv with the switches
 // "-S", "-t", "-h", "-a", "-b", "--tt", "--ta", "--tl", "--tc", "-s".
-// Result 0 means failure.
+// The last two elements are the WAV source and the MP3 target. "-s" gives the MP3's sample
+// rate in kHz (the WAV header already gives the source's); "-a" mixes down to mono; "-t"
+// leaves out the LAME/Info tag. The current-file bar gets command 40 with a percentage.
+// Result 1 = written, 0 = failure (nothing written, an existing target kept).
 int op1(tram::ProgressWindow* mainWindow, tram::ProgressWindow* fileBar, int argc, char** argv);
+
+// Why the last op1 failed ("" after a success).
+const char* last_error();
 
 }  // namespace tmmp3

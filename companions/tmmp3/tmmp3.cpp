@@ -1,0 +1,143 @@
+// Operation 1: a WAV file to MP3 with LAME, the switches read as LAME's command line reads
+// them, the tags written as ID3 (version 1, and version 2 when a text needs it).
+#include "tmmp3/tmmp3.h"
+
+#include <lame/lame.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/temp_target.h"
+#include "tmmp3/wav_reader.h"
+
+namespace tmmp3 {
+namespace {
+
+std::string& last_message() {
+    static std::string message;
+    return message;
+}
+
+bool fail(const std::string& why) {
+    last_message() = "mp3: " + why;
+    return false;
+}
+
+struct Options {
+    bool disableTag = false, highQuality = false, mono = false;
+    int bitrate = 128;
+    double outRateKhz = 0;  // 0 = the source's rate
+    std::string title, artist, album, comment, source, target;
+};
+
+// One row per switch that takes a value: where the value goes.
+struct TextSwitch {
+    const char* name;
+    std::string Options::*field;
+};
+const TextSwitch kTagSwitches[] = {
+    {"--tt", &Options::title}, {"--ta", &Options::artist},
+    {"--tl", &Options::album}, {"--tc", &Options::comment},
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    if (argc < 3 || !argv) return fail("too few arguments");
+    int last = argc - 2;  // the two paths close the vector
+    for (int i = 1; i < last; ++i) {
+        std::string a = argv[i] ? argv[i] : "";
+        bool hasValue = i + 1 < last;
+        if (a == "-S") continue;  // silent: the progress bar is the only report
+        if (a == "-t") { o.disableTag = true; continue; }
+        if (a == "-h") { o.highQuality = true; continue; }
+        if (a == "-a") { o.mono = true; continue; }
+        if (a == "-b" && hasValue) { o.bitrate = std::atoi(argv[++i]); continue; }
+        if (a == "-s" && hasValue) { o.outRateKhz = std::atof(argv[++i]); continue; }
+        bool known = false;
+        for (const auto& s : kTagSwitches)
+            if (a == s.name && hasValue) {
+                o.*(s.field) = argv[++i];
+                known = true;
+            }
+        if (!known) return fail("unknown switch " + a);
+    }
+    if (!argv[last] || !argv[last + 1]) return fail("missing path");
+    o.source = argv[last];
+    o.target = argv[last + 1];
+    return true;
+}
+
+struct LameDeleter {
+    void operator()(lame_global_flags* g) const { if (g) lame_close(g); }
+};
+struct FileCloser {
+    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+
+bool configure(lame_global_flags* gf, const Options& o, const WavReader& wav) {
+    lame_set_num_samples(gf, static_cast<unsigned long>(wav.frames()));
+    lame_set_in_samplerate(gf, wav.rate());
+    lame_set_num_channels(gf, wav.channels());
+    if (o.outRateKhz > 0) lame_set_out_samplerate(gf, static_cast<int>(o.outRateKhz * 1000 + 0.5));
+    if (o.mono) lame_set_mode(gf, MONO);  // "-a": a stereo source is mixed down
+    lame_set_brate(gf, o.bitrate);
+    lame_set_VBR(gf, vbr_off);
+    if (o.highQuality) lame_set_quality(gf, 2);
+    lame_set_bWriteVbrTag(gf, o.disableTag ? 0 : 1);
+    if (!o.title.empty() || !o.artist.empty() || !o.album.empty() || !o.comment.empty()) {
+        id3tag_init(gf);
+        if (!o.title.empty()) id3tag_set_title(gf, o.title.c_str());
+        if (!o.artist.empty()) id3tag_set_artist(gf, o.artist.c_str());
+        if (!o.album.empty()) id3tag_set_album(gf, o.album.c_str());
+        if (!o.comment.empty()) id3tag_set_comment(gf, o.comment.c_str());
+    }
+    return lame_init_params(gf) >= 0 || fail("LAME refuses these settings");
+}
+
+bool encode(const Options& o, tram::ProgressWindow* bar) {
+    WavReader wav;
+    if (!wav.open(o.source.c_str())) return fail(wav.error() + ": " + o.source);
+    std::unique_ptr<lame_global_flags, LameDeleter> gf(lame_init());
+    if (!gf || !configure(gf.get(), o, wav)) return false;
+    tram::TempTarget temp(o.target);
+    if (!temp.ok()) return fail("cannot create a file beside " + o.target);
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(temp.path().c_str(), "w+b"));
+    if (!out) return fail("cannot write " + o.target);
+
+    constexpr size_t kFrames = 8192;
+    std::vector<int> pcm;
+    std::vector<unsigned char> mp3(kFrames * 5 / 4 + 7200);
+    uint64_t done = 0;
+    int lastPercent = -1;
+    while (size_t got = wav.read(pcm, kFrames)) {
+        int n = wav.channels() == 2
+                    ? lame_encode_buffer_interleaved_int(gf.get(), pcm.data(), int(got), mp3.data(), int(mp3.size()))
+                    : lame_encode_buffer_int(gf.get(), pcm.data(), pcm.data(), int(got), mp3.data(), int(mp3.size()));
+        if (n < 0 || std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n))
+            return fail("encoding failed");
+        done += got;
+        int percent = wav.frames() ? int(done * 100 / wav.frames()) : 100;
+        if (bar && percent != lastPercent) bar->command(tram::kCmdFileProgress, lastPercent = percent);
+    }
+    if (done < wav.frames()) return fail("the sound data ends early: " + o.source);
+    int n = lame_encode_flush(gf.get(), mp3.data(), int(mp3.size()));
+    if (n < 0 || std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n)) return fail("encoding failed");
+    if (!o.disableTag) lame_mp3_tags_fid(gf.get(), out.get());
+    if (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0) return fail("cannot write " + o.target);
+    return temp.commit() || fail("cannot rename to " + o.target);
+}
+
+}  // namespace
+
+const char* last_error() { return last_message().c_str(); }
+
+int op1(tram::ProgressWindow* /*mainWindow*/, tram::ProgressWindow* fileBar, int argc, char** argv) {
+    last_message().clear();
+    Options options;
+    return parse(argc, argv, options) && encode(options, fileBar) ? 1 : 0;
+}
+
+}  // namespace tmmp3

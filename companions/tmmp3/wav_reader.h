@@ -1,0 +1,34 @@
+#pragma once
+// A RIFF WAVE reader for the encoder: integer PCM of 8 to 32 bits and 32-bit float, plain
+// or in the extensible header; samples come out interleaved as full-scale 32-bit integers.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tmmp3 {
+
+class WavReader {
+public:
+    // false with error() set when the file is not a WAV that the reader handles.
+    bool open(const char* path);
+    ~WavReader();
+
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+    uint64_t frames() const { return frames_; }
+    // Reads up to maxFrames frames into out (frames * channels values); 0 at the end.
+    size_t read(std::vector<int>& out, size_t maxFrames);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const std::string& why);
+    std::FILE* file_ = nullptr;
+    int rate_ = 0, channels_ = 0, bits_ = 0;
+    bool float_ = false;
+    uint64_t frames_ = 0, left_ = 0;
+    std::vector<unsigned char> raw_;
+    std::string error_;
+};
+
+}  // namespace tmmp3

@@ -1,0 +1,130 @@
+// Operation 1 of Tmmp3 on sweeps written by SoX, decoded back by mpg123.
+#include <gtest/gtest.h>
+#include <mpg123.h>
+
+#include <filesystem>
+
+#include "recording_progress.h"
+#include "tmmp3/tmmp3.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+using namespace soundtest;
+
+namespace {
+
+struct Decoded {
+    double rate = -1, channels = -1, frames = -1;
+};
+
+// mpg123 itself decodes the MP3; soxi reads the WAV it wrote.
+Decoded decode_with_mpg123(const fs::path& mp3) {
+    fs::path wav = mp3.string() + ".decoded.wav";
+    Decoded d;
+    if (run_tool({"mpg123", "-q", "-w", wav.string(), mp3.string()}).status != 0) return d;
+    d.rate = soxi("-r", wav.string());
+    d.channels = soxi("-c", wav.string());
+    d.frames = soxi("-s", wav.string());
+    return d;
+}
+
+struct Tags {
+    std::string title, artist, album, comment;
+};
+
+std::string field(const mpg123_string* s) { return s && s->p ? std::string(s->p) : ""; }
+std::string field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// The ID3 version 1 and version 2 tags as libmpg123 reads them.
+std::pair<Tags, Tags> read_tags(const fs::path& mp3) {
+    std::pair<Tags, Tags> tags;
+    mpg123_init();
+    mpg123_handle* h = mpg123_new(nullptr, nullptr);
+    if (mpg123_open(h, mp3.c_str()) == MPG123_OK) {
+        mpg123_scan(h);
+        mpg123_id3v1* v1 = nullptr;
+        mpg123_id3v2* v2 = nullptr;
+        if (mpg123_id3(h, &v1, &v2) == MPG123_OK) {
+            if (v1)
+                tags.first = {field(v1->title, 30), field(v1->artist, 30), field(v1->album, 30),
+                              field(v1->comment, 30)};
+            if (v2) tags.second = {field(v2->title), field(v2->artist), field(v2->album), field(v2->comment)};
+        }
+        mpg123_close(h);
+    }
+    mpg123_delete(h);
+    return tags;
+}
+
+class Mp3Encode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fresh_dir("tmmp3");
+        ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 3.0));
+    }
+    fs::path dir_;
+};
+
+TEST_F(Mp3Encode, AllSwitchesAndTags) {
+    fs::path target = dir_ / "all.mp3";
+    tram::ArgVector args{"Tramorine", "-S", "-t", "-h", "-a", "-b", "96",
+                         "--tt", "A title", "--ta", "An artist", "--tl", "An album", "--tc", "A comment",
+                         "-s", "22.05", (dir_ / "sweep.wav").string(), target.string()};
+    ASSERT_EQ(args.count(), 19);
+    RecordingProgress bar;
+    ASSERT_EQ(tmmp3::op1(nullptr, &bar, args.count(), args.argv()), 1) << tmmp3::last_error();
+    Decoded d = decode_with_mpg123(target);
+    EXPECT_EQ(d.rate, 22050);
+    EXPECT_EQ(d.channels, 1);
+    // Without the LAME tag the decoder keeps the encoder's delay and padding.
+    EXPECT_NEAR(d.frames, 3 * 22050, 2 * 1152);
+    auto [v1, v2] = read_tags(target);
+    EXPECT_EQ(v1.title, "A title");
+    EXPECT_EQ(v1.artist, "An artist");
+    EXPECT_EQ(v1.album, "An album");
+    EXPECT_EQ(v1.comment, "A comment");
+    ASSERT_FALSE(bar.commands.empty());
+    EXPECT_EQ(bar.commands.back(), std::make_pair(tram::kCmdFileProgress, 100));
+}
+
+TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
+    fs::path target = dir_ / "plain.mp3";
+    tram::ArgVector args{"Tramorine", "-S", "-b", "128", "-s", "44.1",
+                         (dir_ / "sweep.wav").string(), target.string()};
+    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    Decoded d = decode_with_mpg123(target);
+    EXPECT_EQ(d.rate, 44100);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_NEAR(d.frames, 3 * 44100, 1152);
+    // 128 kbit/s for 3 s.
+    EXPECT_NEAR(static_cast<double>(fs::file_size(target)), 128000 / 8 * 3, 2000);
+    auto [v1, v2] = read_tags(target);
+    EXPECT_EQ(v1.title, "");
+}
+
+TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
+    fs::path target = dir_ / "none.mp3";
+    write_bytes(dir_ / "text.wav", "this is not a sound");
+    tram::ArgVector notWav{"Tramorine", "-S", "-b", "128", (dir_ / "text.wav").string(), target.string()};
+    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, notWav.count(), notWav.argv()), 0);
+    EXPECT_STRNE(tmmp3::last_error(), "");
+    tram::ArgVector missing{"Tramorine", "-S", (dir_ / "gone.wav").string(), target.string()};
+    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, missing.count(), missing.argv()), 0);
+    tram::ArgVector badSwitch{"Tramorine", "-Q", (dir_ / "sweep.wav").string(), target.string()};
+    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, badSwitch.count(), badSwitch.argv()), 0);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
+    ASSERT_EQ(run_tool({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1",
+                        (dir_ / "mono8.wav").string()}).status, 0);
+    fs::path target = dir_ / "mono8.mp3";
+    tram::ArgVector args{"Tramorine", "-S", "-b", "64", (dir_ / "mono8.wav").string(), target.string()};
+    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    Decoded d = decode_with_mpg123(target);
+    EXPECT_EQ(d.channels, 1);
+    EXPECT_NEAR(d.frames, 3 * 44100, 1152);
+}
+
+}  // namespace
