@@ -16,7 +16,7 @@ packages=(
   fonts-urw-base35 poppler-utils
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
-  lame mpg123 ffmpeg
+  lame mpg123 ffmpeg midicsv
 )
 
 sudo_cmd=()
