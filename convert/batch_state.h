@@ -43,6 +43,9 @@ struct BatchState {
 
     // Work files A to D (A and B named when the batch starts, C and D by the routes).
     std::string workA, workB, workC, workD;
+    // The batch's private temporary folder, ending with "/": the "temporary folder" of
+    // every intermediate name. Everything in it is removed after each file.
+    std::string tempFolder;
 };
 
 }  // namespace tram

@@ -1,0 +1,82 @@
+#pragma once
+// The route dispatch table of the batch: one row per (TargetRoute, SourceRoute) pair that
+// has a conversion route. The driver looks a file up by the TargetRoute of its target and
+// the SourceRoute of its source; the first matching row runs. A row without a function is
+// a route that is not built yet: the driver tells the user and goes on with the batch.
+// No row at all means that nothing writes the pair: the file yields no target.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "convert/batch_host.h"
+#include "convert/batch_state.h"
+#include "settings/settings.h"
+
+namespace tram {
+
+// The per-file fields of the batch, handed to the route that converts the file.
+struct BatchFile {
+    int index = 0;                 // i: position of the file in the SelectionList
+    std::string currentSource;     // routes replace it with intermediates as they go
+    std::string displaySource;     // the entry as selected, for messages
+    std::string target;
+    SourceRoute sourceRoute = kUnlisted;
+    FormatCode sourceCode = kUnlisted;   // also in BatchState::sourceCode
+    TargetRoute targetRoute = kUnlisted;
+    int textCode = 0;              // 1..3 from the text naming rule
+    // Inputs of the whole batch.
+    std::string targetFolder;      // separators collapsed
+    std::string singleTargetName;  // single-target mode only
+};
+
+// What a route reports about the file it was given.
+enum class RouteStatus {
+    Written,     // the target (or its numbered series) was written
+    NotWritten,  // nothing written; reason says why when it is known
+    Skipped,     // the user chose to skip it (WMF size prompt cancelled, ...)
+};
+struct RouteOutcome {
+    RouteStatus status = RouteStatus::NotWritten;
+    std::string reason;
+
+    static RouteOutcome written() { return {RouteStatus::Written, {}}; }
+    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }
+    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why)}; }
+};
+
+// A route may end the batch after its file by setting the SelectionList count to 1 (it
+// consumed the whole selection) or 0 (the user said No to going on); the driver re-reads
+// the count before every file.
+using RouteFn = std::function<RouteOutcome(BatchState&, Settings&, BatchHost&, BatchFile&)>;
+
+inline constexpr int kAnySourceRoute = -1;
+
+struct RouteRow {
+    TargetRoute target;
+    int source;            // a SourceRoute, or kAnySourceRoute
+    const char* name;      // what the route is, for the not-built message and the summary
+    RouteFn run;           // empty: not built yet
+};
+
+class RouteTable {
+public:
+    RouteTable() = default;
+    explicit RouteTable(std::vector<RouteRow> rows) : rows_(std::move(rows)) {}
+
+    // Rows are searched in order: put a row for one SourceRoute before a kAnySourceRoute row.
+    void add(RouteRow row) { rows_.push_back(std::move(row)); }
+    // Replaces the function of the first row with exactly this key (adds the row if none).
+    void set(TargetRoute target, int source, const char* name, RouteFn run);
+    // The first row matching the pair, or nullptr.
+    const RouteRow* find(TargetRoute target, SourceRoute source) const;
+    const std::vector<RouteRow>& rows() const { return rows_; }
+
+private:
+    std::vector<RouteRow> rows_;
+};
+
+// The converter's own table: every route of the dispatch, with the functions built so far.
+const RouteTable& default_routes();
+
+}  // namespace tram
