@@ -1,0 +1,171 @@
+#pragma once
+// One class per option dialog. Each builds its controls (object names "id<N>"), takes its
+// initial state from the Settings or its fixed start, and stores on OK.
+#include <cstdint>
+
+#include "options/option_dialog.h"
+
+class QCheckBox;
+class QFrame;
+class QRadioButton;
+
+namespace tram::options {
+
+class BmpDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    BmpDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+// parameter 1 edits the IFF fields, 2 the LBM fields.
+class IffLbmDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    IffLbmDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+private:
+    uint32_t& nbcolors_;
+    uint32_t& compress_;
+};
+
+class TgaDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    TgaDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class IcoDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    IcoDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class EpsDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    EpsDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class SysDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    SysDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class MiffDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    MiffDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class HpglDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    HpglDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class WmfDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    WmfDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+// The colour swatch (control 1158) and the working colour of the GIF and PNG dialogs.
+class ColourSwatch;
+
+class GifDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    GifDialog(OptionsContext& context, QWidget* owner = nullptr);
+    uint32_t workingColour() const;
+protected:
+    void confirm() override;
+private:
+    ColourSwatch* swatch_;
+};
+
+class PngDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    PngDialog(OptionsContext& context, QWidget* owner = nullptr);
+    uint32_t workingColour() const;
+protected:
+    void confirm() override;
+private:
+    ColourSwatch* swatch_;
+};
+
+class JpegDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    JpegDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class TiffDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    TiffDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class PdfDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    PdfDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class WavDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    WavDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class Mp3Dialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    Mp3Dialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class MpegDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    MpegDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+class MpegAviDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    MpegAviDialog(OptionsContext& context, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+};
+
+}  // namespace tram::options

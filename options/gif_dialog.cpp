@@ -1,0 +1,163 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "options/colour_swatch.h"
+#include "options/dialogs.h"
+
+namespace tram::options {
+namespace {
+
+constexpr int kCommentChars = 511;
+
+// GIF/type by version and interlacing; black and white turns 89a's 25/26 into 28/29.
+struct GifType { uint32_t interlaced, plain; };
+constexpr GifType kGif87a = {30, 31};
+constexpr GifType kGif89a = {25, 26};
+constexpr GifType kGif89aBlackWhite = {28, 29};
+constexpr uint32_t kGifColours[] = {2, 16, 256};
+
+}  // namespace
+
+GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
+    : OptionDialog(context, QStringLiteral("GIF"), true, owner) {
+    const GifSettings& gif = settings().gif;
+
+    auto* version = tag(new QGroupBox(QStringLiteral("Version"), this), 1275);
+    auto* v87 = tag(new QRadioButton(QStringLiteral("GIF 87a"), version), 1037);
+    auto* v89 = tag(new QRadioButton(QStringLiteral("GIF 89a"), version), 1038);
+    radioGroup({v87, v89});
+    const bool is87 = gif.type == kGif87a.interlaced || gif.type == kGif87a.plain;
+    v87->setChecked(is87);
+    v89->setChecked(!is87);
+    auto* versionBox = new QVBoxLayout(version);
+    versionBox->addWidget(v87);
+    versionBox->addWidget(v89);
+
+    auto* interlacing = tag(new QGroupBox(QStringLiteral("Interlacing"), this), 1316);
+    auto* interlaced = tag(new QRadioButton(QStringLiteral("Interlaced"), interlacing), 1110);
+    auto* plain = tag(new QRadioButton(QStringLiteral("Noninterlaced"), interlacing), 1147);
+    radioGroup({interlaced, plain});
+    interlaced->setChecked(gif.interlace != 0);
+    plain->setChecked(gif.interlace == 0);
+    auto* interlacingBox = new QVBoxLayout(interlacing);
+    interlacingBox->addWidget(interlaced);
+    interlacingBox->addWidget(plain);
+
+    auto* colours = dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"),
+                                    QStringLiteral("256")});
+    colours->setCurrentIndex(2);
+
+    auto* transparency = tag(
+        new QCheckBox(QStringLiteral("Transparency on color\n(version 89a interlaced only)"), this),
+        1041);
+    transparency->setChecked(gif.transparency != 0);
+    swatch_ = tag(new ColourSwatch(gif.color, this), 1158);
+    auto* change = tag(new QPushButton(QStringLiteral("Change..."), this), 1117);
+    change->setAutoDefault(false);
+    change->setEnabled(false);
+
+    auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment (version 89a only)"), this),
+                           1212);
+    addComment->setChecked(gif.comment != 0);
+    auto* comment = tag(new QPlainTextEdit(QString::fromStdString(gif.commentTxt), this), 1136);
+    comment->setEnabled(gif.comment != 0);
+    comment->setFixedHeight(60);
+    comment->setTabChangesFocus(true);
+
+    auto* frames = tag(new QCheckBox(QStringLiteral("Save as frames - only valid for animated gif "
+                                                    "source file\n(Saves as xx01.gif, xx02.gif, ...)"),
+                                     this),
+                       1333);
+
+    connect(v87, &QRadioButton::clicked, this,
+            [=] { enable({transparency, change, addComment}, false); });
+    connect(v89, &QRadioButton::clicked, this,
+            [=] { enable({transparency, change, addComment}, true); });
+    connect(transparency, &QCheckBox::clicked, this,
+            [=](bool on) { change->setEnabled(on); });
+    connect(change, &QPushButton::clicked, this, [this] {
+        const auto chosen = context_.chooseColour ? context_.chooseColour(this)
+                                                  : choose_colour_dialog(this);
+        if (chosen) {
+            swatch_->setColour(*chosen);
+            update();
+        }
+    });
+    connect(addComment, &QCheckBox::clicked, this, [=](bool on) { comment->setEnabled(on); });
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(version);
+    groups->addWidget(interlacing);
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(tag(new QLabel(QStringLiteral("Maximum of colors to be used:"), this), 1328));
+    colourRow->addWidget(colours);
+    colourRow->addStretch();
+    auto* transparencyRow = new QHBoxLayout;
+    transparencyRow->addWidget(transparency);
+    transparencyRow->addStretch();
+    transparencyRow->addWidget(swatch_);
+    transparencyRow->addWidget(change);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton(QStringLiteral("&OK")));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addLayout(colourRow);
+    layout->addLayout(transparencyRow);
+    layout->addWidget(addComment);
+    layout->addWidget(comment);
+    layout->addWidget(frames);
+    layout->addLayout(buttons);
+
+    setHelpTable({{1037, 810}, {1038, 811}, {1201, 812}, {1041, 813}, {1158, 814},
+                  {1117, 815}, {1212, 816}});
+}
+
+uint32_t GifDialog::workingColour() const { return swatch_->colour(); }
+
+void GifDialog::confirm() {
+    GifSettings& gif = settings().gif;
+    gif = GifSettings{};  // interval and loop too: no control edits them
+
+    const bool is87 = checked(control<QRadioButton>(1037));
+    const bool interlaced = checked(control<QRadioButton>(1110));
+    const GifType& version = is87 ? kGif87a : kGif89a;
+    gif.type = interlaced ? version.interlaced : version.plain;
+    gif.interlace = interlaced ? 1 : 0;
+
+    const int position = control<QComboBox>(1201)->currentIndex();
+    if (position >= 0) gif.nbcolors = kGifColours[position];
+    if (position == 0 && !is87)
+        gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
+
+    if (checked(control<QCheckBox>(1041))) {
+        gif.transparency = 1;
+        gif.color = swatch_->colour();
+    } else {
+        gif.transparency = 0;
+        gif.color = kNoColour;
+    }
+
+    if (checked(control<QCheckBox>(1212))) {
+        auto* comment = control<QPlainTextEdit>(1136);
+        gif.commentTxt = text_cut(comment->toPlainText(), kCommentChars);
+        if (gif.commentTxt.empty()) {
+            refuse(comment, QStringLiteral("Please don't forget the comment..."),
+                   MessageIcon::Information);
+            return;
+        }
+        gif.comment = 1;
+    }
+    accept();
+}
+
+}  // namespace tram::options

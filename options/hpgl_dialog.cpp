@@ -1,0 +1,43 @@
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "options/dialogs.h"
+#include "options/option_tables.h"
+
+namespace tram::options {
+namespace {
+constexpr std::array<uint32_t, 5> kDpi = {75, 100, 150, 300, 600};
+constexpr int kDefaultDpiPosition = 3;  // "300" for any value not in the list
+}  // namespace
+
+HpglDialog::HpglDialog(OptionsContext& context, QWidget* owner)
+    : OptionDialog(context, QStringLiteral("Tramorine"), false, owner) {
+    const HpglSettings& hpgl = settings().hpgl;
+    auto* rotation = digitsEdit(1136);
+    rotation->setText(QString::number(hpgl.rotation));
+    QStringList entries;
+    for (uint32_t dpi : kDpi) entries << QString::number(dpi);
+    auto* dpi = dropDown(1201, entries);
+    const int position = position_of(kDpi, hpgl.dpi);
+    dpi->setCurrentIndex(position >= 0 ? position : kDefaultDpiPosition);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(tag(new QLabel(QStringLiteral("Rotation angle:"), this), 1357), 0, 0);
+    layout->addWidget(rotation, 0, 1);
+    layout->addWidget(tag(new QLabel(QStringLiteral("DPI:"), this), 1358), 1, 0);
+    layout->addWidget(dpi, 1, 1);
+    layout->addWidget(okButton(), 2, 1, Qt::AlignRight);
+}
+
+void HpglDialog::confirm() {
+    HpglSettings& hpgl = settings().hpgl;
+    hpgl.rotation = edit_number(control<QLineEdit>(1136));  // stored as typed
+    const int position = control<QComboBox>(1201)->currentIndex();
+    if (position >= 0) hpgl.dpi = kDpi[position];
+    accept();
+}
+
+}  // namespace tram::options

@@ -1,0 +1,109 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "options/dialogs.h"
+#include "options/up_down.h"
+
+namespace tram::options {
+namespace {
+constexpr int kCommentChars = 511;
+constexpr uint32_t kQualityFallback = 75;
+
+struct ColourSpace { const char* entry; uint32_t code; };
+constexpr ColourSpace kColourSpaces[] = {
+    {"CMYK", 110}, {"GRAY", 100}, {"RGB", 102}, {"YUV", 109},
+};
+constexpr int kRgbPosition = 2;
+}  // namespace
+
+JpegDialog::JpegDialog(OptionsContext& context, QWidget* owner)
+    : OptionDialog(context, QStringLiteral("JPEG"), true, owner) {
+    const JpegSettings& jpeg = settings().jpeg;
+
+    auto* compression = new QGroupBox(QStringLiteral("Compression"), this);
+    auto* note = tag(new QLabel(QStringLiteral("Lowest compression for best quality, highest "
+                                               "compression for lower quality."),
+                                compression),
+                     1328);
+    note->setWordWrap(true);
+    auto* quality = digitsEdit(1136);
+    quality->setText(QString::number(jpeg.quality));
+    quality->setMaximumWidth(60);
+    auto* spin = new UpDown(quality, 1, 100, this);
+    auto* qualityRow = new QHBoxLayout;
+    qualityRow->setSpacing(0);
+    qualityRow->addWidget(tag(new QLabel(QStringLiteral("Quality:\n(0 to 100):"), compression), 1329));
+    qualityRow->addSpacing(8);
+    qualityRow->addWidget(quality);
+    qualityRow->addWidget(spin);
+    qualityRow->addStretch();
+    auto* compressionBox = new QVBoxLayout(compression);
+    compressionBox->addWidget(note);
+    compressionBox->addLayout(qualityRow);
+
+    QStringList entries;
+    for (const auto& row : kColourSpaces) entries << QString::fromUtf8(row.entry);
+    auto* colourSpace = dropDown(1201, entries);
+    colourSpace->setCurrentIndex(kRgbPosition);
+
+    auto* progressive = tag(new QCheckBox(QStringLiteral("Progressive display"), this), 1148);
+    progressive->setChecked(jpeg.interlace != 0);
+    auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment"), this), 1212);
+    addComment->setChecked(jpeg.comment != 0);
+    auto* comment = tag(new QPlainTextEdit(QString::fromStdString(jpeg.commentTxt), this), 1137);
+    comment->setEnabled(jpeg.comment != 0);
+    comment->setFixedHeight(60);
+    comment->setTabChangesFocus(true);
+    connect(addComment, &QCheckBox::clicked, this, [=](bool on) { comment->setEnabled(on); });
+
+    auto* colourRow = new QHBoxLayout;
+    colourRow->addWidget(tag(new QLabel(QStringLiteral("Colorspace:"), this), 1165));
+    colourRow->addWidget(colourSpace);
+    colourRow->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(compression);
+    layout->addLayout(colourRow);
+    layout->addWidget(progressive);
+    layout->addWidget(addComment);
+    layout->addWidget(comment);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+
+    setHelpTable({{1212, 800}, {1137, 801}, {1148, 802}, {1136, 803}, {1201, 804}});
+}
+
+void JpegDialog::confirm() {
+    JpegSettings& jpeg = settings().jpeg;
+    jpeg = JpegSettings{};  // nbcolors stays 0: the dialog has no colour count
+
+    const int position = control<QComboBox>(1201)->currentIndex();
+    if (position >= 0) jpeg.colorspace = kColourSpaces[position].code;
+    jpeg.interlace = checked(control<QCheckBox>(1148)) ? 1 : 0;
+    jpeg.quality = edit_number(control<QLineEdit>(1136));
+    if (jpeg.quality == 0 || jpeg.quality > 100) jpeg.quality = kQualityFallback;
+
+    if (checked(control<QCheckBox>(1212))) {
+        auto* comment = control<QPlainTextEdit>(1137);
+        jpeg.commentTxt = text_cut(comment->toPlainText(), kCommentChars);
+        if (jpeg.commentTxt.empty()) {
+            refuse(comment, QStringLiteral("Please enter the comment..."),
+                   MessageIcon::Information);
+            return;
+        }
+        jpeg.comment = 1;
+    }
+    accept();
+}
+
+}  // namespace tram::options

@@ -1,0 +1,132 @@
+#include "options/option_dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+
+#include "resources/help/help.h"
+
+namespace tram::options {
+
+QString id_name(int id) { return QStringLiteral("id%1").arg(id); }
+
+OptionDialog::OptionDialog(OptionsContext& context, const QString& title, bool handlesCancel,
+                           QWidget* owner)
+    : QDialog(owner), context_(context), handlesCancel_(handlesCancel) {
+    setWindowTitle(title);
+    setModal(true);
+    // No "?" button: context help is F1 over a control.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void OptionDialog::reject() {
+    if (handlesCancel_) QDialog::reject();
+}
+
+QPushButton* OptionDialog::okButton(const QString& caption) {
+    auto* ok = tag(new QPushButton(caption, this), 1);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    return ok;
+}
+
+QPushButton* OptionDialog::cancelButton(const QString& caption) {
+    auto* cancel = tag(new QPushButton(caption, this), 2);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &OptionDialog::reject);
+    return cancel;
+}
+
+QLineEdit* OptionDialog::digitsEdit(int id) {
+    auto* edit = tag(new QLineEdit(this), id);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+QComboBox* OptionDialog::dropDown(int id, const QStringList& items) {
+    auto* combo = tag(new QComboBox(this), id);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QButtonGroup* OptionDialog::radioGroup(std::initializer_list<QAbstractButton*> radios) {
+    auto* group = new QButtonGroup(this);
+    for (auto* radio : radios) group->addButton(radio);
+    return group;
+}
+
+void OptionDialog::openHelp(int contextId) const {
+    help::open_context(context_.settings.helpPath, contextId);
+}
+
+Prompter& OptionDialog::prompter() const {
+    return context_.prompter ? *context_.prompter : message_box_prompter();
+}
+
+void OptionDialog::refuse(QWidget* focus, const QString& text, MessageIcon icon) {
+    prompter().message(this, text, icon);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+}
+
+bool OptionDialog::checked(const QAbstractButton* button) {
+    return button && button->isChecked();
+}
+
+void OptionDialog::enable(std::initializer_list<QWidget*> widgets, bool on) {
+    for (auto* w : widgets) w->setEnabled(on);
+}
+
+void OptionDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        // The control with the focus, or the one it belongs to (a combo's inner edit).
+        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+            const QString name = w->objectName();
+            if (!name.startsWith(QLatin1String("id"))) continue;
+            const int id = name.mid(2).toInt();
+            for (const auto& row : help_)
+                if (row.control == id) {
+                    openHelp(row.context);
+                    break;
+                }
+            break;
+        }
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void OptionDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    adjustSize();
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+uint32_t edit_number(const QLineEdit* edit, bool* ok) {
+    bool good = false;
+    const uint value = edit ? edit->text().trimmed().toUInt(&good) : 0;
+    if (ok) *ok = good;
+    return good ? value : 0;
+}
+
+std::string text_cut(const QString& text, int maxChars) {
+    return text.left(maxChars).toStdString();
+}
+
+int entry_index(const QComboBox* combo, const QString& text) {
+    return combo->findText(text, Qt::MatchExactly);
+}
+
+}  // namespace tram::options

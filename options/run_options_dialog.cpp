@@ -1,0 +1,76 @@
+#include <functional>
+#include <memory>
+
+#include "options/dialogs.h"
+#include "options/options.h"
+
+namespace tram::options {
+namespace {
+
+struct ImageRow { int position; int dialogId; int parameter; };
+// Image TargetList positions that have a dialog (MPG is decided by the source filter).
+constexpr ImageRow kImageDialogs[] = {
+    {4, kBmpDialog, 0},   {9, kEpsDialog, 0},   {15, kGifDialog, 0},     {21, kIcoDialog, 0},
+    {22, kIffLbmDialog, 1}, {24, kJpegDialog, 0}, {26, kIffLbmDialog, 2}, {29, kMiffDialog, 0},
+    {30, kPngDialog, 0},  {42, kPdfDialog, 0},  {49, kPngDialog, 0},     {57, kTiffDialog, 0},
+    {70, kSysDialog, 0},  {71, kTgaDialog, 0},  {72, kTiffDialog, 0},
+};
+constexpr int kMpegPosition = 31;
+constexpr int kMp3Position = 7;       // "MP3 - Audio MPEG" in the sound list with MP3
+constexpr int kAviSourceFilter = 10;  // "AVI - Windows Audio Video Interleave"
+
+using Factory = std::function<std::unique_ptr<OptionDialog>(OptionsContext&, int, QWidget*)>;
+
+template <class D>
+Factory make() {
+    return [](OptionsContext& c, int, QWidget* owner) { return std::make_unique<D>(c, owner); };
+}
+
+struct FactoryRow { int dialogId; Factory factory; };
+
+const std::vector<FactoryRow>& factories() {
+    static const std::vector<FactoryRow> rows = {
+        {kBmpDialog, make<BmpDialog>()},
+        {kIffLbmDialog,
+         [](OptionsContext& c, int parameter, QWidget* owner) {
+             return std::make_unique<IffLbmDialog>(c, parameter, owner);
+         }},
+        {kTgaDialog, make<TgaDialog>()},       {kIcoDialog, make<IcoDialog>()},
+        {kEpsDialog, make<EpsDialog>()},       {kSysDialog, make<SysDialog>()},
+        {kMiffDialog, make<MiffDialog>()},     {kHpglDialog, make<HpglDialog>()},
+        {kWmfDialog, make<WmfDialog>()},       {kGifDialog, make<GifDialog>()},
+        {kPngDialog, make<PngDialog>()},       {kJpegDialog, make<JpegDialog>()},
+        {kTiffDialog, make<TiffDialog>()},     {kPdfDialog, make<PdfDialog>()},
+        {kWavDialog, make<WavDialog>()},       {kMp3Dialog, make<Mp3Dialog>()},
+        {kMpegDialog, make<MpegDialog>()},     {kMpegAviDialog, make<MpegAviDialog>()},
+    };
+    return rows;
+}
+
+}  // namespace
+
+DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter) {
+    switch (kind) {
+    case TargetKind::WavOnly: return {kWavDialog, 0};
+    case TargetKind::SoundWithMp3:
+        return position == kMp3Position ? DialogChoice{kMp3Dialog, 0} : DialogChoice{};
+    case TargetKind::Image: break;
+    default: return {};
+    }
+    if (position == kMpegPosition)
+        return {sourceFilter == kAviSourceFilter ? kMpegAviDialog : kMpegDialog, 0};
+    for (const auto& row : kImageDialogs)
+        if (row.position == position) return {row.dialogId, row.parameter};
+    return {};
+}
+
+int run_options_dialog(int dialogId, int parameter, OptionsContext& context, QWidget* owner) {
+    for (const auto& row : factories())
+        if (row.dialogId == dialogId) {
+            auto dialog = row.factory(context, parameter, owner);
+            return dialog->exec() == QDialog::Accepted ? 1 : 0;
+        }
+    return -1;
+}
+
+}  // namespace tram::options

@@ -1,0 +1,61 @@
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "options/dialogs.h"
+
+namespace tram::options {
+namespace {
+struct Logo { int id; const char* caption; FormatCode code; };
+// The last row is taken when neither of the others is checked.
+constexpr Logo kLogos[] = {
+    {1161, "Start logo (logo.sys)", 76},
+    {1162, "Wait logo (logow.sys)", 77},
+    {1278, "End logo (logos.sys)", 78},
+};
+}  // namespace
+
+SysDialog::SysDialog(OptionsContext& context, QWidget* owner)
+    : OptionDialog(context, QStringLiteral("SYS"), false, owner) {
+    auto* note = tag(new QLabel(QStringLiteral(
+                                    "Windows logos must have a size of 320x400 with 256 colors.\n"
+                                    "The names of the files must be logo.sys (start), logow.sys "
+                                    "(wait) logos.sys (stop).\n"
+                                    "Tramorine will size the source file to fit these dimensions."),
+                                this),
+                     233);
+    auto* type = tag(new QGroupBox(QStringLiteral("Logo type"), this), 1275);
+    auto* box = new QVBoxLayout(type);
+    auto* group = radioGroup({});
+    for (const auto& row : kLogos) {
+        auto* radio = tag(new QRadioButton(QString::fromUtf8(row.caption), type), row.id);
+        group->addButton(radio);
+        box->addWidget(radio);
+    }
+    control<QRadioButton>(1161)->setChecked(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(type);
+    layout->addLayout(buttons);
+}
+
+// The EPS-variant flag stays as it is: naming keeps 76-78 for the SYS row by itself.
+void SysDialog::confirm() {
+    FormatCode code = std::end(kLogos)[-1].code;
+    for (const auto& row : kLogos)
+        if (checked(control<QRadioButton>(row.id))) {
+            code = row.code;
+            break;
+        }
+    context_.targetCode = code;
+    accept();
+}
+
+}  // namespace tram::options

@@ -1,0 +1,71 @@
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "options/dialogs.h"
+
+namespace tram::options {
+namespace {
+constexpr uint32_t kRates[] = {32000, 44100, 48000};
+constexpr uint32_t kBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
+constexpr int kStartRate = 1;     // "44100 Hz"
+constexpr int kStartBitRate = 3;  // "192"
+}  // namespace
+
+// Never shows the stored values; Escape (there is no Cancel button) closes with 0.
+WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
+    : OptionDialog(context, QStringLiteral("WAV"), true, owner) {
+    auto* rates = dropDown(1068, {QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
+                                  QStringLiteral("48000 Hz")});
+    rates->setCurrentIndex(kStartRate);
+    QStringList bitRates;
+    for (uint32_t r : kBitRates) bitRates << QString::number(r / 1000);
+    auto* bits = dropDown(1071, bitRates);
+    bits->setCurrentIndex(kStartBitRate);
+
+    auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
+    auto* mono = tag(new QRadioButton(QStringLiteral("&Mono"), this), 1161);
+    auto* left = tag(new QRadioButton(QStringLiteral("Left channel only"), this), 1278);
+    auto* right = tag(new QRadioButton(QStringLiteral("Right channel only"), this), 1280);
+    radioGroup({stereo, mono, left, right});
+    stereo->setChecked(true);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(tag(new QLabel(QStringLiteral("Samples /second:"), this), 1328), 0, 0);
+    grid->addWidget(rates, 0, 1);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Bytes / second:"), this), 1329), 1, 0);
+    grid->addWidget(bits, 1, 1);
+    auto* channels = new QVBoxLayout;
+    for (auto* r : {stereo, mono, left, right}) channels->addWidget(r);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton());
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(channels);
+    layout->addLayout(buttons);
+}
+
+void WavDialog::confirm() {
+    WavSettings& wav = settings().wav;
+    SessionOptions& session = context_.session;
+    wav = WavSettings{};
+    session.wavMono = session.wavLeftOnly = session.wavRightOnly = false;
+
+    wav.stereo = checked(control<QRadioButton>(1162)) ? 1 : 0;
+    session.wavMono = checked(control<QRadioButton>(1161));
+    session.wavLeftOnly = checked(control<QRadioButton>(1278));
+    session.wavRightOnly = checked(control<QRadioButton>(1280));
+
+    const int rate = control<QComboBox>(1068)->currentIndex();
+    if (rate >= 0) wav.samplesPerSec = kRates[rate];
+    const int bits = control<QComboBox>(1071)->currentIndex();
+    if (bits >= 0) wav.bitsPerSample = kBitRates[bits];
+    accept();
+}
+
+}  // namespace tram::options
