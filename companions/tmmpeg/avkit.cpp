@@ -1,0 +1,358 @@
+#include "tmmpeg/avkit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace avkit {
+
+std::string error_text(int err) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, text, sizeof text);
+    return text;
+}
+
+void report(const char* companion, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", companion, message.c_str());
+}
+
+FramePtr make_frame(AVPixelFormat format, int width, int height) {
+    FramePtr frame(av_frame_alloc());
+    if (!frame) return nullptr;
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+    return frame;
+}
+
+// ---- netpbm P6 ----
+
+namespace {
+
+// Largest picture side accepted from a PPM header: beyond any MPEG picture size, and
+// small enough that a hostile header cannot make us allocate gigabytes.
+constexpr long kMaxPpmSide = 16384;
+
+// Reads one header number, skipping white space and '#' comments.
+bool ppm_number(std::istream& in, long& value) {
+    int c = in.get();
+    while (c != EOF) {
+        if (c == '#') {
+            while (c != EOF && c != '\n' && c != '\r') c = in.get();
+        } else if (std::isspace(c)) {
+            c = in.get();
+        } else {
+            break;
+        }
+    }
+    if (c == EOF || !std::isdigit(c)) return false;
+    value = 0;
+    while (c != EOF && std::isdigit(c)) {
+        value = value * 10 + (c - '0');
+        if (value > 1'000'000) return false;
+        c = in.get();
+    }
+    // The single white-space character after the number belongs to the header.
+    return c != EOF && std::isspace(c);
+}
+
+}  // namespace
+
+bool read_ppm(const std::string& path, PpmImage& image, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open frame " + path;
+        return false;
+    }
+    char magic[2] = {};
+    long w = 0, h = 0, maxval = 0;
+    if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6' || !ppm_number(in, w) ||
+        !ppm_number(in, h) || !ppm_number(in, maxval)) {
+        error = "not a binary PPM (P6) picture: " + path;
+        return false;
+    }
+    if (w < 1 || h < 1 || w > kMaxPpmSide || h > kMaxPpmSide || maxval < 1 || maxval > 65535) {
+        error = "PPM picture of unsupported size or depth: " + path;
+        return false;
+    }
+    image.width = static_cast<int>(w);
+    image.height = static_cast<int>(h);
+    image.maxval = static_cast<int>(maxval);
+    size_t bytes = static_cast<size_t>(image.stride()) * static_cast<size_t>(h);
+    image.pixels.resize(bytes);
+    if (!in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(bytes))) {
+        error = "PPM picture is truncated: " + path;
+        return false;
+    }
+    // Samples above a maxval other than 255 or 65535 are rescaled to the full range.
+    if (maxval != 255 && maxval != 65535) {
+        if (maxval < 256) {
+            for (auto& v : image.pixels) v = static_cast<uint8_t>(std::min<long>(v, maxval) * 255 / maxval);
+            image.maxval = 255;
+        } else {
+            for (size_t i = 0; i + 1 < bytes; i += 2) {
+                long v = std::min<long>((image.pixels[i] << 8) | image.pixels[i + 1], maxval) * 65535 / maxval;
+                image.pixels[i] = static_cast<uint8_t>(v >> 8);
+                image.pixels[i + 1] = static_cast<uint8_t>(v & 0xff);
+            }
+            image.maxval = 65535;
+        }
+    }
+    return true;
+}
+
+bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb, int stride) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
+    for (int y = 0; ok && y < height; ++y)
+        ok = std::fwrite(rgb + static_cast<ptrdiff_t>(y) * stride, 3, static_cast<size_t>(width), f) ==
+             static_cast<size_t>(width);
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+// ---- scaling ----
+
+FramePtr Scaler::convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat,
+                         int srcWidth, int srcHeight) {
+    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, srcFormat, width_, height_, format_,
+                                SWS_BICUBIC, nullptr, nullptr, nullptr);
+    holder_.release();
+    holder_.reset(sws_);
+    if (!sws_) return nullptr;
+    FramePtr out = make_frame(format_, width_, height_);
+    if (!out) return nullptr;
+    if (sws_scale(sws_, src, srcStride, 0, srcHeight, out->data, out->linesize) != height_) return nullptr;
+    return out;
+}
+
+// ---- output ----
+
+Muxer::~Muxer() {
+    if (ctx_) {
+        if (!closed_ && ctx_->pb) avio_closep(&ctx_->pb);
+        avformat_free_context(ctx_);
+    }
+}
+
+bool Muxer::open(const std::string& path, const char* muxerName, std::string& error) {
+    int rc = avformat_alloc_output_context2(&ctx_, nullptr, muxerName, path.c_str());
+    if (rc < 0 || !ctx_) {
+        error = std::string("no muxer ") + muxerName;
+        return false;
+    }
+    rc = avio_open(&ctx_->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) {
+        error = "cannot create " + path + ": " + error_text(rc);
+        return false;
+    }
+    return true;
+}
+
+bool Muxer::global_header() const { return ctx_ && (ctx_->oformat->flags & AVFMT_GLOBALHEADER); }
+
+int Muxer::add_stream(AVCodecContext* encoder, std::string& error) {
+    AVStream* st = avformat_new_stream(ctx_, nullptr);
+    if (!st || avcodec_parameters_from_context(st->codecpar, encoder) < 0) {
+        error = "cannot add a stream";
+        return -1;
+    }
+    st->time_base = encoder->time_base;
+    // The program-stream muxers size their buffers from the encoder's VBV properties.
+    for (int i = 0; i < encoder->nb_coded_side_data; ++i) {
+        const AVPacketSideData& sd = encoder->coded_side_data[i];
+        uint8_t* copy = av_stream_new_side_data(st, sd.type, sd.size);
+        if (copy) std::memcpy(copy, sd.data, sd.size);
+    }
+    if (encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
+        st->avg_frame_rate = encoder->framerate;
+        st->sample_aspect_ratio = encoder->sample_aspect_ratio;
+    }
+    encoders_.push_back(encoder);
+    return st->index;
+}
+
+bool Muxer::begin(std::string& error) {
+    int rc = avformat_write_header(ctx_, nullptr);
+    if (rc < 0) {
+        error = "cannot write the file header: " + error_text(rc);
+        return false;
+    }
+    headerWritten_ = true;
+    return true;
+}
+
+bool Muxer::encode(int stream, AVFrame* frame, std::string& error) {
+    AVCodecContext* enc = encoders_[static_cast<size_t>(stream)];
+    int rc = avcodec_send_frame(enc, frame);
+    if (rc < 0 && !(frame == nullptr && rc == AVERROR_EOF)) {
+        error = "encoder refused a frame: " + error_text(rc);
+        return false;
+    }
+    PacketPtr pkt(av_packet_alloc());
+    if (!pkt) return false;
+    for (;;) {
+        rc = avcodec_receive_packet(enc, pkt.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) {
+            error = "encoding failed: " + error_text(rc);
+            return false;
+        }
+        pkt->stream_index = stream;
+        av_packet_rescale_ts(pkt.get(), enc->time_base, ctx_->streams[stream]->time_base);
+        rc = av_interleaved_write_frame(ctx_, pkt.get());
+        if (rc < 0) {
+            error = "writing failed: " + error_text(rc);
+            return false;
+        }
+    }
+}
+
+bool Muxer::finish(std::string& error) {
+    for (size_t i = 0; i < encoders_.size(); ++i)
+        if (!encode(static_cast<int>(i), nullptr, error)) return false;
+    int rc = av_write_trailer(ctx_);
+    if (rc < 0) {
+        error = "cannot finish the file: " + error_text(rc);
+        return false;
+    }
+    closed_ = true;
+    rc = avio_closep(&ctx_->pb);
+    if (rc < 0) {
+        error = "cannot close the file: " + error_text(rc);
+        return false;
+    }
+    return true;
+}
+
+// ---- input ----
+
+Input::~Input() {
+    decoders_.clear();
+    if (ctx_) avformat_close_input(&ctx_);
+}
+
+bool Input::open(const std::string& path, std::string& error) {
+    int rc = avformat_open_input(&ctx_, path.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        error = "cannot open " + path + ": " + error_text(rc);
+        ctx_ = nullptr;
+        return false;
+    }
+    rc = avformat_find_stream_info(ctx_, nullptr);
+    if (rc < 0) {
+        error = "cannot read the streams of " + path + ": " + error_text(rc);
+        return false;
+    }
+    decoders_.resize(ctx_->nb_streams);
+    frame_.reset(av_frame_alloc());
+    return frame_ != nullptr;
+}
+
+int Input::open_decoder(AVMediaType type, std::string& error) {
+    const AVCodec* codec = nullptr;
+    int index = av_find_best_stream(ctx_, type, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return -1;
+    CodecPtr dec(avcodec_alloc_context3(codec));
+    if (!dec || avcodec_parameters_to_context(dec.get(), ctx_->streams[index]->codecpar) < 0) {
+        error = "cannot set up a decoder";
+        return -1;
+    }
+    dec->pkt_timebase = ctx_->streams[index]->time_base;
+    int rc = avcodec_open2(dec.get(), codec, nullptr);
+    if (rc < 0) {
+        error = std::string("cannot open the decoder ") + codec->name + ": " + error_text(rc);
+        return -1;
+    }
+    decoders_[static_cast<size_t>(index)] = std::move(dec);
+    return index;
+}
+
+AVCodecContext* Input::decoder(int stream) const { return decoders_[static_cast<size_t>(stream)].get(); }
+
+double Input::position() const {
+    if (!ctx_ || !ctx_->pb) return 0;
+    int64_t size = avio_size(ctx_->pb);
+    if (size <= 0) return 0;
+    return std::clamp(static_cast<double>(avio_tell(ctx_->pb)) / static_cast<double>(size), 0.0, 1.0);
+}
+
+bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                  std::string& error) {
+    AVCodecContext* dec = decoder(stream);
+    for (;;) {
+        int rc = avcodec_receive_frame(dec, frame_.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        if (rc < 0) {
+            if (onBad == OnBadPacket::Skip) continue;
+            error = "decoding failed: " + error_text(rc);
+            return false;
+        }
+        bool ok = sink(stream, frame_.get());
+        av_frame_unref(frame_.get());
+        if (!ok) return false;
+    }
+}
+
+bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                       std::string& error) {
+    PacketPtr pkt(av_packet_alloc());
+    if (!pkt) return false;
+    for (;;) {
+        int rc = av_read_frame(ctx_, pkt.get());
+        if (rc == AVERROR_EOF) break;
+        if (rc < 0) {
+            if (onBad == OnBadPacket::Skip && rc != AVERROR(EIO)) continue;
+            error = "reading failed: " + error_text(rc);
+            return false;
+        }
+        int stream = pkt->stream_index;
+        AVCodecContext* dec = stream < static_cast<int>(decoders_.size()) ? decoder(stream) : nullptr;
+        if (!dec) {
+            av_packet_unref(pkt.get());
+            continue;
+        }
+        rc = avcodec_send_packet(dec, pkt.get());
+        av_packet_unref(pkt.get());
+        if (rc < 0 && rc != AVERROR(EAGAIN)) {
+            if (onBad == OnBadPacket::Fail) {
+                error = "bad data in the stream: " + error_text(rc);
+                return false;
+            }
+            continue;
+        }
+        if (!drain(stream, sink, onBad, error)) return false;
+    }
+    for (size_t i = 0; i < decoders_.size(); ++i) {
+        if (!decoders_[i]) continue;
+        avcodec_send_packet(decoders_[i].get(), nullptr);
+        if (!drain(static_cast<int>(i), sink, onBad, error)) return false;
+    }
+    return true;
+}
+
+std::string folder_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string extension_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot);
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+}  // namespace avkit

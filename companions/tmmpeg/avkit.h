@@ -1,0 +1,132 @@
+#pragma once
+// Small RAII layer over FFmpeg's libraries, shared by the video companions (Tmmpeg,
+// Tmmpegd, Tmavi) and kept inside them: nothing above a companion sees these types.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace avkit {
+
+// Text of an FFmpeg error code.
+std::string error_text(int err);
+
+// Prints one diagnostic line of a companion to standard error (companions keep no log).
+void report(const char* companion, const std::string& message);
+
+struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
+struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct PacketDeleter { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct SwsDeleter { void operator()(SwsContext* s) const { sws_freeContext(s); } };
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
+
+// A frame with its own buffers of the given format and size; null on failure.
+FramePtr make_frame(AVPixelFormat format, int width, int height);
+
+// A netpbm P6 picture (maxval up to 65535; two-byte samples are big-endian).
+struct PpmImage {
+    int width = 0, height = 0, maxval = 0;
+    std::vector<uint8_t> pixels;
+    AVPixelFormat format() const { return maxval > 255 ? AV_PIX_FMT_RGB48BE : AV_PIX_FMT_RGB24; }
+    int stride() const { return width * (maxval > 255 ? 6 : 3); }
+};
+bool read_ppm(const std::string& path, PpmImage& image, std::string& error);
+// Writes a P6 picture of 8-bit RGB rows; false when the file cannot be written whole.
+bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb, int stride);
+
+// Converts pictures of any format and size to one destination format and size.
+class Scaler {
+public:
+    Scaler(AVPixelFormat dstFormat, int dstWidth, int dstHeight)
+        : format_(dstFormat), width_(dstWidth), height_(dstHeight) {}
+    // Returns a fresh destination frame, null on failure.
+    FramePtr convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat,
+                     int srcWidth, int srcHeight);
+    FramePtr convert(const AVFrame* src) {
+        return convert(src->data, src->linesize, static_cast<AVPixelFormat>(src->format),
+                       src->width, src->height);
+    }
+
+private:
+    AVPixelFormat format_;
+    int width_, height_;
+    SwsContext* sws_ = nullptr;  // cached, owned through holder_
+    SwsPtr holder_;
+};
+
+// A muxer writing encoded streams to one file. Every stream is fed by its own encoder;
+// encode() sends a frame (null flushes) and writes every packet that comes out.
+class Muxer {
+public:
+    Muxer() = default;
+    Muxer(const Muxer&) = delete;
+    Muxer& operator=(const Muxer&) = delete;
+    ~Muxer();
+
+    // muxerName: libavformat's short name ("mpeg", "vob", "mpeg1video", "wav" ...).
+    bool open(const std::string& path, const char* muxerName, std::string& error);
+    bool global_header() const;
+    // Adds a stream for an opened encoder; returns its index, -1 on failure.
+    int add_stream(AVCodecContext* encoder, std::string& error);
+    bool begin(std::string& error);
+    bool encode(int stream, AVFrame* frame, std::string& error);
+    // Flushes every encoder, writes the trailer and closes the file.
+    bool finish(std::string& error);
+
+private:
+    AVFormatContext* ctx_ = nullptr;
+    std::vector<AVCodecContext*> encoders_;
+    bool headerWritten_ = false;
+    bool closed_ = false;
+};
+
+// An opened input file with decoders for the streams asked for.
+class Input {
+public:
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input();
+
+    bool open(const std::string& path, std::string& error);
+    // Best stream of the type with an opened decoder; -1 when there is none.
+    int open_decoder(AVMediaType type, std::string& error);
+    AVCodecContext* decoder(int stream) const;
+    AVStream* stream(int index) const { return ctx_->streams[index]; }
+    // Fraction of the file read so far, 0 to 1 (0 when the size is unknown).
+    double position() const;
+
+    // What happens to a packet that a decoder refuses.
+    enum class OnBadPacket { Fail, Skip };
+    // Reads every packet of the opened streams and hands each decoded frame to sink
+    // (stream index, frame); sink returns false to stop with failure. Decoders are
+    // flushed at the end of the file.
+    bool decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                    std::string& error);
+
+private:
+    bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+               std::string& error);
+
+    AVFormatContext* ctx_ = nullptr;
+    std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded
+    FramePtr frame_;
+};
+
+// Parent folder of a path ("." when it has none).
+std::string folder_of(const std::string& path);
+// Lower-case extension with its dot, "" when none.
+std::string extension_of(const std::string& path);
+
+}  // namespace avkit

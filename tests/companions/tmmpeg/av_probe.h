@@ -1,0 +1,147 @@
+#pragma once
+// Test-side reader of written films and sounds, straight on libavformat/libavcodec, so
+// the video companions' outputs are checked by the library's own demuxers and decoders.
+// Also a runner for the ffmpeg program, which makes fixtures no companion writes.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+extern char** environ;
+
+namespace avtest {
+
+struct StreamInfo {
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    std::string codec;
+    int width = 0, height = 0;
+    int sampleRate = 0, channels = 0;
+    int frames = 0;         // decoded video frames
+    int64_t samples = 0;    // decoded audio samples per channel
+    AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+};
+
+struct Probe {
+    bool opened = false;
+    std::string format;     // short name of the demuxer
+    std::vector<StreamInfo> streams;
+    const StreamInfo* first(AVMediaType type) const {
+        for (const auto& s : streams)
+            if (s.type == type) return &s;
+        return nullptr;
+    }
+    int count(AVMediaType type) const {
+        int n = 0;
+        for (const auto& s : streams) n += s.type == type;
+        return n;
+    }
+};
+
+// Opens the file and decodes every audio and video packet.
+inline Probe probe(const std::string& path) {
+    Probe result;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return result;
+    if (avformat_find_stream_info(ctx, nullptr) < 0) {
+        avformat_close_input(&ctx);
+        return result;
+    }
+    result.opened = true;
+    result.format = ctx->iformat->name;
+    std::vector<AVCodecContext*> decoders(ctx->nb_streams, nullptr);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        AVCodecParameters* par = ctx->streams[i]->codecpar;
+        StreamInfo info;
+        info.type = par->codec_type;
+        info.codec = avcodec_get_name(par->codec_id);
+        info.width = par->width;
+        info.height = par->height;
+        info.sampleRate = par->sample_rate;
+        info.channels = par->ch_layout.nb_channels;
+        info.fieldOrder = par->field_order;
+        result.streams.push_back(info);
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        if (!codec || (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO))
+            continue;
+        AVCodecContext* dec = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(dec, par);
+        if (avcodec_open2(dec, codec, nullptr) < 0) {
+            avcodec_free_context(&dec);
+            continue;
+        }
+        decoders[i] = dec;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&](unsigned i) {
+        while (avcodec_receive_frame(decoders[i], frame) >= 0) {
+            if (result.streams[i].type == AVMEDIA_TYPE_VIDEO) ++result.streams[i].frames;
+            else result.streams[i].samples += frame->nb_samples;
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        unsigned i = static_cast<unsigned>(pkt->stream_index);
+        if (i < decoders.size() && decoders[i] && avcodec_send_packet(decoders[i], pkt) >= 0) drain(i);
+        av_packet_unref(pkt);
+    }
+    for (unsigned i = 0; i < decoders.size(); ++i) {
+        if (!decoders[i]) continue;
+        avcodec_send_packet(decoders[i], nullptr);
+        drain(i);
+        avcodec_free_context(&decoders[i]);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avformat_close_input(&ctx);
+    return result;
+}
+
+// Runs ffmpeg quietly with the arguments, under a time limit; true on exit code 0.
+inline bool run_ffmpeg(std::vector<std::string> args, int seconds = 120) {
+    std::vector<std::string> full = {"timeout", std::to_string(seconds), "ffmpeg", "-nostdin",
+                                     "-hide_banner", "-loglevel", "error", "-y"};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : full) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "timeout", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Width and height of a P6 file, {0, 0} when it is not one.
+inline std::pair<int, int> ppm_size(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    if (!(in >> magic >> w >> h >> maxval) || magic != "P6") return {0, 0};
+    in.get();
+    auto start = in.tellg();
+    in.seekg(0, std::ios::end);
+    if (in.tellg() - start != static_cast<std::streamoff>(w) * h * 3) return {0, 0};
+    return {w, h};
+}
+
+// Names of the files in a folder, sorted.
+inline std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace avtest
