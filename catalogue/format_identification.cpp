@@ -352,98 +352,76 @@ std::optional<std::string> read_head(const std::string& path, size_t count) {
     return head;
 }
 
-// The sniffed extensions: one rule per operation, since the two look at different
-// lengths (a 5-byte ".pic" has a code but no route). Text signatures compare
-// case-insensitively, single bytes exactly.
-using Head = std::optional<std::string>;
+// The sniffed extensions. Each rule names how many leading bytes it reads (0: none) and
+// decides from them; the two operations read different lengths, so a 5-byte ".pic" has a
+// code but no route. Text signatures compare case-insensitively, single bytes exactly.
+using Head = std::optional<std::string>;  // nullopt: the file could not be opened
 
 bool shorter(const Head& head, size_t count) { return !head || head->size() < count; }
-
-SourceRoute avi_route(const std::string&, int targetIndex) {
-    return targetIndex == kAviMifTargetIndex ? 7 : 1;
-}
-
-SourceRoute bin_route(const std::string& path, int) {
-    const Head head = read_head(path, 4);
-    return (shorter(head, 4) || (*head)[0] != 'G') ? kUnlisted : 3;
-}
-FormatCode bin_code(const std::string& path) {
-    const Head head = read_head(path, 4);
-    return (shorter(head, 4) || (*head)[0] != 'G') ? kUnlisted : 224;
-}
-
-SourceRoute cdr_route(const std::string& path, int) {
-    const Head head = read_head(path, 4);
-    if (shorter(head, 4)) return kUnlisted;
-    return begins_with_nocase(*head, "RIFF") ? 6 : 8;
-}
-FormatCode cdr_code(const std::string& path) {
-    const Head head = read_head(path, 4);
-    if (shorter(head, 4)) return kUnlisted;
-    return begins_with_nocase(*head, "RIFF") ? 205 : 5;
-}
-
 bool is_flc(const std::string& head) { return uint8_t(head[0]) == 0xD4 && uint8_t(head[1]) == 0x6E; }
-SourceRoute fli_route(const std::string& path, int) {
-    const Head head = read_head(path, 4);
-    if (shorter(head, 4)) return kUnlisted;
-    return is_flc(*head) ? 6 : 3;
-}
-FormatCode fli_code(const std::string& path) {
-    const Head head = read_head(path, 4);
-    if (shorter(head, 4)) return kUnlisted;
-    return is_flc(*head) ? 223 : 226;
-}
-
-SourceRoute pic_route(const std::string& path, int) {
-    const Head head = read_head(path, 9);
-    if (!head) return kUnlisted;
-    if (head->size() < 9) return 0;
-    return begins_with_nocase(*head, "oconv") ? 6 : 3;
-}
-FormatCode pic_code(const std::string& path) {
-    const Head head = read_head(path, 4);
-    if (shorter(head, 4)) return kUnlisted;
-    if (begins_with_nocase(*head, "PIC")) return 125;
-    if ((*head)[0] == '0' && (*head)[1] == '9') return 218;
-    return 105;
-}
-
-SourceRoute snd_route(const std::string& path, int) {
-    const Head head = read_head(path, 9);
-    if (shorter(head, 9)) return 0;
-    return begins_with_nocase(std::string_view(*head).substr(2), "MUSICAM") ? 12 : 8;
-}
 
 // An XIF file carries its signature after an 8-byte prefix.
-FormatCode xif_kind(const std::string& path) {
-    const Head head = read_head(path, 80);
+FormatCode xif_kind(const Head& head) {
     if (shorter(head, 80)) return 0;
     const std::string_view body = std::string_view(*head).substr(8);
     if (begins_with_nocase(body, "XEROX DIFF")) return 230;
     if (begins_with_nocase(body, "GIF")) return 24;
     return kUnlisted;
 }
-SourceRoute xif_route(const std::string& path, int) {
-    const FormatCode kind = xif_kind(path);
-    return (kind == 0 || kind == kUnlisted) ? kind : 1;
-}
 
 struct SniffRow {
     const char* ext;
-    SourceRoute (*route)(const std::string& path, int targetIndex);
-    FormatCode (*code)(const std::string& path);
+    size_t routeBytes;
+    SourceRoute (*route)(const Head& head, int targetIndex);
+    size_t codeBytes;
+    FormatCode (*code)(const Head& head);
 };
 
-constexpr SniffRow kSniffRows[] = {
-    {".avi", avi_route, [](const std::string&) -> FormatCode { return 92; }},
-    {".bin", bin_route, bin_code},
-    {".cdr", cdr_route, cdr_code},
-    {".fli", fli_route, fli_code},
-    {".pic", pic_route, pic_code},
-    {".snd", snd_route, [](const std::string&) -> FormatCode { return 17; }},
-    {".xif", xif_route, xif_kind},
+const SniffRow kSniffRows[] = {
+    {".avi", 0, [](const Head&, int targetIndex) -> SourceRoute { return targetIndex == kAviMifTargetIndex ? 7 : 1; },
+     0, [](const Head&) -> FormatCode { return 92; }},
+    {".bin", 4, [](const Head& h, int) -> SourceRoute { return (shorter(h, 4) || (*h)[0] != 'G') ? kUnlisted : 3; },
+     4, [](const Head& h) -> FormatCode { return (shorter(h, 4) || (*h)[0] != 'G') ? kUnlisted : 224; }},
+    {".cdr", 4, [](const Head& h, int) -> SourceRoute {
+         if (shorter(h, 4)) return kUnlisted;
+         return begins_with_nocase(*h, "RIFF") ? 6 : 8;
+     },
+     4, [](const Head& h) -> FormatCode {
+         if (shorter(h, 4)) return kUnlisted;
+         return begins_with_nocase(*h, "RIFF") ? 205 : 5;
+     }},
+    {".fli", 4, [](const Head& h, int) -> SourceRoute {
+         if (shorter(h, 4)) return kUnlisted;
+         return is_flc(*h) ? 6 : 3;
+     },
+     4, [](const Head& h) -> FormatCode {
+         if (shorter(h, 4)) return kUnlisted;
+         return is_flc(*h) ? 223 : 226;
+     }},
+    {".pic", 9, [](const Head& h, int) -> SourceRoute {
+         if (!h) return kUnlisted;
+         if (h->size() < 9) return 0;
+         return begins_with_nocase(*h, "oconv") ? 6 : 3;
+     },
+     4, [](const Head& h) -> FormatCode {
+         if (shorter(h, 4)) return kUnlisted;
+         if (begins_with_nocase(*h, "PIC")) return 125;
+         if ((*h)[0] == '0' && (*h)[1] == '9') return 218;
+         return 105;
+     }},
+    {".snd", 9, [](const Head& h, int) -> SourceRoute {
+         if (shorter(h, 9)) return 0;
+         return begins_with_nocase(std::string_view(*h).substr(2), "MUSICAM") ? 12 : 8;
+     },
+     0, [](const Head&) -> FormatCode { return 17; }},
+    {".xif", 80, [](const Head& h, int) -> SourceRoute {
+         const FormatCode kind = xif_kind(h);
+         return (kind == 0 || kind == kUnlisted) ? kind : 1;
+     },
+     80, xif_kind},
 };
+
+Head head_if(const std::string& path, size_t count) { return count ? read_head(path, count) : Head{}; }
 
 // Targets whose route depends on the batch: MPEG from an AVI source goes through the AVI
 // library, the Abekas flavour of YUV through the netpbm-based writer.
@@ -469,14 +447,15 @@ std::string file_extension(const std::string& path) {
 
 SourceRoute classify_source(const std::string& path, int targetListIndex) {
     const std::string key = catalogue_key(path);
-    if (const SniffRow* rule = find_row(kSniffRows, key)) return rule->route(path, targetListIndex);
+    if (const SniffRow* rule = find_row(kSniffRows, key))
+        return rule->route(head_if(path, rule->routeBytes), targetListIndex);
     if (const SourceRow* row = find_row(kSourceRows, key)) return row->route;
     return kUnlisted;
 }
 
 FormatCode source_format_code(const std::string& path) {
     const std::string key = catalogue_key(path);
-    if (const SniffRow* rule = find_row(kSniffRows, key)) return rule->code(path);
+    if (const SniffRow* rule = find_row(kSniffRows, key)) return rule->code(head_if(path, rule->codeBytes));
     if (const SourceRow* row = find_row(kSourceRows, key)) return row->code;
     return kUnlisted;
 }
