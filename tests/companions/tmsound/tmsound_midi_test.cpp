@@ -1,1 +1,239 @@
+// Operation 2 on a tiny ProTracker module written by the test, read back with midicsv;
+// the instrument map read from its text; operation 4 on a J6S file.
+#include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tmsound/instrument_map.h"
+#include "tmsound/tmsound.h"
+#include "tool_run.h"
+
+namespace fs = std::filesystem;
+using namespace soundtest;
+
+namespace {
+
+// A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows.
+class ModWriter {
+public:
+    struct Cell {
+        int sample = 0, period = 0, effect = 0, param = 0;
+    };
+    ModWriter() : patterns_(1, std::vector<Cell>(64 * 4)) {}
+    void sample(int number, const std::string& name, int volume) { samples_[number - 1] = {name, volume}; }
+    void cell(int pattern, int row, int channel, Cell c) {
+        if (pattern >= static_cast<int>(patterns_.size())) patterns_.resize(pattern + 1, std::vector<Cell>(64 * 4));
+        patterns_[pattern][row * 4 + channel] = c;
+    }
+    void orders(std::vector<int> o) { orders_ = std::move(o); }
+
+    std::string bytes() const {
+        std::string out = pad("tiny song", 20);
+        for (const auto& s : samples_) {
+            out += pad(s.name, 22);
+            int words = s.name.empty() ? 0 : 16;  // 32 bytes of a square wave
+            out += be16(words);
+            out += '\0';
+            out += static_cast<char>(s.volume);
+            out += be16(0);
+            out += be16(1);
+        }
+        out += static_cast<char>(orders_.size());
+        out += static_cast<char>(127);
+        std::string table(128, '\0');
+        for (size_t i = 0; i < orders_.size(); ++i) table[i] = static_cast<char>(orders_[i]);
+        out += table + "M.K.";
+        for (const auto& p : patterns_)
+            for (const Cell& c : p) {
+                out += static_cast<char>((c.sample & 0xF0) | ((c.period >> 8) & 0x0F));
+                out += static_cast<char>(c.period & 0xFF);
+                out += static_cast<char>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
+                out += static_cast<char>(c.param);
+            }
+        for (const auto& s : samples_)
+            if (!s.name.empty())
+                for (int i = 0; i < 32; ++i) out += static_cast<char>(i < 16 ? 0x40 : 0xC0);
+        return out;
+    }
+
+private:
+    struct Sample {
+        std::string name;
+        int volume = 0;
+    };
+    static std::string pad(const std::string& s, size_t n) { return (s + std::string(n, '\0')).substr(0, n); }
+    static std::string be16(int v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+    Sample samples_[31];
+    std::vector<std::vector<Cell>> patterns_;
+    std::vector<int> orders_{0};
+};
+
+// Periods of ProTracker's C-1, C-2, E-2, G-2 and C-3 (MIDI 48, 60, 64, 67, 72).
+constexpr int kC1 = 856, kC2 = 428, kE2 = 339, kG2 = 285, kC3 = 214;
+
+struct MidiEvent {
+    int track;
+    long tick;
+    std::string type;
+    int channel, a, b;
+    bool operator==(const MidiEvent&) const = default;
+};
+void PrintTo(const MidiEvent& e, std::ostream* os) {
+    *os << "{track " << e.track << " tick " << e.tick << " " << e.type << " ch " << e.channel << " " << e.a
+        << " " << e.b << "}";
+}
+
+// The file as midicsv reads it: note and program events, and the tempo and division.
+struct MidiFile {
+    std::vector<MidiEvent> events;
+    int division = 0, format = -1;
+    long tempo = 0;
+};
+
+MidiFile read_midi(const fs::path& path) {
+    MidiFile m;
+    ToolResult r = run_tool({"midicsv", path.string()});
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        std::string x;
+        while (std::getline(fields, x, ',')) f.push_back(x.substr(x.find_first_not_of(' ')));
+        if (f.size() < 3) continue;
+        const std::string& type = f[2];
+        if (type == "Header") {
+            m.format = std::stoi(f[3]);
+            m.division = std::stoi(f[5]);
+        } else if (type == "Tempo" && !m.tempo) {
+            m.tempo = std::stol(f[3]);
+        } else if (type == "Note_on_c" || type == "Note_off_c" || type == "Program_c") {
+            MidiEvent e{std::stoi(f[0]), std::stol(f[1]), type, std::stoi(f[3]), std::stoi(f[4]),
+                        f.size() > 5 ? std::stoi(f[5]) : 0};
+            if (type == "Note_off_c") e.b = 0;
+            m.events.push_back(e);
+        }
+    }
+    return m;
+}
+
+std::vector<MidiEvent> only(const MidiFile& m, const std::string& type) {
+    std::vector<MidiEvent> out;
+    for (const auto& e : m.events)
+        if (e.type == type) out.push_back(e);
+    return out;
+}
+
+class ModToMidi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fresh_dir("tmsound-mod");
+        install_ = dir_ / "install";
+        fs::create_directories(install_);
+        fs::copy_file(fs::path(TM_SOURCE_DIR) / "resources/sound/Tmsound.map", install_ / "Tmsound.map");
+        fs::copy_file(fs::path(TM_SOURCE_DIR) / "resources/sound/Tmsound.ins", install_ / "Tmsound.ins");
+    }
+    MidiFile convert(const ModWriter& mod, const std::string& name = "song") {
+        write_bytes(dir_ / (name + ".mod"), mod.bytes());
+        fs::path midi = dir_ / (name + ".mid");
+        EXPECT_EQ(tmsound::op2(install_.c_str(), (dir_ / (name + ".mod")).c_str(), midi.c_str()), 0);
+        return read_midi(midi);
+    }
+    fs::path dir_, install_;
+};
+
+TEST_F(ModToMidi, NotesInstrumentsAndTimingOfATinyModule) {
+    ModWriter mod;
+    mod.sample(1, "grand piano", 64);
+    mod.sample(2, "fat bass", 32);
+    mod.sample(3, "snare 1", 64);
+    mod.cell(0, 0, 0, {1, kC2});
+    mod.cell(0, 4, 0, {1, kE2});
+    mod.cell(0, 8, 0, {1, kG2, 0xC, 32});  // volume 32
+    mod.cell(0, 0, 1, {2, kC1});
+    mod.cell(0, 8, 2, {3, kC3});
+    mod.cell(0, 12, 3, {0, 0, 0xD, 0});  // pattern break: the song ends after 13 rows
+    MidiFile m = convert(mod);
+
+    EXPECT_EQ(m.format, 1);
+    EXPECT_EQ(m.division, 24);
+    EXPECT_EQ(m.tempo, 480000);  // 125 bpm
+    // Speed 6: a row lasts 6 ticks.
+    std::vector<MidiEvent> on = only(m, "Note_on_c");
+    std::vector<MidiEvent> expected = {
+        {2, 0, "Note_on_c", 0, 60, 127},  {3, 0, "Note_on_c", 1, 48, 63},
+        {2, 24, "Note_on_c", 0, 64, 127}, {2, 48, "Note_on_c", 0, 67, 63},
+        {4, 48, "Note_on_c", 9, 38, 127},
+    };
+    std::sort(on.begin(), on.end(), [](auto& a, auto& b) { return std::tie(a.tick, a.track) < std::tie(b.tick, b.track); });
+    EXPECT_EQ(on, expected);
+    // Piano and fingered bass by name; the drum goes to channel 10 without a program.
+    std::vector<MidiEvent> programs = only(m, "Program_c");
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(programs[0].a, 0);
+    EXPECT_EQ(programs[1].a, 33);
+    // Every note ends, the last ones at the end of the song.
+    std::vector<MidiEvent> off = only(m, "Note_off_c");
+    EXPECT_EQ(off.size(), on.size());
+    for (const auto& e : off) {
+        if (e.a == 67 || e.a == 48 || e.a == 38) {
+            EXPECT_EQ(e.tick, 13 * 6) << e.a;
+        }
+    }
+}
+
+TEST_F(ModToMidi, SpeedTempoAndALoopingSongEndOnce) {
+    ModWriter mod;
+    mod.sample(1, "lead", 64);
+    mod.cell(0, 0, 0, {1, kC2, 0xF, 3});      // speed 3
+    mod.cell(0, 0, 1, {0, 0, 0xF, 150});      // 150 bpm
+    mod.cell(0, 2, 0, {1, kE2});
+    mod.cell(0, 3, 0, {0, 0, 0xB, 0});        // jump back to the start: a loop
+    MidiFile m = convert(mod, "loop");
+    EXPECT_EQ(m.tempo, 400000);
+    std::vector<MidiEvent> on = only(m, "Note_on_c");
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(on[1].tick, 6);
+    for (const auto& e : only(m, "Note_off_c")) EXPECT_LE(e.tick, 12);
+}
+
+TEST_F(ModToMidi, NotAModuleWritesNothing) {
+    write_bytes(dir_ / "junk.mod", std::string(3000, 'j'));
+    EXPECT_NE(tmsound::op2(install_.c_str(), (dir_ / "junk.mod").c_str(), (dir_ / "junk.mid").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "junk.mid"));
+}
+
+TEST_F(ModToMidi, WithoutAMapEveryInstrumentIsAPiano) {
+    ModWriter mod;
+    mod.sample(1, "bass", 64);
+    mod.cell(0, 0, 0, {1, kC2});
+    write_bytes(dir_ / "nomap.mod", mod.bytes());
+    fs::path midi = dir_ / "nomap.mid";
+    ASSERT_EQ(tmsound::op2((dir_ / "nowhere").c_str(), (dir_ / "nomap.mod").c_str(), midi.c_str()), 0);
+    auto programs = only(read_midi(midi), "Program_c");
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0].a, 0);
+}
+
+TEST(InstrumentMap, NumbersFirstThenWordsInOrderThenTheDefault) {
+    auto map = tmsound::InstrumentMap::parse(
+        "# comment\n"
+        "3 41          # the third instrument is a violin\n"
+        "kick drum 36\n"
+        "bass Electric Bass (finger)\n"
+        "broken line here\n"
+        "drum drum 200\n"
+        "* 5\n",
+        "34 Electric Bass (finger)\n");
+    EXPECT_EQ(map.sound_for(3, "kick").value, 40);
+    EXPECT_TRUE(map.sound_for(1, "BIG KICK").drum);
+    EXPECT_EQ(map.sound_for(1, "BIG KICK").value, 36);
+    EXPECT_EQ(map.sound_for(2, "Bass 2").value, 33);
+    EXPECT_FALSE(map.sound_for(2, "drum loop").drum);  // the key 200 line is skipped
+    EXPECT_EQ(map.sound_for(9, "unknown").value, 4);
+    EXPECT_EQ(tmsound::InstrumentMap::parse("", "").sound_for(1, "x").value, 0);
+}
+
+}  // namespace

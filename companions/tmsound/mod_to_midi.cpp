@@ -1,0 +1,190 @@
+// Operation 2: a tracker module (read by libxmp) to a Standard MIDI File. The song is
+// walked in order, row by row, following speed, tempo, pattern breaks and jumps; each
+// module channel becomes one MIDI channel (channel 10 stays for percussion).
+#include <xmp.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/temp_target.h"
+#include "tmsound/instrument_map.h"
+#include "tmsound/smf_writer.h"
+#include "tmsound/tmsound.h"
+
+namespace tmsound {
+namespace {
+
+// libxmp effect numbers (the Protracker ones, plus the S3M speed and tempo).
+constexpr int kFxJump = 0x0b, kFxVolume = 0x0c, kFxBreak = 0x0d, kFxExtended = 0x0e,
+              kFxSpeed = 0x0f, kFxS3mSpeed = 0xa3, kFxS3mBpm = 0xab;
+constexpr int kDrumChannel = 9;
+// One MIDI tick per tracker tick: at 24 ticks a quarter, a quarter lasts 24 tracker ticks
+// of 2.5/bpm s, so the MIDI tempo is 60,000,000 / bpm microseconds.
+constexpr int kTicksPerQuarter = 24;
+
+struct ContextDeleter {
+    void operator()(char* ctx) const {
+        xmp_context c = ctx;
+        xmp_release_module(c);
+        xmp_free_context(c);
+    }
+};
+
+int melodic_channel(int moduleChannel) {
+    static constexpr std::array<int, 15> kChannels{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15};
+    return kChannels[static_cast<size_t>(moduleChannel) % kChannels.size()];
+}
+
+class SongWalker {
+public:
+    SongWalker(const xmp_module& mod, const InstrumentMap& map) : mod_(mod), map_(map), smf_(kTicksPerQuarter) {
+        smf_.set_name(mod.name);
+        for (int c = 0; c < mod.chn; ++c) {
+            channels_.push_back(Channel{smf_.add_track("Channel " + std::to_string(c + 1))});
+        }
+    }
+
+    std::string run() {
+        int speed = mod_.spd > 0 ? mod_.spd : 6;
+        smf_.tempo(0, tempo_for(mod_.bpm > 0 ? mod_.bpm : 125));
+        std::set<std::pair<int, int>> visited;
+        int order = 0, row = 0;
+        uint32_t tick = 0;
+        while (order < mod_.len) {
+            int patternIndex = mod_.xxo[order];
+            if (patternIndex >= mod_.pat) break;  // end-of-song marker
+            const xmp_pattern* pattern = mod_.xxp[patternIndex];
+            if (row >= pattern->rows) {
+                ++order;
+                row = 0;
+                continue;
+            }
+            if (!visited.insert({order, row}).second) break;  // the song loops: stop once
+            int nextOrder = -1, nextRow = 0;
+            bool stop = false;
+            for (int c = 0; c < mod_.chn; ++c) {
+                const xmp_event& e = event(pattern, c, row);
+                for (auto [type, param] : {std::pair<int, int>{e.fxt, e.fxp}, {e.f2t, e.f2p}}) {
+                    if (type == kFxSpeed || type == kFxS3mSpeed || type == kFxS3mBpm) {
+                        if (param == 0) stop = type == kFxSpeed;
+                        else if (type == kFxS3mBpm || (type == kFxSpeed && param >= 0x20))
+                            smf_.tempo(tick, tempo_for(param));
+                        else speed = param;
+                    } else if (type == kFxBreak) {
+                        if (nextOrder < 0) nextOrder = order + 1;
+                        nextRow = (param >> 4) * 10 + (param & 0x0F);
+                    } else if (type == kFxJump) {
+                        nextOrder = param;
+                        nextRow = 0;
+                    }
+                }
+            }
+            for (int c = 0; c < mod_.chn; ++c) play(c, event(pattern, c, row), tick, speed);
+            tick += static_cast<uint32_t>(speed);
+            if (stop) break;
+            if (nextOrder >= 0) {
+                order = nextOrder;
+                row = nextRow;
+            } else {
+                ++row;
+            }
+        }
+        for (auto& ch : channels_) end_note(ch, tick);
+        return smf_.bytes();
+    }
+
+private:
+    struct Channel {
+        int track;
+        int instrument = 0;
+        int key = -1, midiChannel = -1;  // the sounding note, if any
+    };
+
+    static uint32_t tempo_for(int bpm) { return static_cast<uint32_t>(60000000 / bpm); }
+
+    const xmp_event& event(const xmp_pattern* pattern, int c, int row) const {
+        return mod_.xxt[pattern->index[c]]->event[row];
+    }
+
+    void end_note(Channel& ch, uint32_t tick) {
+        if (ch.key < 0) return;
+        smf_.note_off(ch.track, tick, ch.midiChannel, ch.key);
+        ch.key = -1;
+    }
+
+    int velocity(const xmp_event& e, int instrument) const {
+        int volume = 64;
+        if (instrument >= 1 && instrument <= mod_.ins && mod_.xxi[instrument - 1].nsm > 0)
+            volume = mod_.xxi[instrument - 1].sub[0].vol;
+        if (e.vol) volume = e.vol - 1;
+        if (e.fxt == kFxVolume) volume = e.fxp;
+        return std::max(1, std::min(127, volume * 127 / 64));
+    }
+
+    void play(int c, const xmp_event& e, uint32_t rowTick, int speed) {
+        Channel& ch = channels_[static_cast<size_t>(c)];
+        if (e.ins) ch.instrument = e.ins;
+        uint32_t tick = rowTick;
+        bool extended = e.fxt == kFxExtended;
+        if (extended && (e.fxp >> 4) == 0xD) tick += std::min(e.fxp & 0x0F, speed - 1);  // note delay
+        if (e.note == XMP_KEY_OFF || e.note == XMP_KEY_CUT || e.note == XMP_KEY_FADE) {
+            end_note(ch, tick);
+        } else if (e.note >= 1 && e.note <= 128) {
+            end_note(ch, tick);
+            start_note(ch, c, e, tick);
+        }
+        if (e.fxt == kFxVolume && e.fxp == 0) end_note(ch, tick);
+        if (extended && (e.fxp >> 4) == 0xC) end_note(ch, rowTick + std::min(e.fxp & 0x0F, speed));
+    }
+
+    void start_note(Channel& ch, int c, const xmp_event& e, uint32_t tick) {
+        std::string name;
+        if (ch.instrument >= 1 && ch.instrument <= mod_.ins) name = mod_.xxi[ch.instrument - 1].name;
+        MidiSound sound = map_.sound_for(ch.instrument, name);
+        int midiChannel = sound.drum ? kDrumChannel : melodic_channel(c);
+        int key = sound.drum ? sound.value : e.note - 1;  // libxmp's note 61 (ProTracker C-2) is middle C
+        if (key < 0 || key > 127) return;
+        if (!sound.drum && programs_[static_cast<size_t>(midiChannel)] != sound.value) {
+            smf_.program(ch.track, tick, midiChannel, sound.value);
+            programs_[static_cast<size_t>(midiChannel)] = sound.value;
+        }
+        smf_.note_on(ch.track, tick, midiChannel, key, velocity(e, ch.instrument));
+        ch.key = key;
+        ch.midiChannel = midiChannel;
+    }
+
+    const xmp_module& mod_;
+    const InstrumentMap& map_;
+    SmfWriter smf_;
+    std::vector<Channel> channels_;
+    std::array<int, 16> programs_ = [] { std::array<int, 16> a; a.fill(-1); return a; }();
+};
+
+}  // namespace
+
+int op2(const char* installFolder, const char* modPath, const char* midiPath) {
+    if (!modPath || !midiPath) return 1;
+    std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
+    if (!ctx) return 1;
+    if (xmp_load_module(ctx.get(), modPath) != 0) return 1;
+    xmp_module_info info{};
+    xmp_get_module_info(ctx.get(), &info);
+    if (!info.mod || info.mod->chn <= 0) return 1;
+    InstrumentMap map = InstrumentMap::load(installFolder ? installFolder : "");
+    std::string midi = SongWalker(*info.mod, map).run();
+
+    tram::TempTarget temp(midiPath);
+    if (!temp.ok()) return 1;
+    std::FILE* out = std::fopen(temp.path().c_str(), "wb");
+    if (!out) return 1;
+    bool written = std::fwrite(midi.data(), 1, midi.size(), out) == midi.size();
+    written = std::fclose(out) == 0 && written;
+    return written && temp.commit() ? 0 : 1;
+}
+
+}  // namespace tmsound
