@@ -1,0 +1,95 @@
+#include "settings/first_values.h"
+
+#include "convert/paths.h"
+#include "platform/registry_memory.h"
+#include "settings/settings_store.h"
+
+namespace tram {
+
+namespace {
+
+using K = FirstValueKind;
+
+constexpr FirstValue number(const char* subkey, const char* name, uint32_t value) {
+    return {subkey, name, K::Number, value, nullptr};
+}
+constexpr FirstValue key_only(const char* subkey) { return {subkey, nullptr, K::Number, 0, nullptr}; }
+
+const FirstValue kFirstValues[] = {
+    number("", "bip", 0),
+    number("", "formatIn", 3),
+    number("", "formatOut", 3),
+    number("", "defaultTiffCompression", 0),
+    {"", "pathSave", K::InstallFolder, 0, nullptr},
+    {"", "pathLaunch", K::InstallFolder, 0, nullptr},
+    {"", "installPath", K::InstallFolder, 0, nullptr},
+    {"", "pdf", K::FontFolder, 0, nullptr},
+    number("BMP", "nbcolors", 255),
+    number("BMP", "compress", 1),
+    key_only("GIF"),
+    key_only("HPGL"),
+    number("ICO", "nbcolors", 256),
+    number("IFF", "compress", 1),
+    number("JPEG", "quality", 75),
+    number("LBM", "compress", 1),
+    key_only("MIFF"),
+    key_only("MP3"),
+    number("MPEG", "format_video", 1),
+    number("MPEG", "MPEG_1", 0),
+    number("MPEG", "aspect_ratio", 2),
+    number("MPEG", "interlaced_video", 0),
+    number("MPEG", "frame_rate_code", 3),
+    number("MPEG", "color_primaries", 2),
+    number("MPEG", "trans_characteristics", 2),
+    number("MPEG", "matrix_coeff", 2),
+    number("MPEG", "intra_dc_precision", 2),
+    number("MPEG", "top_field", 0),
+    number("MPEG", "profile_id", 4),
+    number("MPEG", "level_id", 4),
+    number("MPEG_AVI", "video_only", 1),
+    number("PNG", "interlace", 1),
+    {"PDF", "formatPage", K::Text, 0, "tabloid"},
+    key_only("TARGA"),
+    key_only("TIFF"),
+    key_only("WAV"),
+};
+
+std::string key_path(const char* subkey) {
+    return *subkey ? std::string(kSettingsKey) + "\\" + subkey : std::string(kSettingsKey);
+}
+
+long write_value(RegistryKey& key, const FirstValue& value, const std::string& installFolder) {
+    switch (value.kind) {
+    case K::Number: return key.setDword(value.name, value.number);
+    case K::Text: return key.setString(value.name, value.text);
+    case K::InstallFolder: return key.setString(value.name, installFolder);
+    case K::FontFolder: return key.setString(value.name, paths::join(installFolder, kFontFolderName));
+    }
+    return kRegError;
+}
+
+}  // namespace
+
+std::span<const FirstValue> settings_first_values() { return kFirstValues; }
+
+int settings_write_first_values(Registry& registry, const std::string& installFolder) {
+    const std::span<const FirstValue> values = kFirstValues;
+    for (size_t i = 0; i < values.size();) {
+        const std::string subkey = values[i].subkey;
+        long rc = kRegOk;
+        auto key = registry.create(key_path(values[i].subkey), &rc);
+        if (!key) return 1;
+        for (; i < values.size() && subkey == values[i].subkey; ++i)
+            if (values[i].name && write_value(*key, values[i], installFolder) != kRegOk) return 1;
+        if (key->close() != kRegOk) return 1;
+    }
+    return 0;
+}
+
+int settings_load_first_values(Settings& settings, const std::string& installFolder) {
+    MemoryRegistry registry;
+    if (settings_write_first_values(registry, installFolder) != 0) return 1;
+    return settings_store(settings, kSettingsLoad, registry);
+}
+
+}  // namespace tram

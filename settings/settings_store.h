@@ -1,0 +1,23 @@
+#pragma once
+// Loading and saving the Settings over a registry.
+#include "platform/registry.h"
+#include "settings/settings.h"
+
+namespace tram {
+
+inline constexpr int kSettingsLoad = 1;
+inline constexpr int kSettingsSave = 2;
+
+// The root key and its sixteen subkeys ("Software\\Tramorine\\BMP" ...).
+inline constexpr const char* kSettingsKey = "Software\\Tramorine";
+
+// Where the HTML help lies inside the installation folder.
+inline constexpr const char* kHelpStartPage = "help/index.html";
+
+// mode 1 loads, 2 saves; 0 success, 1 failure. Load fails on a missing root key, an empty
+// installPath or any missing subkey (the values read so far stay in the record), and sets
+// helpPath on success. Save never writes installPath. A text value longer than its field
+// holds (paths 259 characters, texts kTextCapacity - 1) is left out at load.
+int settings_store(Settings& settings, int mode, Registry& registry);
+
+}  // namespace tram

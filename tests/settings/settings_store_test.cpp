@@ -1,0 +1,260 @@
+// Loading and saving the Settings, through the hive file and through a journaling registry.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry_hive.h"
+#include "platform/registry_memory.h"
+#include "settings/first_values.h"
+#include "settings/settings_store.h"
+
+namespace fs = std::filesystem;
+using namespace tram;
+
+namespace {
+
+const char* const kSubkeys[] = {"BMP", "GIF", "HPGL", "ICO", "IFF", "JPEG", "LBM", "MIFF",
+                                "MP3", "MPEG", "MPEG_AVI", "PDF", "PNG", "TARGA", "TIFF", "WAV"};
+
+std::string key(const std::string& subkey) { return std::string(kSettingsKey) + "\\" + subkey; }
+
+// The root key with only installPath, and every subkey empty (unless skipped).
+void install_bare(Registry& r, const std::string& skip = "") {
+    long rc = kRegOk;
+    auto root = r.create(kSettingsKey, &rc);
+    root->setString("installPath", "/opt/tramorine");
+    root->close();
+    for (const char* s : kSubkeys)
+        if (skip != s) r.create(key(s), &rc)->close();
+}
+
+std::string text_of(const std::optional<RegValue>& v) {
+    return v ? std::string(v->data.begin(), v->data.end()) : "<missing>";
+}
+
+std::optional<uint32_t> dword(Registry& r, const std::string& path, const std::string& name) {
+    auto v = reg_read(r, path, name);
+    if (!v || v->data.size() != 4) return std::nullopt;
+    return v->data[0] | v->data[1] << 8 | v->data[2] << 16 | static_cast<uint32_t>(v->data[3]) << 24;
+}
+
+class SettingsHive : public ::testing::Test {
+protected:
+    void SetUp() override { fs::remove(hive_path()); }
+    std::string file = hive_path();
+};
+
+}  // namespace
+
+TEST_F(SettingsHive, EverySubkeyIsRequired) {
+    for (const char* missing : {"", "BMP", "WAV"}) {
+        fs::remove(file);
+        {
+            HiveRegistry r;
+            install_bare(r, missing);
+        }
+        HiveRegistry r;
+        Settings s;
+        EXPECT_EQ(settings_store(s, kSettingsLoad, r), *missing ? 1 : 0) << "missing " << missing;
+    }
+}
+
+TEST_F(SettingsHive, MissingRootKeyOrEmptyInstallPathFails) {
+    Settings s;
+    {
+        HiveRegistry r;
+        EXPECT_EQ(settings_store(s, kSettingsLoad, r), 1) << "no hive at all";
+        install_bare(r);
+        long rc = kRegOk;
+        auto root = r.open(kSettingsKey, RegAccess::AllAccess, &rc);
+        root->setString("installPath", "");
+        root->close();
+    }
+    HiveRegistry r;
+    EXPECT_EQ(settings_store(s, kSettingsLoad, r), 1);
+}
+
+TEST_F(SettingsHive, BareInstallationLoadsWithZeros) {
+    {
+        HiveRegistry r;
+        install_bare(r);
+    }
+    HiveRegistry r;
+    Settings s;
+    s.mpegAvi.frame_rate = 7;  // never read: keeps whatever it had
+    ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+    EXPECT_EQ(s.root.installPath, "/opt/tramorine");
+    EXPECT_EQ(s.helpPath, "/opt/tramorine/help/index.html");
+    EXPECT_EQ(s.gif.nbcolors, 0u);
+    EXPECT_EQ(s.tiff.commentTxt, "");
+    EXPECT_EQ(s.mpeg.level_id, 0u);
+    EXPECT_EQ(s.mpegAvi.frame_rate, 7u);
+}
+
+TEST_F(SettingsHive, RoundTripKeepsEveryWrittenFieldAndTheAsymmetries) {
+    {
+        HiveRegistry r;
+        install_bare(r);
+    }
+    Settings s;
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+    }
+    s.root.installPath = "/elsewhere";  // never written
+    s.root.pathSave = "/home/u/out dir";
+    s.root.pathLaunch = "/home/u/ünïcode";
+    s.root.formatOut = 42;
+    s.root.askIfExists = 1;
+    s.bmp.nbcolors = 16;
+    s.bmp.width = 640;   // never written
+    s.bmp.height = 480;  // never written
+    s.gif.color = 0x00ff8040;
+    s.gif.commentTxt = std::string(259, 'g');
+    s.jpeg.commentTxt = std::string(511, 'j');
+    s.tiff.authorTxt = "Ann \"the\" Author \\ co";
+    s.pdf.formatPage = "a4";
+    s.mpegAvi.frame_rate = 25;
+    s.wav.samplesPerSec = 44100;
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(s, kSettingsSave, r), 0);
+    }
+    HiveRegistry r;
+    ASSERT_TRUE(r.ok()) << r.error();
+    auto comment = reg_read(r, key("GIF"), "commentTxt");
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(comment->data.size(), 259u) << "stored without terminator";
+    EXPECT_EQ(dword(r, key("MPEG_AVI"), "frame_rate"), 25u);
+    EXPECT_FALSE(reg_read(r, key("BMP"), "width"));
+    EXPECT_FALSE(reg_read(r, key("BMP"), "height"));
+    EXPECT_EQ(text_of(reg_read(r, kSettingsKey, "installPath")), "/opt/tramorine");
+
+    Settings back;
+    ASSERT_EQ(settings_store(back, kSettingsLoad, r), 0);
+    EXPECT_EQ(back.root.installPath, "/opt/tramorine");
+    EXPECT_EQ(back.root.pathSave, s.root.pathSave);
+    EXPECT_EQ(back.root.pathLaunch, s.root.pathLaunch);
+    EXPECT_EQ(back.root.formatOut, 42u);
+    EXPECT_EQ(back.root.askIfExists, 1u);
+    EXPECT_EQ(back.bmp.nbcolors, 16u);
+    EXPECT_EQ(back.bmp.width, 0u);
+    EXPECT_EQ(back.gif.color, 0x00ff8040u);
+    EXPECT_EQ(back.gif.commentTxt, s.gif.commentTxt);
+    EXPECT_EQ(back.jpeg.commentTxt, s.jpeg.commentTxt) << "a 511-character comment survives";
+    EXPECT_EQ(back.tiff.authorTxt, s.tiff.authorTxt);
+    EXPECT_EQ(back.pdf.formatPage, "a4");
+    EXPECT_EQ(back.mpegAvi.frame_rate, 0u) << "written, never read";
+    EXPECT_EQ(back.wav.samplesPerSec, 44100u);
+}
+
+TEST(SettingsStore, ValuesThatDoNotFitLeaveTheField) {
+    MemoryRegistry r;
+    install_bare(r);
+    long rc = kRegOk;
+    auto png = r.open(key("PNG"), RegAccess::AllAccess, &rc);
+    png->setString("commentTxt", std::string(kTextCapacity, 'x'));  // no room for the terminator
+    png->setString("nbcolors", "too long for a number");
+    png->close();
+    auto root = r.open(kSettingsKey, RegAccess::AllAccess, &rc);
+    root->setString("pathSave", std::string(kPathCapacity, 'p'));
+    root->close();
+
+    Settings s;
+    s.png.commentTxt = "kept";
+    s.png.nbcolors = 9;
+    s.root.pathSave = "/kept";
+    ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+    EXPECT_EQ(s.png.commentTxt, "kept");
+    EXPECT_EQ(s.png.nbcolors, 9u);
+    EXPECT_EQ(s.root.pathSave, "/kept");
+}
+
+TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
+    MemoryRegistry r;
+    install_bare(r);
+    Settings s;
+    r.clearJournal();
+    ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 10);
+    const std::vector<std::string> rootRead = {
+        "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
+        "query askIfExists", "query defaultTiffCompression", "query installPath", "query pathSave",
+        "query pathLaunch", "close Software\\Tramorine"};
+    EXPECT_EQ(loaded, rootRead);
+    const std::vector<std::string>& all = r.journal();
+    auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
+    ASSERT_NE(at, all.end());
+    const std::vector<std::string> aviRead = {
+        "query audio_only", "query video_only", "query width", "query height", "query ignore_avi_errors",
+        "query taux", "query layer", "query vbv_buffer", "query ignore_mmx", "query audio_bitrate",
+        "close Software\\Tramorine\\MPEG_AVI"};
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + aviRead.size()), aviRead);
+
+    r.clearJournal();
+    ASSERT_EQ(settings_store(s, kSettingsSave, r), 0);
+    std::vector<std::string> opened;
+    for (const auto& line : r.journal())
+        if (line.rfind("open ", 0) == 0) opened.push_back(line);
+    ASSERT_EQ(opened.size(), 17u);
+    EXPECT_EQ(opened[0], "open Software\\Tramorine all");
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(opened[i + 1], "open " + key(kSubkeys[i]) + " all");
+    const std::vector<std::string> rootWrite = {
+        "open Software\\Tramorine all", "set_sz pathSave", "set_sz pathLaunch", "set_dword bip",
+        "set_dword defaultTiffCompression", "set_dword askIfExists", "set_dword formatIn",
+        "set_dword formatOut", "close Software\\Tramorine"};
+    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 9), rootWrite);
+    at = std::find(r.journal().begin(), r.journal().end(), "open Software\\Tramorine\\TIFF all");
+    const std::vector<std::string> tiffWrite = {
+        "set_sz authorTxt", "set_sz copyrightTxt", "set_sz commentTxt", "set_dword author",
+        "set_dword copyright", "set_dword comment", "set_dword compression", "set_dword nbcolors",
+        "set_dword type", "close Software\\Tramorine\\TIFF"};
+    EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + tiffWrite.size()), tiffWrite);
+}
+
+TEST(SettingsStore, LoadStopsAtTheFirstMissingSubkey) {
+    MemoryRegistry r;
+    install_bare(r, "MP3");
+    long rc = kRegOk;
+    auto wav = r.open(key("WAV"), RegAccess::AllAccess, &rc);
+    wav->setDword("stereo", 1);
+    wav->close();
+    Settings s;
+    EXPECT_EQ(settings_store(s, kSettingsLoad, r), 1);
+    EXPECT_EQ(s.wav.stereo, 0u) << "later subkeys stay unread";
+    EXPECT_TRUE(s.helpPath.empty());
+}
+
+TEST(SettingsStore, SaveFailsOnAMissingSubkey) {
+    MemoryRegistry r;
+    install_bare(r, "PDF");
+    Settings s;
+    EXPECT_EQ(settings_store(s, kSettingsSave, r), 1);
+    EXPECT_FALSE(r.open(key("PDF"), RegAccess::Read, nullptr)) << "save never creates a key";
+    EXPECT_FALSE(reg_read(r, key("PNG"), "interlace")) << "later subkeys stay unwritten";
+}
+
+TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
+    MemoryRegistry r;
+    ASSERT_EQ(settings_write_first_values(r, "/opt/tram/"), 0);
+    for (const char* s : kSubkeys) EXPECT_TRUE(r.open(key(s), RegAccess::Read, nullptr)) << s;
+    EXPECT_EQ(text_of(reg_read(r, kSettingsKey, "pdf")), "/opt/tram/fonts");
+    auto page = reg_read(r, key("PDF"), "formatPage");
+    EXPECT_EQ(page->data.size(), 7u);
+    EXPECT_FALSE(reg_read(r, kSettingsKey, "askIfExists"));
+
+    Settings s;
+    ASSERT_EQ(settings_load_first_values(s, "/opt/tram"), 0);
+    EXPECT_EQ(s.root.installPath, "/opt/tram");
+    EXPECT_EQ(s.root.pathSave, "/opt/tram");
+    EXPECT_EQ(s.root.formatIn, 3u);
+    EXPECT_EQ(s.root.formatOut, 3u);
+    EXPECT_EQ(s.bmp.nbcolors, 255u);
+    EXPECT_EQ(s.ico.nbcolors, 256u);
+    EXPECT_EQ(s.jpeg.quality, 75u);
+    EXPECT_EQ(s.mpeg.profile_id, 4u);
+    EXPECT_EQ(s.mpegAvi.video_only, 1u);
+    EXPECT_EQ(s.png.interlace, 1u);
+    EXPECT_EQ(s.pdf.formatPage, "tabloid");
+    EXPECT_EQ(s.helpPath, "/opt/tram/help/index.html");
+}
