@@ -9,7 +9,8 @@ namespace tmsound {
 int op1(int argc, char** argv);
 // Operation 2: MOD to MIDI with the instrument map of the installation folder. 0 = written.
 int op2(const char* installFolder, const char* modPath, const char* midiPath);
-// Operation 4: Ricoh J6S sound to a ".ul" mu-law work file. 0 = written.
+// Operation 4: Ricoh J6S sound (G.721 ADPCM after the camera's 172-byte header) to a
+// ".ul" work file: 8000 Hz mono mu-law without header. 0 = written.
 int op4(const char* j6sPath, const char* ulPath);
 
 // What op1 does with the two paths of its vector. 0 = written.

@@ -237,3 +237,40 @@ TEST(InstrumentMap, NumbersFirstThenWordsInOrderThenTheDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A camera sound made by the test: a header of 172 bytes, then G.721 (G.726 at 32 kbit/s,
+// written by ffmpeg) of a 440 Hz tone, one second at 8 kHz.
+TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
+    fs::path dir = fresh_dir("tmsound-j6s");
+    ASSERT_EQ(run_tool({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+                        "-i", "sine=frequency=440:sample_rate=8000:duration=1", "-c:a", "g726",
+                        "-b:a", "32k", "-f", "g726", (dir / "tone.g726").string()}).status, 0);
+    write_bytes(dir / "memo.j6s", std::string(172, '\x01') + read_bytes(dir / "tone.g726"));
+    fs::path ul = dir / "memo.ul";
+    ASSERT_EQ(tmsound::op4((dir / "memo.j6s").c_str(), ul.c_str()), 0);
+    // One mu-law byte a sample.
+    EXPECT_NEAR(static_cast<double>(fs::file_size(ul)), 8000, 16);
+    // SoX reads it back as the tone: mostly 440 Hz, clearly not silence.
+    auto stat = run_tool({"sh", "-c", "sox -t ul -r 8000 -c 1 \"$0\" -n stat 2>&1", ul.string()}).out;
+    auto value = [&](const std::string& key) {
+        auto at = stat.find(key);
+        return at == std::string::npos ? -1.0 : std::stod(stat.substr(stat.find(':', at) + 1));
+    };
+    EXPECT_GT(value("RMS     amplitude"), 0.05);  // lavfi's sine has an amplitude of 1/8
+    EXPECT_NEAR(value("Rough   frequency"), 440, 30);
+    // The work file then converts like any other sound.
+    ASSERT_EQ(tmsound::convert_sound(ul.c_str(), (dir / "memo.wav").c_str()), 0);
+    EXPECT_EQ(soxi("-r", (dir / "memo.wav").string()), 8000);
+}
+
+TEST(J6sToUl, AFileWithoutSoundWritesNothing) {
+    fs::path dir = fresh_dir("tmsound-j6s-bad");
+    write_bytes(dir / "short.j6s", std::string(100, '\0'));
+    EXPECT_NE(tmsound::op4((dir / "short.j6s").c_str(), (dir / "short.ul").c_str()), 0);
+    EXPECT_NE(tmsound::op4((dir / "missing.j6s").c_str(), (dir / "short.ul").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "short.ul"));
+}
+
+}  // namespace
