@@ -24,8 +24,9 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "formatslist_test";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: a QApplication torn down among other statics at exit crashes.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 std::string run(const std::string& command) {
@@ -37,6 +38,11 @@ std::string run(const std::string& command) {
         pclose(f);
     }
     return out;
+}
+
+std::string single_blanks(std::string s) {
+    for (size_t at; (at = s.find("  ")) != std::string::npos;) s.erase(at, 1);
+    return s;
 }
 
 int count_of(std::span<const FormatRow> rows, bool read, bool written) {
@@ -123,16 +129,23 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
     dialog.sortByColumn(3);
 
     QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("TM_KEEP_PDF"));
     const QString pdf = dir.filePath("formats.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    printer.setResolution(300);
+    printer.setResolution(600);
     printer.setPageSize(QPageSize(QPageSize::A4));
     QString error;
     ASSERT_TRUE(dialog.printTo(printer, &error)) << error.toStdString();
 
-    const std::string text = run("pdftotext -layout '" + pdf.toStdString() + "' -");
+    // The PDF keeps the font's ligatures; read them back as their letters.
+    std::string text = run("pdftotext -layout '" + pdf.toStdString() + "' -");
+    for (const auto& [ligature, letters] :
+         {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"},
+          std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x84", "ffl"}})
+        for (size_t at; (at = text.find(ligature)) != std::string::npos;) text.replace(at, 3, letters);
+    text = single_blanks(text);
     EXPECT_NE(text.find("Nombre de formats:"), std::string::npos);
     EXPECT_NE(text.find("163"), std::string::npos);
     EXPECT_NE(text.find("Tramorine"), std::string::npos);
@@ -141,7 +154,8 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
     const auto rows = format_rows();
     size_t at = 0;
     for (int index : dialog.displayOrder()) {
-        const std::string description = rows[size_t(index)].description;
+        // pdftotext gives runs of blanks as one ("CCIR 601  4:1:1 YUV").
+        const std::string description = single_blanks(rows[size_t(index)].description);
         const size_t found = text.find(description, at);
         ASSERT_NE(found, std::string::npos) << description;
         at = found + 1;
@@ -150,7 +164,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
     const int pages = std::stoi(run("pdfinfo '" + pdf.toStdString() + "' | awk '/^Pages:/ {print $2}'"));
     QPrinter probe(QPrinter::HighResolution);
     probe.setOutputFormat(QPrinter::PdfFormat);
-    probe.setResolution(300);
+    probe.setResolution(600);
     probe.setPageSize(QPageSize(QPageSize::A4));
     const FormatsPageLayout layout = formats_page_layout(probe);
     EXPECT_EQ(pages, formats_page_count(layout, 163));
