@@ -3,6 +3,7 @@
 // F1 help through the dialog's table of control ids and contexts, centring, messages.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,10 @@ private:
     const bool handlesCancel_;
     std::vector<HelpRow> help_;
 };
+
+// The dialog of that id, built but not shown; nullptr for an unknown id.
+std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter,
+                                                  OptionsContext& context, QWidget* owner = nullptr);
 
 // The number an edit holds, as an unsigned read: 0 (and ok false) when it holds none.
 uint32_t edit_number(const QLineEdit* edit, bool* ok = nullptr);

@@ -64,13 +64,17 @@ DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter) 
     return {};
 }
 
-int run_options_dialog(int dialogId, int parameter, OptionsContext& context, QWidget* owner) {
+std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter,
+                                                  OptionsContext& context, QWidget* owner) {
     for (const auto& row : factories())
-        if (row.dialogId == dialogId) {
-            auto dialog = row.factory(context, parameter, owner);
-            return dialog->exec() == QDialog::Accepted ? 1 : 0;
-        }
-    return -1;
+        if (row.dialogId == dialogId) return row.factory(context, parameter, owner);
+    return nullptr;
+}
+
+int run_options_dialog(int dialogId, int parameter, OptionsContext& context, QWidget* owner) {
+    auto dialog = make_options_dialog(dialogId, parameter, context, owner);
+    if (!dialog) return -1;
+    return dialog->exec() == QDialog::Accepted ? 1 : 0;
 }
 
 }  // namespace tram::options
