@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
+#include "options/session_options.h"
 
 namespace tram {
 
@@ -46,6 +47,10 @@ struct BatchState {
     // The batch's private temporary folder, ending with "/": the "temporary folder" of
     // every intermediate name. Everything in it is removed after each file.
     std::string tempFolder;
+
+    // The option dialogs' choices kept for the run only (WAV channel mode, MP3 tags ...),
+    // owned by the caller; nullptr reads as all empty.
+    const SessionOptions* session = nullptr;
 };
 
 }  // namespace tram
