@@ -1,0 +1,149 @@
+#include "coders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+namespace tmgraph::detail {
+namespace {
+
+using O = OwnCodec;
+// Prefixes (old and current names) and the extensions of the catalogue's imaging read and
+// write tables. Without a row the library chooses by itself, and it writes names it does
+// not know as PPM: every extension we write therefore has a row.
+constexpr CoderRow kCoders[] = {
+    // prefix     extensions          magick   true   force  own
+    {"AVS",      "avs",              "AVS",   false, false, O::None},
+    {"BMP",      "bmp dib sys",      "BMP",   false, true,  O::None},
+    {"BMP24",    "",                 "BMP3",  true,  false, O::None},
+    {"DCX",      "dcx",              "DCX",   false, false, O::None},
+    {"DIGIFAX",  "",                 "FAX",   false, false, O::Digifax},
+    {"EPS",      "eps",              "EPS",   false, false, O::None},
+    {"EPS2",     "",                 "EPS2",  false, false, O::None},
+    {"EPSF",     "",                 "EPSF",  false, false, O::None},
+    {"EPSI",     "epi",              "EPSI",  false, false, O::None},
+    {"EPT",      "ept",              "EPT",   false, true,  O::Ept},
+    {"EPST",     "",                 "EPT",   false, false, O::Ept},
+    {"EPDF",     "",                 "EPDF",  false, false, O::None},
+    {"FAX",      "fax",              "FAX",   false, true,  O::None},
+    {"FITS",     "fts fits",         "FITS",  false, false, O::None},
+    {"GIF",      "gif",              "GIF",   false, false, O::None},
+    {"GIF87",    "",                 "GIF87", false, false, O::None},
+    {"GRAY",     "gry",              "GRAY",  false, true,  O::None},
+    {"ICB",      "icb",              "ICB",   false, false, O::None},
+    {"JBIG",     "bie jbg jbig",     "JBIG",  false, false, O::None},
+    {"JPEG",     "jpg jpeg jpe",     "JPEG",  false, false, O::None},
+    {"MIFF",     "mif miff",         "MIFF",  false, true,  O::None},
+    {"MNG",      "mng",              "MNG",   false, false, O::None},
+    {"MTV",      "mtv",              "MTV",   false, false, O::None},
+    {"P7",       "p7",               "P7",    false, true,  O::P7},
+    {"PBM",      "pbm",              "PBM",   false, false, O::None},
+    {"PCD",      "pcd",              "PCD",   false, false, O::None},
+    {"PCL",      "pcl",              "PCL",   false, false, O::None},
+    {"PCX",      "pcx",              "PCX",   false, false, O::None},
+    {"PDF",      "pdf",              "PDF",   false, false, O::None},
+    {"PGM",      "pgm",              "PGM",   false, false, O::None},
+    {"PICT",     "pct pict",         "PICT",  false, false, O::None},
+    {"PNG",      "png",              "PNG",   false, false, O::None},
+    {"PNM",      "pnm",              "PNM",   false, false, O::None},
+    {"PPM",      "ppm",              "PPM",   false, false, O::None},
+    {"PS",       "ps",               "PS",    false, false, O::None},
+    {"PS2",      "",                 "PS2",   false, false, O::None},
+    {"PS3",      "",                 "PS3",   false, false, O::None},
+    {"PSD",      "psd e4e",          "PSD",   false, true,  O::None},
+    {"PTIF",     "",                 "PTIF",  false, false, O::None},
+    {"RAS",      "ras sun",          "SUN",   false, false, O::None},
+    {"RGB",      "",                 "RGB",   false, false, O::None},
+    {"SGI",      "sgi rgb",          "SGI",   false, true,  O::None},
+    {"TGA",      "tga",              "TGA",   false, false, O::None},
+    {"TIFF",     "tif tiff",         "TIFF",  false, false, O::None},
+    {"TIFF24",   "",                 "TIFF",  true,  false, O::None},
+    {"UYVY",     "uyvy",             "UYVY",  false, false, O::None},
+    {"VDA",      "vda",              "VDA",   false, false, O::None},
+    {"VICAR",    "vcr vicar",        "VICAR", false, true,  O::None},
+    {"VIFF",     "vif viff xv",      "VIFF",  false, true,  O::None},
+    {"VST",      "vst",              "VST",   false, false, O::None},
+    {"XBM",      "xbm",              "XBM",   false, false, O::None},
+    {"XPM",      "xpm",              "XPM",   false, false, O::None},
+    {"XWD",      "xwd",              "XWD",   false, false, O::None},
+    {"YUV",      "yuv",              "YUV",   false, false, O::None},
+};
+
+constexpr const char* kPostscript[] = {"PS", "PS2", "PS3", "EPS", "EPS2", "EPS3", "EPSF",
+                                       "EPSI", "EPI", "EPT", "EPDF", "PDF", "PDFA", "AI"};
+constexpr const char* kDenied[] = {"URL", "HTTP", "HTTPS", "FTP", "MVG", "MSL", "TEXT",
+                                   "LABEL", "CAPTION", "EPHEMERAL", "SHOW", "WIN", "X"};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool has_word(const char* list, const std::string& word) {
+    std::istringstream in(list);
+    std::string w;
+    while (in >> w)
+        if (w == word) return true;
+    return false;
+}
+
+bool in(const auto& names, const std::string& magick) {
+    std::string u = upper(magick);
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return u == n; });
+}
+
+}  // namespace
+
+std::string lower_extension(const std::string& path) {
+    auto slash = path.rfind('/');
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+const CoderRow* row_for_extension(const std::string& path) {
+    std::string ext = lower_extension(path);
+    if (ext.empty()) return nullptr;
+    for (const CoderRow& row : kCoders)
+        if (has_word(row.extensions, ext)) return &row;
+    return nullptr;
+}
+
+Resolved resolve_name(const std::string& name) {
+    Resolved r;
+    r.path = name;
+    // A prefix is two or more letters and digits before the first colon, and never the
+    // start of a path ("/a:b" has none).
+    auto colon = name.find(':');
+    if (colon != std::string::npos && colon >= 2 && name[0] != '/') {
+        std::string head = name.substr(0, colon);
+        bool word = std::all_of(head.begin(), head.end(),
+                                [](unsigned char c) { return std::isalnum(c) != 0; });
+        if (word) {
+            r.prefix = upper(head);
+            r.path = name.substr(colon + 1);
+            for (const CoderRow& row : kCoders)
+                if (r.prefix == row.prefix) r.row = &row;
+            return r;
+        }
+    }
+    r.row = row_for_extension(name);
+    return r;
+}
+
+bool is_postscript_family(const std::string& magick) { return in(kPostscript, magick); }
+bool is_denied_coder(const std::string& magick) { return in(kDenied, magick); }
+
+const char* denied_coder_pattern() {
+    static const std::string pattern = [] {
+        std::string p = "{";
+        for (const char* n : kDenied) p += std::string(p.size() > 1 ? "," : "") + n;
+        return p + "}";
+    }();
+    return pattern.c_str();
+}
+
+}  // namespace tmgraph::detail

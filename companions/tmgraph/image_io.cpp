@@ -1,0 +1,339 @@
+// The classic read/write operations over the coder table and the library.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "codecs.h"
+#include "common/temp_target.h"
+#include "tmgraph/tmgraph.h"
+
+namespace tmgraph {
+namespace detail {
+namespace {
+
+::Image* mk(Image* image) { return reinterpret_cast<::Image*>(image); }
+const ::Image* mk(const Image* image) { return reinterpret_cast<const ::Image*>(image); }
+
+CompressionType compression_of(int code) {
+    switch (code) {
+        case kNoCompression: return NoCompression;
+        case kBZipCompression: return BZipCompression;
+        case kFaxCompression: return FaxCompression;
+        case kGroup4Compression: return Group4Compression;
+        case kJPEGCompression: return JPEGCompression;
+        case kLZWCompression: return LZWCompression;
+        case kRunlengthEncodedCompression: return RLECompression;
+        case kZipCompression: return ZipCompression;
+        default: return UndefinedCompression;
+    }
+}
+
+void copy_text(char* field, std::size_t size, const std::string& text) {
+    std::snprintf(field, size, "%s", text.c_str());
+}
+
+// Replaces the first "%d" or "%0Nd" of name with the scene number; false when none.
+bool expand_scene(const std::string& name, std::size_t scene, std::string* out) {
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
+        if (j < name.size() && name[j] == 'd' && j - i <= 4) {
+            std::string format = name.substr(i, j - i + 1);
+            char number[32];
+            std::snprintf(number, sizeof number, format.c_str(), static_cast<int>(scene));
+            *out = name.substr(0, i) + number + name.substr(j + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool library_denies(const std::string& magick, PolicyRights rights) {
+    return IsRightsAuthorized(CoderPolicyDomain, rights, magick.c_str()) == MagickFalse;
+}
+
+// Coders that report failure after writing a complete file.
+bool reports_false_failure(const std::string& magick) { return magick == "YUV"; }
+
+bool can_adjoin(const std::string& magick, OwnCodec own) {
+    if (own == OwnCodec::Digifax) return true;
+    if (own != OwnCodec::None) return false;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+    DestroyExceptionInfo(exception);
+    return info != nullptr && GetMagickAdjoin(info) != MagickFalse;
+}
+
+// The writer a name resolves to: our table first, then the library's own choice.
+std::string writer_of(const Resolved& r, const std::string& name) {
+    if (r.row != nullptr) return r.row->magick;
+    ::ImageInfo* ii = AcquireImageInfo();
+    copy_text(ii->filename, sizeof ii->filename, name);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    ::SetImageInfo(ii, 1, exception);
+    std::string magick = ii->magick;
+    bool known = GetMagickInfo(magick.c_str(), exception) != nullptr &&
+                 lower_extension(r.path).empty() == false;
+    // A name the library does not know would come out as PPM whatever its extension:
+    // only an explicit prefix or a known extension may choose a writer.
+    if (r.prefix.empty() && !known) magick.clear();
+    if (!r.prefix.empty() && GetMagickInfo(r.prefix.c_str(), exception) == nullptr) magick.clear();
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(ii);
+    return magick;
+}
+
+}  // namespace
+
+::ImageInfo* magick_info(const tmgraph::ImageInfo& info) {
+    ::ImageInfo* ii = AcquireImageInfo();
+    ii->adjoin = info.adjoin ? MagickTrue : MagickFalse;
+    ii->interlace = static_cast<InterlaceType>(info.interlace);
+    ii->compression = compression_of(info.compression);
+    ii->quality = static_cast<size_t>(info.quality > 0 ? info.quality : 0);
+    ii->monochrome = info.monochrome ? MagickTrue : MagickFalse;
+    if (!info.size.empty()) CloneString(&ii->size, info.size.c_str());
+    if (!info.density.empty()) CloneString(&ii->density, info.density.c_str());
+    if (!info.page.empty()) CloneString(&ii->page, info.page.c_str());
+    return ii;
+}
+
+::Image* read_file(const std::string& magick, const std::string& path, ::ImageInfo* ii,
+                   ExceptionInfo* exception) {
+    if (!magick.empty() && is_denied_coder(magick)) {
+        set_error(path, "the coder " + magick + " is not allowed");
+        return nullptr;
+    }
+    if (!magick.empty() && is_postscript_family(magick) && library_denies(magick, ReadPolicyRights)) {
+        // The system policy forbids the PostScript family, ours allows it: call the
+        // coder itself (it runs Ghostscript with -dSAFER).
+        const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+        DecodeImageHandler* decoder = info ? GetImageDecoder(info) : nullptr;
+        if (decoder == nullptr) return nullptr;
+        copy_text(ii->filename, sizeof ii->filename, path);
+        copy_text(ii->magick, sizeof ii->magick, magick);
+        return decoder(ii, exception);
+    }
+    copy_text(ii->filename, sizeof ii->filename, magick.empty() ? path : magick + ":" + path);
+    return ::ReadImage(ii, exception);
+}
+
+bool write_file(const std::string& magick, const std::string& path, ::Image* images,
+                ::ImageInfo* ii, ExceptionInfo* exception) {
+    if (is_denied_coder(magick)) return false;
+    copy_text(ii->magick, sizeof ii->magick, magick);
+    if (is_postscript_family(magick) && library_denies(magick, WritePolicyRights)) {
+        const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+        EncodeImageHandler* encoder = info ? GetImageEncoder(info) : nullptr;
+        if (encoder == nullptr) return false;
+        copy_text(ii->filename, sizeof ii->filename, path);
+        for (::Image* p = images; p != nullptr; p = p->next) {
+            copy_text(p->filename, sizeof p->filename, path);
+            copy_text(p->magick, sizeof p->magick, magick);
+        }
+        bool ok = encoder(ii, images) != MagickFalse;
+        InheritException(exception, &images->exception);
+        return ok && exception->severity < ErrorException;
+    }
+    std::string spec = magick + ":" + path;
+    copy_text(ii->filename, sizeof ii->filename, spec);
+    copy_text(images->filename, sizeof images->filename, spec);
+    bool ok = ::WriteImage(ii, images) != MagickFalse || reports_false_failure(magick);
+    InheritException(exception, &images->exception);
+    return ok && exception->severity < ErrorException;
+}
+
+bool read_bytes(const std::string& path, std::string* data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *data = s.str();
+    return true;
+}
+
+bool write_bytes(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void GetImageInfo(ImageInfo* info) {
+    ensure_session();
+    *info = ImageInfo{};
+}
+
+int SetImageInfo(ImageInfo* info, int rectify) {
+    ensure_session();
+    Resolved r = resolve_name(info->filename);
+    info->path = r.path;
+    info->magick = writer_of(r, info->filename);
+    if (rectify) {
+        std::string expanded;
+        OwnCodec own = r.row ? r.row->own : OwnCodec::None;
+        if (expand_scene(r.path, 0, &expanded) || info->magick.empty() || !can_adjoin(info->magick, own))
+            info->adjoin = false;
+    }
+    return info->magick.empty() ? 0 : 1;
+}
+
+Image* ReadImage(ImageInfo* info) {
+    ensure_session();
+    clear_error();
+    Resolved r = resolve_name(info->filename);
+    struct stat st;
+    if (r.prefix.empty() && ::stat(r.path.c_str(), &st) != 0) {
+        set_error(r.path, "no such file");
+        return nullptr;
+    }
+    ::ImageInfo* ii = magick_info(*info);
+    Deadline deadline;
+    deadline.attach(ii);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    ::Image* images = nullptr;
+    OwnCodec own = r.row ? r.row->own : OwnCodec::None;
+    std::string magick;
+    if (!r.prefix.empty()) magick = r.row ? r.row->magick : r.prefix;
+    else if (r.row && r.row->forceRead) magick = r.row->magick;
+    if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
+        own = OwnCodec::Digifax;
+    if (r.prefix.empty() && !r.row) {
+        // Let the library name the format from the first bytes, then route the PostScript
+        // family through the gateway.
+        ::ImageInfo* probe = CloneImageInfo(ii);
+        copy_text(probe->filename, sizeof probe->filename, r.path);
+        ::SetImageInfo(probe, 0, exception);
+        if (is_postscript_family(probe->magick)) magick = probe->magick;
+        DestroyImageInfo(probe);
+    } else if (r.prefix.empty() && r.row && is_postscript_family(r.row->magick) && own == OwnCodec::None) {
+        magick = r.row->magick;
+    }
+    switch (own) {
+        case OwnCodec::Digifax: images = read_digifax(r.path, ii, exception); break;
+        case OwnCodec::P7: images = read_p7(r.path, exception); break;
+        case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
+        case OwnCodec::None: images = read_file(magick, r.path, ii, exception); break;
+    }
+    if (images == nullptr) {
+        if (!take_exception(r.path, exception) && LastError().empty())
+            set_error(r.path, deadline.expired() ? "time limit exceeded" : "cannot be read");
+    } else {
+        if (!info->delay.empty()) {
+            for (::Image* p = images; p; p = p->next) p->delay = std::strtoul(info->delay.c_str(), nullptr, 10);
+        }
+        for (::Image* p = images; p; p = p->next) SetImageProgressMonitor(p, nullptr, nullptr);
+    }
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(ii);
+    return reinterpret_cast<Image*>(images);
+}
+
+int WriteImage(ImageInfo* info, Image* image) {
+    ensure_session();
+    clear_error();
+    if (image == nullptr) return 0;
+    ::Image* first = mk(image);
+    std::string spec = first->filename;
+    Resolved r = resolve_name(spec);
+    std::string magick = writer_of(r, spec);
+    if (magick.empty()) {
+        set_error(spec, "no writer for this name");
+        return 0;
+    }
+    OwnCodec own = r.row ? r.row->own : OwnCodec::None;
+    std::string name = r.path;
+    bool numbered = expand_scene(r.path, first->scene, &name);
+    bool adjoin = info->adjoin && !numbered && can_adjoin(magick, own);
+
+    ::Image* images = adjoin ? CloneImageList(first, &first->exception)
+                             : CloneImage(first, 0, 0, MagickTrue, &first->exception);
+    if (images == nullptr) {
+        set_error(name, "out of memory");
+        return 0;
+    }
+    if (r.row && r.row->trueColour)
+        for (::Image* p = images; p; p = p->next) SetImageType(p, TrueColorType);
+    if (info->monochrome)
+        for (::Image* p = images; p; p = p->next) SetImageType(p, BilevelType);
+    std::string title = name.substr(name.rfind('/') + 1);
+    for (::Image* p = images; p; p = p->next) {
+        // PDF and PostScript titles come from the file name: the target's, not the temporary one.
+        if (GetImageProperty(p, "title") == nullptr) SetImageProperty(p, "title", title.c_str());
+        if (!info->copyright.empty()) SetImageProperty(p, "tiff:copyright", info->copyright.c_str());
+        if (!info->pngText.empty() && (magick == "PNG" || magick == "MNG"))
+            SetImageProperty(p, "Software", info->pngText.c_str());
+        if (!info->delay.empty() && p->delay == 0) p->delay = std::strtoul(info->delay.c_str(), nullptr, 10);
+        if (info->loop >= 0) p->iterations = static_cast<size_t>(info->loop);
+    }
+
+    ::ImageInfo* ii = magick_info(*info);
+    ii->adjoin = adjoin ? MagickTrue : MagickFalse;
+    if (r.row && r.row->trueColour) ii->type = TrueColorType;
+    Deadline deadline;
+    deadline.attach(images);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    std::string ext = lower_extension(name);
+    tram::TempTarget temp(name, ext.empty() ? "" : "." + ext);
+    bool ok = temp.ok();
+    if (!ok) set_error(name, "cannot create a file in the target folder");
+    if (ok) {
+        switch (own) {
+            case OwnCodec::Digifax: ok = write_digifax(temp.path(), images, adjoin, ii, exception); break;
+            case OwnCodec::P7: ok = write_p7(temp.path(), images, exception); break;
+            case OwnCodec::Ept: ok = write_ept(temp.path(), images, ii, exception); break;
+            case OwnCodec::None: ok = write_file(magick, temp.path(), images, ii, exception); break;
+        }
+        struct stat st;
+        if (ok && (::stat(temp.path().c_str(), &st) != 0 || st.st_size == 0)) ok = false;
+        if (ok && !temp.commit()) {
+            ok = false;
+            set_error(name, "cannot rename the finished file onto the target");
+        }
+        if (!ok && LastError().empty() && !take_exception(name, exception))
+            set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);
+    }
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(ii);
+    DestroyImageList(images);
+    return ok ? 1 : 0;
+}
+
+void DestroyImage(Image* image) {
+    if (image != nullptr) DestroyImageList(GetFirstImageInList(mk(image)));
+}
+
+Image* NextImage(Image* image) {
+    return image ? reinterpret_cast<Image*>(GetNextImageInList(mk(image))) : nullptr;
+}
+
+Image* AppendImageList(Image* list, Image* more) {
+    if (list == nullptr) return more;
+    if (more == nullptr) return list;
+    ::Image* head = mk(list);
+    AppendImageToList(&head, mk(more));
+    return reinterpret_cast<Image*>(GetFirstImageInList(head));
+}
+
+std::size_t GetImageListLength(const Image* image) {
+    return image ? ::GetImageListLength(mk(image)) : 0;
+}
+
+void SetImageFileName(Image* image, const std::string& name) {
+    if (image) copy_text(mk(image)->filename, sizeof mk(image)->filename, name);
+}
+
+void SetImageScene(Image* image, std::size_t scene) {
+    if (image) mk(image)->scene = scene;
+}
+
+std::size_t ImageColumns(const Image* image) { return image ? mk(image)->columns : 0; }
+std::size_t ImageRows(const Image* image) { return image ? mk(image)->rows : 0; }
+
+}  // namespace tmgraph

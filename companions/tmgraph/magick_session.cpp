@@ -1,0 +1,96 @@
+#include "magick_session.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "coders.h"
+#include "tmgraph/tmgraph.h"
+
+namespace tmgraph {
+namespace {
+thread_local std::string last_error;
+}
+
+const std::string& LastError() { return last_error; }
+
+namespace detail {
+namespace {
+
+// Our policy. The library applies it only where no system policy is installed; where one
+// is (Debian forbids PS, EPS and PDF), the coder gateway in image_io.cpp honours this list
+// for the PostScript family instead. Ghostscript is always run with -dSAFER by the
+// library's delegates, which this policy leaves as they are.
+std::string policy_text() {
+    return std::string("<policymap>\n  <policy domain=\"coder\" rights=\"none\" pattern=\"") +
+           denied_coder_pattern() + "\" />\n" + R"(
+  <policy domain="path" rights="none" pattern="@*" />
+  <policy domain="delegate" rights="none" pattern="{https,http,ftp,show,win,edit,browse}" />
+  <policy domain="resource" name="memory" value="1GiB" />
+  <policy domain="resource" name="map" value="2GiB" />
+  <policy domain="resource" name="disk" value="4GiB" />
+  <policy domain="resource" name="width" value="32KP" />
+  <policy domain="resource" name="height" value="32KP" />
+  <policy domain="resource" name="area" value="256MP" />
+</policymap>)";
+}
+
+struct Limit {
+    ResourceType type;
+    MagickSizeType value;
+};
+// A hostile or huge input fails with "resource limit exceeded" instead of exhausting the
+// machine. The system policy may lower these further, never raise them.
+constexpr Limit kLimits[] = {
+    {MemoryResource, 1024ull << 20}, {MapResource, 2048ull << 20},
+    {DiskResource, 4096ull << 20},   {WidthResource, 32768},
+    {HeightResource, 32768},         {AreaResource, 256ull * 1000 * 1000},
+};
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+MagickBooleanType deadline_monitor(const char*, const MagickOffsetType, const MagickSizeType,
+                                   void* client) {
+    return static_cast<const Deadline*>(client)->expired() ? MagickFalse : MagickTrue;
+}
+
+}  // namespace
+
+void ensure_session() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MagickCoreGenesis(nullptr, MagickFalse);
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        SetMagickSecurityPolicy(policy_text().c_str(), exception);  // false when a system policy exists
+        DestroyExceptionInfo(exception);
+        for (const Limit& limit : kLimits) {
+            MagickSizeType current = GetMagickResourceLimit(limit.type);
+            if (limit.value < current) SetMagickResourceLimit(limit.type, limit.value);
+        }
+    });
+}
+
+void set_error(const std::string& what, const std::string& reason) {
+    last_error = "Tmgraph: " + what + ": " + reason;
+}
+void clear_error() { last_error.clear(); }
+
+bool take_exception(const std::string& what, const ExceptionInfo* exception) {
+    if (exception == nullptr || exception->severity < ErrorException) return false;
+    std::string reason = exception->reason ? exception->reason : "failed";
+    if (exception->description) reason += std::string(" (") + exception->description + ")";
+    set_error(what, reason);
+    return true;
+}
+
+Deadline::Deadline() : end_ms_(now_ms() + kOperationSeconds * 1000) {}
+void Deadline::attach(::ImageInfo* info) { SetImageInfoProgressMonitor(info, deadline_monitor, this); }
+void Deadline::attach(::Image* images) {
+    for (::Image* p = images; p != nullptr; p = p->next) SetImageProgressMonitor(p, deadline_monitor, this);
+}
+bool Deadline::expired() const { return now_ms() > end_ms_; }
+
+}  // namespace detail
+}  // namespace tmgraph

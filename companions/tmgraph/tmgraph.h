@@ -1,0 +1,100 @@
+#pragma once
+// libTmgraph.so: the classic imaging interface (image-information record, read, mogrify,
+// write) that the converter's imaging route calls. Nothing here names a type of the
+// imaging library underneath; Image is an opaque handle on one image of a list.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tmgraph {
+
+// Interlace field values.
+inline constexpr int kUndefinedInterlace = 0, kNoInterlace = 1, kLineInterlace = 2,
+                     kPlaneInterlace = 3, kPartitionInterlace = 4;
+// Compression field values (0 leaves the choice to the writer).
+inline constexpr int kUndefinedCompression = 0, kNoCompression = 1, kBZipCompression = 2,
+                     kFaxCompression = 3, kGroup4Compression = 4, kJPEGCompression = 5,
+                     kLZWCompression = 6, kRunlengthEncodedCompression = 7, kZipCompression = 8;
+// Colour space field values: 1 rgb, 2 gray, 3 transparent, 4 ohta, 5 xyz, 6 ycbcr, 7 ycc,
+// 8 yiq, 9 ypbpr, 10 yuv, 11 cmyk, 12 srgb; 0 undefined.
+
+// The settings record of one conversion. Filled with defaults by GetImageInfo.
+struct ImageInfo {
+    std::string filename;    // the input to read, later the output specification
+    bool adjoin = true;      // write a whole list into one file when the format allows it
+    int interlace = kUndefinedInterlace;
+    int compression = kUndefinedCompression;
+    int quality = 0;         // 0: the writer's default
+    bool monochrome = false;
+    int colorspace = 0;
+    std::string size;        // geometry of raw inputs ("640x480")
+    std::string density;     // resolution ("72x72")
+    std::string page;        // page geometry, after PostscriptGeometry
+    std::string delay;       // frame delay in 1/100 s, after PostscriptGeometry
+    std::string copyright;   // TIFF copyright tag
+    std::string pngText;     // PNG software text
+    int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
+
+    // Set by SetImageInfo(info, 1): the writer chosen for filename, and the file name
+    // without its coder prefix.
+    std::string magick;
+    std::string path;
+};
+
+struct Image;  // one image of a list; the first image stands for the whole list
+
+struct PixelColour {
+    uint16_t red = 0, green = 0, blue = 0;  // 0..255 each, as the colour chooser gives them
+};
+
+// A colour that the colour lookup knows by a name of ours ("qx_1" ... "qx_49").
+struct CustomColour {
+    const char* name;
+    uint8_t red, green, blue;
+};
+std::span<const CustomColour> custom_colours();
+
+inline constexpr std::size_t kColourNameSize = 64;
+
+// Fills a fresh record with defaults.
+void GetImageInfo(ImageInfo* info);
+// Chooses the coder from the coder prefix or the extension of info->filename (rectify 1:
+// for writing; a "%d" frame pattern in the name clears adjoin, so does a single-image
+// format). Returns 1 when a writer exists for it, else 0.
+int SetImageInfo(ImageInfo* info, int rectify);
+// Reads every image of info->filename; nullptr when it cannot be read (see LastError).
+Image* ReadImage(ImageInfo* info);
+// Applies the options among argv[1] .. argv[last] to every image of *images. May replace
+// the list. Returns 1, or 0 when an option failed.
+int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images);
+// Writes image (the whole list from image when info->adjoin is set and the format holds
+// several images) to the image's file name, "%04d" replaced by its scene number. The file
+// is written under a temporary name and renamed: on failure no file is left and an
+// existing target is untouched. Returns 1 when written, else 0.
+int WriteImage(ImageInfo* info, Image* image);
+// Releases the whole list that image begins.
+void DestroyImage(Image* image);
+
+// Writes into name (kColourNameSize bytes) the name of the colour: one of ours, a library
+// name when one matches exactly, else "#RRGGBB". Returns 1.
+int QueryColorName(const PixelColour& colour, char* name);
+bool IsGeometry(const char* text);
+// Page names ("A4", "letter") become their size in points; other text is returned as is.
+std::string PostscriptGeometry(const char* text);
+// Case-insensitive comparison of two Latin-1 texts (<0, 0, >0).
+int Latin1Compare(const char* a, const char* b);
+
+// Image lists.
+Image* NextImage(Image* image);
+Image* AppendImageList(Image* list, Image* more);  // returns the head; either may be null
+std::size_t GetImageListLength(const Image* image);
+void SetImageFileName(Image* image, const std::string& name);
+void SetImageScene(Image* image, std::size_t scene);
+std::size_t ImageColumns(const Image* image);
+std::size_t ImageRows(const Image* image);
+
+// Why the last failing operation of this thread failed (library, file, reason).
+const std::string& LastError();
+
+}  // namespace tmgraph
