@@ -21,6 +21,13 @@ uint32_t colorref_of(const QColor& colour);
 // The colour a COLORREF paints with (its low 24 bits; "no colour" paints white).
 QColor colour_of(uint32_t colorref);
 
+// A transparency choice as the GIF and PNG fields keep it: the flag, and the colour or
+// "no colour" when the choice is off.
+inline void store_transparency(bool on, uint32_t working, uint32_t& flag, uint32_t& colour) {
+    flag = on ? 1 : 0;
+    colour = on ? working : kNoColour;
+}
+
 // Returns the chosen colour, or nothing when the user cancels.
 using ColourChooser = std::function<std::optional<uint32_t>(QWidget* owner)>;
 

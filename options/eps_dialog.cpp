@@ -1,8 +1,4 @@
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "options/dialogs.h"
 
@@ -21,33 +17,17 @@ constexpr Variant kVariants[] = {
 
 EpsDialog::EpsDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("EPS"), false, owner) {
-    auto* version = tag(new QGroupBox(QStringLiteral("EPS version"), this), 1275);
-    auto* box = new QVBoxLayout(version);
-    auto* group = radioGroup({});
-    for (const auto& row : kVariants) {
-        auto* radio = tag(new QRadioButton(QString::fromUtf8(row.caption), version), row.id);
-        group->addButton(radio);
-        box->addWidget(radio);
-    }
+    auto* version = radioBox<Variant>(1275, QStringLiteral("EPS version"), kVariants);
     control<QRadioButton>(1161)->setChecked(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(version);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({okButton()}));
 }
 
 void EpsDialog::confirm() {
     context_.epsVariant = true;  // naming keeps the code below for the EPS rows
-    FormatCode code = std::end(kVariants)[-1].code;
-    for (const auto& row : kVariants)
-        if (checked(control<QRadioButton>(row.id))) {
-            code = row.code;
-            break;
-        }
-    context_.targetCode = code;
+    const Variant* row = checkedRow<Variant>(kVariants);
+    context_.targetCode = row ? row->code : std::end(kVariants)[-1].code;
     accept();
 }
 

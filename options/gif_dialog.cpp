@@ -15,8 +15,6 @@
 namespace tram::options {
 namespace {
 
-constexpr int kCommentChars = 511;
-
 // GIF/type by version and interlacing; black and white turns 89a's 25/26 into 28/29.
 struct GifType { uint32_t interlaced, plain; };
 constexpr GifType kGif87a = {30, 31};
@@ -67,10 +65,8 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment (version 89a only)"), this),
                            1212);
     addComment->setChecked(gif.comment != 0);
-    auto* comment = tag(new QPlainTextEdit(QString::fromStdString(gif.commentTxt), this), 1136);
+    auto* comment = commentEdit(1136, gif.commentTxt);
     comment->setEnabled(gif.comment != 0);
-    comment->setFixedHeight(60);
-    comment->setTabChangesFocus(true);
 
     auto* frames = tag(new QCheckBox(QStringLiteral("Save as frames - only valid for animated gif "
                                                     "source file\n(Saves as xx01.gif, xx02.gif, ...)"),
@@ -84,9 +80,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     connect(transparency, &QCheckBox::clicked, this,
             [=](bool on) { change->setEnabled(on); });
     connect(change, &QPushButton::clicked, this, [this] {
-        const auto chosen = context_.chooseColour ? context_.chooseColour(this)
-                                                  : choose_colour_dialog(this);
-        if (chosen) {
+        if (const auto chosen = chooseColour()) {
             swatch_->setColour(*chosen);
             update();
         }
@@ -105,9 +99,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     transparencyRow->addStretch();
     transparencyRow->addWidget(swatch_);
     transparencyRow->addWidget(change);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton(QStringLiteral("&OK")));
+    auto* buttons = buttonRow({okButton(QStringLiteral("&OK"))});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
@@ -139,22 +131,12 @@ void GifDialog::confirm() {
     if (position == 0 && !is87)
         gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
 
-    if (checked(control<QCheckBox>(1041))) {
-        gif.transparency = 1;
-        gif.color = swatch_->colour();
-    } else {
-        gif.transparency = 0;
-        gif.color = kNoColour;
-    }
+    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), gif.transparency,
+                       gif.color);
 
     if (checked(control<QCheckBox>(1212))) {
-        auto* comment = control<QPlainTextEdit>(1136);
-        gif.commentTxt = text_cut(comment->toPlainText(), kCommentChars);
-        if (gif.commentTxt.empty()) {
-            refuse(comment, QStringLiteral("Please don't forget the comment..."),
-                   MessageIcon::Information);
+        if (!takeComment(1136, gif.commentTxt, QStringLiteral("Please don't forget the comment...")))
             return;
-        }
         gif.comment = 1;
     }
     accept();

@@ -14,7 +14,6 @@
 
 namespace tram::options {
 namespace {
-constexpr int kCommentChars = 511;
 constexpr uint32_t kQualityFallback = 75;
 
 struct ColourSpace { const char* entry; uint32_t code; };
@@ -58,19 +57,15 @@ JpegDialog::JpegDialog(OptionsContext& context, QWidget* owner)
     progressive->setChecked(jpeg.interlace != 0);
     auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment"), this), 1212);
     addComment->setChecked(jpeg.comment != 0);
-    auto* comment = tag(new QPlainTextEdit(QString::fromStdString(jpeg.commentTxt), this), 1137);
+    auto* comment = commentEdit(1137, jpeg.commentTxt);
     comment->setEnabled(jpeg.comment != 0);
-    comment->setFixedHeight(60);
-    comment->setTabChangesFocus(true);
     connect(addComment, &QCheckBox::clicked, this, [=](bool on) { comment->setEnabled(on); });
 
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(tag(new QLabel(QStringLiteral("Colorspace:"), this), 1165));
     colourRow->addWidget(colourSpace);
     colourRow->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
+    auto* buttons = buttonRow({okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(compression);
     layout->addLayout(colourRow);
@@ -94,13 +89,8 @@ void JpegDialog::confirm() {
     if (jpeg.quality == 0 || jpeg.quality > 100) jpeg.quality = kQualityFallback;
 
     if (checked(control<QCheckBox>(1212))) {
-        auto* comment = control<QPlainTextEdit>(1137);
-        jpeg.commentTxt = text_cut(comment->toPlainText(), kCommentChars);
-        if (jpeg.commentTxt.empty()) {
-            refuse(comment, QStringLiteral("Please enter the comment..."),
-                   MessageIcon::Information);
+        if (!takeComment(1137, jpeg.commentTxt, QStringLiteral("Please enter the comment...")))
             return;
-        }
         jpeg.comment = 1;
     }
     accept();

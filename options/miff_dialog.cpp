@@ -1,8 +1,4 @@
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "options/dialogs.h"
 
@@ -17,31 +13,19 @@ constexpr Compression kCompressions[] = {
 
 MiffDialog::MiffDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("MIFF"), false, owner) {
-    auto* compression = new QGroupBox(QStringLiteral("Compression"), this);
-    auto* box = new QVBoxLayout(compression);
-    auto* group = radioGroup({});
-    for (const auto& row : kCompressions) {
-        auto* radio = tag(new QRadioButton(QString::fromUtf8(row.caption), compression), row.id);
-        radio->setChecked(settings().miff.compression == row.code);
-        group->addButton(radio);
-        box->addWidget(radio);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
+    auto* compression = radioBox<Compression>(0, QStringLiteral("Compression"), kCompressions);
+    for (const auto& row : kCompressions)
+        control<QRadioButton>(row.id)->setChecked(settings().miff.compression == row.code);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(compression);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({okButton()}));
     setMinimumWidth(220);
 }
 
 // With no radio checked the stored compression stays.
 void MiffDialog::confirm() {
-    for (const auto& row : kCompressions)
-        if (checked(control<QRadioButton>(row.id))) {
-            settings().miff.compression = row.code;
-            break;
-        }
+    if (const Compression* row = checkedRow<Compression>(kCompressions))
+        settings().miff.compression = row->code;
     accept();
 }
 

@@ -83,11 +83,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     auto* help = tag(new QPushButton(QStringLiteral("Help"), this), 1283);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
-    buttons->addWidget(cancelButton(QStringLiteral("&Cancel")));
-    buttons->addWidget(help);
+    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Cancel")), help});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

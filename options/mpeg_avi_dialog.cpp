@@ -57,6 +57,8 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     auto* width = digitsEdit(1136);
     auto* height = digitsEdit(1137);
     enable({width, height}, false);
+    width->setMaximumWidth(70);
+    height->setMaximumWidth(70);
     QStringList rates;
     for (const auto& r : kFrameRates) rates << QString::fromUtf8(r.entry);
     auto* frameRate = dropDown(1068, rates);
@@ -78,6 +80,7 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     auto* joint = tag(new QCheckBox(QStringLiteral("Joint stereo mode"), audio), 1039);
     auto* vbv = digitsEdit(1348);
     vbv->setText(QStringLiteral("20"));
+    vbv->setMaximumWidth(70);
 
     // Any pick in the layer list, the same layer too, starts its rates afresh on "128".
     connect(layer, &QComboBox::activated, this, fillRates);
@@ -144,10 +147,7 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     vbvRow->addWidget(tag(new QLabel(QStringLiteral("vbv buffer:\n(from 1 to 1023)"), this), 1347));
     vbvRow->addWidget(vbv);
     vbvRow->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
-    buttons->addWidget(cancelButton(QStringLiteral("&Cancel")));
+    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Cancel"))});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);

@@ -147,11 +147,7 @@ MpegDialog::MpegDialog(OptionsContext& context, QWidget* owner)
     auto* help = tag(new QPushButton(QStringLiteral("Aide"), this), 1283);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
-    buttons->addWidget(cancelButton(QStringLiteral("&Annuler")));
-    buttons->addWidget(help);
+    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Annuler")), help});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -61,6 +62,36 @@ QButtonGroup* OptionDialog::radioGroup(std::initializer_list<QAbstractButton*> r
     auto* group = new QButtonGroup(this);
     for (auto* radio : radios) group->addButton(radio);
     return group;
+}
+
+namespace {
+constexpr int kCommentChars = 511;
+}
+
+QPlainTextEdit* OptionDialog::commentEdit(int id, const std::string& text) {
+    auto* edit = tag(new QPlainTextEdit(QString::fromStdString(text), this), id);
+    edit->setFixedHeight(60);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+bool OptionDialog::takeComment(int editId, std::string& text, const QString& emptyMessage) {
+    auto* edit = control<QPlainTextEdit>(editId);
+    text = text_cut(edit->toPlainText(), kCommentChars);
+    if (!text.empty()) return true;
+    refuse(edit, emptyMessage, MessageIcon::Information);
+    return false;
+}
+
+QHBoxLayout* OptionDialog::buttonRow(std::initializer_list<QWidget*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (auto* b : buttons) row->addWidget(b);
+    return row;
+}
+
+std::optional<uint32_t> OptionDialog::chooseColour() {
+    return context_.chooseColour ? context_.chooseColour(this) : choose_colour_dialog(this);
 }
 
 void OptionDialog::openHelp(int contextId) const {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,10 @@
 
 class QAbstractButton;
 #include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,6 +57,20 @@ protected:
     QLineEdit* digitsEdit(int id);
     QComboBox* dropDown(int id, const QStringList& items);
     QButtonGroup* radioGroup(std::initializer_list<QAbstractButton*> radios);
+    // A group box (boxId 0: none) of exclusive radios, one per row of a table whose rows
+    // have an id and a caption.
+    template <class Row> QGroupBox* radioBox(int boxId, const QString& title, std::span<const Row> rows);
+    // The first row whose radio is checked, nullptr when none is.
+    template <class Row> const Row* checkedRow(std::span<const Row> rows) const;
+    // A multi-line comment edit.
+    QPlainTextEdit* commentEdit(int id, const std::string& text);
+    // Reads a comment edit (cut to 511 characters) into text; an empty comment is refused
+    // with emptyMessage and false.
+    bool takeComment(int editId, std::string& text, const QString& emptyMessage);
+    // The bottom row of buttons, right-aligned.
+    QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons);
+    // The colour the user picks (ColourChooser of the context), nothing when cancelled.
+    std::optional<uint32_t> chooseColour();
     void setHelpTable(std::vector<HelpRow> rows) { help_ = std::move(rows); }
     void openHelp(int contextId) const;
 
@@ -71,6 +91,27 @@ private:
     const bool handlesCancel_;
     std::vector<HelpRow> help_;
 };
+
+template <class Row>
+QGroupBox* OptionDialog::radioBox(int boxId, const QString& title, std::span<const Row> rows) {
+    auto* box = new QGroupBox(title, this);
+    if (boxId) tag(box, boxId);
+    auto* column = new QVBoxLayout(box);
+    auto* group = radioGroup({});
+    for (const Row& row : rows) {
+        auto* radio = tag(new QRadioButton(QString::fromUtf8(row.caption), box), row.id);
+        group->addButton(radio);
+        column->addWidget(radio);
+    }
+    column->addStretch();
+    return box;
+}
+
+template <class Row> const Row* OptionDialog::checkedRow(std::span<const Row> rows) const {
+    for (const Row& row : rows)
+        if (checked(control<QRadioButton>(row.id))) return &row;
+    return nullptr;
+}
 
 // The dialog of that id, built but not shown; nullptr for an unknown id.
 std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter,

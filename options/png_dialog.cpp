@@ -14,7 +14,6 @@
 
 namespace tram::options {
 namespace {
-constexpr int kCommentChars = 511;
 constexpr uint32_t kHighestQuality = 100;
 constexpr uint32_t kQualityFallback = 75;
 }  // namespace
@@ -45,9 +44,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
 
     auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment"), this), 1212);
     addComment->setChecked(png.comment != 0);
-    auto* comment = tag(new QPlainTextEdit(QString::fromStdString(png.commentTxt), this), 1136);
-    comment->setFixedHeight(60);
-    comment->setTabChangesFocus(true);
+    auto* comment = commentEdit(1136, png.commentTxt);
     auto* compress = tag(new QCheckBox(QStringLiteral("Compress the comment"), this), 1163);
     compress->setChecked(png.compresscomment != 0);
     auto* frames = tag(new QCheckBox(QStringLiteral("Save as frames - only valid for mng source "
@@ -57,9 +54,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
 
     connect(transparency, &QCheckBox::clicked, this, [=](bool on) { change->setEnabled(on); });
     connect(change, &QPushButton::clicked, this, [this] {
-        const auto chosen = context_.chooseColour ? context_.chooseColour(this)
-                                                  : choose_colour_dialog(this);
-        if (chosen) {
+        if (const auto chosen = chooseColour()) {
             swatch_->setColour(*chosen);
             update();
         }
@@ -85,9 +80,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
     grid->addWidget(change, 3, 2, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
+    auto* buttons = buttonRow({okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(addComment);
@@ -108,24 +101,14 @@ void PngDialog::confirm() {
     png.nbcolors = checked(control<QCheckBox>(1039))
                        ? control<QComboBox>(1201)->currentText().toUInt()
                        : 0;
-    if (checked(control<QCheckBox>(1041))) {
-        png.transparency = 1;
-        png.color = swatch_->colour();
-    } else {
-        png.transparency = 0;
-        png.color = kNoColour;
-    }
+    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), png.transparency,
+                       png.color);
     png.quality = edit_number(control<QLineEdit>(1164));
     if (png.quality > kHighestQuality) png.quality = kQualityFallback;  // 0 is kept
 
     if (checked(control<QCheckBox>(1212))) {
-        auto* comment = control<QPlainTextEdit>(1136);
-        png.commentTxt = text_cut(comment->toPlainText(), kCommentChars);
-        if (png.commentTxt.empty()) {
-            refuse(comment, QStringLiteral("Please don't forget the comment..."),
-                   MessageIcon::Information);
+        if (!takeComment(1136, png.commentTxt, QStringLiteral("Please don't forget the comment...")))
             return;
-        }
         png.comment = 1;
         png.compresscomment = checked(control<QCheckBox>(1163)) ? 1 : 0;
     } else {

@@ -1,9 +1,5 @@
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "options/dialogs.h"
 
@@ -27,34 +23,18 @@ SysDialog::SysDialog(OptionsContext& context, QWidget* owner)
                                     "Tramorine will size the source file to fit these dimensions."),
                                 this),
                      233);
-    auto* type = tag(new QGroupBox(QStringLiteral("Logo type"), this), 1275);
-    auto* box = new QVBoxLayout(type);
-    auto* group = radioGroup({});
-    for (const auto& row : kLogos) {
-        auto* radio = tag(new QRadioButton(QString::fromUtf8(row.caption), type), row.id);
-        group->addButton(radio);
-        box->addWidget(radio);
-    }
+    auto* type = radioBox<Logo>(1275, QStringLiteral("Logo type"), kLogos);
     control<QRadioButton>(1161)->setChecked(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addWidget(type);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({okButton()}));
 }
 
 // The EPS-variant flag stays as it is: naming keeps 76-78 for the SYS row by itself.
 void SysDialog::confirm() {
-    FormatCode code = std::end(kLogos)[-1].code;
-    for (const auto& row : kLogos)
-        if (checked(control<QRadioButton>(row.id))) {
-            code = row.code;
-            break;
-        }
-    context_.targetCode = code;
+    const Logo* row = checkedRow<Logo>(kLogos);
+    context_.targetCode = row ? row->code : std::end(kLogos)[-1].code;
     accept();
 }
 

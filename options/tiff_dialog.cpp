@@ -61,6 +61,7 @@ TiffDialog::TiffDialog(OptionsContext& context, QWidget* owner)
     auto* colours = dropDown(1274, {QStringLiteral("Black & white"), QStringLiteral("16"),
                                     QStringLiteral("256"), QStringLiteral("16 Millions")});
     colours->setCurrentIndex(position_of(kColourCodes, tiff.nbcolors));
+    colours->setMinimumWidth(compression->sizeHint().width());
 
     auto* grid = new QGridLayout;
     grid->addWidget(tag(new QLabel(QStringLiteral("Compression type:"), this), 1328), 0, 0);
@@ -89,9 +90,7 @@ TiffDialog::TiffDialog(OptionsContext& context, QWidget* owner)
                                                     "source file.\n(Saves as xx01.tif, xx02.tif, ...)"),
                                      this),
                        1333);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
+    auto* buttons = buttonRow({okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(frames);

@@ -41,9 +41,7 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     grid->addWidget(bits, 1, 1);
     auto* channels = new QVBoxLayout;
     for (auto* r : {stereo, mono, left, right}) channels->addWidget(r);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
+    auto* buttons = buttonRow({okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(channels);

@@ -15,10 +15,7 @@ WmfDialog::WmfDialog(OptionsContext& context, QWidget* owner)
     width->setText(QStringLiteral("100"));
     height->setText(QStringLiteral("100"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton());
-    buttons->addWidget(cancelButton(QStringLiteral("Cancel")));
+    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("Cancel"))});
     auto* layout = new QGridLayout(this);
     layout->addWidget(tag(new QLabel(QStringLiteral("Width:"), this), 233), 0, 0);
     layout->addWidget(width, 0, 1);
