@@ -1,0 +1,36 @@
+#pragma once
+// The batch conversion driver: converts every SelectionList entry into the format chosen
+// in the TargetList, one file after another, through the route dispatch table.
+#include <string>
+#include <vector>
+
+#include "convert/batch_host.h"
+#include "convert/batch_state.h"
+#include "convert/routes.h"
+#include "settings/settings.h"
+
+namespace tram {
+
+struct BatchResult {
+    // 1: the loop ran to its end and the SelectionList was emptied; 0: a key stopped the
+    // batch or a Windows logo source was rejected, and the SelectionList is as it was.
+    int result = 0;
+    // One entry per file that reached a decision, in order. In single-target mode the
+    // first file stands for the whole selection.
+    std::vector<FileOutcome> files;
+
+    bool allWritten() const;
+};
+
+// Runs the batch. singleTargetName is used only in single-target mode; targetFolder is
+// collapsed here. The ProgressDialog stays open for the caller to close.
+BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,
+                          const std::string& singleTargetName, const std::string& targetFolder,
+                          const RouteTable& routes = default_routes());
+
+// Texts of the driver, shared with the hosts and the tests.
+inline constexpr const char* kProgressWaitText = "Please wait a few seconds...";
+inline constexpr const char* kProgressEscapeText = "(Escape to stop the conversion)";
+inline constexpr const char* kProgressCountFormat = "File # %d / %d selected";
+
+}  // namespace tram

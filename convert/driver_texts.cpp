@@ -1,0 +1,57 @@
+#include "convert/driver_texts.h"
+
+#include <initializer_list>
+#include <string_view>
+
+#include "convert/batch_host.h"
+
+namespace tram {
+
+namespace {
+
+// Replaces each "%s" in turn by the next argument; "%%" stays as written (the patterns
+// have none), so a "%" inside an argument is never interpreted.
+std::string fill(std::string_view pattern, std::initializer_list<const std::string*> args) {
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
+            next != args.end()) {
+            out += **next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string fill_text(const char* pattern, const std::string& a) { return fill(pattern, {&a}); }
+std::string fill_text(const char* pattern, const std::string& a, const std::string& b) {
+    return fill(pattern, {&a, &b});
+}
+std::string fill_text(const char* pattern, const std::string& a, const std::string& b,
+                      const std::string& c) {
+    return fill(pattern, {&a, &b, &c});
+}
+
+std::string no_route_reason(SourceRoute source, const std::string& target) {
+    if (source == 0) return "its content is not recognised (the file is unreadable or too short)";
+    if (source == 7) return "AVI files cannot be converted to " + target;
+    return "no conversion writes " + target;
+}
+
+std::string summary_text(const std::vector<FileOutcome>& notWritten) {
+    std::string text = kSummaryHeading;
+    for (const auto& f : notWritten) {
+        text += "\n";
+        text += f.source;
+        text += ": ";
+        text += f.reason.empty() ? "not written" : f.reason;
+    }
+    return text;
+}
+
+}  // namespace tram

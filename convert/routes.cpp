@@ -1,0 +1,57 @@
+#include "convert/routes.h"
+
+namespace tram {
+
+void RouteTable::set(TargetRoute target, int source, const char* name, RouteFn run) {
+    for (auto& row : rows_) {
+        if (row.target == target && row.source == source) {
+            row.name = name;
+            row.run = std::move(run);
+            return;
+        }
+    }
+    rows_.push_back({target, source, name, std::move(run)});
+}
+
+const RouteRow* RouteTable::find(TargetRoute target, SourceRoute source) const {
+    for (const auto& row : rows_) {
+        if (row.target == target && (row.source == kAnySourceRoute || row.source == source))
+            return &row;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The dispatch of the batch, one row per route. SourceRoutes 0 and 7 have no reading
+// route for imaging-library targets and so no row there: such files yield no target.
+RouteTable build_default_routes() {
+    return RouteTable({
+        {1, 1, "the imaging library", {}},
+        {1, 2, "the bitmap library, then the imaging library", {}},
+        {1, 3, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", {}},
+        {1, 5, "HDF to pictures", {}},
+        {1, 6, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", {}},
+        {1, 9, "MPEG video decoding", {}},
+        {2, kAnySourceRoute, "the bitmap library", {}},
+        {3, kAnySourceRoute, "Tmgraphc", {}},
+        {4, kAnySourceRoute, "Tmrle", {}},
+        {5, kAnySourceRoute, "Tmhdf", {}},
+        {6, kAnySourceRoute, "Tmmisc", {}},
+        {7, kAnySourceRoute, "Tmavi", {}},
+        {8, 12, "MPEG audio decoding", {}},
+        {8, kAnySourceRoute, "Tmsound", {}},
+        {11, 11, "Tmtext", {}},
+        {13, kAnySourceRoute, "Tmmp3", {}},
+        {14, kAnySourceRoute, "the cursor writer", {}},
+    });
+}
+
+}  // namespace
+
+const RouteTable& default_routes() {
+    static const RouteTable table = build_default_routes();
+    return table;
+}
+
+}  // namespace tram

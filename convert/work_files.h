@@ -1,0 +1,37 @@
+#pragma once
+// The private temporary folder of one batch. Every intermediate of the routes (work files
+// A to D and the names derived from them, frame series) lives in it, so two instances or
+// two batches never share a work file, and clearing it after each file removes whatever a
+// route left behind, even when the route failed half way.
+#include <optional>
+#include <string>
+
+namespace tram {
+
+// The system temporary folder ($TMPDIR, else /tmp), without a trailing "/".
+std::string system_temp_folder();
+
+class WorkFolder {
+public:
+    // Creates "<system temporary folder>/tramorine-XXXXXX" (mode 0700). nullopt with a
+    // message in *error when it cannot be created.
+    static std::optional<WorkFolder> create(std::string* error);
+
+    WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    WorkFolder& operator=(WorkFolder&&) = delete;
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    // Removes the folder and everything in it.
+    ~WorkFolder();
+
+    // The folder, ending with "/".
+    const std::string& path() const { return path_; }
+    // Removes everything inside the folder; the folder stays.
+    void clear() const;
+
+private:
+    explicit WorkFolder(std::string path) : path_(std::move(path)) {}
+    std::string path_;
+};
+
+}  // namespace tram

@@ -1,0 +1,452 @@
+// The batch driver against a scripted host and a recording route table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/format_lists.h"
+#include "convert/driver.h"
+#include "convert/driver_texts.h"
+#include "convert/work_files.h"
+#include "scripted_host.h"
+
+namespace fs = std::filesystem;
+using namespace tram;
+using tram::test::ScriptedHost;
+
+namespace {
+
+constexpr int kPng = 49, kJpg = 24, kSys = 70, kGif = 15, kIff = 22;
+
+struct Call {
+    TargetRoute targetRoute;
+    SourceRoute sourceRoute;
+    std::string current, display, target, tempFolder;
+    int textCode;
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::path(system_temp_folder()) /
+               ("driver-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "in");
+        fs::create_directories(root / "out");
+        out = (root / "out").string();
+        settings.root.askIfExists = 1;
+        chooseImage(kPng);
+        // Every route of the converter, recorded; each writes its target.
+        for (const auto& row : default_routes().rows())
+            routes.add({row.target, row.source, row.name, recorder()});
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    RouteFn recorder(RouteStatus status = RouteStatus::Written) {
+        return [this, status](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
+            calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
+                             f.target, st.tempFolder, f.textCode});
+            if (status != RouteStatus::Written) return RouteOutcome{status, "library said no"};
+            std::ofstream(f.target) << "written";
+            return RouteOutcome::written();
+        };
+    }
+
+    void chooseList(TargetKind kind, int index) {
+        host.list.kind = kind;
+        host.list.index = index;
+        host.list.itemText = target_list_items(kind).at(static_cast<size_t>(index));
+    }
+    void chooseImage(int index) { chooseList(TargetKind::Image, index); }
+
+    std::string source(const std::string& name, const std::string& content = "data") {
+        std::string path = (root / "in" / name).string();
+        std::ofstream(path, std::ios::binary) << content;
+        state.selection.paths.push_back(path);
+        return path;
+    }
+    std::string target(const std::string& name) const { return out + "/" + name; }
+
+    BatchResult run(const std::string& single = "") {
+        return convert_batch(state, settings, host, single, out, routes);
+    }
+
+    fs::path root;
+    std::string out;
+    BatchState state;
+    Settings settings;
+    ScriptedHost host;
+    RouteTable routes;
+    std::vector<Call> calls;
+};
+
+TEST_F(DriverTest, OneFileUsesTheOneBarDialogAndEmptiesTheSelection) {
+    std::string a = source("a.bmp");
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 1);
+    ASSERT_EQ(host.created.size(), 1u);
+    EXPECT_EQ(host.created[0].first, ProgressBars::One);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].targetRoute, 1);
+    EXPECT_EQ(calls[0].sourceRoute, 1);
+    EXPECT_EQ(calls[0].target, target("a.png"));
+    EXPECT_EQ(host.dialog->values(kCmdCountProgress), (std::vector<int>{1}));
+    EXPECT_EQ(host.dialog->text(kCtlProgressText), a);
+    EXPECT_EQ(state.selection.count(), 0);
+    EXPECT_EQ(host.cleared, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.summaries.empty());
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Written);
+    EXPECT_TRUE(r.allWritten());
+}
+
+TEST_F(DriverTest, TenFilesUseTheTwoBarDialogCountingFromOne) {
+    for (int i = 0; i < 10; ++i) source("p" + std::to_string(i) + ".gif");
+    run();
+    ASSERT_EQ(host.created.size(), 1u);
+    EXPECT_EQ(host.created[0].first, ProgressBars::Two);
+    EXPECT_EQ(host.created[0].second, 10);
+    EXPECT_EQ(host.dialog->values(kCmdCountProgress),
+              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(calls.size(), 10u);
+    EXPECT_EQ(host.polls, 10);
+}
+
+TEST_F(DriverTest, EscapeStopsBeforeTheNextFileDestroysTheDialogAndKeepsTheSelection) {
+    for (int i = 0; i < 10; ++i) source("p" + std::to_string(i) + ".gif");
+    auto before = state.selection.paths;
+    host.keys = {KeyPress::None, KeyPress::None, KeyPress::Escape};
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_EQ(host.progress(), nullptr);
+    EXPECT_EQ(state.selection.paths, before);
+    EXPECT_EQ(host.cleared, 0);
+}
+
+TEST_F(DriverTest, AnotherKeyStopsTooButLeavesTheDialogOpen) {
+    for (int i = 0; i < 3; ++i) source("p" + std::to_string(i) + ".gif");
+    auto before = state.selection.paths;
+    host.keys = {KeyPress::None, KeyPress::Other};
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_NE(host.progress(), nullptr);
+    EXPECT_EQ(state.selection.paths, before);
+}
+
+TEST_F(DriverTest, ExistingTargetIsWrittenOverWithoutQuestionWhenAskIfExistsIsOff) {
+    source("a.bmp");
+    std::ofstream(target("a.png")) << "old";
+    settings.root.askIfExists = 0;
+    run();
+    EXPECT_TRUE(host.existsAsked.empty());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, target("a.png"));
+}
+
+TEST_F(DriverTest, ExistingTargetChoices) {
+    source("erase.bmp");
+    source("next.bmp");
+    source("rename.bmp");
+    for (auto n : {"erase.png", "next.png", "rename.png"}) std::ofstream(target(n)) << "old";
+    host.exists = {{ExistsAction::Erase, ""}, {ExistsAction::Next, ""}, {ExistsAction::Rename, "fresh"}};
+    BatchResult r = run();
+    EXPECT_EQ(host.existsAsked,
+              (std::vector<std::string>{target("erase.png"), target("next.png"), target("rename.png")}));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].target, target("erase.png"));
+    EXPECT_EQ(calls[1].target, target("fresh.png"));
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[1].status, FileStatus::Skipped);
+    EXPECT_TRUE(r.allWritten());  // a skip is the user's choice, not a failure
+    EXPECT_TRUE(host.summaries.empty());
+    std::ifstream kept(target("next.png"));
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "old");
+}
+
+TEST_F(DriverTest, RenameToAnotherExistingNameAsksAgain) {
+    source("a.bmp");
+    std::ofstream(target("a.png")) << "old";
+    std::ofstream(target("b.png")) << "old";
+    host.exists = {{ExistsAction::Rename, "b"}, {ExistsAction::Rename, "c"}};
+    run();
+    EXPECT_EQ(host.existsAsked, (std::vector<std::string>{target("a.png"), target("b.png")}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, target("c.png"));
+}
+
+TEST_F(DriverTest, CancelInTheExistsDialogEndsTheBatchAndEmptiesTheSelection) {
+    source("a.bmp");
+    source("b.bmp");
+    std::ofstream(target("a.png")) << "old";
+    host.exists = {{ExistsAction::Cancel, ""}};
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(state.selection.count(), 0);
+}
+
+TEST_F(DriverTest, SysSourceThatIsNotBmStopsTheWholeBatch) {
+    source("a.bmp");
+    std::string logo = source("logo.sys", "XX not a bitmap");
+    source("c.bmp");
+    auto before = state.selection.paths;
+    chooseImage(kJpg);
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(host.texts(), (std::vector<std::string>{fill_text(kNotWindowsLogoText, logo)}));
+    EXPECT_EQ(host.messages[0].icon, BoxIcon::Error);
+    EXPECT_EQ(state.selection.paths, before);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    EXPECT_EQ(host.summaries[0][0].source, logo);
+}
+
+TEST_F(DriverTest, SysSourceBeginningWithBmIsConverted) {
+    source("logo.sys", "BM rest");
+    source("short.sys", "B");
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 0);  // the one-byte file stops the batch after the first
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(DriverTest, TextSourceWithTheImageListGoesThroughTheImagingLibrary) {
+    source("notes.txt", "hello");
+    run();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].targetRoute, 1);
+    EXPECT_EQ(calls[0].sourceRoute, 1);
+    EXPECT_EQ(calls[0].target, target("notes.png"));
+}
+
+TEST_F(DriverTest, TextSourcesWithTheTextListTakeTheTextRoute) {
+    source("one.txt", "hello");
+    source("two.txt", "world");
+    std::string pic = source("pic.gif");
+    chooseList(TargetKind::Text, 2);
+    state.targetCode = 191;
+    BatchResult r = run();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].targetRoute, 11);
+    EXPECT_EQ(calls[0].sourceRoute, 11);
+    EXPECT_EQ(calls[0].textCode, 3);
+    EXPECT_EQ(calls[1].textCode, 3);  // the marker stays for every text source
+    EXPECT_EQ(calls[1].target, target("two.txt"));
+    EXPECT_EQ(calls[1].targetRoute, 11);
+    // The picture is named by the image rule at the same row (2, BGA): the bitmap route.
+    EXPECT_EQ(calls[2].current, pic);
+    EXPECT_EQ(calls[2].targetRoute, 2);
+    EXPECT_EQ(r.files.size(), 3u);
+}
+
+TEST_F(DriverTest, IncompatibleSourceIsReportedAndTheBatchGoesOn) {
+    std::string odd = source("odd.xyz");
+    source("b.bmp");
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(host.texts(), (std::vector<std::string>{cannot_convert_text(odd, target("odd.png"))}));
+    EXPECT_EQ(calls.size(), 1u);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    ASSERT_EQ(host.summaries[0].size(), 1u);
+    EXPECT_EQ(host.summaries[0][0].source, odd);
+    EXPECT_FALSE(r.allWritten());
+}
+
+TEST_F(DriverTest, ModQuestionYesConvertsToMidAndNoEndsTheBatch) {
+    std::string mod = source("tune.mod");
+    source("b.bmp");
+    host.answers = {BoxAnswer::Yes};
+    run();
+    ASSERT_GE(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, fill_text(kModQuestionText, mod, target("tune.mid")));
+    EXPECT_EQ(host.messages[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(host.messages[0].icon, BoxIcon::Error);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].target, target("tune.mid"));
+    EXPECT_EQ(calls[0].targetRoute, 8);
+
+    calls.clear();
+    host.messages.clear();
+    source("tune.mod");
+    source("b.bmp");
+    host.answers = {BoxAnswer::No};
+    BatchResult r = run();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(state.selection.count(), 0);
+}
+
+TEST_F(DriverTest, ModSourceWithTheMidiListIsNotAsked) {
+    source("tune.mod");
+    chooseList(TargetKind::MidiOnly, 0);
+    run();
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, target("tune.mid"));
+}
+
+TEST_F(DriverTest, MpegAudioQuestionAndWavNaming) {
+    std::string mp3 = source("song.mp3");
+    host.answers = {BoxAnswer::Yes};
+    run();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, fill_text(kMpegAudioQuestionText, mp3, target("song.wav")));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sourceRoute, 12);
+    EXPECT_EQ(calls[0].target, target("song.wav"));
+
+    // With the WAV-only list there is no question, and an existing target is not asked about.
+    calls.clear();
+    host.messages.clear();
+    source("song.mp3");
+    chooseList(TargetKind::WavOnly, 0);
+    run();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.existsAsked.empty());
+    ASSERT_EQ(calls.size(), 1u);
+
+    calls.clear();
+    source("song.mp3");
+    source("b.bmp");
+    chooseImage(kPng);
+    host.answers = {BoxAnswer::No};
+    run();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(state.selection.count(), 0);
+}
+
+TEST_F(DriverTest, FaxSource301IsCopiedToFaxAndConvertedFromTheCopy) {
+    std::string fax = source("page.301", "fax bytes");
+    run();
+    std::string copy = (root / "in" / "page.fax").string();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].current, copy);
+    EXPECT_EQ(calls[0].display, copy);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(fax));
+    EXPECT_EQ(calls[0].target, target("page.png"));
+}
+
+TEST_F(DriverTest, RouteNotBuiltGetsAMessageNamingSourceAndFormatAndTheBatchGoesOn) {
+    std::string a = source("a.bmp");
+    source("b.bmp");
+    chooseImage(kIff);
+    routes.set(2, kAnySourceRoute, "the bitmap library", {});
+    BatchResult r = run();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_NE(host.messages[0].text.find(a), std::string::npos);
+    EXPECT_NE(host.messages[0].text.find("IFF - Amiga IFF / ILBM"), std::string::npos);
+    EXPECT_EQ(r.result, 1);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    EXPECT_EQ(host.summaries[0].size(), 2u);
+}
+
+TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
+    source("a.bmp");
+    source("b.gif");
+    routes.set(1, 1, "the imaging library", recorder(RouteStatus::NotWritten));
+    BatchResult r = run();
+    EXPECT_EQ(calls.size(), 2u);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    ASSERT_EQ(host.summaries[0].size(), 2u);
+    EXPECT_EQ(host.summaries[0][1].reason, "library said no");
+    EXPECT_NE(summary_text(host.summaries[0]).find("library said no"), std::string::npos);
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST_F(DriverTest, UnreadableContentYieldsNoTargetWithoutAMessage) {
+    // A 5-byte ".pic" has no reading route (SourceRoute 0): nothing is written, no message.
+    source("tiny.pic", "PICxx");
+    BatchResult r = run();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_EQ(host.summaries.size(), 1u);
+}
+
+TEST_F(DriverTest, WorkFilesAreRemovedAfterEveryFileEvenWhenTheRouteFails) {
+    source("a.bmp");
+    source("b.bmp");
+    std::vector<std::vector<std::string>> leftAtStart;
+    std::string folder;
+    routes.set(1, 1, "the imaging library",
+               [&](BatchState& st, Settings&, BatchHost&, BatchFile&) -> RouteOutcome {
+                   folder = st.tempFolder;
+                   std::vector<std::string> names;
+                   for (auto& e : fs::directory_iterator(st.tempFolder)) names.push_back(e.path().string());
+                   leftAtStart.push_back(names);
+                   std::ofstream(st.workA) << "A";
+                   std::ofstream(st.workB) << "B";
+                   st.workC = st.tempFolder + "fl1.PPM";
+                   std::ofstream(st.workC) << "C";
+                   fs::create_directories(st.tempFolder + "frames");
+                   std::ofstream(st.tempFolder + "frames/Tramorine0000.ppm") << "f";
+                   throw std::runtime_error("decoder crashed");
+               });
+    BatchResult r = run();
+    ASSERT_EQ(leftAtStart.size(), 2u);
+    EXPECT_TRUE(leftAtStart[1].empty());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(folder.rfind(system_temp_folder() + "/tramorine-", 0), 0u);
+    EXPECT_TRUE(state.tempFolder.empty());
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_NE(r.files[0].reason.find("decoder crashed"), std::string::npos);
+}
+
+TEST_F(DriverTest, TwoBatchesNeverShareTheirWorkFolder) {
+    source("a.bmp");
+    run();
+    source("a.bmp");
+    run();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_NE(calls[0].tempFolder, calls[1].tempFolder);
+}
+
+TEST_F(DriverTest, RouteThatConsumesTheSelectionEndsTheLoop) {
+    source("a.bmp");
+    source("b.bmp");
+    source("c.bmp");
+    int runs = 0;
+    routes.set(1, 1, "the imaging library",
+               [&](BatchState& st, Settings&, BatchHost&, BatchFile&) {
+                   ++runs;
+                   st.selection.paths.resize(1);
+                   return RouteOutcome::written();
+               });
+    BatchResult r = run();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(state.selection.count(), 0);
+}
+
+TEST_F(DriverTest, SingleTargetModeNamesFromTheSingleNameAndEndsAfterTheFirstFile) {
+    source("a.bmp");
+    source("b.bmp");
+    chooseImage(kGif);
+    state.singleTarget = true;
+    BatchResult r = run("album");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target, target("album.gif"));
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(state.selection.count(), 0);
+}
+
+TEST_F(DriverTest, ShortSysWithAskIfExistsAndProgressOrder) {
+    // The progress of a file is shown after the overwrite question and before the logo test.
+    std::string logo = source("logo.sys", "X");
+    BatchResult r = run();
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(host.dialog->values(kCmdCountProgress), (std::vector<int>{1}));
+    EXPECT_EQ(host.dialog->text(kCtlProgressText), logo);
+}
+
+}  // namespace
