@@ -208,12 +208,23 @@ std::string hive_path() {
     return config + "/Tramorine/user.reg";
 }
 
-HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) {
+HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) { load(); }
+
+HiveRegistry::FileStamp HiveRegistry::stamp() const {
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) return {};
+    return {true, static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void HiveRegistry::load() {
+    error_.clear();
+    tree_.clear();
+    loaded_ = stamp();
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         struct stat st {};
-        if (::stat(file_.c_str(), &st) == 0 || errno != ENOENT)
-            error_ = file_ + ": cannot be read";
+        if (::stat(file_.c_str(), &st) == 0 || errno != ENOENT) error_ = file_ + ": cannot be read";
         return;  // no hive yet: an empty registry
     }
     std::ostringstream text;
@@ -227,6 +238,13 @@ HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) {
         error_ = file_ + ": " + why;
         tree_.clear();
     }
+}
+
+long HiveRegistry::usable() {
+    // Pick up what another process (the installer, say) wrote since, unless that would
+    // drop changes of ours that are not on disk yet.
+    if (!dirty_ && !(stamp() == loaded_)) load();
+    return ok() ? kRegOk : kRegError;
 }
 
 std::string HiveRegistry::format(const RegistryTree& tree) {
@@ -322,6 +340,7 @@ long HiveRegistry::flush() {
         ::unlink(temp.c_str());
         return kRegError;
     }
+    loaded_ = stamp();
     // The rename itself must reach the disk too.
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);

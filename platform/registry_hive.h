@@ -1,9 +1,12 @@
 #pragma once
 // The registry of this platform: HKEY_CURRENT_USER kept in a REGEDIT4 text file,
-// $XDG_CONFIG_HOME/Tramorine/user.reg (default ~/.config). The file is read once when the
-// registry is made and rewritten whole, atomically (temporary file, fsync, rename), each
-// time a key opened with full access is closed after a change. A file that cannot be read
-// or parsed makes every operation fail with kRegError and is never overwritten.
+// $XDG_CONFIG_HOME/Tramorine/user.reg (default ~/.config). The file is read when the
+// registry is made, and again at an open or create when another process has replaced it
+// and nothing is pending here; it is rewritten whole, atomically (temporary file, fsync,
+// rename), each time a key opened with full access is closed after a change. A file that
+// cannot be read or parsed makes every operation fail with kRegError and is never
+// overwritten.
+#include <cstdint>
 #include <string>
 
 #include "platform/registry_tree.h"
@@ -31,11 +34,21 @@ public:
 
 protected:
     long commit() override { return flush(); }
-    long usable() const override { return ok() ? kRegOk : kRegError; }
+    long usable() override;
 
 private:
+    struct FileStamp {
+        bool exists = false;
+        uint64_t inode = 0, size = 0;
+        int64_t modified = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp stamp() const;
+    void load();
+
     std::string file_;
     std::string error_;
+    FileStamp loaded_;
 };
 
 }  // namespace tram

@@ -48,8 +48,9 @@ protected:
     friend class TreeKey;
     // Makes pending changes durable; called when a key with full access closes after a change.
     virtual long commit() { return kRegOk; }
-    // kRegOk, or the code every operation fails with.
-    virtual long usable() const { return kRegOk; }
+    // kRegOk, or the code every operation fails with. Called before every open and
+    // create, so an implementation may first pick up changes made by another process.
+    virtual long usable() { return kRegOk; }
     // One line per operation, for registries that keep a journal.
     virtual void record(const std::string& /*line*/) {}
 

@@ -274,3 +274,27 @@ TEST(HiveRegistry, FailedSaveLeavesTheOldFile) {
     HiveRegistry fresh(file);
     EXPECT_EQ(text_of(*reg_read(fresh, "Software\\Tramorine", "pathSave")).size(), 4000u);
 }
+
+TEST(HiveRegistry, PicksUpAHiveReplacedByAnotherProcess) {
+    const std::string file = scratch("shared");
+    HiveRegistry converter(file);
+    put(converter, "Software\\Tramorine", "pathSave", "/mine");
+    {
+        HiveRegistry installer(file);
+        put(installer, "Software\\Tramorine", "installPath", "/opt/new");
+    }
+    // Nothing pending here: the installer's value is seen and kept by the next save.
+    put(converter, "Software\\Tramorine", "pathLaunch", "/launch");
+    HiveRegistry after(file);
+    EXPECT_EQ(text_of(*reg_read(after, "Software\\Tramorine", "installPath")), "/opt/new");
+    EXPECT_EQ(text_of(*reg_read(after, "Software\\Tramorine", "pathSave")), "/mine");
+    EXPECT_EQ(text_of(*reg_read(after, "Software\\Tramorine", "pathLaunch")), "/launch");
+
+    // A hive broken behind our back is reported, not overwritten.
+    spit(file, "garbage");
+    long rc = kRegOk;
+    EXPECT_EQ(after.open("Software\\Tramorine", RegAccess::Read, &rc), nullptr);
+    EXPECT_EQ(rc, kRegError);
+    EXPECT_FALSE(after.ok());
+    EXPECT_EQ(slurp(file), "garbage");
+}
