@@ -124,11 +124,28 @@ bool write_ppm(const std::string& path, int width, int height, const uint8_t* rg
 
 FramePtr Scaler::convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat,
                          int srcWidth, int srcHeight) {
+    // The full-range ("J") YUV formats are the plain ones with a full source range.
+    bool fullRange = true;
+    switch (srcFormat) {
+        case AV_PIX_FMT_YUVJ420P: srcFormat = AV_PIX_FMT_YUV420P; break;
+        case AV_PIX_FMT_YUVJ422P: srcFormat = AV_PIX_FMT_YUV422P; break;
+        case AV_PIX_FMT_YUVJ444P: srcFormat = AV_PIX_FMT_YUV444P; break;
+        case AV_PIX_FMT_YUVJ440P: srcFormat = AV_PIX_FMT_YUV440P; break;
+        case AV_PIX_FMT_YUVJ411P: srcFormat = AV_PIX_FMT_YUV411P; break;
+        default: fullRange = false;
+    }
     sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, srcFormat, width_, height_, format_,
                                 SWS_BICUBIC, nullptr, nullptr, nullptr);
     holder_.release();
     holder_.reset(sws_);
     if (!sws_) return nullptr;
+    if (fullRange) {
+        int *inv = nullptr, *table = nullptr;
+        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(sws_, &inv, &srcRange, &table, &dstRange, &brightness,
+                                     &contrast, &saturation) >= 0)
+            sws_setColorspaceDetails(sws_, inv, 1, table, dstRange, brightness, contrast, saturation);
+    }
     FramePtr out = make_frame(format_, width_, height_);
     if (!out) return nullptr;
     if (sws_scale(sws_, src, srcStride, 0, srcHeight, out->data, out->linesize) != height_) return nullptr;
