@@ -1,0 +1,96 @@
+#include "convert/route_sound.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "convert/paths.h"
+#include "convert/route_sound_args.h"
+
+namespace tram {
+namespace {
+
+const SessionOptions& session_of(const BatchState& state) {
+    static const SessionOptions kNone;
+    return state.session ? *state.session : kNone;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The companions' contract: the output file is what counts.
+RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
+                     const char* library) {
+    if (succeeded && exists(target)) return RouteOutcome::written();
+    std::string why = companions.lastError();
+    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
+}
+
+void move_file_bar(BatchHost& host, int percent) {
+    if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, percent);
+}
+
+// Camera sound: first to a mu-law work file in the batch's temporary folder, then as any
+// other sound file.
+RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file) {
+    std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
+    if (c.j6sToUl(file.currentSource, work) != 0 || !exists(work))
+        return RouteOutcome::failed("its camera sound could not be decoded");
+    move_file_bar(host, 40);
+    ArgVector args = sound_convert_args(work, file.target);
+    bool ok = c.convertSound(args) == 0;
+    move_file_bar(host, 100);
+    std::error_code ec;
+    std::filesystem::remove(work, ec);
+    return outcome(ok, file.target, c, "Tmsound");
+}
+
+}  // namespace
+
+RouteFn sound_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        if (file.sourceCode == kModSourceCode) {
+            bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
+            return outcome(ok, file.target, c, "Tmsound");
+        }
+        if (file.sourceCode == kJ6sSourceCode) return two_step_sound(c, state, host, file);
+        ArgVector args = sound_convert_args(file.currentSource, file.target);
+        return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+    };
+}
+
+RouteFn mpeg_audio_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        // The driver has named the target "<target folder>/<display base>.wav".
+        ArgVector args = wav_decode_args(settings.wav, session_of(state), file.target, file.displaySource);
+        return outcome(c.toWav(host.progress(), args) == 0, file.target, c, "Tmaudio");
+    };
+}
+
+RouteFn mp3_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        ArgVector args = mp3_encode_args(settings.mp3, session_of(state), file.currentSource, file.target);
+        // No window of our own stands for the MainDialog; the encoder reports on the bar.
+        bool ok = c.encodeMp3(nullptr, host.progress(), args) != 0;
+        if (!ok) host.closeProgress();  // the encoder's failure closes the ProgressDialog
+        return outcome(ok, file.target, c, "Tmmp3");
+    };
+}
+
+RouteOutcome route_sound(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = sound_route(real_sound_companions());
+    return route(s, st, h, f);
+}
+
+RouteOutcome route_mpeg_audio(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = mpeg_audio_route(real_sound_companions());
+    return route(s, st, h, f);
+}
+
+RouteOutcome route_mp3(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = mp3_route(real_sound_companions());
+    return route(s, st, h, f);
+}
+
+}  // namespace tram

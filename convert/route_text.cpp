@@ -1,0 +1,25 @@
+#include "convert/route_text.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tram {
+
+RouteFn text_route(SoundCompanions& c) {
+    return [&c](BatchState&, Settings&, BatchHost&, BatchFile& file) {
+        // The code (1 CR, 2 CR LF, 3 LF) comes from the text naming rule, apart from the
+        // marker 191 that says the TargetList holds the text targets.
+        if (file.textCode < 1 || file.textCode > 3) return RouteOutcome::failed("no text format is selected");
+        bool ok = c.convertText(file.displaySource, file.targetFolder, file.textCode) == 0;
+        std::error_code ec;
+        if (ok && std::filesystem::is_regular_file(file.target, ec)) return RouteOutcome::written();
+        return RouteOutcome::failed("Tmtext could not convert it");
+    };
+}
+
+RouteOutcome route_text(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = text_route(real_sound_companions());
+    return route(s, st, h, f);
+}
+
+}  // namespace tram

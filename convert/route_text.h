@@ -1,0 +1,12 @@
+#pragma once
+// The text route: a text source to the Macintosh, MS-DOS or Unix line endings through
+// Tmtext, which writes "<target folder>/<base name>.txt" itself.
+#include "convert/route_sound_companions.h"
+#include "convert/routes.h"
+
+namespace tram {
+
+RouteFn text_route(SoundCompanions& companions);  // TargetRoute 11 from SourceRoute 11
+RouteOutcome route_text(BatchState&, Settings&, BatchHost&, BatchFile&);
+
+}  // namespace tram
