@@ -389,6 +389,7 @@ bool to_wav(const std::string& avi, const std::string& wav, std::string& error) 
 }  // namespace
 
 int op1(const char* aviPath, const char* targetPath, int argc, char** argv) {
+    avkit::clear_error();
     if (!aviPath || !targetPath) return 1;
     AviOptions options;
     std::string error;
@@ -396,17 +397,22 @@ int op1(const char* aviPath, const char* targetPath, int argc, char** argv) {
         avkit::report(kName, error);
         return 1;
     }
+    avkit::clear_error();  // notes on the way are no failure
     return 0;
 }
 
 int op2(const char* aviPath, const char* wavPath) {
+    avkit::clear_error();
     if (!aviPath || !wavPath) return 1;
     std::string error;
     if (!to_wav(aviPath, wavPath, error)) {
         avkit::report(kName, error);
         return 1;
     }
+    avkit::clear_error();  // notes on the way are no failure
     return 0;
 }
+
+const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmavi

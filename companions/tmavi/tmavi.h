@@ -9,5 +9,7 @@ namespace tmavi {
 int op1(const char* aviPath, const char* targetPath, int argc, char** argv);
 // Operation 2: the soundtrack of the AVI as WAV. 0 = written.
 int op2(const char* aviPath, const char* wavPath);
+// Why the last operation failed, "" after a success.
+const char* last_error();
 
 }  // namespace tmavi

@@ -19,9 +19,20 @@ std::string error_text(int err) {
     return text;
 }
 
+namespace {
+std::string& error_store() {
+    static std::string message;
+    return message;
+}
+}  // namespace
+
 void report(const char* companion, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", companion, message.c_str());
+    error_store() = message;
 }
+
+const char* last_error() { return error_store().c_str(); }
+void clear_error() { error_store().clear(); }
 
 FramePtr make_frame(AVPixelFormat format, int width, int height) {
     FramePtr frame(av_frame_alloc());

@@ -19,8 +19,12 @@ namespace avkit {
 // Text of an FFmpeg error code.
 std::string error_text(int err);
 
-// Prints one diagnostic line of a companion to standard error (companions keep no log).
+// Prints one diagnostic line of a companion to standard error (companions keep no log)
+// and keeps it as the companion's last error.
 void report(const char* companion, const std::string& message);
+// The message of the last report since clear_error(), "" when none.
+const char* last_error();
+void clear_error();
 
 struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
 struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };

@@ -239,6 +239,7 @@ bool encode(const MpegParams& p, const std::string& target, std::string& error) 
 }  // namespace
 
 int op1(const char* parameterFile, const char* targetPath) {
+    avkit::clear_error();
     if (!parameterFile || !targetPath) return 1;
     std::string text, error;
     MpegParams params;
@@ -248,5 +249,7 @@ int op1(const char* parameterFile, const char* targetPath) {
         return fail(error), 1;
     return 0;
 }
+
+const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmmpeg

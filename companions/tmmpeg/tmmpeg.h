@@ -7,5 +7,7 @@ namespace tmmpeg {
 
 // Operation 1: encodes the frames that the parameter file names into the target. 0 = written.
 int op1(const char* parameterFile, const char* targetPath);
+// Why the last operation failed, "" after a success.
+const char* last_error();
 
 }  // namespace tmmpeg

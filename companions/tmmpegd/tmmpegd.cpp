@@ -106,8 +106,11 @@ int decode(const std::string& target, const std::string& source, tram::ProgressW
 }  // namespace
 
 int op1(const char* targetPath, const char* mpegPath, tram::ProgressWindow* progress) {
+    avkit::clear_error();
     if (!targetPath || !mpegPath || !*targetPath) return 0;
     return decode(targetPath, mpegPath, progress);
 }
+
+const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmmpegd

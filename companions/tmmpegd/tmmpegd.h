@@ -8,5 +8,7 @@ namespace tmmpegd {
 // Operation 1: decodes the MPEG source into "Tramorine%04d.ppm" (from 0) in the folder of
 // the target path. Returns the number of frames written, 0 = none.
 int op1(const char* targetPath, const char* mpegPath, tram::ProgressWindow* progress);
+// Why the last operation wrote no frame, "" after a success.
+const char* last_error();
 
 }  // namespace tmmpegd
