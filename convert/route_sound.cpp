@@ -5,6 +5,7 @@
 
 #include "convert/paths.h"
 #include "convert/route_sound_args.h"
+#include "convert/route_text.h"
 
 namespace tram {
 namespace {
@@ -91,6 +92,13 @@ RouteOutcome route_mpeg_audio(BatchState& s, Settings& st, BatchHost& h, BatchFi
 RouteOutcome route_mp3(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
     static const RouteFn route = mp3_route(real_sound_companions());
     return route(s, st, h, f);
+}
+
+void register_sound_routes(RouteTable& table) {
+    table.set(8, 12, "MPEG audio decoding", route_mpeg_audio);
+    table.set(8, kAnySourceRoute, "Tmsound", route_sound);
+    table.set(11, 11, "Tmtext", route_text);
+    table.set(13, kAnySourceRoute, "Tmmp3", route_mp3);
 }
 
 }  // namespace tram

@@ -19,4 +19,7 @@ RouteOutcome route_sound(BatchState&, Settings&, BatchHost&, BatchFile&);
 RouteOutcome route_mpeg_audio(BatchState&, Settings&, BatchHost&, BatchFile&);
 RouteOutcome route_mp3(BatchState&, Settings&, BatchHost&, BatchFile&);
 
+// Puts the sound, MPEG-audio, MP3 and text routes on the real libraries into their rows.
+void register_sound_routes(RouteTable& table);
+
 }  // namespace tram

@@ -94,7 +94,7 @@ InstrumentMap InstrumentMap::load(const std::string& folder) {
 
 MidiSound InstrumentMap::sound_for(int instrument, const std::string& name) const {
     for (const Rule& r : rules_)
-        if (r.number == instrument) return r.sound;
+        if (r.number > 0 && r.number == instrument) return r.sound;
     std::string lowered = lower(name);
     for (const Rule& r : rules_)
         if (!r.word.empty() && r.word != "*" && lowered.find(r.word) != std::string::npos) return r.sound;

@@ -233,6 +233,7 @@ TEST(InstrumentMap, NumbersFirstThenWordsInOrderThenTheDefault) {
     EXPECT_EQ(map.sound_for(2, "Bass 2").value, 33);
     EXPECT_FALSE(map.sound_for(2, "drum loop").drum);  // the key 200 line is skipped
     EXPECT_EQ(map.sound_for(9, "unknown").value, 4);
+    EXPECT_EQ(map.sound_for(0, "").value, 4);  // a note before any instrument
     EXPECT_EQ(tmsound::InstrumentMap::parse("", "").sound_for(1, "x").value, 0);
 }
 

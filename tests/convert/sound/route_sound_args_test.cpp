@@ -1,0 +1,85 @@
+// The argument vectors of the sound routes, as data.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "convert/route_sound_args.h"
+
+namespace tram {
+namespace {
+
+using Items = std::vector<std::string>;
+
+uint32_t khz(float value) { return std::bit_cast<uint32_t>(value); }
+
+TEST(Mp3Args, AllSwitchesAndTagsMakeNineteenElementsInOrder) {
+    Mp3Settings mp3;
+    mp3.disable_vbr = mp3.high_quality = mp3.mono = 1;
+    mp3.bitsPerSample = 192;
+    mp3.samplesPerSec = khz(44.1f);
+    SessionOptions session;
+    session.mp3Title = "Song";
+    session.mp3Artist = "Band";
+    session.mp3Album = "Record";
+    session.mp3Comment = "Live";
+    ArgVector args = mp3_encode_args(mp3, session, "/in/a.wav", "/out/a.mp3");
+    EXPECT_EQ(args.items(), (Items{"Tramorine", "-S", "-t", "-h", "-a", "-b", "192", "--tt", "Song", "--ta",
+                                   "Band", "--tl", "Record", "--tc", "Live", "-s", "44.1", "/in/a.wav",
+                                   "/out/a.mp3"}));
+    EXPECT_EQ(args.count(), 19);
+}
+
+TEST(Mp3Args, OnlyTheTagsThatAreTypedAndNoSwitchesThatAreOff) {
+    Mp3Settings mp3;
+    mp3.bitsPerSample = 128;
+    mp3.samplesPerSec = 0x41B06666;  // 22.05 as the dialog stores it
+    SessionOptions session;
+    session.mp3Title = "Song";
+    EXPECT_EQ(mp3_encode_args(mp3, session, "s.wav", "t.mp3").items(),
+              (Items{"Tramorine", "-S", "-b", "128", "--tt", "Song", "-s", "22.05", "s.wav", "t.mp3"}));
+    session.mp3Title.clear();
+    session.mp3Comment = "c";
+    mp3.high_quality = 1;
+    EXPECT_EQ(mp3_encode_args(mp3, session, "s.wav", "t.mp3").items(),
+              (Items{"Tramorine", "-S", "-h", "-b", "128", "--tc", "c", "-s", "22.05", "s.wav", "t.mp3"}));
+}
+
+TEST(Mp3Args, RatesWithoutTrailingZeros) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {khz(16.0f), "16"}, {0x41B06666, "22.05"}, {khz(24.0f), "24"}, {khz(32.0f), "32"},
+        {0x42306666, "44.1"}, {khz(48.0f), "48"}, {0, "0"}, {khz(-5.0f), "0"}, {0x7FC00000, "0"},
+    };
+    for (auto [bits, text] : cases) EXPECT_EQ(mp3_rate_text(bits), text) << std::hex << bits;
+}
+
+struct WavCase {
+    bool stereo, left, right;
+    Items expected;
+};
+
+TEST(WavArgs, ChannelSwitchesInOrder) {
+    const WavCase cases[] = {
+        {false, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-p", "/o/a.wav", "/i/a.mp3"}},
+        {true, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-c", "-p", "/o/a.wav", "/i/a.mp3"}},
+        {false, false, true, {"Tramorine", "-b", "192000", "-s", "44100", "-r", "-p", "/o/a.wav", "/i/a.mp3"}},
+        {true, true, true,
+         {"Tramorine", "-b", "192000", "-s", "44100", "-c", "-l", "-r", "-p", "/o/a.wav", "/i/a.mp3"}},
+    };
+    for (const WavCase& c : cases) {
+        WavSettings wav{c.stereo ? 1u : 0u, 44100, 192000};
+        SessionOptions session;
+        session.wavLeftOnly = c.left;
+        session.wavRightOnly = c.right;
+        ArgVector args = wav_decode_args(wav, session, "/o/a.wav", "/i/a.mp3");
+        EXPECT_EQ(args.items(), c.expected);
+        EXPECT_GE(args.count(), 8);
+        EXPECT_LE(args.count(), 11);
+    }
+}
+
+TEST(SoundArgs, ProgramSourceTarget) {
+    EXPECT_EQ(sound_convert_args("/a.wav", "/b.au").items(), (Items{"Tramorine", "/a.wav", "/b.au"}));
+}
+
+}  // namespace
+}  // namespace tram
