@@ -1,5 +1,7 @@
 #include "options/option_dialog.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -153,7 +155,10 @@ uint32_t edit_number(const QLineEdit* edit, bool* ok) {
 }
 
 std::string text_cut(const QString& text, int maxChars) {
-    return text.left(maxChars).toStdString();
+    qsizetype length = std::min<qsizetype>(text.size(), maxChars);
+    // Never keep half of a character that takes two UTF-16 units.
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate()) --length;
+    return text.left(length).toStdString();
 }
 
 int entry_index(const QComboBox* combo, const QString& text) {

@@ -129,3 +129,16 @@ TEST_F(Mp3DialogTest, HelpButtonOpensContext25AndCancelKeepsEverything) {
 
 }  // namespace
 }  // namespace tram::options::testing
+
+namespace tram::options::testing {
+namespace {
+
+TEST(TextCut, KeepsWholeCharactersOnly) {
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // two UTF-16 units
+    EXPECT_EQ(text_cut(QString(28, 'a') + clef, 29), std::string(28, 'a'));
+    EXPECT_EQ(text_cut(QString(27, 'a') + clef, 29), std::string(27, 'a') + "\xF0\x9D\x84\x9E");
+    EXPECT_EQ(text_cut(QString::fromUtf8("Été"), 29), "Été");
+}
+
+}  // namespace
+}  // namespace tram::options::testing
