@@ -53,7 +53,11 @@ int QueryColorName(const PixelColour& colour, char* name) {
     pixel.blue = quantum(colour.blue);
     char found[MaxTextExtent] = {};
     ExceptionInfo* exception = AcquireExceptionInfo();
-    QueryMagickColorname(nullptr, &pixel, AllCompliance, found, exception);
+    // The lookup reads the depth of an image: an 8-bit one gives "#RRGGBB".
+    ::Image* depth = AcquireImage(nullptr);
+    depth->depth = 8;
+    QueryMagickColorname(depth, &pixel, AllCompliance, found, exception);
+    ::DestroyImage(depth);
     DestroyExceptionInfo(exception);
     std::snprintf(name, kColourNameSize, "%s", found);
     return 1;

@@ -1,0 +1,41 @@
+#pragma once
+// The imaging-library conversion: builds the argument vector of the target format, reads
+// every input it names, applies its options and writes the output through Tmgraph; MPEG
+// targets run the MPEG encoding instead.
+#include <string>
+
+#include "convert/batch_host.h"
+#include "convert/batch_state.h"
+#include "convert/imaging_args.h"
+#include "convert/mpeg_param.h"
+#include "settings/settings.h"
+
+namespace tram {
+
+// Results of imaging_convert.
+inline constexpr int kImagingWritten = 1;
+inline constexpr int kImagingNothing = 0;
+inline constexpr int kImagingCancel = 255;  // the only input cannot be read; the user chose Cancel
+
+// What imaging_convert reads and may change besides its three arguments.
+struct ImagingRoute {
+    BatchState& batch;
+    const Settings& settings;
+    BatchHost& host;                 // message boxes and the ProgressDialog
+    std::string targetFolder;        // F
+    MpegEncoder* encoder = nullptr;  // nullptr: Tmmpeg
+    ColourNamer namer;               // empty: the imaging library's names
+    std::string reason;              // why nothing was written, when known
+};
+
+// 1 when the output was written, 0 when nothing was (unreadable input after the user's
+// answer, a missing or malformed option value, a failed write, an MPEG target), 255 when
+// the only input cannot be read and the user chose Cancel.
+int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
+                    bool reportProgress);
+
+// The texts of the two unreadable-input messages.
+std::string unreadable_single_text(const std::string& path);
+std::string unreadable_batch_text(const std::string& path);
+
+}  // namespace tram

@@ -1,0 +1,337 @@
+#include "convert/imaging_args.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "convert/mpeg_param.h"
+#include "convert/paths.h"
+#include "tmgraph/tmgraph.h"
+
+namespace tram {
+namespace {
+
+constexpr uint32_t kNoColour = 0xFFFFFFFFu;
+constexpr std::size_t kCopyrightLength = 80;
+
+// Appends elements to one vector; the formatting helpers keep the table below readable.
+struct Builder {
+    const ImagingArgsInput& in;
+    const Settings& s;
+    ImagingArgs out;
+    std::string base;  // N
+
+    void add(std::string e) { out.args.push(std::move(e)); }
+    void add(const char* option, std::string value) {
+        add(option);
+        add(std::move(value));
+    }
+    std::string fmt(const char* prefix, const std::string& path) const { return prefix + path; }
+    std::string target(const char* prefix = "") const { return fmt(prefix, in.targetPath); }
+    // "<prefix><F>/<N>%04d.<ext>"
+    std::string frames(const char* ext, const char* prefix = "") const {
+        return prefix + paths::join(in.targetFolder, base + "%04d." + ext);
+    }
+    void others() {  // SelectionList entries 2 to n
+        if (in.selection == nullptr) return;
+        for (std::size_t i = 1; i < in.selection->size(); ++i) add((*in.selection)[i]);
+    }
+    static std::string number(long long v) { return std::to_string(v); }
+    static std::string size(long long w, long long h) { return number(w) + "x" + number(h); }
+};
+
+using Row = void (*)(Builder&);
+
+void avs(Builder& b) { b.add(b.in.extractAll ? b.frames("avs") : b.target("AVS:")); }
+
+void bmp(Builder& b) {
+    const BmpSettings& m = b.s.bmp;
+    if (b.in.extractAll || b.in.singleTarget) {
+        b.add(b.frames("bmp", "BMP24:"));
+        return;
+    }
+    b.add("-compress", m.compress ? "RLE" : "None");
+    if (m.width != 0) b.add("-geometry", Builder::size(m.width, m.height) + "!");
+    if (m.nbcolors == 255) {
+        b.add(b.target("BMP24:"));
+    } else if (m.nbcolors == 2) {
+        b.add("-monochrome");
+        b.add(b.target("BMP:"));
+    } else {
+        b.add("-colors", Builder::number(m.nbcolors));
+        b.add(b.target("BMP:"));
+    }
+}
+
+void dcx(Builder& b) {
+    if (b.in.singleTarget) {
+        b.add("-adjoin");
+        b.others();
+    }
+    b.add(b.target());
+}
+
+void dib(Builder& b) { b.add(b.in.extractAll ? b.frames("dib") : b.target("BMP:")); }
+
+// Formats whose only element is the output, with a prefix and an optional frame pattern
+// (ext nullptr: no X variant; framePrefix: the prefix of the pattern).
+struct Simple {
+    FormatCode code;
+    const char* prefix;
+    const char* ext;
+    const char* framePrefix;
+};
+constexpr Simple kSimple[] = {
+    {18, "EPS2:", "eps", "EPS2:"},  {22, "FITS:", "fts", "FITS:"}, {52, "PICT:", "pct", ""},
+    {53, "PCX:", nullptr, ""},      {65, "PSD:", "psd", ""},       {68, "SGI:", nullptr, ""},
+    {93, "VIFF:", nullptr, ""},     {94, "EPSF:", "eps", "EPSF:"}, {95, "EPSI:", "eps", "EPSI:"},
+    {135, "EPT:", "eps", "EPST:"},  {96, "RGB:", nullptr, ""},     {106, "PNM:", nullptr, ""},
+    {126, "JBIG:", "bie", ""},      {178, "PS2:", "ps", "PS2:"},   {179, "PS3:", "ps", "PS3:"},
+    {194, "DIGIFAX:", nullptr, ""},
+};
+
+const Simple* simple_row(FormatCode code) {
+    for (const Simple& r : kSimple)
+        if (r.code == code) return &r;
+    return nullptr;
+}
+
+void simple(Builder& b) {
+    const Simple* r = simple_row(b.in.targetCode);
+    b.add(b.in.extractAll && r->ext ? b.frames(r->ext, r->framePrefix) : b.target(r->prefix));
+}
+
+void gif(Builder& b, const ColourNamer& namer) {
+    const GifSettings& m = b.s.gif;
+    if (b.in.singleTarget) {
+        b.add("-adjoin");
+        b.add("-delay", Builder::number(m.interval == 0 ? 100 : m.interval));
+        b.add("-size", Builder::size(512, 512));
+        if (m.loop) b.add("-loop");
+        b.others();
+        b.add(b.target());
+        return;
+    }
+    if (m.type == 25 || m.type == 28 || m.type == 30) b.add("-interlace", "line");
+    if (m.color != kNoColour) b.add("-transparent", transparent_colour_name(m.color, namer));
+    else if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
+    if (m.comment) b.add("-comment", m.commentTxt);
+    if (b.in.extractAll) b.add(b.frames("gif", "GIF:"));
+    else b.add(b.target(m.type == 30 || m.type == 31 ? "GIF87:" : ""));
+}
+
+void gray_size(Builder& b) {
+    // The size follows the input, so it does not change what is written.
+    b.add("-size", Builder::size(512, 512));
+}
+void gry(Builder& b) {
+    gray_size(b);
+    b.add(b.target("GRAY:"));
+}
+void yuv(Builder& b) {
+    gray_size(b);
+    b.add(b.target(b.in.targetCode == 89 ? "YUV:" : "UYVY:"));
+}
+
+struct ColourSpace {
+    uint32_t code;
+    const char* name;
+};
+constexpr ColourSpace kJpegSpaces[] = {{100, "gray"}, {101, "ohta"},  {102, "rgb"},
+                                       {104, "xyz"},  {106, "yiq"},   {107, "ycbcr"},
+                                       {108, "ypbpr"}, {109, "yuv"},  {110, "cmyk"}};
+
+void jpg(Builder& b) {
+    const JpegSettings& m = b.s.jpeg;
+    for (const ColourSpace& c : kJpegSpaces)
+        if (c.code == m.colorspace) b.add("-colorspace", c.name);
+    if (b.in.extractAll) {
+        b.add(b.frames("jpg"));
+        return;
+    }
+    if (m.comment) b.add("-comment", m.commentTxt);
+    if (m.interlace) b.add("-interlace", "Plane");
+    b.add("-quality", Builder::number(m.quality));
+    b.add(b.target());
+}
+
+void pbm(Builder& b) {
+    if (b.in.overrides.pbmTwoColours) b.add("-colors", "2");
+    b.add(b.in.extractAll ? b.frames("pbm") : b.target("PBM:"));
+}
+
+const char* pdf_compression(uint32_t code) {
+    switch (code) {
+        case 1: return "Zip";
+        case 3: return "LZW";
+        case 4: return "RLE";
+        default: return "None";
+    }
+}
+
+void pdf(Builder& b) {
+    const PdfSettings& m = b.s.pdf;
+    if (b.in.singleTarget) {
+        // Element 1 (the source) gives way to "-adjoin" and every entry.
+        ArgVector replaced;
+        replaced.push(b.out.args[0]);
+        b.out.args = replaced;
+        b.add("-adjoin");
+        if (b.in.selection)
+            for (const std::string& e : *b.in.selection) b.add(e);
+    }
+    b.add("-compression", pdf_compression(m.compression));
+    b.add("-page", m.formatPage + "+" + Builder::number(m.x) + "+" + Builder::number(m.y));
+    b.add(b.target(b.in.targetCode == 165 ? "EPDF:" : "PDF:"));
+}
+
+void png(Builder& b, const ColourNamer& namer) {
+    const PngSettings& m = b.s.png;
+    b.add("-interlace", m.interlace ? "Line" : "None");
+    if (b.in.targetCode == 62) b.out.fields.clearAdjoin = true;
+    if (b.in.targetCode == 134 && b.in.singleTarget) {
+        b.add("-adjoin");
+        b.others();
+    }
+    b.add("-quality", Builder::number(m.quality));
+    if (m.comment) {
+        b.add("-comment", m.commentTxt);
+        if (m.compresscomment) b.out.fields.compression = tmgraph::kNoCompression;
+    }
+    if (m.color != kNoColour) b.add("-transparent", transparent_colour_name(m.color, namer));
+    if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
+    b.add(b.in.extractAll ? b.frames("png") : b.target());
+    b.out.fields.pngText = "Tramorine";
+}
+
+void ppm(Builder& b) {
+    const BatchOverrides& o = b.in.overrides;
+    if (o.ppmColours == 2) b.add("-monochrome");
+    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
+    int width = 0, height = 0;
+    if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
+        b.add("-geometry", Builder::size(width, height) + "!");
+    b.add(b.in.extractAll ? mpeg_frame_pattern(b.in.tempFolder) : b.target("PPM:"));
+}
+
+void logo(Builder& b) {
+    b.add("-geometry", Builder::size(320, 400) + "!");
+    b.add("-colors", Builder::number(256));
+    const char* name = b.in.targetCode == 77 ? "logow.sys" : b.in.targetCode == 78 ? "logos.sys" : "logo.sys";
+    b.add("BMP:" + paths::join(b.in.targetFolder, name));
+}
+
+void tga(Builder& b) {
+    b.out.fields.compression = b.s.targa.compression ? tmgraph::kRunlengthEncodedCompression
+                                                     : tmgraph::kNoCompression;
+    b.add(b.in.extractAll ? b.frames("tga") : b.target());
+}
+
+struct TiffCompression {
+    uint32_t setting;
+    int field;
+    bool monochrome;
+};
+constexpr TiffCompression kTiffCompressions[] = {
+    {1, tmgraph::kZipCompression, false},  {3, tmgraph::kLZWCompression, false},
+    {5, tmgraph::kJPEGCompression, false}, {7, tmgraph::kNoCompression, false},
+    {12, tmgraph::kFaxCompression, true},  {13, tmgraph::kGroup4Compression, true},
+};
+
+void tif(Builder& b) {
+    const TiffSettings& m = b.s.tiff;
+    if (b.in.singleTarget && !b.in.extractAll) {
+        b.add("-adjoin");
+        b.others();
+        b.add("-delay", Builder::number(b.s.gif.interval));
+        b.add("-size", Builder::size(512, 512));
+        if (b.s.gif.loop) b.add("-loop");
+    }
+    if (m.copyright) b.out.fields.copyright = m.copyrightTxt.substr(0, kCopyrightLength);
+    b.add("-label", "fait par Tramorine");
+    if (m.comment) b.add("-comment", m.commentTxt);
+    for (const TiffCompression& c : kTiffCompressions) {
+        if (c.setting != m.compression) continue;
+        b.out.fields.compression = c.field;
+        if (c.monochrome) b.out.fields.monochrome = true;
+    }
+    b.add("-adjoin");
+    if (b.in.extractAll) b.add(b.frames("tif"));
+    else if (b.in.targetCode == 177) b.add(b.target("PTIF:"));
+    else b.add(b.target(m.nbcolors == 255 ? "TIFF24:" : ""));
+}
+
+const char* miff_compression(uint32_t code) {
+    switch (code) {
+        case 1: return "Zip";
+        case 4: return "RLE";
+        case 14: return "BZip";
+        default: return "None";
+    }
+}
+
+void mif(Builder& b) {
+    b.add("-compression", miff_compression(b.s.miff.compression));
+    b.add(b.in.extractAll ? b.frames("mif") : b.target("MIFF:"));
+}
+
+void any(Builder& b) { b.add(b.target()); }
+
+struct CodeRow {
+    FormatCode code;
+    Row row;
+};
+// One row per target FormatCode; GIF and PNG/MNG need the colour namer and are handled
+// beside the table.
+constexpr CodeRow kRows[] = {
+    {2, avs},   {4, bmp},   {12, dcx},  {13, dib},  {32, gry},  {43, jpg},  {49, pbm},
+    {56, pdf},  {165, pdf}, {63, ppm},  {76, logo}, {77, logo}, {78, logo}, {156, logo},
+    {80, tga},  {81, tif},  {177, tif}, {89, yuv},  {136, yuv}, {127, mif},
+};
+
+}  // namespace
+
+std::string transparent_colour_name(uint32_t colorref, const ColourNamer& namer) {
+    const auto red = static_cast<uint8_t>(colorref & 0xff);
+    const auto green = static_cast<uint8_t>((colorref >> 8) & 0xff);
+    const auto blue = static_cast<uint8_t>((colorref >> 16) & 0xff);
+    for (const tmgraph::CustomColour& c : tmgraph::custom_colours())
+        if (c.red == red && c.green == green && c.blue == blue) return c.name;
+    return namer(red, green, blue);
+}
+
+std::string imaging_source_spec(const std::string& sourcePath) {
+    const std::string ext = paths::extension_of(sourcePath);
+    if (ext.size() >= 4 && strncasecmp(ext.c_str(), ".kdc", 4) == 0) return "TIFF:" + sourcePath;
+    return sourcePath;
+}
+
+ImagingArgs build_imaging_args(const ImagingArgsInput& in, const ColourNamer& namer) {
+    static const Settings kEmpty{};
+    Builder b{in, in.settings ? *in.settings : kEmpty, {}, paths::base_name(in.sourcePath)};
+    b.add("Tramorine");
+    b.add(imaging_source_spec(in.sourcePath));
+    if (in.targetCode == 24) {
+        gif(b, namer);
+    } else if (in.targetCode == 62 || in.targetCode == 134) {
+        png(b, namer);
+    } else if (simple_row(in.targetCode) != nullptr) {
+        simple(b);
+    } else {
+        Row row = any;
+        for (const CodeRow& r : kRows)
+            if (r.code == in.targetCode) row = r.row;
+        row(b);
+    }
+    return std::move(b.out);
+}
+
+ColourNamer library_colour_namer() {
+    return [](uint8_t red, uint8_t green, uint8_t blue) {
+        tmgraph::PixelColour colour{red, green, blue};
+        char name[tmgraph::kColourNameSize] = {};
+        tmgraph::QueryColorName(colour, name);
+        return std::string(name);
+    };
+}
+
+}  // namespace tram

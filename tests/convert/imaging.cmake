@@ -1,0 +1,4 @@
+# The imaging route, its argument vectors and the MPEG parameter file.
+tm_add_test(NAME imaging_args_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/imaging_args_test.cpp
+  LIBS tm_convert)
