@@ -1,0 +1,153 @@
+#include "mainwindow/aux_dialogs.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QSysInfo>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mainwindow/control_ids.h"
+#include "platform/desktop.h"
+
+namespace tram::ui {
+namespace {
+
+constexpr int kPathLimit = 259;
+
+QPushButton* dialog_button(QDialogButtonBox* box, const QString& text, int id,
+                           QDialogButtonBox::ButtonRole role) {
+    auto* b = box->addButton(text, role);
+    tag(b, id);
+    return b;
+}
+
+QToolButton* browse_button(QWidget* parent, int id) {
+    auto* b = tag(new QToolButton(parent), id);
+    b->setIcon(QIcon(QStringLiteral(":/icons/browse.svg")));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(QStringLiteral("Browse"));
+    return b;
+}
+
+}  // namespace
+
+std::string product_description() {
+    return "Graphic, text, sound file converter for Linux\n"
+           "Release 1.62 - February 2000\n\n"
+           "Conversions by ImageMagick, SoX, LAME, mpg123, FFmpeg, netpbm, hp2xx and HDF4.";
+}
+
+std::string system_version_line() {
+    const QStringList parts = QSysInfo::kernelVersion().split('.');
+    const QString version = parts.size() >= 2 ? parts[0] + '.' + parts[1] : QSysInfo::kernelVersion();
+    return QStringLiteral("Linux %1 (%2)").arg(version, QSysInfo::prettyProductName()).toStdString();
+}
+
+AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(id_name(104));
+    setWindowTitle(QStringLiteral("About Tramorine"));
+    auto* layout = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/tramorine.svg")).pixmap(64, 64));
+    icon->setAlignment(Qt::AlignTop);
+    layout->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    auto* description = tag(new QLabel(QString::fromStdString(product_description()), this), 202);
+    description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(description);
+    column->addWidget(tag(new QLabel(QString::fromStdString(system_version_line()), this), 1291));
+    auto* buttons = new QDialogButtonBox(this);
+    dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    column->addWidget(buttons);
+    layout->addLayout(column);
+}
+
+SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(owner), settings_(settings) {
+    setObjectName(id_name(103));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tag(new QLabel(QStringLiteral("Tramorine settings"), this), 233));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(tag(new QLabel(QStringLiteral("Default starting folder:"), this), 1328), 0, 0, 1, 2);
+    launch_ = tag(new QLineEdit(QString::fromStdString(settings.root.pathLaunch), this), 1137);
+    launch_->setMaxLength(kPathLimit);
+    launch_->setMinimumWidth(320);
+    grid->addWidget(launch_, 1, 0);
+    auto* browseLaunch = browse_button(this, 1300);
+    grid->addWidget(browseLaunch, 1, 1);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Default saving folder:"), this), 1329), 2, 0, 1, 2);
+    save_ = tag(new QLineEdit(QString::fromStdString(settings.root.pathSave), this), 1136);
+    save_->setMaxLength(kPathLimit);
+    grid->addWidget(save_, 3, 0);
+    auto* browseSave = browse_button(this, 1117);
+    grid->addWidget(browseSave, 3, 1);
+    layout->addLayout(grid);
+
+    // Shown for completeness; the converter keeps no report list, so it stores nothing.
+    auto* report = tag(new QCheckBox(QStringLiteral("Launch Tramorine with a report list"), this), 1039);
+    report->setChecked(false);
+    layout->addWidget(report);
+    askIfExists_ = tag(new QCheckBox(QStringLiteral("Ask if the target file already exists"), this), 1041);
+    askIfExists_->setChecked(settings.root.askIfExists != 0);
+    layout->addWidget(askIfExists_);
+    bip_ = tag(new QCheckBox(QStringLiteral("Bip after conversion"), this), 1335);
+    bip_->setChecked(settings.root.bip != 0);
+    layout->addWidget(bip_);
+
+    auto* buttons = new QDialogButtonBox(this);
+    dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);
+    dialog_button(buttons, QStringLiteral("&Cancel"), 2, QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(browseLaunch, &QToolButton::clicked, this,
+            [this] { browse(launch_, "Default starting folder:"); });
+    connect(browseSave, &QToolButton::clicked, this,
+            [this] { browse(save_, "Default saving folder:"); });
+}
+
+void SettingsDialog::browse(QLineEdit* field, const char* title) {
+    const std::string chosen = desktop::choose_folder(this, title, field->text().toStdString());
+    if (!chosen.empty()) field->setText(QString::fromStdString(chosen));
+}
+
+void SettingsDialog::accept() {
+    settings_.root.pathLaunch = launch_->text().left(kPathLimit).toStdString();
+    settings_.root.pathSave = save_->text().left(kPathLimit).toStdString();
+    settings_.root.askIfExists = askIfExists_->isChecked() ? 1 : 0;
+    settings_.root.bip = bip_->isChecked() ? 1 : 0;
+    done(1);
+}
+
+ExitDialog::ExitDialog(std::function<void()> save, QWidget* owner) : QDialog(owner) {
+    setObjectName(id_name(276));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = tag(new QLabel(this), 118);
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/exit.svg")).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignTop);
+    row->addWidget(icon);
+    row->addWidget(new QLabel(QStringLiteral(
+        "You are going to close Tramorine.\n\nClick Cancel to return,\nOK to continue."), this), 1);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(this);
+    dialog_button(buttons, QStringLiteral("&Cancel"), 2, QDialogButtonBox::RejectRole);
+    dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (save) save();
+}
+
+}  // namespace tram::ui

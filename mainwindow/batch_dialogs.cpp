@@ -1,0 +1,174 @@
+#include "mainwindow/batch_dialogs.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "mainwindow/busy_scope.h"
+#include "mainwindow/control_ids.h"
+#include "platform/centre.h"
+#include "platform/prompter.h"
+
+namespace tram::ui {
+namespace {
+
+QDialogButtonBox* ok_cancel(QDialog* dialog) {
+    auto* box = new QDialogButtonBox(dialog);
+    tag(box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), 1)->setDefault(true);
+    tag(box->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole), 2);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+QProgressBar* bar(QWidget* parent, int id, int maximum) {
+    auto* b = tag(new QProgressBar(parent), id);
+    b->setRange(0, maximum);
+    b->setValue(0);
+    b->setTextVisible(false);
+    b->setMinimumWidth(360);
+    return b;
+}
+
+}  // namespace
+
+WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
+    : QDialog(owner), bars_(bars), count_(count) {
+    setObjectName(id_name(bars == ProgressBars::One ? 215 : 261));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tag(new QLabel(QStringLiteral("Please wait a few seconds..."), this), kCtlProgressCaption));
+    auto* current = tag(new QLabel(this), kCtlProgressText);
+    current->setWordWrap(true);
+    current->setMinimumWidth(360);
+    layout->addWidget(current);
+    auto* frame = tag(new QLabel(this), kCtlProgressFrame);
+    frame->hide();
+    layout->addWidget(frame);
+    fileBar_ = bar(this, 1262, 100);
+    layout->addWidget(fileBar_);
+    if (bars == ProgressBars::One) {
+        current->hide();  // until the first file counter command
+    } else {
+        layout->addWidget(tag(new QLabel(this), 1329));
+        batchBar_ = bar(this, 1332, count);
+        layout->addWidget(batchBar_);
+        layout->addWidget(tag(new QLabel(QStringLiteral("(Escape to stop the conversion)"), this), 1356));
+    }
+    adjustSize();
+    centre_on_screen(this);
+}
+
+QLabel* WindowProgress::label(int control) const { return ui::control<QLabel>(this, control); }
+
+void WindowProgress::command(int id, int value) {
+    if (id == kCmdFileProgress) {
+        fileBar_->setValue(std::clamp(value, fileBar_->minimum(), fileBar_->maximum()));
+    } else if (id == kCmdCountProgress) {
+        if (bars_ == ProgressBars::One) {
+            label(kCtlProgressText)->show();
+        } else {
+            label(1329)->setText(QStringLiteral("File # %1 / %2 selected").arg(value).arg(count_));
+            batchBar_->setValue(std::clamp(value, 0, batchBar_->maximum()));
+        }
+    }
+    repaint();
+}
+
+void WindowProgress::setText(int control, const std::string& text) {
+    if (QLabel* l = label(control)) {
+        l->setText(QString::fromStdString(text));
+        if (control == kCtlProgressFrame) l->setVisible(!text.empty());
+    }
+}
+
+std::string WindowProgress::text(int control) const {
+    const QLabel* l = label(control);
+    return l ? l->text().toStdString() : std::string();
+}
+
+void WindowProgress::setFileBarRange(int maximum) {
+    fileBar_->setRange(0, std::max(1, maximum));
+}
+
+void WindowProgress::repaint() {
+    // Paint now and let the other windows repaint too: the batch runs on this thread. Inside
+    // a batch, input is held back by the busy scope, which queues key presses for the poll.
+    QDialog::repaint();
+    if (BusyScope::current())
+        BusyScope::pump();
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+int WindowProgress::fileBar() const { return fileBar_->value(); }
+int WindowProgress::batchBar() const { return batchBar_ ? batchBar_->value() : 0; }
+
+FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : QDialog(owner) {
+    setObjectName(id_name(352));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    auto* text = tag(new QLabel(QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target)), this), 233);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    layout->addWidget(tag(new QLabel(QStringLiteral("Do you want to:"), this), 1328));
+    erase_ = tag(new QRadioButton(QStringLiteral("Erase it"), this), 1039);
+    next_ = tag(new QRadioButton(QStringLiteral("Process the next file"), this), 1041);
+    rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
+    erase_->setChecked(true);
+    newName_ = tag(new QLineEdit(this), 1136);
+    newName_->setMaxLength(kTargetNameLimit);
+    newName_->setEnabled(false);
+    for (auto* b : {erase_, next_, rename_}) layout->addWidget(b);
+    layout->addWidget(newName_);
+    layout->addWidget(ok_cancel(this));
+    connect(rename_, &QRadioButton::toggled, this, [this](bool on) {
+        newName_->setEnabled(on);
+        if (on) newName_->setFocus();
+    });
+}
+
+void FileExistsDialog::accept() {
+    if (rename_->isChecked()) {
+        if (newName_->text().isEmpty()) {
+            prompter().tell(this, "Please enter the new target file name...", PromptIcon::Error);
+            return;
+        }
+        choice_ = {ExistsAction::Rename, newName_->text().left(kTargetNameLimit).toStdString()};
+    } else {
+        choice_ = {next_->isChecked() ? ExistsAction::Next : ExistsAction::Erase, {}};
+    }
+    done(1);
+}
+
+SingleTargetDialog::SingleTargetDialog(QWidget* owner) : QDialog(owner) {
+    setObjectName(id_name(263));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tag(new QLabel(QStringLiteral(
+        "The selected files will be converted and incorporated into a single file."), this), 233));
+    layout->addWidget(tag(new QLabel(QStringLiteral("Name of the file:"), this), 1328));
+    edit_ = tag(new QLineEdit(this), 1136);
+    edit_->setMaxLength(kTargetNameLimit);
+    layout->addWidget(edit_);
+    layout->addWidget(ok_cancel(this));
+}
+
+void SingleTargetDialog::accept() {
+    if (edit_->text().isEmpty()) {
+        prompter().tell(this, "You did not choose the target file name...", PromptIcon::Warning);
+        return;
+    }
+    name_ = edit_->text().left(kTargetNameLimit).toStdString();
+    done(1);
+}
+
+}  // namespace tram::ui

@@ -1,0 +1,72 @@
+#pragma once
+// The dialogs of a batch as the window shows them: the ProgressDialog (one bar, template
+// 215, or two bars, template 261), the file-exists dialog (352) and the
+// single-target-name dialog (263).
+#include <QDialog>
+
+#include <string>
+
+#include "convert/batch_host.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+
+namespace tram::ui {
+
+class WindowProgress : public QDialog, public tram::ProgressDialog {
+    Q_OBJECT
+public:
+    WindowProgress(ProgressBars bars, int count, QWidget* owner);
+
+    // ProgressWindow / ProgressDialog
+    void command(int id, int value) override;
+    ProgressBars bars() const override { return bars_; }
+    void setText(int control, const std::string& text) override;
+    std::string text(int control) const override;
+    void setFileBarRange(int maximum) override;
+    void repaint() override;
+
+    int fileBar() const;
+    int batchBar() const;
+
+private:
+    QLabel* label(int control) const;
+    ProgressBars bars_;
+    int count_;
+    QProgressBar* fileBar_ = nullptr;
+    QProgressBar* batchBar_ = nullptr;
+};
+
+class FileExistsDialog : public QDialog {
+    Q_OBJECT
+public:
+    FileExistsDialog(const std::string& target, QWidget* owner);
+    void accept() override;
+    ExistsChoice choice() const { return choice_; }
+
+private:
+    QRadioButton* erase_ = nullptr;
+    QRadioButton* next_ = nullptr;
+    QRadioButton* rename_ = nullptr;
+    QLineEdit* newName_ = nullptr;
+    ExistsChoice choice_;
+};
+
+class SingleTargetDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SingleTargetDialog(QWidget* owner);
+    void accept() override;
+    std::string name() const { return name_; }
+
+private:
+    QLineEdit* edit_ = nullptr;
+    std::string name_;
+};
+
+// Longest name the two dialogs take.
+inline constexpr int kTargetNameLimit = 255;
+
+}  // namespace tram::ui

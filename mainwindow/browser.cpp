@@ -1,0 +1,132 @@
+#include "mainwindow/browser.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+
+#include "mainwindow/control_ids.h"
+
+namespace tram::ui {
+namespace {
+
+// "*.bmp" -> "*.[bB][mM][pP]": the file list matches type patterns in any case.
+QString any_case(const std::string& pattern) {
+    QString out;
+    for (const QChar c : QString::fromStdString(pattern)) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper());
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+Browser::Browser(QWidget* parent) : QFileDialog(parent) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setWindowFlags(Qt::Widget);
+    setSizeGripEnabled(false);
+    setFileMode(QFileDialog::ExistingFiles);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setDefaultSuffix(QStringLiteral("bmp"));
+    if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) box->hide();
+    if (auto* combo = typeCombo()) {
+        combo->setProperty("controlId", kSourceType);
+        connect(combo, qOverload<int>(&QComboBox::activated), this,
+                [this](int index) { emit sourceTypeChanged(index); });
+    }
+}
+
+QString Browser::filterText(const std::string& label, const std::vector<std::string>& patterns) {
+    QStringList any;
+    for (const auto& p : patterns) any << any_case(p);
+    return QString::fromStdString(label) + QStringLiteral(" (") + any.join(' ') + QStringLiteral(")");
+}
+
+void Browser::setSourceTypes(const std::vector<std::string>& labels,
+                             const std::vector<std::vector<std::string>>& patterns) {
+    filters_.clear();
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        filters_ << filterText(labels[i], i < patterns.size() ? patterns[i] : std::vector<std::string>{});
+    setNameFilters(filters_);
+}
+
+int Browser::sourceType() const { return typeCombo() ? typeCombo()->currentIndex() : 0; }
+
+void Browser::setSourceType(int index) {
+    if (index >= 0 && index < filters_.size()) selectNameFilter(filters_.at(index));
+}
+
+std::string Browser::sourceTypeText() const {
+    return typeCombo() ? typeCombo()->currentText().toStdString() : std::string();
+}
+
+std::string Browser::folder() const { return directory().absolutePath().toStdString(); }
+
+void Browser::setFolder(const std::string& folder) {
+    setDirectory(QString::fromStdString(folder));
+}
+
+std::string Browser::fileField() const {
+    return nameField() ? nameField()->text().toStdString() : std::string();
+}
+
+void Browser::setFileField(const std::string& text) {
+    if (nameField()) nameField()->setText(QString::fromStdString(text));
+}
+
+std::vector<std::string> Browser::listedFiles() const {
+    std::vector<std::string> names;
+    QListView* list = fileList();
+    if (!list || !list->model()) return names;
+    const QAbstractItemModel* model = list->model();
+    const auto* fsModel = qobject_cast<const QFileSystemModel*>(model);
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        const bool isDir = fsModel ? fsModel->isDir(index)
+                                   : QFileInfo(directory().filePath(index.data().toString())).isDir();
+        if (!isDir) names.push_back(index.data().toString().toStdString());
+    }
+    return names;
+}
+
+QComboBox* Browser::typeCombo() const { return findChild<QComboBox*>(QStringLiteral("fileTypeCombo")); }
+QLineEdit* Browser::nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QListView* Browser::fileList() const { return findChild<QListView*>(QStringLiteral("listView")); }
+
+void Browser::accept() {
+    const std::string field = fileField();
+    if (field.empty()) return;
+    // A folder typed in the field is entered, as the dialog would.
+    if (field.find('"') == std::string::npos) {
+        const QString name = QString::fromStdString(field);
+        const QFileInfo info(QDir::isAbsolutePath(name) ? name : directory().filePath(name));
+        if (info.isDir()) {
+            setDirectory(info.absoluteFilePath());
+            setFileField({});
+            return;
+        }
+    }
+    emit filesChosen();
+}
+
+void Browser::reject() { emit leaveRequested(); }
+
+void Browser::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QFileDialog::keyPressEvent(event);
+}
+
+}  // namespace tram::ui

@@ -1,0 +1,290 @@
+// The commands of the MainDialog (the dispatch table is in main_dialog.cpp).
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+#include "catalogue/format_lists.h"
+#include "convert/driver.h"
+#include "convert/paths.h"
+#include "formatslist/formats_dialog.h"
+#include "mainwindow/aux_dialogs.h"
+#include "mainwindow/batch_dialogs.h"
+#include "mainwindow/browser.h"
+#include "mainwindow/busy_scope.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/file_field.h"
+#include "mainwindow/main_dialog.h"
+#include "mainwindow/modal.h"
+#include "mainwindow/window_host.h"
+#include "options/options.h"
+#include "platform/desktop.h"
+#include "platform/prompter.h"
+#include "resources/help/help.h"
+
+namespace fs = std::filesystem;
+
+namespace tram::ui {
+namespace {
+
+constexpr int kMultiTargetPositions[] = {7, 15, 30, 31, 42, 72};
+constexpr int kPathLimit = 259;
+
+bool pressed_and_enabled(const QAction* a) { return a && a->isEnabled() && a->isChecked(); }
+
+void tell_error(QWidget* owner, const std::string& text) {
+    prompter().tell(owner, text, PromptIcon::Error);
+}
+
+// Waits ms milliseconds while the windows keep repainting; the condition is the clock.
+void settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+}  // namespace
+
+void MainDialog::cmdClose() {
+    if (ctx_.saveSettings) ctx_.saveSettings();
+    closing_ = true;
+    close();
+}
+
+void MainDialog::cmdAbout() {
+    AboutDialog dialog(this);
+    run_modal(dialog);
+}
+
+void MainDialog::cmdExit() {
+    ExitDialog dialog(ctx_.saveSettings, this);
+    if (run_modal(dialog) != 0) {
+        running_ = false;
+        command(kCmdClose);
+    }
+}
+
+void MainDialog::cmdConfigure() {
+    const auto choice = options::dialog_for_target(kind_, targets_->currentIndex(), browser_->sourceType());
+    if (!choice.dialogId) return;
+    if (optionsOpener_) {
+        optionsOpener_(choice.dialogId, choice.parameter);
+        return;
+    }
+    auto options = options_context(ctx_);
+    options::run_options_dialog(choice.dialogId, choice.parameter, options, this);
+}
+
+void MainDialog::cmdSourceOptions() {
+    if (optionsOpener_) {
+        optionsOpener_(options::kHpglDialog, 0);
+        return;
+    }
+    auto options = options_context(ctx_);
+    options::run_options_dialog(options::kHpglDialog, 0, options, this);
+}
+
+void MainDialog::cmdSettings() {
+    SettingsDialog dialog(ctx_.settings, this);
+    run_modal(dialog);
+}
+
+void MainDialog::cmdHelp() {
+    if (!help::open_context(ctx_.settings.helpPath, help::kContents))
+        tell_error(this, "The help of Tramorine cannot be opened:\n" + ctx_.settings.helpPath);
+}
+
+void MainDialog::cmdOnline() {
+    if (!help::open_context(ctx_.settings.helpPath, help::kProduct))
+        tell_error(this, "The page of Tramorine cannot be opened.");
+}
+
+void MainDialog::cmdFormats() { show_formats_list(this); }
+
+void MainDialog::cmdSelectAll() {
+    selection_.add_listed(browser_->folder(), browser_->listedFiles());
+    showCount();
+}
+
+void MainDialog::cmdSelectTree() {
+    const std::string type = browser_->sourceTypeText();
+    const WalkKind kind = Selection::walk_kind_for_type(type);
+    {
+        BusyScope busy(this);
+        busy_ = &busy;
+        list_->setUpdatesEnabled(false);
+        selection_.walk(browser_->folder(), kind,
+                        kind == WalkKind::OnePattern ? Selection::pattern_for_type(type) : std::string());
+        list_->setUpdatesEnabled(true);
+        busy_ = nullptr;
+    }
+    showCount();
+}
+
+void MainDialog::cmdCancelSelection() {
+    std::vector<std::string> highlighted;
+    for (int row = 0; row < list_->count(); ++row)
+        if (list_->item(row)->isSelected()) highlighted.push_back(list_->item(row)->text().toStdString());
+    if (highlighted.empty())
+        selection_.clear();
+    else
+        selection_.remove(highlighted);
+    showCount();
+}
+
+void MainDialog::cmdDefaultTarget() {
+    if (targets_->currentIndex() >= 0) ctx_.settings.root.formatOut = static_cast<uint32_t>(targets_->currentIndex());
+}
+
+void MainDialog::cmdDefaultSource() {
+    ctx_.settings.root.formatIn = static_cast<uint32_t>(std::max(0, browser_->sourceType()));
+}
+
+void MainDialog::cmdDefaultLaunch() { ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit); }
+
+void MainDialog::cmdDefaultSave() {
+    ctx_.settings.root.pathSave = folder_->text().left(kPathLimit).toStdString();
+}
+
+void MainDialog::cmdDisplay() {
+    const std::string folder = browser_->folder();
+    const std::string field = browser_->fileField();
+    const auto names = ui::field_names(field);
+    if (folder.empty() || names.empty()) {
+        tell_error(this, "Please select a file...");
+        return;
+    }
+    if (ui::is_multiple(field) && names.size() > 1)
+        tell_error(this, "You selected several files.\nOnly the first one will be displayed.");
+    const std::string& name = names.front();
+    const std::string path = name.starts_with('/') ? paths::collapse_separators(name) : paths::join(folder, name);
+    if (!desktop::open(path)) tell_error(this, "This file type has no association");
+}
+
+void MainDialog::cmdTargetChanged() {
+    const int position = targets_->currentIndex();
+    setToolbarState(apply_button_rules(RuleEvent::TargetPicked, kind_, position, browser_->sourceType() + 1,
+                                       static_cast<int>(ctx_.settings.root.formatOut), toolbarState()));
+    if (kind_ == TargetKind::Image) ctx_.batch.epsVariant = false;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+}
+
+void MainDialog::cmdBrowseTarget() {
+    const std::string chosen = desktop::choose_folder(this, "Target folder:", folder_->text().toStdString());
+    if (!chosen.empty()) folder_->setText(QString::fromStdString(chosen));
+}
+
+// Convert
+
+bool MainDialog::takeBrowserSelection() {
+    const std::string folder = browser_->folder();
+    const std::string field = browser_->fileField();
+    if (field.empty()) {
+        tell_error(this, "You did not select files to convert...");
+        return false;
+    }
+    // These entries have no line and are not compared with one another.
+    for (const auto& name : ui::field_names(field)) {
+        if (ctx_.batch.selection.count() >= SelectionList::kCapacity) break;
+        ctx_.batch.selection.paths.push_back(name.starts_with('/') ? paths::collapse_separators(name)
+                                                                   : paths::join(folder, name));
+    }
+    return true;
+}
+
+bool MainDialog::prepareTargetFolder(const std::string& folder) {
+    // Probe: can a file be made in the folder?
+    std::string probe = paths::join(folder, "HXXXXXX");
+    const int fd = mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(probe, ec);
+        return true;
+    }
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) {
+        tell_error(this, "The target folder " + folder + " cannot be written to.");
+        return false;
+    }
+    char text[4400];
+    std::snprintf(text, sizeof text, "%s does not exists.\nDo you want to create it?", folder.c_str());
+    if (prompter().ask(this, text, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return false;
+    // Every missing parent is created along with the folder.
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        tell_error(this, "The folder " + folder + " cannot be created.");
+        return false;
+    }
+    return true;
+}
+
+void MainDialog::cmdConvert() {
+    ctx_.batch.singleTarget = false;
+    ctx_.batch.extractAll = false;
+
+    if (ctx_.batch.selection.count() == 0 && !takeBrowserSelection()) return;
+
+    std::string singleName;
+    const int position = targets_->currentIndex();
+    if (kind_ == TargetKind::Image &&
+        std::find(std::begin(kMultiTargetPositions), std::end(kMultiTargetPositions), position) !=
+            std::end(kMultiTargetPositions) &&
+        pressed_and_enabled(action(kCmdSingleTarget))) {
+        const auto name = host_->askSingleTargetName();
+        if (!name) return;
+        singleName = *name;
+        ctx_.batch.singleTarget = true;
+    }
+    if (pressed_and_enabled(action(kCmdExtractAll))) ctx_.batch.extractAll = true;
+
+    const std::string folderText = folder_->text().left(kPathLimit).toStdString();
+    if (folderText.empty()) {
+        tell_error(this, "You did not select the target folder...");
+        selection_.clear();
+        showCount();
+        return;
+    }
+    const std::string folder = paths::collapse_separators(folderText);
+    if (!prepareTargetFolder(folder)) return;
+
+    {
+        BusyScope busy(this);
+        busy_ = &busy;
+        if (batchRunner_)
+            batchRunner_(*host_, singleName, folder);
+        else
+            convert_batch(ctx_.batch, ctx_.settings, *host_, singleName, folder);
+        busy_ = nullptr;
+    }
+    finishBatch();
+}
+
+void MainDialog::finishBatch() {
+    if (ctx_.settings.root.bip) QApplication::beep();
+    ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit);
+    if (ProgressDialog* progress = host_->progress()) {
+        progress->command(kCmdFileProgress, 100);
+        settle(100);
+        host_->closeProgress();
+    }
+    ctx_.batch.overrides = BatchOverrides{};
+    ctx_.settings.bmp.width = 0;
+    // Released; SingleTargetButton keeps the enabled state its rules gave it.
+    action(kCmdSingleTarget)->setChecked(false);
+    action(kCmdExtractAll)->setChecked(false);
+    action(kCmdExtractAll)->setEnabled(true);
+    if (ctx_.batch.selection.count() == 0) list_->clear();
+    showCount();
+}
+
+}  // namespace tram::ui

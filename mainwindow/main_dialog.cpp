@@ -1,0 +1,527 @@
+#include "mainwindow/main_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "catalogue/format_lists.h"
+#include "mainwindow/browser.h"
+#include "mainwindow/busy_scope.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/file_field.h"
+#include "mainwindow/window_host.h"
+#include "platform/centre.h"
+#include "resources/help/help.h"
+
+// The icons live in this static library: register them before the first window needs them.
+static void init_icons() { Q_INIT_RESOURCE(mainwindow); }
+
+namespace tram::ui {
+namespace {
+
+// Icons of the toolbar commands, in the image order of the two strips.
+struct ToolRow {
+    int command;   // 0: separator
+    const char* icon;
+    bool checkable;
+};
+constexpr ToolRow kMainTools[] = {
+    {kCmdDefaultSource, "default_source", false},
+    {kCmdDefaultLaunch, "default_launch", false},
+    {kCmdExtractAll, "extract_all", true},
+    {kCmdDisplay, "display", false},
+    {kCmdSourceOptions, "source_options", false},
+    {0, nullptr, false},
+    {kCmdSelectAll, "select_all", false},
+    {kCmdSelectTree, "select_tree", false},
+    {kCmdCancelSelection, "cancel_selection", false},
+    {0, nullptr, false},
+    {kCmdConfigure, "configure", false},
+    {kCmdDefaultSave, "default_save", false},
+    {kCmdDefaultTarget, "default_target", false},
+    {kCmdSingleTarget, "single_target", true},
+};
+constexpr ToolRow kHelpTools[] = {
+    {0, nullptr, false},
+    {kCmdHelp, "help", false},
+    {kCmdExit, "quit", false},
+};
+
+struct TooltipRow {
+    int command;
+    const char* text;
+};
+constexpr TooltipRow kTooltips[] = {
+    {107, "Configure the current target format"},
+    {113, "Tramorine help"},
+    {106, "Quit Tramorine"},
+    {1124, "The selected format becomes the default target format"},
+    {1125, "This format becomes the default source format"},
+    {1127, "The selected target folder becomes the default target folder"},
+    {1126, "This folder becomes the default launching folder"},
+    {1129, "When pushed, add the selected files to a single target file"},
+    {1130, "When pushed, extract all the files from the selected source file"},
+    {1131, "Display or play the selected file"},
+    {255, "Select all the files from the current folder"},
+    {258, "Select all the files from the current folder and its subfolders"},
+    {256, "Cancel selection"},
+    {1212, "Source file options"},
+};
+
+struct HelpRow {
+    int control;
+    int context;
+};
+constexpr HelpRow kHelpContexts[] = {
+    {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703},
+    {1324, 704}, {1025, 705}, {1117, 706}, {1152, 709},
+};
+
+// Menu: a title, then its items (0 = separator).
+struct MenuItem {
+    int command;
+    const char* text;
+};
+struct MenuRow {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+const std::vector<MenuRow>& menu_rows() {
+    static const std::vector<MenuRow> rows = {
+        {"&Tramorine", {{kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
+        {"&Select",
+         {{kCmdSelectAll, "Select &all in the folder"},
+          {kCmdSelectTree, "&Select in folder and its subfolders"},
+          {0, nullptr},
+          {kCmdCancelSelection, "&Cancel selection"}}},
+        {"&Misc", {{kCmdSettings, "&Settings"}, {0, nullptr}, {kCmdFormats, "File formats"}}},
+        {"&Help",
+         {{kCmdHelp, "Tramorine &Help"},
+          {0, nullptr},
+          {kCmdOnline, "&Tramorine online"},
+          {0, nullptr},
+          {kCmdAbout, "&About Tramorine"}}},
+    };
+    return rows;
+}
+
+QIcon icon(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg(name)); }
+
+std::vector<std::string> labels_of(const std::vector<SourceFilterEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.label);
+    return out;
+}
+
+std::vector<std::vector<std::string>> patterns_of(const std::vector<SourceFilterEntry>& entries) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& e : entries) out.push_back(e.patterns);
+    return out;
+}
+
+constexpr int kSourceFilterCount = 166;
+
+}  // namespace
+
+const MainDialog::CommandRow MainDialog::kCommands[] = {
+    {kCmdClose, &MainDialog::cmdClose},
+    {kCmdAbout, &MainDialog::cmdAbout},
+    {kCmdExit, &MainDialog::cmdExit},
+    {kCmdConfigure, &MainDialog::cmdConfigure},
+    {kCmdSettings, &MainDialog::cmdSettings},
+    {kCmdHelp, &MainDialog::cmdHelp},
+    {kCmdSelectAll, &MainDialog::cmdSelectAll},
+    {kCmdCancelSelection, &MainDialog::cmdCancelSelection},
+    {kCmdOnline, &MainDialog::cmdOnline},
+    {kCmdSelectTree, &MainDialog::cmdSelectTree},
+    {kCmdFormats, &MainDialog::cmdFormats},
+    {kCmdConvert, &MainDialog::cmdConvert},
+    {kCmdDefaultTarget, &MainDialog::cmdDefaultTarget},
+    {kCmdDefaultSource, &MainDialog::cmdDefaultSource},
+    {kCmdDefaultLaunch, &MainDialog::cmdDefaultLaunch},
+    {kCmdDefaultSave, &MainDialog::cmdDefaultSave},
+    {kCmdSingleTarget, &MainDialog::cmdNothing},
+    {kCmdExtractAll, &MainDialog::cmdNothing},
+    {kCmdDisplay, &MainDialog::cmdDisplay},
+    {kCmdSourceOptions, &MainDialog::cmdSourceOptions},
+    {kCmdTargetChanged, &MainDialog::cmdTargetChanged},
+    {kCmdBrowseTarget, &MainDialog::cmdBrowseTarget},
+};
+
+std::string MainDialog::tooltip(int commandId) {
+    for (const auto& row : kTooltips)
+        if (row.command == commandId) return row.text;
+    return {};
+}
+
+int MainDialog::helpContext(int controlId) {
+    for (const auto& row : kHelpContexts)
+        if (row.control == controlId) return row.context;
+    return 0;
+}
+
+bool MainDialog::isCommand(int id) {
+    return std::any_of(std::begin(kCommands), std::end(kCommands),
+                       [id](const CommandRow& r) { return r.id == id; });
+}
+
+void MainDialog::command(int id) {
+    // One command at a time: a walk or a batch keeps the others out until it ends.
+    if (running_) return;
+    for (const auto& row : kCommands)
+        if (row.id == id) {
+            running_ = true;
+            (this->*row.run)();
+            running_ = false;
+            return;
+        }
+}
+
+MainDialog::MainDialog(WindowContext context, QWidget* parent)
+    : QMainWindow(parent), ctx_(std::move(context)), selection_(ctx_.batch.selection, *this) {
+    init_icons();
+    setObjectName(QStringLiteral("MainDialog"));
+    setWindowTitle(QStringLiteral("Tramorine") + QString(15, ' '));
+    setWindowIcon(icon("tramorine"));
+    host_ = std::make_unique<WindowHost>(*this, ctx_);
+
+    buildMenu();
+    buildToolbars();
+    buildCentral();
+
+    // The start-up source type, TargetList and buttons.
+    const auto& entries = source_filter_entries();
+    browser_->setSourceTypes(labels_of(entries), patterns_of(entries));
+    int source = static_cast<int>(ctx_.settings.root.formatIn) + 1;
+    if (source < 1 || source > kSourceFilterCount) source = 1;
+    browser_->setSourceType(source - 1);
+    if (!ctx_.settings.root.pathLaunch.empty()) browser_->setFolder(ctx_.settings.root.pathLaunch);
+    folder_->setText(QString::fromStdString(ctx_.settings.root.pathSave));
+    fillTargetList(target_kind_for_filter(source));
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_,
+                                       static_cast<int>(ctx_.settings.root.formatOut), source,
+                                       static_cast<int>(ctx_.settings.root.formatOut), {}));
+    show_count(selection_.count());
+    sizeToFont();
+}
+
+MainDialog::~MainDialog() = default;
+
+WindowHost& MainDialog::host() { return *host_; }
+
+void MainDialog::buildMenu() {
+    for (const auto& menuRow : menu_rows()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(menuRow.title));
+        for (const auto& item : menuRow.items) {
+            if (!item.command) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromLatin1(item.text));
+            a->setObjectName(QStringLiteral("cmd%1").arg(item.command));
+            a->setMenuRole(QAction::NoRole);
+            const int id = item.command;
+            connect(a, &QAction::triggered, this, [this, id] { command(id); });
+            actions_.emplace(id, a);
+        }
+    }
+}
+
+void MainDialog::buildToolbars() {
+    auto build = [this](const char* name, const auto& rows, int iconSize) {
+        QToolBar* bar = addToolBar(QString::fromLatin1(name));
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setProperty("controlId", kToolbar);
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        bar->setIconSize(QSize(iconSize, iconSize));
+        for (const auto& row : rows) {
+            if (!row.command) {
+                bar->addSeparator();
+                continue;
+            }
+            // The menu's action is used when the command is in the menu too.
+            QAction* a = actions_.count(row.command) ? actions_.at(row.command)
+                                                     : new QAction(this);
+            a->setIcon(icon(row.icon));
+            a->setToolTip(QString::fromStdString(tooltip(row.command)));
+            a->setCheckable(row.checkable);
+            if (!actions_.count(row.command)) {
+                a->setObjectName(QStringLiteral("cmd%1").arg(row.command));
+                a->setText(QString::fromStdString(tooltip(row.command)));
+                const int id = row.command;
+                connect(a, &QAction::triggered, this, [this, id] { command(id); });
+                actions_.emplace(row.command, a);
+            }
+            bar->addAction(a);
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                tag(button, row.command);
+        }
+        return bar;
+    };
+    mainBar_ = build("MainToolbar", kMainTools, 24);
+    helpBar_ = build("HelpToolbar", kHelpTools, 24);
+}
+
+void MainDialog::buildCentral() {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 0, 6, 6);
+    auto* line = tag(new QFrame(central), kSeparator);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(2);
+    outer->addWidget(line);
+
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns, 1);
+
+    // Left: the browser, then the target type and folder.
+    auto* left = new QVBoxLayout;
+    browser_ = new Browser(central);
+    browser_->setObjectName(QStringLiteral("Browser"));
+    browser_->setVisible(true);
+    left->addWidget(browser_, 1);
+    connect(browser_, &Browser::filesChosen, this, [this] { filesChosen(); });
+    connect(browser_, &Browser::sourceTypeChanged, this, [this](int i) { sourceTypeChanged(i); });
+    connect(browser_, &Browser::leaveRequested, this, [this] { command(kCmdClose); });
+
+    auto* group = tag(new QGroupBox(QStringLiteral("Converted file"), central), kConvertedGroup);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Type:"), group), kTypeLabel), 0, 0);
+    targets_ = tag(new QComboBox(group), kTargetList);
+    targets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    targets_->setMaxVisibleItems(20);
+    grid->addWidget(targets_, 0, 1, 1, 2);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 1, 0);
+    folder_ = tag(new QLineEdit(group), kTargetFolder);
+    grid->addWidget(folder_, 1, 1);
+    browse_ = tag(new QToolButton(group), kBrowseTarget);
+    browse_->setIcon(icon("browse"));
+    browse_->setIconSize(QSize(16, 16));
+    browse_->setToolTip(QStringLiteral("Target folder:"));
+    grid->addWidget(browse_, 1, 2);
+    grid->setColumnStretch(1, 1);
+    left->addWidget(group);
+    columns->addLayout(left, 3);
+    connect(targets_, qOverload<int>(&QComboBox::activated), this, [this] { command(kCmdTargetChanged); });
+    connect(targets_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { syncTargetListState(); });
+    connect(browse_, &QToolButton::clicked, this, [this] { command(kCmdBrowseTarget); });
+
+    // Right: the selection list with its count, Convert beside it.
+    auto* right = new QVBoxLayout;
+    auto* header = new QHBoxLayout;
+    header->addWidget(tag(new QLabel(QStringLiteral("Selected file(s)"), central), kSelectedLabel));
+    count_ = tag(new QLabel(QStringLiteral("0"), central), kSelectedCount);
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    header->addWidget(count_);
+    header->addStretch(1);
+    right->addLayout(header);
+    list_ = tag(new QListWidget(central), kSelectionList);
+    list_->setSortingEnabled(true);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setAcceptDrops(true);
+    list_->viewport()->setAcceptDrops(true);
+    list_->setDragDropMode(QAbstractItemView::DropOnly);
+    list_->viewport()->installEventFilter(this);
+    list_->setMinimumWidth(220);
+    list_->setTextElideMode(Qt::ElideLeft);
+    right->addWidget(list_, 1);
+    columns->addLayout(right, 2);
+
+    auto* side = new QVBoxLayout;
+    convert_ = tag(new QPushButton(central), kConvertButton);
+    convert_->setIcon(icon("convert"));
+    convert_->setIconSize(QSize(48, 48));
+    convert_->setFixedSize(64, 64);
+    convert_->setToolTip(QStringLiteral("Convert"));
+    side->addWidget(convert_);
+    side->addStretch(1);
+    auto* logo = tag(new QLabel(central), kLogo);
+    logo->setPixmap(icon("tramorine").pixmap(48, 48));
+    logo->setAlignment(Qt::AlignCenter);
+    side->addWidget(logo);
+    side->addWidget(tag(new QLabel(central), kBlankStatic));
+    columns->addLayout(side);
+    connect(convert_, &QPushButton::clicked, this, [this] { command(kCmdConvert); });
+
+    setCentralWidget(central);
+
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { contextHelp(); });
+}
+
+void MainDialog::sizeToFont() {
+    // A larger font gets a larger window, within the screen.
+    const bool large = fontMetrics().height() > 19;
+    QSize size = large ? QSize(1000, 700) : QSize(940, 600);
+    size = size.expandedTo(minimumSizeHint());
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = s->availableGeometry();
+        size = size.boundedTo(area.size() - QSize(16, 40));
+    }
+    resize(size);
+    centre_on_screen(this);
+}
+
+QAction* MainDialog::action(int commandId) const {
+    const auto it = actions_.find(commandId);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolButton* MainDialog::toolButton(int commandId) const {
+    return control<QToolButton>(mainBar_, commandId) ? control<QToolButton>(mainBar_, commandId)
+                                                      : control<QToolButton>(helpBar_, commandId);
+}
+
+ToolbarState MainDialog::toolbarState() const {
+    ToolbarState s;
+    s.configureEnabled = action(kCmdConfigure)->isEnabled();
+    s.singleEnabled = action(kCmdSingleTarget)->isEnabled();
+    s.singlePressed = action(kCmdSingleTarget)->isChecked();
+    s.sourceOptionsEnabled = action(kCmdSourceOptions)->isEnabled();
+    return s;
+}
+
+void MainDialog::setToolbarState(const ToolbarState& s) {
+    action(kCmdConfigure)->setEnabled(s.configureEnabled);
+    action(kCmdSingleTarget)->setEnabled(s.singleEnabled);
+    action(kCmdSingleTarget)->setChecked(s.singlePressed);
+    action(kCmdSourceOptions)->setEnabled(s.sourceOptionsEnabled);
+}
+
+void MainDialog::fillTargetList(TargetKind kind) {
+    const TargetListFill fill = fill_target_list(kind, ctx_.settings.root.formatOut);
+    const QSignalBlocker block(targets_);
+    targets_->clear();
+    for (const auto& item : fill.items) targets_->addItem(QString::fromStdString(item));
+    targets_->setCurrentIndex(fill.selected);
+    kind_ = fill.kind;
+    syncTargetListState();
+}
+
+void MainDialog::syncTargetListState() {
+    auto& state = ctx_.batch.targetList;
+    state.kind = kind_;
+    state.index = targets_->currentIndex();
+    state.itemText = targets_->currentText().toStdString();
+}
+
+void MainDialog::sourceTypeChanged(int index) {
+    browser_->setFileField({});
+    const int source = index + 1;
+    const int formatOut = static_cast<int>(ctx_.settings.root.formatOut);
+    const TargetKind kind = target_kind_for_filter(source);
+    if (kind == kind_) {
+        if (kind == TargetKind::Image)
+            setToolbarState(apply_button_rules(RuleEvent::SourceWithinImage, kind, formatOut, source,
+                                               formatOut, toolbarState()));
+        return;
+    }
+    fillTargetList(kind);
+    if (kind == TargetKind::Text) ctx_.batch.targetCode = 191;
+    setToolbarState(apply_button_rules(RuleEvent::SourceIntoGroup, kind, formatOut, source,
+                                       formatOut, toolbarState()));
+}
+
+void MainDialog::filesChosen() {
+    selection_.add_from_field(browser_->folder(), browser_->fileField());
+    if (ui::is_multiple(browser_->fileField())) browser_->setFileField({});
+    showCount();
+}
+
+void MainDialog::dropPaths(const std::vector<std::string>& paths) {
+    selection_.add_dropped(paths);
+    showCount();
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* e = static_cast<QDragMoveEvent*>(event);
+            if (e->mimeData()->hasUrls()) {
+                e->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            std::vector<std::string> paths;
+            for (const QUrl& url : e->mimeData()->urls())
+                if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+            e->acceptProposedAction();
+            dropPaths(paths);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainDialog::contextHelp() {
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        const int context = helpContext(w->property("controlId").toInt());
+        if (context) {
+            help::open_context(ctx_.settings.helpPath, context);
+            return;
+        }
+    }
+}
+
+void MainDialog::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        emit closed();
+        return;
+    }
+    event->ignore();
+    command(kCmdClose);
+}
+
+void MainDialog::showCount() { show_count(selection_.count()); }
+
+// SelectionSink
+
+void MainDialog::add_line(const std::string& path) { list_->addItem(QString::fromStdString(path)); }
+
+void MainDialog::remove_line(const std::string& path) {
+    const auto found = list_->findItems(QString::fromStdString(path), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty()) delete found.first();
+}
+
+void MainDialog::clear_lines() { list_->clear(); }
+
+void MainDialog::show_count(int count) {
+    count_->setText(QString::number(static_cast<unsigned>(count)));
+    if (busy_) count_->repaint();
+}
+
+bool MainDialog::escape_pressed() {
+    if (!busy_) return false;
+    const auto key = busy_->take_key();
+    return key && *key == Qt::Key_Escape;
+}
+
+}  // namespace tram::ui

@@ -1,0 +1,169 @@
+#pragma once
+// The MainDialog: the embedded browser, the program's own part (target type and folder,
+// Convert, the selection list and its count), the menu, the two toolbars, tooltips and
+// context help. Every command goes through command(id) and its one dispatch table.
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "convert/batch_host.h"
+#include "convert/batch_state.h"
+#include "mainwindow/button_rules.h"
+#include "mainwindow/selection.h"
+#include "options/session_options.h"
+#include "settings/settings.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+
+namespace tram {
+class BusyScope;
+}
+
+namespace tram::ui {
+
+class Browser;
+class WindowHost;
+
+// Everything the window works on; it lives for the whole run.
+struct WindowContext {
+    Settings& settings;
+    BatchState& batch;
+    SessionOptions& session;
+    std::function<void()> saveSettings;  // the Settings store's save (errors are not shown)
+};
+
+class MainDialog : public QMainWindow, private SelectionSink {
+    Q_OBJECT
+public:
+    explicit MainDialog(WindowContext context, QWidget* parent = nullptr);
+    ~MainDialog() override;
+
+    // Runs one command (menu, toolbar, control); ids outside the table are ignored.
+    void command(int id);
+    static bool isCommand(int id);
+
+    // The tooltip of a toolbar command ("" when it has none).
+    static std::string tooltip(int commandId);
+    // The help context of a control (0 when it has none).
+    static int helpContext(int controlId);
+
+    // Replaceable openers (tests): an option dialog by template, the batch driver.
+    using OptionsOpener = std::function<int(int dialogId, int parameter)>;
+    void setOptionsOpener(OptionsOpener opener) { optionsOpener_ = std::move(opener); }
+    using BatchRunner = std::function<int(BatchHost& host, const std::string& singleTargetName,
+                                          const std::string& targetFolder)>;
+    void setBatchRunner(BatchRunner runner) { batchRunner_ = std::move(runner); }
+
+    Browser* browser() const { return browser_; }
+    QComboBox* targetList() const { return targets_; }
+    QLineEdit* targetFolder() const { return folder_; }
+    QListWidget* selectionList() const { return list_; }
+    QLabel* countLabel() const { return count_; }
+    QPushButton* convertButton() const { return convert_; }
+    QToolBar* mainToolbar() const { return mainBar_; }
+    QToolBar* helpToolbar() const { return helpBar_; }
+    QAction* action(int commandId) const;
+    QToolButton* toolButton(int commandId) const;
+    Selection& selection() { return selection_; }
+    TargetKind targetKind() const { return kind_; }
+    ToolbarState toolbarState() const;
+    WindowHost& host();
+
+    // Adds paths as dropped on the selection list, then shows the count.
+    void dropPaths(const std::vector<std::string>& paths);
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct CommandRow {
+        int id;
+        void (MainDialog::*run)();
+    };
+    static const CommandRow kCommands[];
+
+    void buildMenu();
+    void buildToolbars();
+    void buildCentral();
+    void sizeToFont();
+    void fillTargetList(TargetKind kind);
+    void setToolbarState(const ToolbarState& state);
+    void syncTargetListState();
+    void sourceTypeChanged(int index);
+    void filesChosen();
+    void contextHelp();
+    void showCount();
+
+    // Commands.
+    void cmdClose();
+    void cmdAbout();
+    void cmdExit();
+    void cmdConfigure();
+    void cmdSettings();
+    void cmdHelp();
+    void cmdSelectAll();
+    void cmdCancelSelection();
+    void cmdOnline();
+    void cmdSelectTree();
+    void cmdFormats();
+    void cmdConvert();
+    void cmdDefaultTarget();
+    void cmdDefaultSource();
+    void cmdDefaultLaunch();
+    void cmdDefaultSave();
+    void cmdNothing() {}
+    void cmdDisplay();
+    void cmdSourceOptions();
+    void cmdTargetChanged();
+    void cmdBrowseTarget();
+
+    // Convert, step by step.
+    bool takeBrowserSelection();
+    bool prepareTargetFolder(const std::string& folder);
+    void finishBatch();
+
+    // SelectionSink
+    void add_line(const std::string& path) override;
+    void remove_line(const std::string& path) override;
+    void clear_lines() override;
+    void show_count(int count) override;
+    bool escape_pressed() override;
+    QWidget* owner() override { return this; }
+
+    WindowContext ctx_;
+    Selection selection_;
+    std::unique_ptr<WindowHost> host_;
+    OptionsOpener optionsOpener_;
+    BatchRunner batchRunner_;
+
+    Browser* browser_ = nullptr;
+    QComboBox* targets_ = nullptr;
+    QLineEdit* folder_ = nullptr;
+    QToolButton* browse_ = nullptr;
+    QPushButton* convert_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* count_ = nullptr;
+    QToolBar* mainBar_ = nullptr;
+    QToolBar* helpBar_ = nullptr;
+    std::map<int, QAction*> actions_;
+    TargetKind kind_ = TargetKind::None;
+    BusyScope* busy_ = nullptr;
+    bool closing_ = false;
+    bool running_ = false;
+};
+
+}  // namespace tram::ui

@@ -1,0 +1,115 @@
+#include "mainwindow/window_host.h"
+
+#include "mainwindow/batch_dialogs.h"
+#include "mainwindow/busy_scope.h"
+#include "mainwindow/main_dialog.h"
+#include "mainwindow/modal.h"
+#include "options/options.h"
+#include "platform/prompter.h"
+
+#include <QListWidget>
+
+namespace tram::ui {
+namespace {
+
+PromptIcon prompt_icon(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Information: return PromptIcon::Information;
+        case BoxIcon::Warning: return PromptIcon::Warning;
+        case BoxIcon::Error: return PromptIcon::Error;
+        case BoxIcon::Question: return PromptIcon::Question;
+        case BoxIcon::None: break;
+    }
+    return PromptIcon::None;
+}
+
+PromptButtons prompt_buttons(BoxButtons b) {
+    switch (b) {
+        case BoxButtons::OkCancel: return PromptButtons::OkCancel;
+        case BoxButtons::YesNo: return PromptButtons::YesNo;
+        case BoxButtons::Ok: break;
+    }
+    return PromptButtons::Ok;
+}
+
+BoxAnswer box_answer(PromptAnswer a) {
+    switch (a) {
+        case PromptAnswer::Cancel: return BoxAnswer::Cancel;
+        case PromptAnswer::Yes: return BoxAnswer::Yes;
+        case PromptAnswer::No: return BoxAnswer::No;
+        case PromptAnswer::Ok: break;
+    }
+    return BoxAnswer::Ok;
+}
+
+}  // namespace
+
+options::OptionsContext options_context(WindowContext& context) {
+    return options::OptionsContext{context.settings, context.session, context.batch.targetCode,
+                                   context.batch.epsVariant, nullptr, {}};
+}
+
+WindowHost::WindowHost(MainDialog& window, WindowContext& context) : window_(window), context_(context) {}
+
+WindowHost::~WindowHost() = default;
+
+BoxAnswer WindowHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner owner) {
+    QWidget* parent = (owner == BoxOwner::Progress && progress_) ? static_cast<QWidget*>(progress_.get())
+                                                                 : static_cast<QWidget*>(&window_);
+    return box_answer(prompter().ask(parent, text, prompt_icon(icon), prompt_buttons(buttons)));
+}
+
+ExistsChoice WindowHost::askIfExists(const std::string& target) {
+    FileExistsDialog dialog(target, &window_);
+    if (run_modal(dialog) != 1) return {ExistsAction::Cancel, {}};
+    return dialog.choice();
+}
+
+std::optional<std::string> WindowHost::askSingleTargetName() {
+    SingleTargetDialog dialog(&window_);
+    if (run_modal(dialog) != 1) return std::nullopt;
+    return dialog.name();
+}
+
+std::optional<WmfSize> WindowHost::askWmfSize() {
+    auto options = options_context(context_);
+    if (options::run_options_dialog(options::kWmfDialog, 0, options, &window_) != 1) return std::nullopt;
+    return WmfSize{static_cast<int>(context_.session.wmfWidth), static_cast<int>(context_.session.wmfHeight)};
+}
+
+ProgressDialog& WindowHost::createProgress(ProgressBars bars, int count) {
+    progress_.reset();
+    progress_ = std::make_unique<WindowProgress>(bars, count, &window_);
+    progress_->show();
+    progress_->raise();
+    progress_->repaint();
+    return *progress_;
+}
+
+ProgressDialog* WindowHost::progress() { return progress_.get(); }
+
+void WindowHost::closeProgress() { progress_.reset(); }
+
+KeyPress WindowHost::pollKey() {
+    BusyScope* busy = BusyScope::current();
+    if (!busy) return KeyPress::None;
+    const auto key = busy->take_key();
+    if (!key) return KeyPress::None;
+    return *key == Qt::Key_Escape ? KeyPress::Escape : KeyPress::Other;
+}
+
+TargetListState WindowHost::targetList() const { return context_.batch.targetList; }
+
+void WindowHost::selectionCleared() { window_.selectionList()->clear(); }
+
+void WindowHost::repaintMain() {
+    window_.repaint();
+    if (BusyScope::current()) BusyScope::pump();
+}
+
+void WindowHost::summary(const std::vector<FileOutcome>& notWritten) {
+    if (notWritten.empty()) return;
+    prompter().tell(&window_, summary_text(notWritten), PromptIcon::Warning);
+}
+
+}  // namespace tram::ui

@@ -1,0 +1,46 @@
+#pragma once
+// The window's side of a batch: message boxes over the MainDialog, the file-exists,
+// single-target-name and WMF size dialogs, the ProgressDialog as a Qt dialog, and the key
+// poll between files (keys queued by the busy scope of the Convert command).
+#include <memory>
+
+#include "convert/batch_host.h"
+#include "options/options.h"
+
+namespace tram::ui {
+
+class MainDialog;
+class WindowProgress;
+struct WindowContext;
+
+// What the option dialogs edit, from the window's context.
+options::OptionsContext options_context(WindowContext& context);
+
+class WindowHost : public BatchHost {
+public:
+    WindowHost(MainDialog& window, WindowContext& context);
+    ~WindowHost() override;
+
+    BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
+                      BoxOwner owner = BoxOwner::Main) override;
+    ExistsChoice askIfExists(const std::string& target) override;
+    std::optional<std::string> askSingleTargetName() override;
+    std::optional<WmfSize> askWmfSize() override;
+    ProgressDialog& createProgress(ProgressBars bars, int count) override;
+    ProgressDialog* progress() override;
+    void closeProgress() override;
+    KeyPress pollKey() override;
+    TargetListState targetList() const override;
+    void selectionCleared() override;
+    void repaintMain() override;
+    void summary(const std::vector<FileOutcome>& notWritten) override;
+
+    WindowProgress* progressWindow() const { return progress_.get(); }
+
+private:
+    MainDialog& window_;
+    WindowContext& context_;
+    std::unique_ptr<WindowProgress> progress_;
+};
+
+}  // namespace tram::ui
