@@ -52,4 +52,15 @@ private:
     bool committed_ = false;
 };
 
+// Writes bytes as the whole new content of target, through a TempTarget.
+inline bool write_whole_file(const std::string& target, const std::string& bytes) {
+    TempTarget temp(target);
+    if (!temp.ok()) return false;
+    std::FILE* out = std::fopen(temp.path().c_str(), "wb");
+    if (!out) return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    written = std::fclose(out) == 0 && written;
+    return written && temp.commit();
+}
+
 }  // namespace tram

@@ -90,13 +90,7 @@ int op4(const char* j6sPath, const char* ulPath) {
     std::string ulaw;
     if (!decode_adpcm(bytes.substr(kDscHeaderBytes), ulaw) || ulaw.empty()) return 1;
 
-    tram::TempTarget temp(ulPath);
-    if (!temp.ok()) return 1;
-    std::FILE* out = std::fopen(temp.path().c_str(), "wb");
-    if (!out) return 1;
-    bool written = std::fwrite(ulaw.data(), 1, ulaw.size(), out) == ulaw.size();
-    written = std::fclose(out) == 0 && written;
-    return written && temp.commit() ? 0 : 1;
+    return tram::write_whole_file(ulPath, ulaw) ? 0 : 1;
 }
 
 }  // namespace tmsound

@@ -178,13 +178,7 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath) {
     InstrumentMap map = InstrumentMap::load(installFolder ? installFolder : "");
     std::string midi = SongWalker(*info.mod, map).run();
 
-    tram::TempTarget temp(midiPath);
-    if (!temp.ok()) return 1;
-    std::FILE* out = std::fopen(temp.path().c_str(), "wb");
-    if (!out) return 1;
-    bool written = std::fwrite(midi.data(), 1, midi.size(), out) == midi.size();
-    written = std::fclose(out) == 0 && written;
-    return written && temp.commit() ? 0 : 1;
+    return tram::write_whole_file(midiPath, midi) ? 0 : 1;
 }
 
 }  // namespace tmsound

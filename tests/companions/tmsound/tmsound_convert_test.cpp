@@ -98,6 +98,17 @@ TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "a.xyz"));
 }
 
+TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
+    fs::path dir = fresh_dir("tmsound-sun");
+    ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 2, 0.5));
+    // SoX itself writes ".snd" as a Sun/NeXT file.
+    ASSERT_EQ(run_tool({"sox", (dir / "a.wav").string(), "-t", "au", (dir / "sun.snd").string()}).status, 0);
+    ASSERT_EQ(tmsound::convert_sound((dir / "sun.snd").c_str(), (dir / "back.wav").c_str()), 0);
+    EXPECT_EQ(soxi("-r", (dir / "back.wav").string()), 22050);
+    EXPECT_EQ(soxi("-c", (dir / "back.wav").string()), 2);
+    EXPECT_EQ(soxi("-s", (dir / "back.wav").string()), 11025);
+}
+
 TEST(SoundConvert, AnAifcNameCountsAsAiff) {
     fs::path dir = fresh_dir("tmsound-aifc");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
