@@ -1,0 +1,124 @@
+#include "convert/route_video.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "convert/paths.h"
+#include "convert/route_video_args.h"
+
+namespace tram {
+namespace {
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+void remove_file(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+RouteOutcome failed(const VideoCompanions& c, const char* fallback) {
+    std::string why = c.lastError();
+    return RouteOutcome::failed(why.empty() ? fallback : why);
+}
+
+// The decoder writes its frames beside the path it is given. They go to the batch's own
+// temporary folder rather than the target folder, where "Tramorine0000.ppm" and the like
+// may be the user's files: the frames are deleted once converted.
+std::string frame_folder(const BatchState& state, const BatchFile& file) {
+    return state.tempFolder.empty() ? paths::folder_of(file.target) : state.tempFolder;
+}
+
+// Single-target mode: the frames become the SelectionList and the imaging library writes
+// the one target from them; the batch ends after this file.
+RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const Settings& settings,
+                                    BatchHost& host, const BatchFile& file,
+                                    const std::string& folder, int frames) {
+    // Frames beyond what the SelectionList holds are left out of the film.
+    int kept = std::min(frames, SelectionList::kCapacity);
+    state.selection.paths.clear();
+    for (int m = 0; m < kept; ++m) state.selection.paths.push_back(decoded_frame_path(folder, m));
+    int result = c.imaging(state, settings, host, file.targetFolder, state.selection.paths[0], file.target);
+    for (int m = 0; m < frames; ++m) remove_file(decoded_frame_path(folder, m));
+    state.selection.paths.resize(1);
+    if (result == 1 && exists(file.target)) return RouteOutcome::written();
+    return failed(c, "the film's frames could not be written as one target");
+}
+
+// One target per frame, "<target base>%04d<extension>" beside the target.
+RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Settings& settings,
+                              BatchHost& host, const BatchFile& file, const std::string& folder,
+                              int frames) {
+    int notWritten = 0;
+    std::string lastWhy;
+    for (int m = 0; m < frames; ++m) {
+        std::string frame = decoded_frame_path(folder, m);
+        std::string target = frame_target_path(file.target, m);
+        if (c.imaging(state, settings, host, file.targetFolder, frame, target) != 1 || !exists(target)) {
+            ++notWritten;
+            lastWhy = c.lastError();
+        }
+        remove_file(frame);
+        if (ProgressDialog* p = host.progress()) {
+            p->setText(kCtlProgressFrame, frame_display_name(file.target, m));
+            p->command(kCmdFileProgress, m);
+        }
+    }
+    if (notWritten == 0) return RouteOutcome::written();
+    std::string why = std::to_string(notWritten) + " of its " + std::to_string(frames) +
+                      " frames could not be written";
+    return RouteOutcome::failed(lastWhy.empty() ? why : why + ": " + lastWhy);
+}
+
+}  // namespace
+
+RouteFn mpeg_video_route(VideoCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        std::string folder = frame_folder(state, file);
+        std::string decodeTarget = paths::join(folder, paths::split(file.target).base +
+                                                           paths::extension_of(file.target));
+        int frames = c.decodeMpeg(decodeTarget, file.currentSource, host.progress());
+        if (frames <= 0) return failed(c, "no picture could be decoded from it");
+        if (ProgressDialog* p = host.progress()) {
+            p->setFileBarRange(frames);
+            p->command(kCmdFileProgress, 0);
+        }
+        if (state.singleTarget)
+            return one_target_from_frames(c, state, settings, host, file, folder, frames);
+        return target_per_frame(c, state, settings, host, file, folder, frames);
+    };
+}
+
+RouteFn avi_route(VideoCompanions& c) {
+    return [&c](BatchState&, Settings& settings, BatchHost&, BatchFile& file) {
+        if (settings.mpegAvi.audio_only) {
+            std::string wav = avi_soundtrack_path(file.targetFolder, file.currentSource);
+            if (c.aviSoundtrack(file.currentSource, wav) == 0 && exists(wav)) return RouteOutcome::written();
+            return failed(c, "Tmavi could not write its soundtrack");
+        }
+        ArgVector args = avi_to_mpeg_args(settings.mpegAvi, file.currentSource, file.target);
+        if (c.aviToMpeg(file.currentSource, file.target, args) == 0 && exists(file.target))
+            return RouteOutcome::written();
+        return failed(c, "Tmavi could not convert it");
+    };
+}
+
+RouteOutcome route_mpeg_video(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = mpeg_video_route(real_video_companions());
+    return route(s, st, h, f);
+}
+
+RouteOutcome route_avi(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+    static const RouteFn route = avi_route(real_video_companions());
+    return route(s, st, h, f);
+}
+
+void register_video_routes(RouteTable& table) {
+    table.set(1, 9, "MPEG video decoding", route_mpeg_video);
+    table.set(7, kAnySourceRoute, "Tmavi", route_avi);
+}
+
+}  // namespace tram
