@@ -58,8 +58,10 @@ double time_direct(const std::vector<fs::path>& sources, const fs::path& out) {
 
 #ifdef TM_BATCH_PROGRAM
 double time_batch(const std::vector<fs::path>& sources, const fs::path& out) {
-    std::vector<std::string> args = {TM_BATCH_PROGRAM, "--quiet", "--to", "MP3", "--out", out.string(),
-                                     "--set", "MP3/bitsPerSample=128", "--on-exists", "overwrite"};
+    // A fresh installation has no MP3 values: the encoder's own 128 kbit/s, the source's
+    // rate. Those are the settings lame gets here too.
+    std::vector<std::string> args = {TM_BATCH_PROGRAM, "--quiet", "--yes", "--to", "MP3", "--out", out.string(),
+                                     "--on-exists", "overwrite"};
     for (const auto& wav : sources) args.push_back(wav.string());
     auto start = Clock::now();
     if (run_tool(args, 3600).status != 0) return -1;
