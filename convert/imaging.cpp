@@ -182,8 +182,11 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     if (f.monochrome) info.monochrome = true;
     info.copyright = f.copyright;
     info.pngText = f.pngText;
+    return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
+}
 
-    ArgVector& args = built.args;
+int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info,
+                       const std::string& sourcePath, bool reportProgress) {
     char** argv = args.argv();
     const int n = args.count();
     Progress progress(route.host, reportProgress);

@@ -9,6 +9,7 @@
 #include "convert/imaging_args.h"
 #include "convert/mpeg_param.h"
 #include "settings/settings.h"
+#include "tmgraph/tmgraph.h"
 
 namespace tram {
 
@@ -33,6 +34,11 @@ struct ImagingRoute {
 // the only input cannot be read and the user chose Cancel.
 int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                     bool reportProgress);
+
+// The interpretation of a built vector: reads every input, applies the options, writes
+// the output (the last element). info is the image-info record the vector started with.
+int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info,
+                       const std::string& sourcePath, bool reportProgress);
 
 // The texts of the two unreadable-input messages.
 std::string unreadable_single_text(const std::string& path);

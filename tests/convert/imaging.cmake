@@ -2,3 +2,6 @@
 tm_add_test(NAME imaging_args_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/imaging_args_test.cpp
   LIBS tm_convert)
+tm_add_test(NAME imaging_convert_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/imaging_convert_test.cpp
+  LIBS tm_convert)
