@@ -15,6 +15,7 @@ namespace {
 class MpegToWav : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        TM_REQUIRE_TOOLS("sox", "soxi", "lame");
         dir_ = fresh_dir("tmaudio");
         // Left channel a sweep, right channel silent: "-l" and "-r" must tell them apart.
         ASSERT_EQ(run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16",

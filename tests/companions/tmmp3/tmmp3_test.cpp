@@ -59,6 +59,7 @@ std::pair<Tags, Tags> read_tags(const fs::path& mp3) {
 class Mp3Encode : public ::testing::Test {
 protected:
     void SetUp() override {
+        TM_REQUIRE_TOOLS("sox", "soxi", "mpg123");
         dir_ = fresh_dir("tmmp3");
         ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 3.0));
     }

@@ -35,6 +35,7 @@ const TargetCase kTargets[] = {
 class SoundTargets : public ::testing::TestWithParam<TargetCase> {
 protected:
     static void SetUpTestSuite() {
+        TM_REQUIRE_TOOLS("sox", "soxi");
         dir_ = fresh_dir("tmsound-targets");
         ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 1.0));
     }
@@ -69,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, SoundTargets, ::testing::ValuesIn(kTargets
                          [](const auto& info) { return std::string(info.param.ext); });
 
 TEST(SoundConvert, TheOperationTakesItsThreeElementVector) {
+    TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_dir("tmsound-op1");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 1, 0.5));
     tram::ArgVector args{"Tramorine", (dir / "a.wav").string(), (dir / "a.au").string()};
@@ -92,6 +94,7 @@ TEST(SoundConvert, AFailureLeavesNoTargetAndKeepsAnOldOne) {
 }
 
 TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
+    TM_REQUIRE_TOOLS("sox");
     fs::path dir = fresh_dir("tmsound-unknown");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
     EXPECT_NE(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.xyz").c_str()), 0);
@@ -99,6 +102,7 @@ TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
 }
 
 TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
+    TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_dir("tmsound-sun");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 2, 0.5));
     // SoX itself writes ".snd" as a Sun/NeXT file.
@@ -110,6 +114,7 @@ TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
 }
 
 TEST(SoundConvert, AnAifcNameCountsAsAiff) {
+    TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_dir("tmsound-aifc");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
     ASSERT_EQ(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.AIFC").c_str()), 0);

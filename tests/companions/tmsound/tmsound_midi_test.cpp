@@ -129,6 +129,7 @@ std::vector<MidiEvent> only(const MidiFile& m, const std::string& type) {
 class ModToMidi : public ::testing::Test {
 protected:
     void SetUp() override {
+        TM_REQUIRE_TOOLS("midicsv");
         dir_ = fresh_dir("tmsound-mod");
         install_ = dir_ / "install";
         fs::create_directories(install_);
@@ -244,6 +245,7 @@ namespace {
 // A camera sound made by the test: a header of 172 bytes, then G.721 (G.726 at 32 kbit/s,
 // written by ffmpeg) of a 440 Hz tone, one second at 8 kHz.
 TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
+    TM_REQUIRE_TOOLS("ffmpeg", "sox", "soxi");
     fs::path dir = fresh_dir("tmsound-j6s");
     ASSERT_EQ(run_tool({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
                         "-i", "sine=frequency=440:sample_rate=8000:duration=1", "-c:a", "g726",

@@ -56,6 +56,14 @@ inline bool tool_exists(const std::string& name) {
     return run_tool({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
 }
 
+// In a test: skips it, with the reason, when one of the tools is not installed.
+#define TM_REQUIRE_TOOLS(...)                                                              \
+    do {                                                                                   \
+        for (const char* tool : {__VA_ARGS__})                                             \
+            if (!soundtest::tool_exists(tool))                                             \
+                GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";  \
+    } while (0)
+
 // soxi's value for one switch ("-r", "-c", "-s" ...), or -1.
 inline double soxi(const std::string& option, const std::string& path) {
     // soxi exits with 1 after printing a value it read when the header has no length.

@@ -19,6 +19,7 @@ namespace {
 class SoundBatch : public ::testing::Test {
 protected:
     void SetUp() override {
+        TM_REQUIRE_TOOLS("sox", "soxi", "mpg123", "lame", "midicsv");
         dir_ = fresh_dir("sound-batch");
         fs::create_directories(dir_ / "out");
         table_ = default_routes();
