@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_folder(const std::string& name) {
-    fs::path dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using avtest::fresh_folder;
 
 struct AviSpec {
     int frames = 10;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,6 +134,15 @@ inline std::pair<int, int> ppm_size(const std::string& path) {
     in.seekg(0, std::ios::end);
     if (in.tellg() - start != static_cast<std::streamoff>(w) * h * 3) return {0, 0};
     return {w, h};
+}
+
+// An empty folder of that name in the test's temporary folder.
+inline std::filesystem::path fresh_folder(const std::string& name) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // Names of the files in a folder, sorted.

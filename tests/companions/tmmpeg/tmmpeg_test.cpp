@@ -15,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_folder(const std::string& name) {
-    fs::path dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using avtest::fresh_folder;
 
 // n frames of a moving gradient, "Tramorine%04d.ppm" from 0.
 void write_frames(const fs::path& dir, int n, int w, int h) {

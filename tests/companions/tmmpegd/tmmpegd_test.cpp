@@ -20,12 +20,7 @@ struct Recorder : tram::ProgressWindow {
     void command(int id, int value) override { commands.emplace_back(id, value); }
 };
 
-fs::path fresh_folder(const std::string& name) {
-    fs::path dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using avtest::fresh_folder;
 
 // A film of frames pictures of a test pattern.
 fs::path make_film(const fs::path& path, const std::string& codec, int frames,

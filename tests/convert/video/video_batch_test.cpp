@@ -22,8 +22,7 @@ namespace {
 class VideoBatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "video-batch";
-        fs::remove_all(dir_);
+        dir_ = avtest::fresh_folder("video-batch");
         fs::create_directories(dir_ / "out");
         table_ = default_routes();
         register_video_routes(table_);
@@ -102,9 +101,7 @@ TEST_F(VideoBatch, AviToMpegAndItsSoundtrack) {
 // The converter's parameter file, as written for MPEG targets, drives Tmmpeg to a film of
 // every frame: both sides agree on the 55 lines.
 TEST(VideoParameterFile, TheWrittenFileEncodesTenFrames) {
-    fs::path dir = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "video-par";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = avtest::fresh_folder("video-par");
     ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=321x241:rate=25", "-frames:v", "10",
                                     "-start_number", "0", (dir / "Tramorine%04d.ppm").string()}));
     for (uint32_t mpeg1 : {0u, 1u}) {
