@@ -101,6 +101,16 @@ TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "a.xyz"));
 }
 
+TEST(SoundConvert, AMonoTelephoneSoundBecomesCdAudio) {
+    TM_REQUIRE_TOOLS("sox", "soxi");
+    fs::path dir = fresh_dir("tmsound-cdr");
+    ASSERT_TRUE(make_sweep(dir / "phone.wav", 8000, 1, 1.0));
+    ASSERT_EQ(tmsound::convert_sound((dir / "phone.wav").c_str(), (dir / "phone.cdr").c_str()), 0);
+    EXPECT_EQ(soxi("-r", (dir / "phone.cdr").string()), 44100);
+    EXPECT_EQ(soxi("-c", (dir / "phone.cdr").string()), 2);
+    EXPECT_NEAR(soxi("-s", (dir / "phone.cdr").string()), 44100, 588);  // CD sectors of 588 frames
+}
+
 TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
     TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_dir("tmsound-sun");
