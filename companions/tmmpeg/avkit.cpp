@@ -321,7 +321,7 @@ bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, On
         int rc = avcodec_receive_frame(dec, frame_.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) {
-            if (onBad == OnBadPacket::Skip) continue;
+            if (onBad == OnBadPacket::Skip) return true;  // the next packet starts afresh
             error = "decoding failed: " + error_text(rc);
             return false;
         }
@@ -339,7 +339,8 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
         int rc = av_read_frame(ctx_, pkt.get());
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
-            if (onBad == OnBadPacket::Skip && rc != AVERROR(EIO)) continue;
+            // A file that cannot be read further ends there when damage is tolerated.
+            if (onBad == OnBadPacket::Skip) break;
             error = "reading failed: " + error_text(rc);
             return false;
         }

@@ -194,6 +194,34 @@ TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
     }
 }
 
+TEST(Tmavi, ABadFrameFailsTheFilmUnlessBadFramesAreIgnored) {
+    fs::path dir = fresh_folder("tmavi-damaged");
+    fs::path out = fresh_folder("tmavi-damagedout");
+    AviSpec spec;
+    spec.audioCodec = "";
+    fs::path avi = make_avi(dir / "clip.avi", spec);
+    std::string bytes;
+    {
+        std::ifstream in(avi, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // Damage the JPEG tables of the seventh picture chunk.
+    size_t pos = 0;
+    for (int i = 0; i < 7 && pos != std::string::npos; ++i) pos = bytes.find("00dc", pos + 1);
+    ASSERT_NE(pos, std::string::npos);
+    for (size_t i = pos + 48; i < pos + 648 && i < bytes.size(); i += 2) bytes.replace(i, 2, "\xff\x00", 2);
+    fs::path damaged = dir / "damaged.avi";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+
+    EXPECT_NE(op1(damaged, out / "strict.mpg", {"-l", "2", "-y", "20"}), 0);
+    EXPECT_TRUE(avtest::files_in(out).empty());
+    EXPECT_FALSE(std::string(tmavi::last_error()).empty());
+    ASSERT_EQ(op1(damaged, out / "lenient.mpg", {"-e", "-l", "2", "-y", "20"}), 0);
+    EXPECT_STREQ(tmavi::last_error(), "");
+    // The lost picture's place is taken by its neighbour: the film keeps its length.
+    EXPECT_EQ(avtest::probe(out / "lenient.mpg").first(AVMEDIA_TYPE_VIDEO)->frames, 10);
+}
+
 TEST(Tmavi, BadInputFailsWithNothingWritten) {
     fs::path dir = fresh_folder("tmavi-bad");
     fs::path out = fresh_folder("tmavi-badout");
