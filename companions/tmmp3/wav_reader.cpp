@@ -52,7 +52,13 @@ bool WavReader::open(const char* path) {
             if (size & 1) std::fgetc(file_);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) return fail("data before format");
-            frames_ = left_ = size / (uint64_t(channels_) * (bits_ / 8));
+            // Streaming writers leave the size at 0xFFFFFFFF: the data runs to the end.
+            long here = std::ftell(file_);
+            std::fseek(file_, 0, SEEK_END);
+            long end = std::ftell(file_);
+            std::fseek(file_, here, SEEK_SET);
+            uint64_t bytes = std::min<uint64_t>(size, end > here ? uint64_t(end - here) : 0);
+            frames_ = left_ = bytes / (uint64_t(channels_) * (bits_ / 8));
             return true;
         } else if (std::fseek(file_, long(size) + (size & 1), SEEK_CUR) != 0) {
             break;

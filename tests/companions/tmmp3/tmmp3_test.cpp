@@ -117,6 +117,18 @@ TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
 
+TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
+    std::string wav = read_bytes(dir_ / "sweep.wav");
+    auto data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    wav.replace(data + 4, 4, "\xff\xff\xff\xff");
+    write_bytes(dir_ / "stream.wav", wav);
+    fs::path target = dir_ / "stream.mp3";
+    tram::ArgVector args{"Tramorine", "-S", "-b", "128", (dir_ / "stream.wav").string(), target.string()};
+    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    EXPECT_NEAR(decode_with_mpg123(target).frames, 3 * 44100, 1152);
+}
+
 TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
     ASSERT_EQ(run_tool({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1",
                         (dir_ / "mono8.wav").string()}).status, 0);
