@@ -101,12 +101,16 @@ BatchResult Batch::run() {
         KeyPress key = host_.pollKey();
         if (key != KeyPress::None) {
             if (key == KeyPress::Escape) host_.closeProgress();
+            result_.endedEarly = true;
             return finish(0);
         }
         Step step = convertFile(i);
         work_.clear();  // work files A to D and whatever else the route left behind
+        if (step == Step::Stop || step == Step::EndBatch) result_.endedEarly = true;
         if (step == Step::Stop) return finish(0);
         if (step == Step::EndBatch) break;
+        // A route empties the selection when the user declined to go on.
+        if (state_.selection.count() == 0) result_.endedEarly = true;
         // In single-target mode the first file's route took the whole selection.
         if (step == Step::Go && state_.singleTarget) break;
     }

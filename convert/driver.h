@@ -18,6 +18,9 @@ struct BatchResult {
     // One entry per file that reached a decision, in order. In single-target mode the
     // first file stands for the whole selection.
     std::vector<FileOutcome> files;
+    // The batch ended before the end of the selection by the user's choice (a key, No to
+    // a question, Cancel in the file-exists dialog) or a rejected Windows logo.
+    bool endedEarly = false;
 
     bool allWritten() const;
 };

@@ -1,5 +1,8 @@
 #include "convert/routes.h"
 
+#include "convert/imaging.h"
+#include "convert/route_sound.h"
+
 namespace tram {
 
 void RouteTable::set(TargetRoute target, int source, const char* name, RouteFn run) {
@@ -23,11 +26,21 @@ const RouteRow* RouteTable::find(TargetRoute target, SourceRoute source) const {
 
 namespace {
 
+// TargetRoute 1 from SourceRoute 1: the imaging library reads the source and writes the
+// target, reporting progress.
+RouteOutcome route_imaging(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    const int rc = imaging_convert(route, file.currentSource, file.target, true);
+    if (rc == kImagingWritten) return RouteOutcome::written();
+    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
+    return RouteOutcome::failed(rc == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
+}
+
 // The dispatch of the batch, one row per route. SourceRoutes 0 and 7 have no reading
 // route for imaging-library targets and so no row there: such files yield no target.
 RouteTable build_default_routes() {
-    return RouteTable({
-        {1, 1, "the imaging library", {}},
+    RouteTable table({
+        {1, 1, "the imaging library", route_imaging},
         {1, 2, "the bitmap library, then the imaging library", {}},
         {1, 3, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", {}},
         {1, 5, "HDF to pictures", {}},
@@ -45,6 +58,9 @@ RouteTable build_default_routes() {
         {13, kAnySourceRoute, "Tmmp3", {}},
         {14, kAnySourceRoute, "the cursor writer", {}},
     });
+    // Each route unit fills in its own rows.
+    register_sound_routes(table);
+    return table;
 }
 
 }  // namespace

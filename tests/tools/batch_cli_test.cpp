@@ -1,0 +1,259 @@
+// tramorine-batch end to end, on pictures made here with ImageMagick; every result is read
+// back with identify (pdfinfo for PDF, which the system's ImageMagick policy refuses).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+using tram::test::ProgramRun;
+using tram::test::run_program;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+class BatchCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        root = fs::path(tmp && *tmp ? tmp : "/tmp") /
+               ("cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "in");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string in(const std::string& name) const { return (root / "in" / name).string(); }
+    std::string out(const std::string& name = "") const {
+        return name.empty() ? (root / "out").string() : (root / "out" / name).string();
+    }
+
+    // A 40x30 picture in the format of the name's extension.
+    std::string picture(const std::string& name, const std::string& colours = "red-blue") {
+        ProgramRun r = run_program({"convert", "-size", "40x30", "gradient:" + colours, in(name)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return in(name);
+    }
+
+    ProgramRun batch(std::vector<std::string> args) {
+        args.insert(args.begin(), kBatch);
+        return run_program(args);
+    }
+
+    // identify's "%m %w %h" of every image of the file, one per line.
+    static std::vector<std::string> identify(const std::string& path) {
+        ProgramRun r = run_program({"identify", "-format", "%m %w %h\n", path});
+        std::vector<std::string> lines;
+        std::istringstream s(r.out);
+        for (std::string line; std::getline(s, line);) lines.push_back(line);
+        return lines;
+    }
+    static int pdf_pages(const std::string& path) {
+        ProgramRun r = run_program({"pdfinfo", path});
+        auto at = r.out.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 6));
+    }
+    static std::string content(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // Leftovers of an unfinished write in a folder.
+    static std::vector<std::string> temporaries(const std::string& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(".tramorine", 0) == 0) names.push_back(e.path().string());
+        return names;
+    }
+
+    fs::path root;
+};
+
+struct TargetCase {
+    const char* to;
+    const char* ext;
+    const char* magick;  // identify's format; nullptr: a PDF
+};
+
+TEST_F(BatchCli, MixedFolderToEveryMainFormat) {
+    for (auto name : {"a.png", "b.jpg", "c.gif", "d.bmp", "e.tif"}) picture(name);
+    const TargetCase cases[] = {
+        {"PNG", "png", "PNG"},
+        {"jpg", "jpg", "JPEG"},
+        {"TIF - TIFF Tagged Image File Format", "tif", "TIFF"},
+        {"15", "gif", "GIF"},
+        {"PDF", "pdf", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const std::string folder = out(c.ext);
+        ProgramRun r = batch({"--to", c.to, "--out", folder, (root / "in").string()});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        for (auto base : {"a", "b", "c", "d", "e"}) {
+            const std::string target = folder + "/" + base + "." + c.ext;
+            EXPECT_NE(r.out.find(target + ": ok"), std::string::npos) << r.out;
+            if (c.magick) {
+                auto lines = identify(target);
+                ASSERT_EQ(lines.size(), 1u) << target;
+                EXPECT_EQ(lines[0], std::string(c.magick) + " 40 30");
+            } else {
+                EXPECT_EQ(pdf_pages(target), 1) << target;
+            }
+        }
+    }
+}
+
+TEST_F(BatchCli, SingleTargetGifAndPdfHoldEveryFile) {
+    picture("a.png", "red-blue");
+    picture("b.png", "green-yellow");
+    picture("c.png", "white-black");
+    ProgramRun gif = batch({"--to", "GIF", "--single", "album", "--out", out(), in("a.png"),
+                            in("b.png"), in("c.png")});
+    ASSERT_EQ(gif.status, 0) << gif.out << gif.err;
+    EXPECT_EQ(identify(out("album.gif")).size(), 3u);
+    EXPECT_FALSE(fs::exists(out("a.gif")));
+
+    ProgramRun pdf = batch({"--to", "PDF", "--single", "album", "--out", out(), in("a.png"),
+                            in("b.png"), in("c.png")});
+    ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
+    EXPECT_EQ(pdf_pages(out("album.pdf")), 3);
+
+    // Not every target can hold several files.
+    EXPECT_EQ(batch({"--to", "PNG", "--single", "album", "--out", out(), in("a.png")}).status, 2);
+}
+
+TEST_F(BatchCli, ExistingTargetOverwriteSkipRename) {
+    picture("a.png");
+    fs::create_directories(out());
+    std::ofstream(out("a.jpg")) << "old";
+
+    ProgramRun skip = batch({"--to", "JPG", "--out", out(), "--on-exists", "skip", in("a.png")});
+    EXPECT_EQ(skip.status, 0) << skip.err;
+    EXPECT_NE(skip.out.find("skipped"), std::string::npos) << skip.out;
+    EXPECT_EQ(content(out("a.jpg")), "old");
+
+    ProgramRun rename = batch({"--to", "JPG", "--out", out(), "--on-exists", "rename:fresh", in("a.png")});
+    EXPECT_EQ(rename.status, 0) << rename.err;
+    EXPECT_EQ(content(out("a.jpg")), "old");
+    EXPECT_EQ(identify(out("fresh.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
+    // The new name is taken as well: both files are kept.
+    ProgramRun again = batch({"--to", "JPG", "--out", out(), "--on-exists", "rename:fresh", in("a.png")});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(content(out("a.jpg")), "old");
+
+    ProgramRun over = batch({"--to", "JPG", "--out", out(), "--on-exists", "overwrite", in("a.png")});
+    EXPECT_EQ(over.status, 0) << over.err;
+    EXPECT_EQ(identify(out("a.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
+
+    ProgramRun bad = batch({"--to", "JPG", "--out", out(), "--on-exists", "rename:", in("a.png")});
+    EXPECT_EQ(bad.status, 2);
+}
+
+TEST_F(BatchCli, RejectedSourceIsReportedAndTheRestConverted) {
+    picture("good.png");
+    std::ofstream(in("notes.xyz")) << "not a format";
+    ProgramRun r = batch({"--to", "PNG", "--out", out(), in("notes.xyz"), in("good.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(in("notes.xyz") + "\n  cannot be converted to"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(in("notes.xyz")), std::string::npos);
+    EXPECT_EQ(identify(out("good.png")), (std::vector<std::string>{"PNG 40 30"}));
+    EXPECT_NE(r.err.find("1 not written"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchCli, CorruptImageGetsAClearMessageAndLeavesNoPartialTarget) {
+    picture("a.png");
+    {
+        std::string bytes = content(in("a.png"));
+        std::ofstream(in("broken.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    picture("z.png");
+    ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png"), in("broken.png"), in("z.png")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(in("broken.png") + " -> " + out("broken.jpg") + ": not written"),
+              std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(out("broken.jpg")));
+    EXPECT_EQ(identify(out("a.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
+    EXPECT_EQ(identify(out("z.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
+    EXPECT_TRUE(temporaries(out()).empty());
+    EXPECT_NE(r.err.find("These files were not converted:"), std::string::npos);
+}
+
+TEST_F(BatchCli, RecursiveWalksSubfoldersWithTheTypeTables) {
+    picture("top.png");
+    fs::create_directories(root / "in" / "sub");
+    ASSERT_EQ(run_program({"convert", "-size", "8x8", "xc:red", (root / "in" / "sub" / "deep.gif").string()}).status, 0);
+    std::ofstream(in("readme.doc")) << "not a picture";
+    std::ofstream(in("empty.png"));  // empty files are left out
+    ProgramRun flat = batch({"--to", "BMP", "--out", out(), (root / "in").string()});
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_TRUE(fs::exists(out("top.bmp")));
+    EXPECT_FALSE(fs::exists(out("deep.bmp")));
+    ProgramRun deep = batch({"--recursive", "--to", "BMP", "--out", out(), (root / "in").string()});
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    auto deepBmp = identify(out("deep.bmp"));
+    ASSERT_EQ(deepBmp.size(), 1u);
+    EXPECT_EQ(deepBmp[0].rfind("BMP", 0), 0u) << deepBmp[0];  // BMP or BMP3
+    EXPECT_NE(deepBmp[0].find(" 8 8"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out("readme.bmp")));
+    EXPECT_FALSE(fs::exists(out("empty.bmp")));
+}
+
+TEST_F(BatchCli, SettingsOverridesReachTheWriter) {
+    picture("a.png");
+    ProgramRun r = batch({"--to", "JPG", "--set", "JPEG/quality=20", "--out", out(), in("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun q = run_program({"identify", "-format", "%Q", out("a.jpg")});
+    EXPECT_EQ(q.out, "20");
+    EXPECT_EQ(batch({"--to", "JPG", "--set", "JPEG/nosuch=1", "--out", out(), in("a.png")}).status, 2);
+    EXPECT_EQ(batch({"--to", "JPG", "--set", "JPEG/quality=high", "--out", out(), in("a.png")}).status, 2);
+}
+
+TEST_F(BatchCli, BadArgumentsExitWithTwoAndAClearMessage) {
+    picture("a.png");
+    std::ofstream(root / "file") << "x";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--to", "NOPE", "--out", out(), in("a.png")}, "unknown target \"NOPE\""},
+        {{"--to", "FAX", "--out", out(), in("a.png")}, "names several targets"},
+        {{"--to", "999", "--out", out(), in("a.png")}, "no target at position 999"},
+        {{"--to", "PNG", "--out", out(), in("missing.png")}, "does not exist"},
+        {{"--to", "PNG", "--out", (root / "file" / "sub").string(), in("a.png")}, "cannot be created"},
+        {{"--to", "PNG", "--out", (root / "file").string(), in("a.png")}, "is not a folder"},
+        {{"--bogus", in("a.png")}, "unknown option --bogus"},
+        {{"--to", "PNG"}, "no source files"},
+        {{"--to", "MP3", "--out", out(), in("a.png")}, "unknown target"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun r = batch(c.args);
+        EXPECT_EQ(r.status, 2) << c.says << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    ProgramRun help = batch({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (auto word : {"--to", "--out", "--single", "--extract-all", "--on-exists", "--yes", "--no",
+                      "--set", "--recursive", "Exit status"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(BatchCli, TargetListFollowsTheSourcesType) {
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status, 0);
+    ProgramRun wav = batch({"--list-targets", "--to", "MP3", in("tone.wav")});
+    EXPECT_EQ(wav.status, 0) << wav.err;
+    EXPECT_NE(wav.out.find("*  7  MP3 - Audio MPEG"), std::string::npos) << wav.out;
+    std::ofstream(in("notes.txt")) << "hello\n";
+    ProgramRun text = batch({"--list-targets", "--to", "TXT - Unix format", in("notes.txt")});
+    EXPECT_NE(text.out.find("*  2  TXT - Unix format"), std::string::npos) << text.out;
+    ProgramRun image = batch({"--list-targets", "--to", "PNG", in("notes.txt")});
+    EXPECT_NE(image.out.find("* 49  PNG - Portable Network Graphic"), std::string::npos) << image.out;
+}
+
+}  // namespace

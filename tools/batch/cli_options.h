@@ -1,0 +1,37 @@
+#pragma once
+// The command line of tramorine-batch.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tram::cli {
+
+enum class OnExists { Settings, Overwrite, Skip, Rename, Cancel, Ask };
+enum class Answers { Default, Yes, No };
+
+struct Options {
+    std::vector<std::string> sources;
+    bool recursive = false;
+    std::optional<std::string> to;      // row text, first word or index
+    std::optional<std::string> out;     // target folder
+    std::optional<std::string> single;  // single target name
+    bool extractAll = false;
+    OnExists onExists = OnExists::Settings;
+    std::string renameTo;               // OnExists::Rename
+    Answers answers = Answers::Default;
+    std::vector<std::string> sets;      // "GROUP/field=value", in order
+    bool listTargets = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct Parsed {
+    Options options;
+    std::string error;  // empty when the line is good
+};
+
+Parsed parse_command_line(const std::vector<std::string>& args);
+
+std::string usage_text();
+
+}  // namespace tram::cli

@@ -1,0 +1,158 @@
+#include "cli_settings.h"
+
+#include <strings.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/registry_hive.h"
+#include "settings/first_values.h"
+#include "settings/settings_store.h"
+
+namespace tram::cli {
+
+namespace {
+
+// A registry over a tree already in memory; nothing it does reaches a file.
+class ScratchRegistry : public TreeRegistry {
+public:
+    ScratchRegistry() = default;
+    explicit ScratchRegistry(RegistryTree tree) { tree_ = std::move(tree); }
+};
+
+std::string key_of(const std::string& group) {
+    if (strcasecmp(group.c_str(), "Tramorine") == 0) return kSettingsKey;
+    return std::string(kSettingsKey) + "\\" + group;
+}
+
+std::optional<uint32_t> parse_number(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 0);
+    if (errno || *end || v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+// MP3/samplesPerSec holds the bits of a single-precision kHz value.
+bool is_real_field(const std::string& group, const std::string& field) {
+    return strcasecmp(group.c_str(), "MP3") == 0 && strcasecmp(field.c_str(), "samplesPerSec") == 0;
+}
+
+std::optional<uint32_t> parse_real(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || errno || *end) return std::nullopt;
+    return std::bit_cast<uint32_t>(v);
+}
+
+// Writes one "GROUP/field=value" over a registry that holds every field of the Settings.
+std::string apply_override(Registry& reg, const std::string& item) {
+    const auto slash = item.find('/'), eq = item.find('=');
+    const std::string group = item.substr(0, slash);
+    const std::string field = item.substr(slash + 1, eq - slash - 1);
+    const std::string value = item.substr(eq + 1);
+    long rc = kRegOk;
+    auto key = reg.open(key_of(group), RegAccess::AllAccess, &rc);
+    RegType type = RegType::None;
+    uint32_t size = 0;
+    if (!key || key->query(field, &type, nullptr, &size) != kRegOk)
+        return "unknown setting " + group + "/" + field;
+    if (type == RegType::Sz) {
+        rc = key->setString(field, value);
+    } else {
+        auto n = is_real_field(group, field) ? parse_real(value) : parse_number(value);
+        if (!n) return "--set " + group + "/" + field + " needs a number, not \"" + value + "\"";
+        rc = key->setDword(field, *n);
+    }
+    key->close();
+    return rc == kRegOk ? std::string() : "cannot set " + group + "/" + field;
+}
+
+// Every field as a registry value. Saving writes into the keys an installation creates and
+// leaves out what the store only reads.
+void write_all_fields(Settings& s, Registry& reg) {
+    settings_write_first_values(reg, s.root.installPath);
+    settings_store(s, kSettingsSave, reg);
+    long rc = kRegOk;
+    if (auto root = reg.open(kSettingsKey, RegAccess::AllAccess, &rc)) {
+        root->setString("installPath", s.root.installPath);
+        root->close();
+    }
+    if (auto bmp = reg.open(std::string(kSettingsKey) + "\\BMP", RegAccess::AllAccess, &rc)) {
+        bmp->setDword("width", s.bmp.width);
+        bmp->setDword("height", s.bmp.height);
+        bmp->close();
+    }
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+LoadedSettings load_settings(const std::string& hiveFile, const std::string& installFolder,
+                             const std::vector<std::string>& overrides) {
+    LoadedSettings out;
+    if (auto text = read_file(hiveFile)) {
+        RegistryTree tree;
+        std::string error;
+        if (!HiveRegistry::parse(*text, tree, &error)) {
+            out.error = "the Settings file " + hiveFile + " cannot be read: " + error;
+            return out;
+        }
+        ScratchRegistry hive(std::move(tree));
+        out.installed = settings_store(out.settings, kSettingsLoad, hive) == 0;
+        if (!out.installed)
+            out.note = "Tramorine is not correctly installed (" + hiveFile +
+                       " lacks Settings); using the first values of a fresh installation";
+    }
+    if (!out.installed) {
+        out.settings = Settings{};
+        if (settings_load_first_values(out.settings, installFolder) != 0) {
+            out.error = "the first values of the Settings cannot be loaded";
+            return out;
+        }
+    }
+    if (overrides.empty()) return out;
+
+    ScratchRegistry reg;
+    write_all_fields(out.settings, reg);
+    for (const auto& item : overrides) {
+        if (std::string e = apply_override(reg, item); !e.empty()) {
+            out.error = e;
+            return out;
+        }
+    }
+    Settings changed = out.settings;
+    if (settings_store(changed, kSettingsLoad, reg) != 0) {
+        out.error = "the changed Settings cannot be loaded";
+        return out;
+    }
+    // A text the store leaves out as too long for its field would be lost silently.
+    ScratchRegistry check;
+    write_all_fields(changed, check);
+    for (const auto& item : overrides) {
+        const auto slash = item.find('/'), eq = item.find('=');
+        auto want = reg_read(reg, key_of(item.substr(0, slash)), item.substr(slash + 1, eq - slash - 1));
+        auto got = reg_read(check, key_of(item.substr(0, slash)), item.substr(slash + 1, eq - slash - 1));
+        if (!want || !got || want->data != got->data) {
+            out.error = "--set " + item.substr(0, eq) + ": Tramorine does not keep this value (too long for the setting, or never read)";
+            return out;
+        }
+    }
+    out.settings = changed;
+    return out;
+}
+
+}  // namespace tram::cli

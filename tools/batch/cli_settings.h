@@ -1,0 +1,22 @@
+#pragma once
+// The Settings of a tramorine-batch run: the installation's (the hive file) or, with no
+// installation, the first values of a fresh one; then the --set overrides. Nothing is saved.
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace tram::cli {
+
+struct LoadedSettings {
+    Settings settings;
+    bool installed = false;  // read from the hive
+    std::string note;        // why the first values are used, when the hive could not be
+    std::string error;       // a --set that cannot be applied, or an unreadable hive
+};
+
+// installFolder: where the first values put the installation (the program's folder).
+LoadedSettings load_settings(const std::string& hiveFile, const std::string& installFolder,
+                             const std::vector<std::string>& overrides);
+
+}  // namespace tram::cli

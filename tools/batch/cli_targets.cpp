@@ -1,0 +1,119 @@
+#include "cli_targets.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "catalogue/catalogue.h"
+#include "convert/paths.h"
+
+namespace tram::cli {
+
+namespace {
+
+constexpr SourceRoute kSound = 8, kText = 11, kMpegAudio = 12;
+constexpr FormatCode kMod = 9;
+constexpr int kSingleTargetRows[] = {7, 15, 30, 31, 42, 72};
+
+std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
+
+bool all_digits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+}  // namespace
+
+TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
+    const SourceRoute route = classify_source(path, 0);
+    if (route == kMpegAudio) return TargetKind::WavOnly;
+    if (route == kSound) {
+        if (source_format_code(path) == kMod) return TargetKind::MidiOnly;
+        if (strncasecmp(paths::extension_of(path).c_str(), ".wav", 4) == 0) return TargetKind::SoundWithMp3;
+        return TargetKind::Sound;
+    }
+    if (route == kText && textTargetNamed) return TargetKind::Text;
+    return TargetKind::Image;
+}
+
+std::vector<TargetKind> kinds_for_sources(const std::vector<std::string>& sources,
+                                          bool textTargetNamed) {
+    std::vector<TargetKind> kinds;
+    for (const auto& s : sources) {
+        TargetKind k = kind_for_source(s, textTargetNamed);
+        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+    }
+    return kinds;
+}
+
+std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text,
+                            std::string* error) {
+    if (all_digits(text)) {
+        if (text.size() < 6) {
+            int index = std::stoi(text);
+            if (index < static_cast<int>(items.size())) return index;
+        }
+        if (error) *error = "there is no target at position " + text;
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        if (strcasecmp(items[i].c_str(), text.c_str()) == 0) return static_cast<int>(i);
+    std::vector<int> byWord;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (strcasecmp(first_word(items[i]).c_str(), text.c_str()) == 0) byWord.push_back(static_cast<int>(i));
+    if (byWord.size() == 1) return byWord[0];
+    if (error) {
+        if (byWord.empty()) {
+            *error = "unknown target \"" + text + "\"";
+        } else {
+            *error = "\"" + text + "\" names several targets; give the whole row:";
+            for (int i : byWord) *error += "\n  " + items[static_cast<size_t>(i)];
+        }
+    }
+    return std::nullopt;
+}
+
+TargetChoice choose_target(const std::vector<TargetKind>& kinds, const std::optional<std::string>& to,
+                           uint32_t formatOut) {
+    TargetChoice c;
+    if (kinds.empty()) {
+        c.error = "no sources";
+        return c;
+    }
+    if (!to) {
+        TargetListFill fill = fill_target_list(kinds[0], formatOut);
+        if (fill.selected < 0 || fill.selected >= static_cast<int>(fill.items.size())) {
+            c.error = "no default target is stored: choose one with --to";
+            return c;
+        }
+        c.list = {kinds[0], fill.selected, fill.items[static_cast<size_t>(fill.selected)]};
+        return c;
+    }
+    std::string firstError;
+    for (TargetKind k : kinds) {
+        const auto& items = target_list_items(k);
+        std::string error;
+        if (auto row = find_row(items, *to, &error)) {
+            c.list = {k, *row, items[static_cast<size_t>(*row)]};
+            return c;
+        }
+        if (firstError.empty()) firstError = error;
+    }
+    c.error = firstError.rfind("unknown", 0) == 0 ? firstError + " for these sources (see --list-targets)"
+                                                   : firstError;
+    return c;
+}
+
+bool names_text_target(const std::optional<std::string>& to) {
+    if (!to || all_digits(*to)) return false;
+    return find_row(target_list_items(TargetKind::Text), *to, nullptr).has_value() ||
+           strcasecmp(to->c_str(), "TXT") == 0;
+}
+
+bool allows_single_target(const TargetListState& list) {
+    if (list.kind != TargetKind::Image) return false;
+    return std::find(std::begin(kSingleTargetRows), std::end(kSingleTargetRows), list.index) !=
+           std::end(kSingleTargetRows);
+}
+
+}  // namespace tram::cli

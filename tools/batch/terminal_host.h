@@ -1,0 +1,50 @@
+#pragma once
+// The BatchHost of tramorine-batch: messages and outcome lines on the terminal, questions
+// answered by the command line or asked on a terminal, a text progress bar on standard
+// error when it is a terminal, Ctrl-C as the key that stops the batch between files.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli_options.h"
+#include "convert/batch_host.h"
+
+namespace tram::cli {
+
+class TerminalHost : public BatchHost {
+public:
+    TerminalHost(const Options& options, TargetListState list, std::FILE* out, std::FILE* err,
+                 bool interactive, bool progressBar);
+    ~TerminalHost() override;
+
+    BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
+                      BoxOwner owner = BoxOwner::Main) override;
+    ExistsChoice askIfExists(const std::string& target) override;
+    std::optional<std::string> askSingleTargetName() override;
+    std::optional<WmfSize> askWmfSize() override;
+    ProgressDialog& createProgress(ProgressBars bars, int count) override;
+    ProgressDialog* progress() override;
+    void closeProgress() override;
+    KeyPress pollKey() override;
+    TargetListState targetList() const override { return list_; }
+    void fileDone(const FileOutcome& outcome) override;
+    void summary(const std::vector<FileOutcome>& notWritten) override;
+
+    // Catches SIGINT for the life of the host: the first asks the batch to stop.
+    static void installInterruptHandler();
+
+private:
+    std::string ask(const std::string& question);  // one line from the terminal
+    void clearBar();
+
+    class Bar;
+    const Options& options_;
+    TargetListState list_;
+    std::FILE* out_;
+    std::FILE* err_;
+    bool interactive_;
+    bool progressBar_;
+    std::unique_ptr<Bar> bar_;
+};
+
+}  // namespace tram::cli
