@@ -103,6 +103,12 @@ QComboBox* Browser::typeCombo() const { return findChild<QComboBox*>(QStringLite
 QLineEdit* Browser::nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 QListView* Browser::fileList() const { return findChild<QListView*>(QStringLiteral("listView")); }
 
+QAbstractItemView* Browser::fileView() const {
+    if (viewMode() == QFileDialog::Detail)
+        if (auto* tree = findChild<QAbstractItemView*>(QStringLiteral("treeView"))) return tree;
+    return fileList();
+}
+
 void Browser::accept() {
     const std::string field = fileField();
     if (field.empty()) return;

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QAbstractItemView;
 class QListView;
 
 namespace tram::ui {
@@ -36,6 +37,8 @@ public:
     QComboBox* typeCombo() const;
     QLineEdit* nameField() const;
     QListView* fileList() const;
+    // The file view on screen (the detail view or the list; they share one selection).
+    QAbstractItemView* fileView() const;
 
     // The filter text of one source type: "label (*.[bB][mM][pP] ...)".
     static QString filterText(const std::string& label, const std::vector<std::string>& patterns);

@@ -54,11 +54,7 @@ void settle(int ms) {
 
 }  // namespace
 
-void MainDialog::cmdClose() {
-    if (ctx_.saveSettings) ctx_.saveSettings();
-    closing_ = true;
-    close();
-}
+void MainDialog::cmdClose() { close(); }  // closeEvent saves
 
 void MainDialog::cmdAbout() {
     AboutDialog dialog(this);

@@ -18,7 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -369,10 +369,6 @@ void MainDialog::buildCentral() {
     connect(convert_, &QPushButton::clicked, this, [this] { command(kCmdConvert); });
 
     setCentralWidget(central);
-
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { contextHelp(); });
 }
 
 void MainDialog::sizeToFont() {
@@ -491,13 +487,22 @@ void MainDialog::contextHelp() {
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
-    if (closing_) {
-        event->accept();
-        emit closed();
+    // The close box, Escape and the exit confirmation all end here: save, then close.
+    if (busy_) {
+        event->ignore();
         return;
     }
-    event->ignore();
-    command(kCmdClose);
+    if (ctx_.saveSettings) ctx_.saveSettings();
+    event->accept();
+    emit closed();
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        contextHelp();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainDialog::showCount() { show_count(selection_.count()); }

@@ -87,6 +87,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,7 +163,6 @@ private:
     std::map<int, QAction*> actions_;
     TargetKind kind_ = TargetKind::None;
     BusyScope* busy_ = nullptr;
-    bool closing_ = false;
     bool running_ = false;
 };
 

@@ -1,0 +1,248 @@
+// Convert from the window: the selection it hands over, the target folder, the single
+// target name, what it resets afterwards; the batch dialogs and the window's host.
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include "mainwindow/batch_dialogs.h"
+#include "mainwindow/window_host.h"
+#include "window_fixture.h"
+
+namespace tram::test {
+namespace {
+
+using ui::control;
+
+TEST_F(WindowTest, ConvertWithAnEmptySelectionTakesTheHighlightedFile) {
+    open();
+    browser().setFileField("a.bmp");
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].selection, std::vector<std::string>{src("a.bmp")});
+    EXPECT_EQ(runs[0].folder, settings.root.pathSave);
+    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(WindowTest, ConvertWithSeveralHighlightedFiles) {
+    open();
+    browser().setFileField("\"a.bmp\" \"b c.bmp\"");
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].selection, (std::vector<std::string>{src("a.bmp"), src("b c.bmp")}));
+}
+
+TEST_F(WindowTest, ConvertWithNothingSelected) {
+    open();
+    window->command(ui::kCmdConvert);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You did not select files to convert..."});
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
+}
+
+TEST_F(WindowTest, ConvertWithoutTargetFolderEmptiesTheSelection) {
+    open();
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp"});
+    window->targetFolder()->clear();
+    window->command(ui::kCmdConvert);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You did not select the target folder..."});
+    EXPECT_EQ(batch.selection.count(), 0);
+    EXPECT_EQ(count(), "0");
+    // The next Convert starts from an empty selection.
+    prompts.messages.clear();
+    window->targetFolder()->setText(QString::fromStdString(settings.root.pathSave));
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You did not select files to convert..."});
+}
+
+TEST_F(WindowTest, MissingTargetFolderIsCreatedWithItsParentsAfterYes) {
+    open();
+    window->dropPaths({"/p/a.bmp"});
+    const std::string folder = (root() / "one" / "two" / "three").string();
+    window->targetFolder()->setText(QString::fromStdString(folder + "//"));
+    prompts.answers = {PromptAnswer::Yes};
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, folder + "/ does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
+    EXPECT_TRUE(fs::is_directory(folder));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].folder, folder + "/");
+    // The probe leaves nothing behind.
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(WindowTest, DeclinedFolderCreationKeepsTheSelection) {
+    open();
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp"});
+    const std::string folder = (root() / "x" / "y").string();
+    window->targetFolder()->setText(QString::fromStdString(folder));
+    prompts.answers = {PromptAnswer::No};
+    window->command(ui::kCmdConvert);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_FALSE(fs::exists(root() / "x"));
+    EXPECT_EQ(batch.selection.count(), 2);
+    EXPECT_EQ(count(), "2");
+}
+
+TEST_F(WindowTest, SingleTargetAsksForTheNameFirst) {
+    open();
+    pickTarget(15);  // GIF
+    act(ui::kCmdSingleTarget).setChecked(true);
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp"});
+    onModal = [](QDialog& d) {
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(),
+                  "The selected files will be converted and incorporated into a single file.");
+        d.reject();
+        return d.result();
+    };
+    window->command(ui::kCmdConvert);
+    EXPECT_TRUE(runs.empty());
+    onModal = [](QDialog& d) {
+        control<QLineEdit>(&d, 1136)->setText("album");
+        d.accept();
+        return d.result();
+    };
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].single, "album");
+    EXPECT_TRUE(runs[0].singleFlag);
+    EXPECT_EQ(modalIds, (std::vector<std::string>{"id263", "id263"}));
+    // Released after the batch.
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
+}
+
+TEST_F(WindowTest, SingleTargetNeedsAPressedEnabledButtonAndAMultiImageTarget) {
+    open();
+    pickTarget(24);  // JPG: not a multi-image target
+    act(ui::kCmdSingleTarget).setChecked(true);
+    window->dropPaths({"/p/a.bmp"});
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].singleFlag);
+    EXPECT_TRUE(modalIds.empty());
+}
+
+TEST_F(WindowTest, AfterTheBatchTheOverridesAndButtonsAreReset) {
+    open();
+    fs::create_directories(root() / "src" / "later");
+    browser().setFolder((root() / "src" / "later").string());
+    act(ui::kCmdExtractAll).setChecked(true);
+    window->dropPaths({"/p/a.bmp"});
+    settings.bmp.width = 640;
+    onBatch = [this](BatchHost&) {
+        batch.overrides.ppmColours = 2;
+        batch.overrides.pbmTwoColours = true;
+        batch.selection.paths.clear();
+        return 1;
+    };
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].extractFlag);
+    EXPECT_FALSE(act(ui::kCmdExtractAll).isChecked());
+    EXPECT_EQ(settings.bmp.width, 0u);
+    EXPECT_EQ(batch.overrides.ppmColours, 0);
+    EXPECT_FALSE(batch.overrides.pbmTwoColours);
+    EXPECT_EQ(settings.root.pathLaunch, (root() / "src" / "later").string());
+    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_EQ(count(), "0");
+}
+
+TEST_F(WindowTest, HostShowsTheProgressDialogAndTakesKeysBetweenFiles) {
+    open();
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp", "/p/c.bmp"});
+    std::vector<KeyPress> keys;
+    bool closedAfter = true;
+    onBatch = [&](BatchHost& host) {
+        ProgressDialog& progress = host.createProgress(ProgressBars::Two, 3);
+        auto* dialog = dynamic_cast<QDialog*>(&progress);
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(dialog->objectName().toStdString(), "id261");
+        progress.command(kCmdCountProgress, 1);
+        EXPECT_EQ(control<QLabel>(dialog, 1329)->text().toStdString(), "File # 1 / 3 selected");
+        EXPECT_EQ(control<QProgressBar>(dialog, 1332)->value(), 1);
+        progress.command(kCmdFileProgress, 40);
+        EXPECT_EQ(control<QProgressBar>(dialog, 1262)->value(), 40);
+        keys.push_back(host.pollKey());
+        QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        keys.push_back(host.pollKey());
+        // A key pressed during a long file is kept for the next look.
+        QCoreApplication::postEvent(dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        progress.command(kCmdFileProgress, 80);
+        keys.push_back(host.pollKey());
+        return 0;
+    };
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::None, KeyPress::Other, KeyPress::Escape}));
+    // The window closes a ProgressDialog left open; a stopped batch keeps the selection.
+    closedAfter = window->host().progress() == nullptr;
+    EXPECT_TRUE(closedAfter);
+    EXPECT_EQ(batch.selection.count(), 3);
+    EXPECT_EQ(count(), "3");
+}
+
+TEST_F(WindowTest, OneBarProgressShowsTheTextLineAtTheFirstCounter) {
+    open();
+    ui::WindowProgress progress(ProgressBars::One, 1, window.get());
+    progress.show();
+    EXPECT_EQ(progress.objectName().toStdString(), "id215");
+    EXPECT_EQ(progress.text(kCtlProgressCaption), "Please wait a few seconds...");
+    EXPECT_FALSE(control<QLabel>(&progress, kCtlProgressText)->isVisible());
+    progress.setText(kCtlProgressText, "/p/a.bmp");
+    progress.command(kCmdCountProgress, 1);
+    EXPECT_TRUE(control<QLabel>(&progress, kCtlProgressText)->isVisible());
+    EXPECT_EQ(control<QLabel>(&progress, 1329), nullptr);
+}
+
+TEST_F(WindowTest, FileExistsDialogChoices) {
+    open();
+    {
+        ui::FileExistsDialog d("/out/a.png", window.get());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "The file /out/a.png already exists.");
+        EXPECT_TRUE(control<QRadioButton>(&d, 1039)->isChecked());
+        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+        d.accept();
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(d.choice().action, ExistsAction::Erase);
+    }
+    {
+        ui::FileExistsDialog d("/out/a.png", window.get());
+        control<QRadioButton>(&d, 1335)->setChecked(true);
+        EXPECT_TRUE(control<QLineEdit>(&d, 1136)->isEnabled());
+        d.accept();  // empty name: refused, the dialog stays
+        EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Please enter the new target file name..."});
+        EXPECT_EQ(d.result(), 0);
+        control<QLineEdit>(&d, 1136)->setText("b");
+        d.accept();
+        EXPECT_EQ(d.result(), 1);
+        EXPECT_EQ(d.choice().action, ExistsAction::Rename);
+        EXPECT_EQ(d.choice().newName, "b");
+        control<QRadioButton>(&d, 1041)->setChecked(true);
+        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+    }
+    onModal = [](QDialog& d) {
+        control<QRadioButton>(&d, 1041)->setChecked(true);
+        d.accept();
+        return d.result();
+    };
+    EXPECT_EQ(window->host().askIfExists("/out/a.png").action, ExistsAction::Next);
+    onModal = [](QDialog& d) {
+        d.reject();
+        return d.result();
+    };
+    EXPECT_EQ(window->host().askIfExists("/out/a.png").action, ExistsAction::Cancel);
+}
+
+TEST_F(WindowTest, SingleTargetDialogRefusesAnEmptyName) {
+    open();
+    ui::SingleTargetDialog d(window.get());
+    d.accept();
+    EXPECT_EQ(d.result(), 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "You did not choose the target file name...");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+}
+
+}  // namespace
+}  // namespace tram::test

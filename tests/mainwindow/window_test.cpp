@@ -1,0 +1,429 @@
+// The MainDialog: start-up, source types and targets, menu, toolbars, selection commands,
+// the small dialogs, context help.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "resources/help/help.h"
+#include "window_fixture.h"
+
+namespace tram::test {
+namespace {
+
+using ui::control;
+
+struct StartCase {
+    uint32_t formatIn;
+    uint32_t formatOut;
+    TargetKind kind;
+    int items;
+    bool singleEnabled;
+    bool singlePressed;
+};
+
+TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
+    const StartCase cases[] = {
+        {164, 49, TargetKind::Image, 88, false, false},  // "All image files"
+        {165, 49, TargetKind::Sound, 22, false, false},  // "All sound files"
+        {57, 49, TargetKind::Sound, 22, false, false},   // J6S
+        {10, 31, TargetKind::Image, 88, true, false},    // AVI to MPG: enabled, not pressed
+        {19, 31, TargetKind::Image, 88, true, true},     // BMP to MPG: pressed
+        {153, 7, TargetKind::SoundWithMp3, 23, false, false},
+        {140, 7, TargetKind::Text, 3, false, false},
+    };
+    for (const auto& c : cases) {
+        settings.root.formatIn = c.formatIn;
+        settings.root.formatOut = c.formatOut;
+        batch = BatchState{};
+        open();
+        SCOPED_TRACE(c.formatIn);
+        EXPECT_EQ(types().currentIndex(), int(c.formatIn));
+        EXPECT_EQ(window->targetKind(), c.kind);
+        EXPECT_EQ(targets().count(), c.items);
+        EXPECT_EQ(act(ui::kCmdSingleTarget).isEnabled(), c.singleEnabled);
+        EXPECT_EQ(act(ui::kCmdSingleTarget).isChecked(), c.singlePressed);
+        if (c.kind == TargetKind::Text) EXPECT_EQ(batch.targetCode, 191);
+    }
+    // MPG is preselected from formatOut 31 in the image list.
+    settings.root.formatIn = 19;
+    settings.root.formatOut = 31;
+    open();
+    EXPECT_EQ(targets().currentText().toStdString(), "MPG - MPEG Motion Picture Group");
+    EXPECT_TRUE(act(ui::kCmdConfigure).isEnabled());
+    EXPECT_FALSE(act(ui::kCmdSourceOptions).isEnabled());
+}
+
+TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
+    open();
+    ASSERT_EQ(types().count(), 166);
+    EXPECT_EQ(types().itemText(0).toStdString(), "301 - Brooktrout 301");
+    EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows && Aldus metafile");
+    EXPECT_EQ(types().itemText(44).toStdString(), "GIF - Compuserve (87a, 89a)");
+    EXPECT_EQ(types().itemText(164).toStdString(), "All image files");
+    EXPECT_EQ(types().itemText(165).toStdString(), "All sound files");
+    EXPECT_EQ(targets().itemText(53).toStdString(), "PS  - Adobe Postscript file");
+    EXPECT_EQ(window->windowTitle().trimmed().toStdString(), "Tramorine");
+    EXPECT_EQ(window->targetFolder()->text().toStdString(), settings.root.pathSave);
+    EXPECT_EQ(browser().folder(), settings.root.pathLaunch);
+}
+
+TEST_F(WindowTest, TypePatternsMatchInAnyCase) {
+    make("a.bmp");
+    make("B.BMP");
+    make("c.Bmp");
+    make("d.gif");
+    open();
+    ASSERT_TRUE(waitListed(3));
+    pickSourceType(44);  // GIF
+    ASSERT_TRUE(waitListed(1));
+}
+
+TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
+    open();
+    browser().setFileField("something.bmp");
+    pickSourceType(153);  // WAV
+    EXPECT_EQ(browser().fileField(), "");
+    EXPECT_EQ(window->targetKind(), TargetKind::SoundWithMp3);
+    EXPECT_EQ(targets().count(), 23);
+    pickSourceType(2);  // 8SVX: no MP3
+    EXPECT_EQ(targets().count(), 22);
+    pickSourceType(72);  // MP3
+    ASSERT_EQ(targets().count(), 1);
+    EXPECT_EQ(targets().itemText(0).toStdString(), "WAV - Windows PCM");
+    EXPECT_TRUE(act(ui::kCmdConfigure).isEnabled());
+    pickSourceType(71);  // MOD
+    EXPECT_EQ(targets().itemText(0).toStdString(), "MID - MIDI");
+    EXPECT_FALSE(act(ui::kCmdConfigure).isEnabled());
+    pickSourceType(140);  // text -> text
+    EXPECT_EQ(targets().count(), 3);
+    EXPECT_EQ(batch.targetCode, 191);
+    pickSourceType(49);  // HPGL: back to images
+    EXPECT_EQ(targets().count(), 88);
+    EXPECT_EQ(targets().currentIndex(), 49);
+    EXPECT_TRUE(act(ui::kCmdSourceOptions).isEnabled());
+    // Within the image group the list is not refilled: a picked target stays.
+    pickTarget(24);
+    pickSourceType(19);
+    EXPECT_EQ(targets().currentIndex(), 24);
+    EXPECT_FALSE(act(ui::kCmdSourceOptions).isEnabled());
+}
+
+TEST_F(WindowTest, PickingATargetAppliesItsRules) {
+    open();
+    batch.epsVariant = true;
+    pickTarget(0);  // ATK
+    EXPECT_FALSE(act(ui::kCmdConfigure).isEnabled());
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isEnabled());
+    EXPECT_FALSE(batch.epsVariant);
+    pickTarget(42);  // PDF
+    EXPECT_TRUE(act(ui::kCmdConfigure).isEnabled());
+    EXPECT_TRUE(act(ui::kCmdSingleTarget).isEnabled());
+    EXPECT_EQ(batch.targetList.index, 42);
+    EXPECT_EQ(batch.targetList.itemText, "PDF - Portable Document");
+    EXPECT_EQ(batch.targetList.kind, TargetKind::Image);
+}
+
+TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
+    open();
+    std::vector<std::string> seen;
+    for (QAction* top : window->menuBar()->actions()) {
+        seen.push_back(top->text().toStdString());
+        for (QAction* a : top->menu()->actions())
+            seen.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
+    }
+    const std::vector<std::string> expected = {
+        "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
+        "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
+        "cmd256 &Cancel selection",
+        "&Misc", "cmd108 &Settings", "-", "cmd260 File formats",
+        "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
+    open();
+    auto commands = [](QToolBar* bar) {
+        std::vector<int> ids;
+        for (QAction* a : bar->actions())
+            ids.push_back(a->isSeparator() ? 0 : a->objectName().mid(3).toInt());
+        return ids;
+    };
+    EXPECT_EQ(commands(window->mainToolbar()),
+              (std::vector<int>{1125, 1126, 1130, 1131, 1212, 0, 255, 258, 256, 0, 107, 1127, 1124, 1129}));
+    EXPECT_EQ(commands(window->helpToolbar()), (std::vector<int>{0, 113, 106}));
+    EXPECT_TRUE(act(1129).isCheckable());
+    EXPECT_TRUE(act(1130).isCheckable());
+    EXPECT_FALSE(act(1131).isCheckable());
+    EXPECT_EQ(window->toolButton(1126)->toolTip().toStdString(), "This folder becomes the default launching folder");
+    for (int id : {1125, 1126, 1130, 1131, 1212, 255, 258, 256, 107, 1127, 1124, 1129, 113, 106})
+        EXPECT_FALSE(window->action(id)->icon().isNull()) << id;
+}
+
+TEST_F(WindowTest, EveryNamedControlCarriesItsId) {
+    open();
+    for (int id : {1275, 233, 1318, 1329, 1319, 1320, 1321, 1128, 1117, 1152, 1354, 1355})
+        EXPECT_NE(control(window.get(), id), nullptr) << id;
+    EXPECT_EQ(control<QGroupBox>(window.get(), 1275)->title().toStdString(), "Converted file");
+    EXPECT_EQ(control<QLabel>(window.get(), 1329)->text().toStdString(), "Target folder:");
+    EXPECT_EQ(control<QLabel>(window.get(), 1354)->text().toStdString(), "Selected file(s)");
+    EXPECT_EQ(count(), "0");
+    EXPECT_TRUE(window->selectionList()->isSortingEnabled());
+    EXPECT_EQ(window->selectionList()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(WindowTest, DefaultCommandsStoreTheCurrentChoices) {
+    open();
+    pickSourceType(86);
+    pickTarget(24);
+    window->targetFolder()->setText("/some/where");
+    fs::create_directories(root() / "src" / "inner");
+    browser().setFolder((root() / "src" / "inner").string());
+    window->command(1124);
+    window->command(1125);
+    window->command(1126);
+    window->command(1127);
+    EXPECT_EQ(settings.root.formatOut, 24u);
+    EXPECT_EQ(settings.root.formatIn, 86u);
+    EXPECT_EQ(settings.root.pathLaunch, (root() / "src" / "inner").string());
+    EXPECT_EQ(settings.root.pathSave, "/some/where");
+}
+
+TEST_F(WindowTest, SelectAllTwiceGivesOneMessagePerFile) {
+    make("a.bmp");
+    make("b.bmp");
+    make("c.BMP");
+    fs::create_directories(root() / "src" / "folder.bmp");
+    open();
+    ASSERT_TRUE(waitListed(4));
+    window->command(ui::kCmdSelectAll);
+    EXPECT_EQ(batch.selection.count(), 3);
+    EXPECT_EQ(count(), "3");
+    EXPECT_TRUE(prompts.messages.empty());
+    window->command(ui::kCmdSelectAll);
+    EXPECT_EQ(batch.selection.count(), 3);
+    EXPECT_EQ(prompts.messages.size(), 3u);
+    EXPECT_EQ(prompts.messages[0].text.rfind("The file\n", 0), 0u);
+    EXPECT_EQ(window->selectionList()->count(), 3);
+}
+
+TEST_F(WindowTest, AcceptingTheBrowserAddsTheHighlightedFiles) {
+    make("a.bmp");
+    make("b.bmp");
+    open();
+    ASSERT_TRUE(waitListed(2));
+    QAbstractItemView* list = browser().fileView();
+    window->activateWindow();
+    list->setFocus();  // as a click in the list does: the field follows the list then
+    ASSERT_TRUE(wait_until([&] { return QApplication::focusWidget() == list; }));
+    list->selectAll();
+    ASSERT_TRUE(wait_until([&] { return browser().fileField().find('"') != std::string::npos; }));
+    browser().accept();  // Enter, or a double click on a file
+    EXPECT_TRUE(browser().isVisible());
+    EXPECT_EQ(batch.selection.count(), 2);
+    EXPECT_EQ(count(), "2");
+    EXPECT_EQ(browser().fileField(), "");
+    // One name alone is added too, and Enter in the field does the same.
+    browser().setFileField("a.bmp");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(browser().nameField(), &enter);
+    EXPECT_EQ(prompts.count("The file\n" + src("a.bmp") + "\nis already selected"), 1);
+}
+
+TEST_F(WindowTest, FolderWalkOfTheCurrentTypeStopsOnEscapeAndRunsInFullNext) {
+    for (int i = 0; i < 6; ++i) make("d" + std::to_string(i) + "/f.bmp");
+    make("a.bmp", 0);
+    open();
+    // Escape waiting in the window's queue is seen at the first look at the keyboard.
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    window->command(ui::kCmdSelectTree);
+    EXPECT_EQ(batch.selection.count(), 1);
+    EXPECT_EQ(count(), "1");
+    EXPECT_TRUE(window->isVisible());  // Escape went to the walk, not to the window
+    window->command(ui::kCmdSelectTree);
+    EXPECT_EQ(batch.selection.count(), 6);
+    EXPECT_EQ(window->selectionList()->count(), 6);
+}
+
+TEST_F(WindowTest, FolderWalkOfAllSoundTypes) {
+    make("x/a.sn");
+    make("b.wav");
+    make("c.bmp");
+    open();
+    pickSourceType(165);
+    window->command(ui::kCmdSelectTree);
+    EXPECT_EQ(batch.selection.count(), 2);
+}
+
+TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
+    open();
+    const std::vector<std::string> order = {"/p/f.bmp", "/p/b.bmp", "/p/e.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp"};
+    window->dropPaths(order);
+    EXPECT_EQ(count(), "6");
+    QListWidget* list = window->selectionList();
+    EXPECT_EQ(list->item(0)->text().toStdString(), "/p/a.bmp");  // the lines are sorted
+    list->item(1)->setSelected(true);  // b
+    list->item(4)->setSelected(true);  // e
+    window->command(ui::kCmdCancelSelection);
+    EXPECT_EQ(batch.selection.paths, (std::vector<std::string>{"/p/f.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp"}));
+    EXPECT_EQ(count(), "4");
+    EXPECT_EQ(list->count(), 4);
+    window->command(ui::kCmdCancelSelection);  // nothing highlighted: everything goes
+    EXPECT_EQ(batch.selection.count(), 0);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(count(), "0");
+}
+
+TEST_F(WindowTest, ConfigureOpensTheDialogOfTheTarget) {
+    open();
+    pickTarget(31);  // MPG
+    pickSourceType(10);  // AVI
+    window->command(ui::kCmdConfigure);
+    pickSourceType(19);  // BMP
+    window->command(ui::kCmdConfigure);
+    pickTarget(22);  // IFF
+    window->command(ui::kCmdConfigure);
+    pickTarget(0);  // no dialog
+    window->command(ui::kCmdConfigure);
+    pickSourceType(49);  // HPGL: source options
+    window->command(ui::kCmdSourceOptions);
+    EXPECT_EQ(optionDialogs, (std::vector<std::pair<int, int>>{{273, 0}, {341, 0}, {190, 1}, {342, 0}}));
+}
+
+TEST_F(WindowTest, DisplayOpensTheFirstOfSeveralFilesWithAWarning) {
+    open();
+    browser().setFileField("\"a.bmp\" \"b.bmp\" \"c.bmp\"");
+    window->command(ui::kCmdDisplay);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You selected several files.\nOnly the first one will be displayed."});
+    EXPECT_EQ(opened, std::vector<std::string>{src("a.bmp")});
+    prompts.messages.clear();
+    openResult = false;
+    browser().setFileField("b.xyz");
+    window->command(ui::kCmdDisplay);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"This file type has no association"});
+    prompts.messages.clear();
+    browser().setFileField("");
+    window->command(ui::kCmdDisplay);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Please select a file..."});
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
+}
+
+TEST_F(WindowTest, BrowseButtonPutsTheChosenFolderInTheField) {
+    open();
+    chosenFolder = "/chosen";
+    window->command(ui::kCmdBrowseTarget);
+    EXPECT_EQ(window->targetFolder()->text().toStdString(), "/chosen");
+    chosenFolder.clear();  // cancelled: unchanged
+    window->command(ui::kCmdBrowseTarget);
+    EXPECT_EQ(window->targetFolder()->text().toStdString(), "/chosen");
+    EXPECT_EQ(chooserTitles[0], "Target folder:");
+}
+
+TEST_F(WindowTest, SettingsDialogStoresOnOkOnly) {
+    settings.root.bip = 0;
+    settings.root.askIfExists = 1;
+    open();
+    onModal = [](QDialog& d) {
+        control<QCheckBox>(&d, 1041)->setChecked(false);
+        control<QCheckBox>(&d, 1335)->setChecked(true);
+        control<QLineEdit>(&d, 1137)->clear();
+        d.reject();
+        return d.result();
+    };
+    window->command(ui::kCmdSettings);
+    EXPECT_EQ(settings.root.bip, 0u);
+    EXPECT_EQ(settings.root.askIfExists, 1u);
+    EXPECT_FALSE(settings.root.pathLaunch.empty());
+    onModal = [](QDialog& d) {
+        EXPECT_FALSE(control<QCheckBox>(&d, 1039)->isChecked());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "Tramorine settings");
+        control<QCheckBox>(&d, 1041)->setChecked(false);
+        control<QCheckBox>(&d, 1335)->setChecked(true);
+        control<QLineEdit>(&d, 1137)->clear();
+        control<QLineEdit>(&d, 1136)->setText("/saved/here");
+        d.accept();
+        return d.result();
+    };
+    window->command(ui::kCmdSettings);
+    EXPECT_EQ(settings.root.bip, 1u);
+    EXPECT_EQ(settings.root.askIfExists, 0u);
+    EXPECT_EQ(settings.root.pathLaunch, "");
+    EXPECT_EQ(settings.root.pathSave, "/saved/here");
+    EXPECT_EQ(modalIds, (std::vector<std::string>{"id103", "id103"}));
+}
+
+TEST_F(WindowTest, ExitConfirmationSavesAsItOpens) {
+    open();
+    onModal = [](QDialog& d) {
+        d.reject();
+        return d.result();
+    };
+    window->command(ui::kCmdExit);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(window->isVisible());
+    onModal = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    bool closed = false;
+    QObject::connect(window.get(), &ui::MainDialog::closed, [&] { closed = true; });
+    window->command(ui::kCmdExit);
+    EXPECT_EQ(saves, 3);  // the confirmation, then the close command
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(modalIds, (std::vector<std::string>{"id276", "id276"}));
+}
+
+TEST_F(WindowTest, CloseBoxAndEscapeSaveAndClose) {
+    open();
+    bool closed = false;
+    QObject::connect(window.get(), &ui::MainDialog::closed, [&] { closed = true; });
+    window->close();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(saves, 1);
+    open();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(browser().fileList(), &escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(WindowTest, AboutShowsTheSystemVersion) {
+    open();
+    onModal = [](QDialog& d) {
+        EXPECT_EQ(control<QLabel>(&d, 1291)->text().left(6).toStdString(), "Linux ");
+        EXPECT_NE(control<QLabel>(&d, 202)->text().indexOf("Release 1.62"), -1);
+        d.accept();
+        return d.result();
+    };
+    window->command(ui::kCmdAbout);
+    EXPECT_EQ(modalIds, std::vector<std::string>{"id104"});
+}
+
+TEST_F(WindowTest, F1OpensTheHelpAtTheControlsContext) {
+    settings.helpPath = (root() / "help" / "index.html").string();
+    std::vector<std::string> urls;
+    help::set_url_opener([&](const std::string& u) {
+        urls.push_back(u);
+        return true;
+    });
+    open();
+    window->activateWindow();
+    targets().setFocus();
+    ASSERT_TRUE(wait_until([&] { return QApplication::focusWidget() == &targets(); }));
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent f1Up(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(&targets(), &f1);
+    QApplication::sendEvent(&targets(), &f1Up);
+    window->command(ui::kCmdHelp);
+    help::set_url_opener({});
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_NE(urls[0].find("#ctx700"), std::string::npos);
+    EXPECT_NE(urls[1].find("index.html"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tram::test
