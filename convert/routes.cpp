@@ -1,6 +1,7 @@
 #include "convert/routes.h"
 
 #include "convert/imaging.h"
+#include "convert/route_bitmap.h"
 #include "convert/route_sound.h"
 
 namespace tram {
@@ -60,6 +61,7 @@ RouteTable build_default_routes() {
     });
     // Each route unit fills in its own rows.
     register_sound_routes(table);
+    register_bitmap_routes(table);
     return table;
 }
 

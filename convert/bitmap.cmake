@@ -1,0 +1,2 @@
+# The bitmap-library routes: Tmgraphb.
+target_link_libraries(tm_convert PUBLIC Tmgraphb)
