@@ -90,7 +90,7 @@ protected:
             optionDialogs.push_back({id, parameter});
             return 1;
         });
-        window->setBatchRunner([this](BatchHost& host, const std::string& single, const std::string& folder) {
+        if (!realDriver) window->setBatchRunner([this](BatchHost& host, const std::string& single, const std::string& folder) {
             runs.push_back({batch.selection.paths, single, folder, batch.singleTarget, batch.extractAll});
             return onBatch ? onBatch(host) : 1;
         });
@@ -153,6 +153,7 @@ protected:
     std::function<int(BatchHost&)> onBatch;
     std::vector<std::string> opened;
     bool openResult = true;
+    bool realDriver = false;  // true: Convert runs the batch driver itself
     std::vector<std::string> chooserTitles;
     std::string chosenFolder;
 

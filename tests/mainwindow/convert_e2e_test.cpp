@@ -1,0 +1,154 @@
+// Convert from the window through the batch driver to real targets, each read back with
+// ImageMagick's identify.
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRadioButton>
+
+#include <sstream>
+
+#include "mainwindow/window_host.h"
+#include "settings/first_values.h"
+#include "window_fixture.h"
+
+namespace tram::test {
+namespace {
+
+using ui::control;
+
+// Runs a program with an argument list and a time limit; its standard output.
+std::string run(const QString& program, const QStringList& args, int* status = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    if (status) *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.readAllStandardOutput().toStdString();
+}
+
+// "%m %w %h" of every image in the file, one per line.
+std::vector<std::string> identify(const std::string& path) {
+    std::istringstream s(run("identify", {"-format", "%m %w %h\n", QString::fromStdString(path)}));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+class WindowConvertTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        const std::string install = root().string();
+        ASSERT_EQ(settings_load_first_values(settings, install), 0);
+        settings.root.pathLaunch = (root() / "src").string();
+        settings.root.pathSave = (root() / "out").string();
+        settings.root.formatIn = 164;  // "All image files"
+        settings.root.formatOut = 49;  // PNG
+        settings.root.askIfExists = 1;
+        realDriver = true;
+    }
+
+    // A 40x30 picture in the format of the name's extension.
+    std::string picture(const std::string& name, int width = 40, int height = 30) {
+        int status = 0;
+        run("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "gradient:red-blue",
+                        QString::fromStdString(src(name))},
+            &status);
+        EXPECT_EQ(status, 0) << name;
+        return src(name);
+    }
+    std::string out(const std::string& name) const { return (root() / "out" / name).string(); }
+};
+
+TEST_F(WindowConvertTest, SelectedPicturesBecomeTargetsOfThePickedType) {
+    const auto a = picture("a.bmp");
+    const auto b = picture("b.gif", 20, 10);
+    open();
+    window->dropPaths({a, b});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("a.png")), std::vector<std::string>{"PNG 40 30"});
+    EXPECT_EQ(identify(out("b.png")), std::vector<std::string>{"PNG 20 10"});
+    // A complete batch empties the selection; the ProgressDialog is gone.
+    EXPECT_EQ(batch.selection.count(), 0);
+    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_EQ(count(), "0");
+    EXPECT_EQ(window->host().progress(), nullptr);
+    EXPECT_TRUE(prompts.messages.empty()) << prompts.texts().front();
+
+    pickTarget(24);  // JPG, from the highlighted file alone
+    browser().setFileField("a.bmp");
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("a.jpg")), std::vector<std::string>{"JPEG 40 30"});
+}
+
+TEST_F(WindowConvertTest, ExistingTargetIsRenamedFromTheDialog) {
+    const auto a = picture("a.bmp");
+    fs::create_directories(root() / "out");
+    std::ofstream(out("a.png")) << "keep me";
+    open();
+    onModal = [](QDialog& d) {
+        control<QRadioButton>(&d, 1335)->setChecked(true);
+        control<QLineEdit>(&d, 1136)->setText("renamed");
+        d.accept();
+        return d.result();
+    };
+    window->dropPaths({a});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(modalIds, std::vector<std::string>{"id352"});
+    EXPECT_EQ(identify(out("renamed.png")), std::vector<std::string>{"PNG 40 30"});
+    std::ifstream kept(out("a.png"));
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(WindowConvertTest, SingleTargetGifHoldsEverySelectedPicture) {
+    const auto a = picture("a.bmp");
+    const auto b = picture("b.bmp");
+    const auto c = picture("c.png");
+    open();
+    pickTarget(15);  // GIF
+    ASSERT_TRUE(act(ui::kCmdSingleTarget).isEnabled());
+    act(ui::kCmdSingleTarget).setChecked(true);
+    onModal = [](QDialog& d) {
+        control<QLineEdit>(&d, 1136)->setText("album");
+        d.accept();
+        return d.result();
+    };
+    window->dropPaths({a, b, c});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("album.gif")), (std::vector<std::string>{"GIF 40 30", "GIF 40 30", "GIF 40 30"}));
+}
+
+TEST_F(WindowConvertTest, EscapeBeforeTheFirstFileStopsTheBatchAndKeepsTheSelection) {
+    const auto a = picture("a.bmp");
+    const auto b = picture("b.bmp");
+    open();
+    window->dropPaths({a, b});
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    window->command(ui::kCmdConvert);
+    EXPECT_FALSE(fs::exists(out("a.png")));
+    EXPECT_EQ(batch.selection.count(), 2);
+    EXPECT_EQ(window->selectionList()->count(), 2);
+    EXPECT_EQ(count(), "2");
+    EXPECT_TRUE(window->isVisible());
+    // The next Convert runs in full.
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("b.png")), std::vector<std::string>{"PNG 40 30"});
+}
+
+TEST_F(WindowConvertTest, UnreadableSourceIsSummarisedAndTheRestConverted) {
+    const auto a = picture("a.bmp");
+    std::ofstream(src("broken.bmp")) << "not a picture at all";
+    open();
+    window->dropPaths({src("broken.bmp"), a});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("a.png")), std::vector<std::string>{"PNG 40 30"});
+    EXPECT_FALSE(fs::exists(out("broken.png")));
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_NE(prompts.messages.back().text.find("broken.bmp"), std::string::npos) << prompts.messages.back().text;
+}
+
+}  // namespace
+}  // namespace tram::test
