@@ -298,6 +298,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         }
         if (!ok && LastError().empty() && !take_exception(name, exception))
             set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);
+        if (!ok) replace_error_text(temp.path(), name);  // name the target, not the temporary file
     }
     DestroyExceptionInfo(exception);
     DestroyImageInfo(ii);

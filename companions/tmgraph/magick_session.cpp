@@ -77,6 +77,12 @@ void set_error(const std::string& what, const std::string& reason) {
 }
 void clear_error() { last_error.clear(); }
 
+void replace_error_text(const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (std::size_t at = last_error.find(from); at != std::string::npos; at = last_error.find(from, at + to.size()))
+        last_error.replace(at, from.size(), to);
+}
+
 bool take_exception(const std::string& what, const ExceptionInfo* exception) {
     if (exception == nullptr || exception->severity < ErrorException) return false;
     std::string reason = exception->reason ? exception->reason : "failed";

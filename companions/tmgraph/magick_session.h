@@ -13,6 +13,8 @@ void ensure_session();
 // Records the reason of a failure for LastError ("Tmgraph: <what>: <reason>").
 void set_error(const std::string& what, const std::string& reason);
 void clear_error();
+// Replaces every occurrence of from in the recorded reason with to.
+void replace_error_text(const std::string& from, const std::string& to);
 // Records an exception of error severity; true when there was one.
 bool take_exception(const std::string& what, const ::ExceptionInfo* exception);
 

@@ -139,3 +139,33 @@ INSTANTIATE_TEST_SUITE_P(Tmgraph, WrittenFormat, ::testing::ValuesIn(kWritten),
                          });
 
 }  // namespace
+
+namespace {
+
+// Every readable extension that we write is read back as that format, with its size:
+// the coder table also decides the readers the library would guess wrong (.rgb, .mif,
+// .vcr, .vif, .sys, .p7, .ept, Digifax .fax).
+class ReadBack : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReadBack, GivesTheSameSize) {
+    static const std::string folder = make_folder("readback");
+    const std::string path = folder + "/rose." + GetParam();
+    ASSERT_TRUE(make_fixture("rose:", path)) << tmgraph::LastError();
+    tmgraph::ImageInfo info;
+    tmgraph::GetImageInfo(&info);
+    info.filename = path;
+    tmgraph::Image* image = tmgraph::ReadImage(&info);
+    ASSERT_NE(image, nullptr) << tmgraph::LastError();
+    EXPECT_EQ(tmgraph::ImageColumns(image), 70u) << path;
+    EXPECT_EQ(tmgraph::ImageRows(image), 46u) << path;
+    tmgraph::DestroyImage(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmgraph, ReadBack,
+                         ::testing::Values("avs", "bie", "bmp", "dcx", "dib", "eps", "ept", "fts", "gif",
+                                           "icb", "jpg", "mif", "mng", "mtv", "p7", "pbm", "pct", "pcx",
+                                           "pdf", "pgm", "png", "pnm", "ppm", "ps", "psd", "ras", "rgb",
+                                           "sgi", "sys", "tga", "tif", "vcr", "vda", "vif", "vst", "xbm",
+                                           "xpm", "xwd"));
+
+}  // namespace

@@ -279,8 +279,13 @@ TEST_F(Imaging, CommentNamingAFileIsNotReadAsAnInput) {
 TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     // The icon writer refuses a 640x480 picture after opening its file.
     const std::string fresh = out + "/new.ico";
-    EXPECT_EQ(convert(36, logo, fresh), 0);
+    batch.targetCode = 36;
+    batch.selection.paths = {logo};
+    ImagingRoute route{batch, settings, host, out};
+    EXPECT_EQ(imaging_convert(route, logo, fresh, true), 0);
     EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_NE(route.reason.find(fresh), std::string::npos) << route.reason;
+    EXPECT_EQ(route.reason.find(".tramorine"), std::string::npos) << route.reason;
     const std::string kept = out + "/old.ico";
     std::ofstream(kept) << "keep";
     EXPECT_EQ(convert(36, logo, kept), 0);
