@@ -20,9 +20,6 @@ inline constexpr int kImagingCancel = 255;  // the only input cannot be read; th
 
 // What imaging_convert reads and may change besides its three arguments.
 struct ImagingRoute {
-    ImagingRoute(BatchState& b, const Settings& s, BatchHost& h, std::string folder)
-        : batch(b), settings(s), host(h), targetFolder(std::move(folder)) {}
-
     BatchState& batch;
     const Settings& settings;
     BatchHost& host;                 // message boxes and the ProgressDialog

@@ -93,7 +93,7 @@ double route(const std::vector<std::string>& photos, const std::string& out) {
     auto start = std::chrono::steady_clock::now();
     for (const std::string& path : photos) {
         batch.selection.paths = {path};
-        tram::ImagingRoute r{batch, settings, host, out};
+        tram::ImagingRoute r{batch, settings, host, out, nullptr, {}, {}};
         std::string target = out + "/" + fs::path(path).stem().string() + ".jpg";
         if (tram::imaging_convert(r, path, target, true) != 1) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), r.reason.c_str());

@@ -42,7 +42,7 @@ protected:
                 std::vector<std::string> selection = {}) {
         batch.targetCode = code;
         batch.selection.paths = selection.empty() ? std::vector<std::string>{source} : selection;
-        ImagingRoute route{batch, settings, host, out};
+        ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
         return imaging_convert(route, source, target, true);
     }
     std::vector<std::string> frames(const std::string& format, const std::string& file) {
@@ -222,7 +222,7 @@ TEST_F(Imaging, ProgressCommandsInOrder) {
     EXPECT_EQ(host.progressDialog.fileValues(), (std::vector<int>{40, 50, 55, 60, 100, 0}));
     host.progressDialog.commands.clear();
     batch.targetCode = 43;
-    ImagingRoute quiet{batch, settings, host, out};
+    ImagingRoute quiet{batch, settings, host, out, nullptr, {}, {}};
     ASSERT_EQ(imaging_convert(quiet, rose, out + "/q.jpg", false), 1);
     EXPECT_EQ(host.progressDialog.fileValues(), (std::vector<int>{0}));
 }
@@ -240,7 +240,7 @@ TEST_F(Imaging, MissingOrMalformedValueWritesNothingSilently) {
         for (const auto& e : v) args.push(e);
         tmgraph::ImageInfo info;
         tmgraph::GetImageInfo(&info);
-        ImagingRoute route{batch, settings, host, out};
+        ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
         EXPECT_EQ(run_imaging_vector(route, args, info, rose, true), 0) << v[2];
         EXPECT_FALSE(fs::exists(out + "/a.png")) << v[2];
     }
@@ -253,7 +253,7 @@ TEST_F(Imaging, OptionsAfterTheLastInputReachItThroughTheFinalCall) {
         for (const auto& e : v) args.push(e);
         tmgraph::ImageInfo info;
         tmgraph::GetImageInfo(&info);
-        ImagingRoute route{batch, settings, host, out};
+        ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
         return run_imaging_vector(route, args, info, rose, false);
     };
     // The walk ends on an option: the final call resizes the image read before it.
@@ -281,7 +281,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     const std::string fresh = out + "/new.ico";
     batch.targetCode = 36;
     batch.selection.paths = {logo};
-    ImagingRoute route{batch, settings, host, out};
+    ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     EXPECT_EQ(imaging_convert(route, logo, fresh, true), 0);
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_NE(route.reason.find(fresh), std::string::npos) << route.reason;
@@ -313,7 +313,7 @@ TEST_F(Imaging, MpegTargetFromGifCountsFramesAndDeletesThem) {
     CountingEncoder encoder;
     batch.targetCode = 157;
     batch.selection.paths = {batch.tempFolder + "Tramorine0000.ppm"};
-    ImagingRoute route{batch, settings, host, out};
+    ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     route.encoder = &encoder;
     EXPECT_EQ(imaging_convert(route, anim, out + "/anim.mpg", true), 0);
     EXPECT_EQ(encoder.target, out + "/anim.mpg");
