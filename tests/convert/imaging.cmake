@@ -8,3 +8,6 @@ tm_add_test(NAME imaging_convert_test
 tm_add_test(NAME mpeg_param_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/mpeg_param_test.cpp
   LIBS tm_convert)
+if(TARGET Tmmpeg)
+  target_compile_definitions(imaging_convert_test PRIVATE TM_HAVE_TMMPEG=1)
+endif()

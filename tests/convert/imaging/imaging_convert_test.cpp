@@ -325,3 +325,33 @@ TEST_F(Imaging, MpegTargetFromGifCountsFramesAndDeletesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole film: a 10-frame GIF written as numbered PPM frames, then encoded by Tmmpeg
+// through the parameter file; libavformat (ffprobe) reads 10 frames of the frame size.
+TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
+#ifndef TM_HAVE_TMMPEG
+    GTEST_SKIP() << "built without libTmmpeg";
+#else
+    const std::string ten = dir + "/ten.gif";
+    std::vector<std::string> make = {"convert", "-size", "64x48"};
+    for (int i = 0; i < 10; ++i) make.push_back("xc:rgb(" + std::to_string(i * 25) + ",80,160)");
+    make.push_back(ten);
+    ASSERT_EQ(run_tool(make).status, 0);
+    settings.mpeg.frame_rate_code = 3;  // 25 frames a second
+    settings.mpeg.aspect_ratio = 1;     // square pixels
+    batch.sourceCode = 24;
+    batch.extractAll = true;
+    ASSERT_EQ(convert(63, ten, out + "/ten.ppm"), 1);
+    batch.extractAll = false;
+    EXPECT_EQ(convert(157, ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
+    ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
+    ToolResult r = run_tool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames,width,height", "-of", "csv=p=0", out + "/ten.mpg"});
+    EXPECT_EQ(r.out.substr(0, 8), "64,48,10") << r.out;
+    EXPECT_FALSE(fs::exists(batch.tempFolder + "Tramorine0000.ppm"));
+#endif
+}
+
+}  // namespace
