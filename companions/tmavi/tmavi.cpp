@@ -10,6 +10,7 @@
 
 #include "common/temp_target.h"
 #include "tmavi/avi_args.h"
+#include "tmavi/layer1.h"
 #include "tmmpeg/avkit.h"
 
 extern "C" {
@@ -29,8 +30,10 @@ constexpr AVRational kMpeg1Rates[] = {
     {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1},
 };
 
-// Sample rates of MPEG audio (MPEG-1 and its half-rate extension), rising.
+// Sample rates of MPEG audio (MPEG-1 and its half-rate extension), rising; Layer I is
+// written at the MPEG-1 rates only.
 constexpr int kMpegAudioRates[] = {16000, 22050, 24000, 32000, 44100, 48000};
+constexpr int kLayer1Rates[] = {32000, 44100, 48000};
 
 // Video bit rate of a VCD-sized picture; larger pictures get proportionally more.
 constexpr int64_t kBaseVideoRate = 1152000;
@@ -40,6 +43,9 @@ constexpr int kBFrames = 2;
 // Audio bit rates (bit/s), valid for every MPEG audio sample rate above.
 constexpr int64_t kStereoAudioRate = 128000;
 constexpr int64_t kMonoAudioRate = 64000;
+// Layer I needs more: its frames are short and its bands coded alone.
+constexpr int kLayer1StereoRate = 384000;
+constexpr int kLayer1MonoRate = 192000;
 // Samples per encoder call for codecs that take any frame size (PCM).
 constexpr int kPcmChunk = 4096;
 constexpr int64_t kMaxRepeatSeconds = 5;
@@ -53,10 +59,12 @@ AVRational nearest_mpeg1_rate(AVRational source) {
                              });
 }
 
-int mpeg_audio_rate(int source) {
-    for (int r : kMpegAudioRates)
+// The lowest rate of the list that keeps the source's, else the highest.
+template <size_t N>
+int rate_from(const int (&rates)[N], int source) {
+    for (int r : rates)
         if (r >= source) return r;
-    return kMpegAudioRates[std::size(kMpegAudioRates) - 1];
+    return rates[N - 1];
 }
 
 // Decoded sound to an encoder: resampled to its format, cut into the frame size it takes.
@@ -90,7 +98,36 @@ public:
         fifo_ = av_audio_fifo_alloc(enc_->sample_fmt, channels, chunk_);
         return fifo_ != nullptr;
     }
-    AVCodecContext* encoder() const { return enc_.get(); }
+    // Layer I through the encoder of our own.
+    bool open_layer1(int rate, int channels, int bitRate, std::string& error) {
+        layer1_ = std::make_unique<Layer1Encoder>();
+        if (!layer1_->open(rate, channels, bitRate, error)) return false;
+        enc_.reset(avcodec_alloc_context3(nullptr));  // holds the output format only
+        if (!enc_) return false;
+        enc_->sample_rate = rate;
+        av_channel_layout_default(&enc_->ch_layout, channels);
+        enc_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        enc_->time_base = {1, rate};
+        layer1Rate_ = bitRate;
+        chunk_ = Layer1Encoder::kFrameSamples;
+        fifo_ = av_audio_fifo_alloc(enc_->sample_fmt, channels, chunk_);
+        return fifo_ != nullptr;
+    }
+    // Adds the stream that this pipe feeds; -1 on failure.
+    int add_to(avkit::Muxer& mux, std::string& error) {
+        if (!layer1_) return mux.add_stream(enc_.get(), error);
+        AVCodecParameters* par = avcodec_parameters_alloc();
+        if (!par) return -1;
+        par->codec_type = AVMEDIA_TYPE_AUDIO;
+        par->codec_id = AV_CODEC_ID_MP1;
+        par->sample_rate = enc_->sample_rate;
+        av_channel_layout_copy(&par->ch_layout, &enc_->ch_layout);
+        par->bit_rate = layer1Rate_;
+        par->frame_size = Layer1Encoder::kFrameSamples;
+        int index = mux.add_raw_stream(*par, enc_->time_base, error);
+        avcodec_parameters_free(&par);
+        return index;
+    }
     int64_t samples() const { return pts_ + (fifo_ ? av_audio_fifo_size(fifo_) : 0); }
 
     bool push(const AVFrame* in, avkit::Muxer& mux, int stream, std::string& error) {
@@ -155,7 +192,32 @@ private:
                 return false;
             frame->pts = pts_;
             pts_ += n;
-            if (!mux.encode(stream, frame.get(), error)) return false;
+            if (layer1_) {
+                layer1_->push(reinterpret_cast<const float* const*>(frame->extended_data), n);
+                if (!write_layer1(mux, stream, error)) return false;
+            } else if (!mux.encode(stream, frame.get(), error)) {
+                return false;
+            }
+        }
+        if (layer1_ && last) {
+            layer1_->finish();
+            return write_layer1(mux, stream, error);
+        }
+        return true;
+    }
+
+    bool write_layer1(avkit::Muxer& mux, int stream, std::string& error) {
+        std::vector<uint8_t> bytes;
+        avkit::PacketPtr pkt(av_packet_alloc());
+        if (!pkt) return false;
+        while (layer1_->pop(bytes)) {
+            if (av_new_packet(pkt.get(), static_cast<int>(bytes.size())) < 0) return false;
+            std::copy(bytes.begin(), bytes.end(), pkt->data);
+            pkt->pts = pkt->dts = layer1Pts_;
+            pkt->duration = Layer1Encoder::kFrameSamples;
+            layer1Pts_ += Layer1Encoder::kFrameSamples;
+            if (!mux.write_packet(stream, pkt.get(), enc_->time_base, error)) return false;
+            av_packet_unref(pkt.get());
         }
         return true;
     }
@@ -166,6 +228,9 @@ private:
     int chunk_ = kPcmChunk;
     bool fixedSize_ = false;
     int64_t pts_ = 0;
+    std::unique_ptr<Layer1Encoder> layer1_;
+    int layer1Rate_ = 0;
+    int64_t layer1Pts_ = 0;
 };
 
 // Decoded pictures to the MPEG-1 encoder at a standard picture rate: pictures are
@@ -254,10 +319,8 @@ private:
     int64_t next_ = 0, decoded_ = 0;
 };
 
-// The encoder of the MPEG audio layer; Layer I has no encoder in libavcodec, so it is
-// written as Layer II, which every MPEG audio decoder reads as well.
+// libavcodec's encoder of the MPEG audio layer (Layer I is our own: AudioPipe::open_layer1).
 const AVCodec* audio_encoder(int layer) {
-    if (layer == 1) avkit::report(kName, "MPEG audio Layer I is written as Layer II");
     if (layer == 3)
         if (const AVCodec* mp3 = avcodec_find_encoder(AV_CODEC_ID_MP3)) return mp3;
     return avcodec_find_encoder(AV_CODEC_ID_MP2);
@@ -300,12 +363,18 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
     AudioPipe apipe;
     if (audio >= 0) {
         AVCodecContext* adec = input.decoder(audio);
-        const AVCodec* codec = audio_encoder(o.layer);
         int channels = std::clamp(adec->ch_layout.nb_channels, 1, 2);
-        if (!codec || !apipe.open(codec, mpeg_audio_rate(adec->sample_rate), channels,
-                                  channels == 2 ? kStereoAudioRate : kMonoAudioRate,
-                                  first_format(codec, AV_SAMPLE_FMT_S16), error))
-            return false;
+        if (o.layer == 1) {
+            if (!apipe.open_layer1(rate_from(kLayer1Rates, adec->sample_rate), channels,
+                                   channels == 2 ? kLayer1StereoRate : kLayer1MonoRate, error))
+                return false;
+        } else {
+            const AVCodec* codec = audio_encoder(o.layer);
+            if (!codec || !apipe.open(codec, rate_from(kMpegAudioRates, adec->sample_rate), channels,
+                                      channels == 2 ? kStereoAudioRate : kMonoAudioRate,
+                                      first_format(codec, AV_SAMPLE_FMT_S16), error))
+                return false;
+        }
     }
 
     std::string ext = avkit::extension_of(target);
@@ -318,7 +387,7 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
     avkit::Muxer mux;
     if (!mux.open(temp.path(), elementary ? "mpeg1video" : "mpeg", error)) return false;
     int vout = mux.add_stream(vpipe.encoder(), error);
-    int aout = audio >= 0 && !elementary ? mux.add_stream(apipe.encoder(), error) : -1;
+    int aout = audio >= 0 && !elementary ? apipe.add_to(mux, error) : -1;
     if (vout < 0 || (audio >= 0 && !elementary && aout < 0) || !mux.begin(error)) return false;
 
     auto sink = [&](int stream, AVFrame* frame) {
@@ -370,7 +439,7 @@ bool to_wav(const std::string& avi, const std::string& wav, std::string& error) 
     }
     avkit::Muxer mux;
     if (!mux.open(temp.path(), "wav", error)) return false;
-    int out = mux.add_stream(pipe.encoder(), error);
+    int out = pipe.add_to(mux, error);
     if (out < 0 || !mux.begin(error)) return false;
     auto sink = [&](int, AVFrame* frame) { return pipe.push(frame, mux, out, error); };
     if (!input.decode_all(sink, avkit::Input::OnBadPacket::Fail, error)) return false;

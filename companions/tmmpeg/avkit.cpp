@@ -209,6 +209,28 @@ int Muxer::add_stream(AVCodecContext* encoder, std::string& error) {
     return st->index;
 }
 
+int Muxer::add_raw_stream(const AVCodecParameters& par, AVRational timeBase, std::string& error) {
+    AVStream* st = avformat_new_stream(ctx_, nullptr);
+    if (!st || avcodec_parameters_copy(st->codecpar, &par) < 0) {
+        error = "cannot add a stream";
+        return -1;
+    }
+    st->time_base = timeBase;
+    encoders_.push_back(nullptr);
+    return st->index;
+}
+
+bool Muxer::write_packet(int stream, AVPacket* pkt, AVRational timeBase, std::string& error) {
+    pkt->stream_index = stream;
+    av_packet_rescale_ts(pkt, timeBase, ctx_->streams[stream]->time_base);
+    int rc = av_interleaved_write_frame(ctx_, pkt);
+    if (rc < 0) {
+        error = "writing failed: " + error_text(rc);
+        return false;
+    }
+    return true;
+}
+
 bool Muxer::begin(std::string& error) {
     int rc = avformat_write_header(ctx_, nullptr);
     if (rc < 0) {
@@ -247,7 +269,7 @@ bool Muxer::encode(int stream, AVFrame* frame, std::string& error) {
 
 bool Muxer::finish(std::string& error) {
     for (size_t i = 0; i < encoders_.size(); ++i)
-        if (!encode(static_cast<int>(i), nullptr, error)) return false;
+        if (encoders_[i] && !encode(static_cast<int>(i), nullptr, error)) return false;
     int rc = av_write_trailer(ctx_);
     if (rc < 0) {
         error = "cannot finish the file: " + error_text(rc);

@@ -83,6 +83,10 @@ public:
     bool global_header() const;
     // Adds a stream for an opened encoder; returns its index, -1 on failure.
     int add_stream(AVCodecContext* encoder, std::string& error);
+    // Adds a stream whose packets come ready-made (write_packet); -1 on failure.
+    int add_raw_stream(const AVCodecParameters& par, AVRational timeBase, std::string& error);
+    // Writes one ready-made packet, its time stamps in timeBase.
+    bool write_packet(int stream, AVPacket* pkt, AVRational timeBase, std::string& error);
     bool begin(std::string& error);
     bool encode(int stream, AVFrame* frame, std::string& error);
     // Flushes every encoder, writes the trailer and closes the file.
@@ -90,7 +94,7 @@ public:
 
 private:
     AVFormatContext* ctx_ = nullptr;
-    std::vector<AVCodecContext*> encoders_;
+    std::vector<AVCodecContext*> encoders_;  // by stream; null for raw streams
     bool headerWritten_ = false;
     bool closed_ = false;
 };

@@ -138,14 +138,38 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
     EXPECT_EQ(p.first(AVMEDIA_TYPE_VIDEO)->height, 120);
     EXPECT_EQ(p.first(AVMEDIA_TYPE_VIDEO)->frames, 10);
 
-    // 11.025 kHz mono sound goes up to the nearest MPEG audio rate; Layer I is written as II.
-    fs::path withSound = dir / "sound.mpg";
-    ASSERT_EQ(op1(avi, withSound, {"-l", "1", "-y", "0"}), 0);
-    p = avtest::probe(withSound);
-    ASSERT_EQ(p.count(AVMEDIA_TYPE_AUDIO), 1);
-    EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->sampleRate, 16000);
-    EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->channels, 1);
-    EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->codec, "mp2");
+    // 11.025 kHz mono sound goes up to the nearest rate of the layer.
+    struct Layer { const char* layer; const char* codec; int rate; };
+    for (Layer l : {Layer{"1", "mp1", 32000}, Layer{"2", "mp2", 16000}}) {
+        fs::path withSound = dir / (std::string("layer") + l.layer + ".mpg");
+        ASSERT_EQ(op1(avi, withSound, {"-l", l.layer, "-y", "0"}), 0) << l.layer;
+        p = avtest::probe(withSound);
+        ASSERT_EQ(p.count(AVMEDIA_TYPE_AUDIO), 1);
+        EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->codec, l.codec);
+        EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->sampleRate, l.rate);
+        EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->channels, 1);
+    }
+}
+
+// Layer I is our own encoder: what libavcodec decodes from it must be the soundtrack.
+TEST(Tmavi, LayerOneSoundDecodesBackToTheSoundtrack) {
+    fs::path dir = fresh_folder("tmavi-layer1");
+    AviSpec spec;
+    spec.frames = 25;  // one second
+    spec.sampleRate = 44100;
+    fs::path avi = make_avi(dir / "clip.avi", spec);
+    fs::path target = dir / "clip.mpg";
+    ASSERT_EQ(op1(avi, target, {"-l", "1", "-y", "20"}), 0) << tmavi::last_error();
+    avtest::Probe p = avtest::probe(target);
+    const avtest::StreamInfo* a = p.first(AVMEDIA_TYPE_AUDIO);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->codec, "mp1");
+    EXPECT_EQ(a->sampleRate, 44100);
+    EXPECT_EQ(a->channels, 2);
+    std::vector<float> source = avtest::decode_channel0(avi.string());
+    std::vector<float> coded = avtest::decode_channel0(target.string());
+    EXPECT_NEAR(static_cast<double>(coded.size()), static_cast<double>(source.size()), 384);
+    EXPECT_GT(avtest::snr_db(source, coded, 600), 50.0);
 }
 
 TEST(Tmavi, AnOddPictureRateKeepsTheFilmsLength) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/samplefmt.h>
 }
 
 extern char** environ;
@@ -106,6 +108,75 @@ inline Probe probe(const std::string& path) {
     av_packet_free(&pkt);
     avformat_close_input(&ctx);
     return result;
+}
+
+// Channel 0 of the first audio stream, decoded, as floats of -1 to 1.
+inline std::vector<float> decode_channel0(const std::string& path) {
+    std::vector<float> out;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return out;
+    const AVCodec* codec = nullptr;
+    int index = avformat_find_stream_info(ctx, nullptr) < 0
+                    ? -1 : av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext* dec = index >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    if (dec) avcodec_parameters_to_context(dec, ctx->streams[index]->codecpar);
+    if (!dec || avcodec_open2(dec, codec, nullptr) < 0) {
+        avcodec_free_context(&dec);
+        avformat_close_input(&ctx);
+        return out;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            const uint8_t* d = frame->extended_data[0];
+            int stride = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
+                             ? 1 : frame->ch_layout.nb_channels;
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                int j = i * stride;
+                switch (frame->format) {
+                    case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P:
+                        out.push_back(reinterpret_cast<const int16_t*>(d)[j] / 32768.0f); break;
+                    case AV_SAMPLE_FMT_FLT: case AV_SAMPLE_FMT_FLTP:
+                        out.push_back(reinterpret_cast<const float*>(d)[j]); break;
+                    case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P:
+                        out.push_back((d[j] - 128) / 128.0f); break;
+                    default: break;
+                }
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0) drain();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return out;
+}
+
+// Signal-to-noise ratio in dB of b against a, at the best shift of b by up to maxShift
+// samples, over the middle of the signals.
+inline double snr_db(const std::vector<float>& a, const std::vector<float>& b, int maxShift) {
+    size_t n = std::min(a.size(), b.size());
+    if (n < static_cast<size_t>(4 * maxShift)) return -1000;
+    size_t from = static_cast<size_t>(2 * maxShift), to = n - static_cast<size_t>(2 * maxShift);
+    double best = -1000;
+    for (int shift = -maxShift; shift <= maxShift; ++shift) {
+        double signal = 0, noise = 0;
+        for (size_t i = from; i < to; ++i) {
+            double x = a[i], y = b[static_cast<size_t>(static_cast<long>(i) + shift)];
+            signal += x * x;
+            noise += (x - y) * (x - y);
+        }
+        if (noise > 0) best = std::max(best, 10 * std::log10(signal / noise));
+    }
+    return best;
 }
 
 // Runs ffmpeg quietly with the arguments, under a time limit; true on exit code 0.
