@@ -266,7 +266,10 @@ int WriteImage(ImageInfo* info, Image* image) {
     for (::Image* p = images; p; p = p->next) {
         // PDF and PostScript titles come from the file name: the target's, not the temporary one.
         if (GetImageProperty(p, "title") == nullptr) SetImageProperty(p, "title", title.c_str());
-        if (!info->copyright.empty()) SetImageProperty(p, "tiff:copyright", info->copyright.c_str());
+        if (!info->copyright.empty()) {  // the TIFF writer takes the tag from either
+            SetImageArtifact(p, "tiff:copyright", info->copyright.c_str());
+            SetImageProperty(p, "tiff:copyright", info->copyright.c_str());
+        }
         if (!info->pngText.empty() && (magick == "PNG" || magick == "MNG"))
             SetImageProperty(p, "Software", info->pngText.c_str());
         if (!info->delay.empty() && p->delay == 0) p->delay = std::strtoul(info->delay.c_str(), nullptr, 10);
