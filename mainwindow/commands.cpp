@@ -228,7 +228,13 @@ void MainDialog::cmdConvert() {
     ctx_.batch.singleTarget = false;
     ctx_.batch.extractAll = false;
 
-    if (ctx_.batch.selection.count() == 0 && !takeBrowserSelection()) return;
+    // Entries taken from the browser have no line: they never outlive this command, so
+    // the selection never holds files the list does not show.
+    const bool fromBrowser = ctx_.batch.selection.count() == 0;
+    if (fromBrowser && !takeBrowserSelection()) return;
+    auto dropBrowserEntries = [&] {
+        if (fromBrowser) ctx_.batch.selection.paths.clear();
+    };
 
     std::string singleName;
     const int position = targets_->currentIndex();
@@ -237,7 +243,10 @@ void MainDialog::cmdConvert() {
             std::end(kMultiTargetPositions) &&
         pressed_and_enabled(action(kCmdSingleTarget))) {
         const auto name = host_->askSingleTargetName();
-        if (!name) return;
+        if (!name) {
+            dropBrowserEntries();
+            return;
+        }
         singleName = *name;
         ctx_.batch.singleTarget = true;
     }
@@ -251,7 +260,10 @@ void MainDialog::cmdConvert() {
         return;
     }
     const std::string folder = paths::collapse_separators(folderText);
-    if (!prepareTargetFolder(folder)) return;
+    if (!prepareTargetFolder(folder)) {
+        dropBrowserEntries();
+        return;
+    }
 
     {
         BusyScope busy(this);
@@ -262,6 +274,7 @@ void MainDialog::cmdConvert() {
             convert_batch(ctx_.batch, ctx_.settings, *host_, singleName, folder);
         busy_ = nullptr;
     }
+    dropBrowserEntries();
     finishBatch();
 }
 

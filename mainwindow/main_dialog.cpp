@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -298,9 +299,15 @@ void MainDialog::buildCentral() {
 
     auto* columns = new QHBoxLayout;
     outer->addLayout(columns, 1);
+    // The user may move the border between the browser and the selection list.
+    auto* split = new QSplitter(Qt::Horizontal, central);
+    split->setChildrenCollapsible(false);
+    columns->addWidget(split, 1);
 
     // Left: the browser, then the target type and folder.
-    auto* left = new QVBoxLayout;
+    auto* leftPane = new QWidget(split);
+    auto* left = new QVBoxLayout(leftPane);
+    left->setContentsMargins(0, 0, 0, 0);
     browser_ = new Browser(central);
     browser_->setObjectName(QStringLiteral("Browser"));
     browser_->setVisible(true);
@@ -313,7 +320,8 @@ void MainDialog::buildCentral() {
     auto* grid = new QGridLayout(group);
     grid->addWidget(tag(new QLabel(QStringLiteral("Type:"), group), kTypeLabel), 0, 0);
     targets_ = tag(new QComboBox(group), kTargetList);
-    targets_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    targets_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    targets_->setMinimumContentsLength(22);
     targets_->setMaxVisibleItems(20);
     grid->addWidget(targets_, 0, 1, 1, 2);
     grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 1, 0);
@@ -326,13 +334,15 @@ void MainDialog::buildCentral() {
     grid->addWidget(browse_, 1, 2);
     grid->setColumnStretch(1, 1);
     left->addWidget(group);
-    columns->addLayout(left, 3);
+    split->addWidget(leftPane);
     connect(targets_, qOverload<int>(&QComboBox::activated), this, [this] { command(kCmdTargetChanged); });
     connect(targets_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { syncTargetListState(); });
     connect(browse_, &QToolButton::clicked, this, [this] { command(kCmdBrowseTarget); });
 
     // Right: the selection list with its count, Convert beside it.
-    auto* right = new QVBoxLayout;
+    auto* rightPane = new QWidget(split);
+    auto* right = new QVBoxLayout(rightPane);
+    right->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
     header->addWidget(tag(new QLabel(QStringLiteral("Selected file(s)"), central), kSelectedLabel));
     count_ = tag(new QLabel(QStringLiteral("0"), central), kSelectedCount);
@@ -347,10 +357,12 @@ void MainDialog::buildCentral() {
     list_->viewport()->setAcceptDrops(true);
     list_->setDragDropMode(QAbstractItemView::DropOnly);
     list_->viewport()->installEventFilter(this);
-    list_->setMinimumWidth(220);
+    list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
     right->addWidget(list_, 1);
-    columns->addLayout(right, 2);
+    split->addWidget(rightPane);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     auto* side = new QVBoxLayout;
     convert_ = tag(new QPushButton(central), kConvertButton);

@@ -86,6 +86,23 @@ TEST_F(WindowTest, DeclinedFolderCreationKeepsTheSelection) {
     EXPECT_EQ(count(), "2");
 }
 
+TEST_F(WindowTest, FilesTakenFromTheBrowserNeverStayBehindInTheSelection) {
+    open();
+    browser().setFileField("a.bmp");
+    window->targetFolder()->setText(QString::fromStdString((root() / "no" / "such").string()));
+    prompts.answers = {PromptAnswer::No};
+    window->command(ui::kCmdConvert);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(batch.selection.count(), 0);
+    // A stopped batch of browser files leaves nothing either.
+    window->targetFolder()->setText(QString::fromStdString(settings.root.pathSave));
+    onBatch = [](BatchHost&) { return 0; };
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(batch.selection.count(), 0);
+    EXPECT_EQ(count(), "0");
+}
+
 TEST_F(WindowTest, SingleTargetAsksForTheNameFirst) {
     open();
     pickTarget(15);  // GIF

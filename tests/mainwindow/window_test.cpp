@@ -2,7 +2,11 @@
 // the small dialogs, context help.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -275,6 +279,22 @@ TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
     EXPECT_EQ(batch.selection.count(), 0);
     EXPECT_EQ(list->count(), 0);
     EXPECT_EQ(count(), "0");
+}
+
+TEST_F(WindowTest, DroppedFilesAndFoldersJoinTheSelection) {
+    open();
+    fs::create_directories(root() / "dropped folder");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(src("z.bmp"))),
+                  QUrl::fromLocalFile(QString::fromStdString((root() / "dropped folder").string()))});
+    QWidget* target = window->selectionList()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(batch.selection.paths, (std::vector<std::string>{src("z.bmp"), (root() / "dropped folder").string()}));
+    EXPECT_EQ(count(), "2");
 }
 
 TEST_F(WindowTest, ConfigureOpensTheDialogOfTheTarget) {
