@@ -3,6 +3,7 @@
 #include "convert/imaging.h"
 #include "convert/route_bitmap.h"
 #include "convert/route_sound.h"
+#include "convert/route_video.h"
 
 namespace tram {
 
@@ -62,6 +63,7 @@ RouteTable build_default_routes() {
     // Each route unit fills in its own rows.
     register_sound_routes(table);
     register_bitmap_routes(table);
+    register_video_routes(table);
     return table;
 }
 

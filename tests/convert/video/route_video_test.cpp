@@ -169,8 +169,7 @@ TEST_F(VideoRoute, AudioOnlyWritesTheSoundtrackBesideTheTargets) {
 }
 
 TEST(VideoRoutes, RegisteredInTheirRows) {
-    RouteTable table = default_routes();
-    register_video_routes(table);
+    const RouteTable& table = default_routes();
     const RouteRow* mpeg = table.find(1, 9);
     ASSERT_NE(mpeg, nullptr);
     EXPECT_TRUE(static_cast<bool>(mpeg->run));
