@@ -53,6 +53,15 @@ std::string RegistryTree::fold(const std::string& text) {
     return out;
 }
 
+bool RegistryTree::remove(const std::string& path) {
+    const std::string folded = fold(normalise(path));
+    if (folded.empty() || !keys_.count(folded)) return false;
+    const std::string prefix = folded + '\\';
+    for (auto it = keys_.begin(); it != keys_.end();)
+        it = (it->first == folded || it->first.starts_with(prefix)) ? keys_.erase(it) : std::next(it);
+    return true;
+}
+
 RegKeyData* RegistryTree::find(const std::string& path) {
     auto it = keys_.find(fold(normalise(path)));
     return it == keys_.end() ? nullptr : &it->second;
@@ -167,6 +176,17 @@ std::unique_ptr<RegistryKey> TreeRegistry::create(const std::string& path, long*
     }
     if (result) *result = rc;
     return key;
+}
+
+long TreeRegistry::removeTree(const std::string& path) {
+    record("remove_tree " + RegistryTree::normalise(path));
+    long rc = usable();
+    if (rc != kRegOk) return rc;
+    if (!tree_.remove(path)) return kRegNotFound;
+    dirty_ = true;
+    rc = commit();
+    if (rc == kRegOk) dirty_ = false;
+    return rc;
 }
 
 std::optional<RegValue> reg_read(Registry& registry, const std::string& path, const std::string& name) {

@@ -32,6 +32,8 @@ public:
     RegKeyData& ensure(const std::string& path, bool* created);
     // Every key, parents before children.
     const std::map<std::string, RegKeyData>& keys() const { return keys_; }
+    // Removes the key and its subkeys; false when it is missing (the root stays).
+    bool remove(const std::string& path);
     void clear();
 
 private:
@@ -43,6 +45,7 @@ public:
     // Keys handed out must be destroyed before the registry.
     std::unique_ptr<RegistryKey> open(const std::string& path, RegAccess access, long* result) override;
     std::unique_ptr<RegistryKey> create(const std::string& path, long* result) override;
+    long removeTree(const std::string& path) override;
 
 protected:
     friend class TreeKey;

@@ -1,0 +1,197 @@
+#include "installer/install_actions.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "convert/paths.h"
+#include "installer/desktop_entry.h"
+#include "installer/lz_file.h"
+#include "installer/page_archive.h"
+#include "installer/progman.h"
+#include "installer/texts.h"
+#include "settings/first_values.h"
+
+namespace tram::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A path split as the copy messages name it: drive (none here), folder with its trailing
+// separator, name with extension.
+struct Parts {
+    std::string drive, folder, name;
+};
+
+Parts parts_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {"", "", path};
+    return {"", path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::vector<std::string> as_args(const Parts& p) { return {p.drive, p.folder, p.name}; }
+
+bool read_whole(const std::string& path, std::string* data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The archive entry: its members unpacked into the folder entry.installed.
+CopyOutcome unpack_pages(const std::string& source, const std::string& target, Manifest& manifest,
+                         const std::string& relative) {
+    std::error_code ec;
+    const bool existed = fs::is_directory(target, ec);
+    fs::create_directories(target, ec);
+    if (!fs::is_directory(target, ec)) return {CopyStep::CreateTarget, target + ": cannot be created"};
+    if (!existed) manifest.add_folder(relative);
+    CopyOutcome outcome;
+    const std::string temporary = lz_expand_to_temporary(source, target, &outcome);
+    if (temporary.empty()) return outcome;
+    std::string bytes, error;
+    std::vector<ArchiveMember> members;
+    const bool read = read_whole(temporary, &bytes);
+    fs::remove(temporary, ec);
+    if (!read || !read_archive(bytes, &members, &error)) return {CopyStep::Copy, source + ": " + error};
+    for (const ArchiveMember& m : members) {
+        const fs::path file = fs::path(target) / m.name;
+        const fs::path parent = file.parent_path();
+        if (!fs::is_directory(parent, ec)) {
+            fs::create_directories(parent, ec);
+            manifest.add_folder((fs::path(relative) / m.name).parent_path().string());
+        }
+        outcome = write_file_atomically(file.string(), m.data, 0644);
+        if (!outcome.ok()) return outcome;
+        manifest.add_file((fs::path(relative) / m.name).string());
+    }
+    return {};
+}
+
+int copy_group(const std::string& medium, int group, const std::string& folder, InstallUi& ui,
+               Manifest& manifest) {
+    for (const CopyEntry& entry : copy_list())
+        if (entry.group == group && copy_one(medium, entry, folder, ui, manifest) == 0) return 0;
+    return 1;
+}
+
+class ManifestKeeper {
+public:
+    explicit ManifestKeeper(const std::string& folder) : file_(paths::join(folder, kManifestName)) {
+        Manifest::load(file_, &manifest, nullptr);
+    }
+    ~ManifestKeeper() {
+        if (!manifest.files.empty() || !manifest.folders.empty()) {
+            manifest.add_file(kManifestName);
+            manifest.save(file_, nullptr);
+        }
+    }
+    Manifest manifest;
+
+private:
+    std::string file_;
+};
+
+}  // namespace
+
+std::string fill(const std::string& pattern, const std::vector<std::string>& args) {
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+            if (next < args.size()) out += args[next++];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+int copy_one(const std::string& medium, const CopyEntry& entry, const std::string& installFolder,
+             InstallUi& ui, Manifest& manifest) {
+    const std::string source = paths::join(medium, entry.medium);
+    const std::string target = paths::join(installFolder, entry.installed);
+    const Parts from = parts_of(source);
+    ui.status(fill(text::kCopyFrom, as_args(from)),
+              paths::collapse_separators(fill(text::kCopyTo, {installFolder, entry.installed})));
+
+    // A file that cannot be opened is skipped when the user ignores the error: going on
+    // to create the target would replace a good installed file by nothing.
+    CopyOutcome outcome;
+    if (entry.archive()) {
+        outcome = unpack_pages(source, target, manifest, entry.installed);
+    } else {
+        outcome = lz_copy(source, target, entry.executable ? 0755 : 0644);
+        if (outcome.ok()) manifest.add_file(entry.installed);
+    }
+    switch (outcome.failed) {
+    case CopyStep::Done: return 1;
+    case CopyStep::OpenSource: return ui.copy_error(fill(text::kNotFound, as_args(from))) ? 1 : 0;
+    case CopyStep::CreateTarget: return ui.copy_error(fill(text::kCannotCreate, as_args(parts_of(target)))) ? 1 : 0;
+    case CopyStep::Copy: return ui.copy_error(fill(text::kNotCopied, as_args(from))) ? 1 : 0;
+    }
+    return 0;
+}
+
+std::vector<std::string> create_folder_path(const std::string& raw) {
+    const std::string folder = paths::collapse_separators(raw);
+    std::vector<std::string> made;
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != '/') continue;
+        const std::string part = folder.substr(0, i);
+        if (::mkdir(part.c_str(), 0755) == 0) made.push_back(part);
+    }
+    return made;
+}
+
+InstallResult run_installation(const std::string& medium, const InstallChoices& choices,
+                               InstallUi& ui, Registry& registry) {
+    const std::string folder = paths::collapse_separators(choices.folder);
+    ManifestKeeper keeper(folder);
+    Manifest& manifest = keeper.manifest;
+
+    if (!copy_group(medium, 1, folder, ui, manifest)) return InstallResult::Failed;
+    ui.beep();
+    if (!ui.floppy(text::kSecondFloppy)) return InstallResult::Ended;
+    if (!copy_group(medium, 2, folder, ui, manifest)) return InstallResult::Failed;
+
+    const std::string fonts = paths::join(folder, kFontFolderName);
+    if (::mkdir(fonts.c_str(), 0755) == 0) manifest.add_folder(kFontFolderName);
+    else if (errno != EEXIST) ui.tell(text::kNoFontFolder);
+    ui.beep();
+    if (!ui.floppy(text::kThirdFloppy)) return InstallResult::Ended;
+    if (!copy_group(medium, 3, folder, ui, manifest)) return InstallResult::Failed;
+
+    // Menu, registry and shortcut failures are silent: the installation still completes.
+    if (choices.group) {
+        ProgmanInterpreter progman;
+        for (const char* command : kProgmanCommands) progman.execute(fill(command, {folder}));
+        for (const std::string& path : progman.created()) {
+            if (fs::is_directory(path)) manifest.add_folder(path);
+            else manifest.add_file(path);
+        }
+    }
+    settings_write_first_values(registry, folder);
+
+    const std::string program = paths::join(folder, "Tramorine");
+    if (choices.startMenu && !choices.startMenuFolder.empty()) {
+        const std::string link = paths::join(choices.startMenuFolder, "Tramorine.desktop");
+        if (make_shortcut(program, link, "Tramorine", nullptr)) manifest.add_file(link);
+    }
+    if (choices.desktop) {
+        const std::string desk = desktop_folder();
+        std::error_code ec;
+        fs::create_directories(desk, ec);
+        const std::string link = paths::join(desk, "Tramorine.desktop");
+        if (make_shortcut(program, link, "Tramorine", nullptr)) manifest.add_file(link);
+    }
+    return InstallResult::Completed;
+}
+
+}  // namespace tram::install

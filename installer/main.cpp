@@ -1,0 +1,36 @@
+// install: the installation wizard, reading the medium from its own folder.
+//   install                     the wizard
+//   install --unattended FOLDER every installation action into FOLDER, no page
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstring>
+
+#include "installer/main_window.h"
+#include "installer/unattended.h"
+#include "platform/registry_hive.h"
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--unattended") == 0) {
+        QCoreApplication app(argc, argv);
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: install --unattended FOLDER\n");
+            return 2;
+        }
+        tram::HiveRegistry registry;
+        if (!registry.ok()) {
+            std::fprintf(stderr, "install: %s\n", registry.error().c_str());
+            return 1;
+        }
+        return tram::install::run_unattended(argv[2], QCoreApplication::applicationDirPath().toStdString(),
+                                             registry);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tramorine"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/installer/icon127.svg")));
+    tram::HiveRegistry registry;
+    tram::install::InstallerWindow window;
+    window.run(registry, QCoreApplication::applicationDirPath().toStdString());
+    return 1;
+}

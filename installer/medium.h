@@ -1,0 +1,28 @@
+#pragma once
+// Making the installation medium: the install program as it is, and every file of the
+// copy list compressed with mscompress under its medium name. A file of the list that the
+// build does not provide makes the whole medium fail; nothing is left half-made.
+#include <string>
+
+namespace tram::install {
+
+struct MediumSources {
+    std::string bin;      // <build>/bin
+    std::string source;   // the source tree
+    std::string install;  // the install program
+    std::string fonts;    // the system's URW base fonts (kSystemFontFolder)
+};
+
+// Builds the medium in out (replaced whole on success). False with a message.
+bool build_medium(const MediumSources& from, const std::string& out, std::string* error);
+
+// SZDD-compresses data with mscompress into the file target (through a private folder).
+bool szdd_compress(const std::string& data, const std::string& target, std::string* error);
+
+// A Type 1 font in its ASCII form (PFA) as a binary PFB; false when it is not a PFA.
+bool pfa_to_pfb(const std::string& pfa, std::string* pfb);
+
+// The FONTMAP of the font folder: each font's own name and its old PostScript name.
+bool make_fontmap(const std::string& fontFolder, std::string* fontmap, std::string* error);
+
+}  // namespace tram::install

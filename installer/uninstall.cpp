@@ -1,0 +1,84 @@
+#include "installer/uninstall.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "convert/paths.h"
+#include "installer/desktop_entry.h"
+#include "installer/install_actions.h"
+#include "installer/manifest.h"
+#include "installer/page_archive.h"
+#include "platform/prompter.h"
+#include "settings/settings_store.h"
+
+namespace tram::install {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool inside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.starts_with(folder + "/");
+}
+
+std::string absolute_in(const std::string& folder, const std::string& path) {
+    return path.starts_with("/") ? path : paths::join(folder, path);
+}
+
+}  // namespace
+
+bool removable_entry(const std::string& path, bool folder) {
+    if (!path.starts_with("/")) return safe_member_name(path);
+    if (path.find("/../") != std::string::npos || path.find("/./") != std::string::npos) return false;
+    if (folder) return inside(path, applications_folder());
+    return path.ends_with(".desktop") || path.ends_with(".directory") || path.ends_with(".menu");
+}
+
+UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) {
+    const std::string folder = paths::collapse_separators(rawFolder);
+    UninstallReport report;
+    Manifest manifest;
+    std::string error;
+    std::error_code ec;
+    if (!fs::is_regular_file(paths::join(folder, kManifestName), ec)) {
+        report.kept.push_back(folder + ": no installation of Tramorine here (no " + kManifestName + ")");
+        return report;
+    }
+    if (!Manifest::load(paths::join(folder, kManifestName), &manifest, &error)) {
+        report.kept.push_back(error);
+        return report;
+    }
+    for (const std::string& file : manifest.files) {
+        const std::string path = absolute_in(folder, file);
+        if (!removable_entry(file, false)) report.kept.push_back(path + ": not a file of the installation");
+        else if (fs::is_symlink(path, ec) || fs::is_regular_file(path, ec)) {
+            if (fs::remove(path, ec)) report.removed.push_back(path);
+            else report.kept.push_back(path + ": " + ec.message());
+        }
+    }
+    for (auto it = manifest.folders.rbegin(); it != manifest.folders.rend(); ++it) {
+        const std::string path = absolute_in(folder, *it);
+        if (!removable_entry(*it, true)) report.kept.push_back(path + ": not a folder of the installation");
+        else if (fs::is_directory(path, ec) && fs::is_empty(path, ec) && fs::remove(path, ec))
+            report.removed.push_back(path);
+        else if (fs::exists(path, ec)) report.kept.push_back(path + ": not empty");
+    }
+    // The install folder goes only when nothing else is left in it.
+    if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec) && fs::remove(folder, ec))
+        report.removed.push_back(folder);
+    const long rc = registry.removeTree(kSettingsKey);
+    if (rc != kRegOk && rc != kRegNotFound) report.kept.push_back(std::string(kSettingsKey) + ": cannot be removed");
+    return report;
+}
+
+int uninstall_program(const std::string& installFolder, Registry& registry, bool ask) {
+    if (ask && prompter().ask(nullptr, fill(kUninstallQuestion, {installFolder}), PromptIcon::Question,
+                              PromptButtons::YesNo) != PromptAnswer::Yes)
+        return 0;
+    const UninstallReport report = run_uninstall(installFolder, registry);
+    for (const std::string& path : report.removed) std::printf("removed %s\n", path.c_str());
+    for (const std::string& why : report.kept) std::fprintf(stderr, "uninst: kept %s\n", why.c_str());
+    return report.kept.empty() ? 0 : 1;
+}
+
+}  // namespace tram::install

@@ -1,0 +1,32 @@
+#pragma once
+// The uninstaller's work: remove what the manifest of an installation lists (the installed
+// files, the font and help folders, the menu folder and the shortcuts), the install folder
+// when nothing else is left in it, and the registry key with its subkeys. Everything not
+// listed stays.
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace tram::install {
+
+struct UninstallReport {
+    std::vector<std::string> removed;
+    std::vector<std::string> kept;  // listed but not removed, with the reason
+};
+
+// Whether a manifest line may be removed: a relative path inside the install folder, or a
+// menu or shortcut file (".desktop", ".directory", ".menu") or folder of this user's menus.
+bool removable_entry(const std::string& path, bool folder);
+
+UninstallReport run_uninstall(const std::string& installFolder, Registry& registry);
+
+// The question asked once before removing anything.
+inline constexpr const char* kUninstallQuestion =
+    "Do you want to remove Tramorine from %s,\nwith its menu entries, shortcuts and settings?";
+
+// The uninst program: asks once (through the process-wide prompter), then removes.
+// Returns the exit code: 0 removed or declined, 1 something could not be removed.
+int uninstall_program(const std::string& installFolder, Registry& registry, bool ask);
+
+}  // namespace tram::install
