@@ -36,6 +36,11 @@ inline std::string folder_of(std::string_view path) { return split(path).folder;
 inline std::string base_name(std::string_view path) { return split(path).base; }
 inline std::string extension_of(std::string_view path) { return split(path).extension; }
 
+// Whether a regular file is there (what a companion wrote, for the routes).
+bool is_file(const std::string& path);
+// Removes a file if it is there; a missing file is no error.
+void remove_file(const std::string& path);
+
 // Whether two paths name the same file, as the file system sees it (case matters on
 // Linux): the same inode when both exist, else the same absolute, normalised path.
 bool same_file(const std::string& a, const std::string& b);

@@ -1,24 +1,12 @@
 #include "convert/route_video.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "convert/paths.h"
 #include "convert/route_video_args.h"
 
 namespace tram {
 namespace {
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
 
 RouteOutcome failed(const VideoCompanions& c, const char* fallback) {
     std::string why = c.lastError();
@@ -42,9 +30,9 @@ RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const
     state.selection.paths.clear();
     for (int m = 0; m < kept; ++m) state.selection.paths.push_back(decoded_frame_path(folder, m));
     int result = c.imaging(state, settings, host, file.targetFolder, state.selection.paths[0], file.target);
-    for (int m = 0; m < frames; ++m) remove_file(decoded_frame_path(folder, m));
+    for (int m = 0; m < frames; ++m) paths::remove_file(decoded_frame_path(folder, m));
     state.selection.paths.resize(1);
-    if (result == 1 && exists(file.target)) return RouteOutcome::written();
+    if (result == 1 && paths::is_file(file.target)) return RouteOutcome::written();
     return failed(c, "the film's frames could not be written as one target");
 }
 
@@ -57,11 +45,11 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
     for (int m = 0; m < frames; ++m) {
         std::string frame = decoded_frame_path(folder, m);
         std::string target = frame_target_path(file.target, m);
-        if (c.imaging(state, settings, host, file.targetFolder, frame, target) != 1 || !exists(target)) {
+        if (c.imaging(state, settings, host, file.targetFolder, frame, target) != 1 || !paths::is_file(target)) {
             ++notWritten;
             lastWhy = c.lastError();
         }
-        remove_file(frame);
+        paths::remove_file(frame);
         if (ProgressDialog* p = host.progress()) {
             p->setText(kCtlProgressFrame, frame_display_name(file.target, m));
             p->command(kCmdFileProgress, m);
@@ -96,11 +84,11 @@ RouteFn avi_route(VideoCompanions& c) {
     return [&c](BatchState&, Settings& settings, BatchHost&, BatchFile& file) {
         if (settings.mpegAvi.audio_only) {
             std::string wav = avi_soundtrack_path(file.targetFolder, file.currentSource);
-            if (c.aviSoundtrack(file.currentSource, wav) == 0 && exists(wav)) return RouteOutcome::written();
+            if (c.aviSoundtrack(file.currentSource, wav) == 0 && paths::is_file(wav)) return RouteOutcome::written();
             return failed(c, "Tmavi could not write its soundtrack");
         }
         ArgVector args = avi_to_mpeg_args(settings.mpegAvi, file.currentSource, file.target);
-        if (c.aviToMpeg(file.currentSource, file.target, args) == 0 && exists(file.target))
+        if (c.aviToMpeg(file.currentSource, file.target, args) == 0 && paths::is_file(file.target))
             return RouteOutcome::written();
         return failed(c, "Tmavi could not convert it");
     };
