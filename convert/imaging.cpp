@@ -104,7 +104,7 @@ public:
     // After a pause the bar goes back to 0, whether progress was reported or not.
     void reset() {
         if (ProgressDialog* p = host_.progress()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            p->pause(100);
             p->command(kCmdFileProgress, 0);
         }
     }
