@@ -29,7 +29,9 @@ constexpr std::array kContexts = {
     ContextRow{703, "mainwindow.html"},
     ContextRow{704, "mainwindow.html"},
     ContextRow{705, "mainwindow.html"},
-    ContextRow{706, "options-png.html"},  // also the main window's Convert button
+    // 706 is the PNG dialog's context and also the main window's Convert button's; its
+    // section on the PNG page sends the reader on to the button's own section.
+    ContextRow{706, "options-png.html"},
     ContextRow{707, "options-tiff.html"},
     ContextRow{708, "options-pdf.html"},
     ContextRow{709, "mainwindow.html"},
