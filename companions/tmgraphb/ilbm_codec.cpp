@@ -66,9 +66,10 @@ struct Header {
     int w = 0, h = 0, planes = 0, masking = 0, compression = 0;
 };
 
+// A HAM modify step replaces the upper bits of one channel and keeps its lower bits.
 uint8_t ham_value(int data, int dataBits, uint8_t previous) {
-    if (dataBits == 4) return uint8_t((data << 4) | data);
-    return uint8_t((data << 2) | (previous & 3));
+    const int low = 8 - dataBits;
+    return uint8_t((data << low) | (previous & ((1 << low) - 1)));
 }
 
 int read_ilbm(const Bytes& file, const std::string&, const Options&, Picture& pic) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -118,7 +119,9 @@ int load_picture(const std::string& path, Picture& out) {
         out = Picture{};
         if (!out.allocate(gbm.w, gbm.h, gbm.bpp)) err = kGbmErrBadSize;
     }
-    if (!err) err = gbm_read_palette(fd, ft, &gbm, out.palette.data());
+    GbmRgb palette[256];
+    if (!err) err = gbm_read_palette(fd, ft, &gbm, palette);
+    if (!err) std::copy(palette, palette + out.palette.size(), out.palette.begin());
     if (!err) err = gbm_read_data(fd, ft, &gbm, out.data.data());
     gbm_io_close(fd);
     return err;
