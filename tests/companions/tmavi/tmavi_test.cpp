@@ -138,6 +138,11 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
     EXPECT_EQ(p.first(AVMEDIA_TYPE_VIDEO)->height, 120);
     EXPECT_EQ(p.first(AVMEDIA_TYPE_VIDEO)->frames, 10);
 
+    // The smallest VBV buffer still gives a film: the rate is lowered to what it holds.
+    fs::path tiny = dir / "tiny.mpg";
+    ASSERT_EQ(op1(avi, tiny, {"-n", "-l", "2", "-y", "1"}), 0) << tmavi::last_error();
+    EXPECT_EQ(avtest::probe(tiny).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
+
     // 11.025 kHz mono sound goes up to the nearest rate of the layer.
     struct Layer { const char* layer; const char* codec; int rate; };
     for (Layer l : {Layer{"1", "mp1", 32000}, Layer{"2", "mp2", 16000}}) {
