@@ -23,6 +23,9 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
 bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii,
                    ExceptionInfo* exception);
 bool is_digifax(const std::string& path);
+// One page as a fax machine takes it: 1728 pixels wide, two colours (a new image).
+::Image* fax_page(::Image* page, ExceptionInfo* exception);
+inline constexpr const char* kFaxSize = "1728x0";  // Group 3 lines; the coder's default is wider
 ::Image* read_p7(const std::string& path, ExceptionInfo* exception);
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);

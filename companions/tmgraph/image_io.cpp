@@ -117,6 +117,7 @@ std::string writer_of(const Resolved& r, const std::string& name) {
         copy_text(ii->magick, sizeof ii->magick, magick);
         return decoder(ii, exception);
     }
+    if ((magick == "FAX" || magick == "G3") && ii->size == nullptr) CloneString(&ii->size, kFaxSize);
     copy_text(ii->filename, sizeof ii->filename, magick.empty() ? path : magick + ":" + path);
     return ::ReadImage(ii, exception);
 }
@@ -257,6 +258,18 @@ int WriteImage(ImageInfo* info, Image* image) {
     if (images == nullptr) {
         set_error(name, "out of memory");
         return 0;
+    }
+    if (magick == "FAX" || magick == "G3") {
+        // Group 3 pages are 1728 pixels wide: fax machines and readers expect no other width.
+        ::Image* pages = nullptr;
+        for (::Image* p = images; p; p = p->next)
+            if (::Image* page = fax_page(p, &first->exception)) AppendImageToList(&pages, page);
+        DestroyImageList(images);
+        images = pages ? GetFirstImageInList(pages) : nullptr;
+        if (images == nullptr) {
+            set_error(name, "cannot make fax pages");
+            return 0;
+        }
     }
     if (r.row && r.row->trueColour)
         for (::Image* p = images; p; p = p->next) SetImageType(p, TrueColorType);

@@ -34,6 +34,8 @@ std::string digifax_header(std::size_t pages, std::size_t number, bool first) {
     return h;
 }
 
+}  // namespace
+
 // A page as a fax machine takes it: 1728 pixels wide (narrower pages are padded with
 // white on the right, wider ones scaled down), two colours.
 ::Image* fax_page(::Image* page, ExceptionInfo* exception) {
@@ -59,6 +61,8 @@ std::string digifax_header(std::size_t pages, std::size_t number, bool first) {
     SetImageType(copy, BilevelType);
     return copy;
 }
+
+namespace {
 
 std::size_t find_mark(const std::string& data, std::size_t from) {
     std::size_t at = data.find(kDigifaxMark, from);
@@ -98,7 +102,7 @@ bool is_digifax(const std::string& path) {
         ::ImageInfo* fax = CloneImageInfo(ii);
         std::snprintf(fax->magick, sizeof fax->magick, "FAX");
         std::snprintf(fax->filename, sizeof fax->filename, "FAX:page");
-        CloneString(&fax->size, "1728x0");  // the coder's default width is not the fax width
+        CloneString(&fax->size, kFaxSize);
         ::Image* page = BlobToImage(fax, data.data() + start + kDigifaxHeader,
                                     end - start - kDigifaxHeader, exception);
         DestroyImageInfo(fax);

@@ -25,7 +25,7 @@ const Written kWritten[] = {
     {"rose.bmp", "BMP", nullptr},      {"rose.dcx", "DCX", nullptr},
     {"rose.dib", "BMP", nullptr},      {"rose.epi", "", "ps"},
     {"rose.eps", "", "ps"},            {"rose.ept", "", "ept"},
-    {"rose.fax", "FAX", nullptr},      {"rose.fts", "FITS", nullptr},
+    {"rose.fax", "FAX", "g3"},      {"rose.fts", "FITS", nullptr},
     {"rose.gif", "GIF", nullptr},      {"rose.gry", "", "gray"},
     {"rose.icb", "ICB", nullptr},      {"rose.jpg", "JPEG", nullptr},
     {"rose.mif", "MIFF", nullptr},     {"rose.mng", "MNG", nullptr},
@@ -117,6 +117,9 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
         ASSERT_TRUE(tool_exists("xvminitoppm"));
         ToolResult r = run_tool({"sh", "-c", "xvminitoppm \"$0\" | pnmfile", path});
         EXPECT_NE(r.out.find("70 by 46"), std::string::npos) << r.out;
+    } else if (check == "g3") {  // Group 3 pages are 1728 pixels wide
+        ToolResult r = run_tool({"identify", "-size", "1728x0", "-format", "%w", path});
+        EXPECT_EQ(r.out, "1728");
     } else if (check == "gray") {
         EXPECT_EQ(data.size(), 70u * 46u) << path;
     } else if (check == "truecolour") {
@@ -162,7 +165,7 @@ TEST_P(ReadBack, GivesTheSameSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmgraph, ReadBack,
-                         ::testing::Values("avs", "bie", "bmp", "dcx", "dib", "eps", "ept", "fts", "gif",
+                         ::testing::Values("avs", "bie", "bmp", "dcx", "dib", "epi", "eps", "ept", "fts", "gif",
                                            "icb", "jpg", "mif", "mng", "mtv", "p7", "pbm", "pct", "pcx",
                                            "pdf", "pgm", "png", "pnm", "ppm", "ps", "psd", "ras", "rgb",
                                            "sgi", "sys", "tga", "tif", "vcr", "vda", "vif", "vst", "xbm",

@@ -191,3 +191,19 @@ TEST(TmgraphRead, MissingFileAndPrefixedNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TmgraphFax, GroupThreeFilesAreFaxWideBothWays) {
+    std::string dir = make_folder("g3");
+    tmgraph::Image* rose = read("rose:");
+    ASSERT_EQ(write(rose, dir + "/rose.fax"), 1);
+    tmgraph::DestroyImage(rose);
+    tmgraph::Image* back = read(dir + "/rose.fax");  // no header: plain Group 3
+    ASSERT_NE(back, nullptr) << tmgraph::LastError();
+    EXPECT_EQ(tmgraph::ImageColumns(back), 1728u);
+    EXPECT_EQ(tmgraph::ImageRows(back), 46u);
+    tmgraph::DestroyImage(back);
+}
+
+}  // namespace
