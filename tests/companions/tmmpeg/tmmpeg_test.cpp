@@ -215,3 +215,31 @@ TEST(Tmmpeg, FailuresWriteNothingAndKeepAnExistingTarget) {
     EXPECT_EQ(avtest::files_in(dir).size(), 12u);
     EXPECT_NE(tmmpeg::op1((dir / "none.par").c_str(), target.c_str()), 0);
 }
+
+TEST(Tmmpeg, QuantiserMatrixFilesAreReadAndChecked) {
+    fs::path dir = fresh_folder("tmmpeg-matrix");
+    write_frames(dir, 10, 64, 48);
+    std::string text = parameter_text((dir / "Tramorine%04d.ppm").string(), {});
+    auto with_matrix = [&](const std::string& values) {
+        std::ofstream(dir / "intra.mat") << values;
+        std::string t = text;
+        size_t line4 = t.find("\n-\n-\n-\n") + 3;  // line 4: the intra matrix
+        t.replace(line4, 1, (dir / "intra.mat").string());
+        return write_par(dir, t);
+    };
+    std::string flat;
+    for (int i = 0; i < 64; ++i) flat += (i % 8 ? " " : "\n") + std::to_string(16 + i);
+    fs::path target = dir / "film.mpg";
+    ASSERT_EQ(tmmpeg::op1(with_matrix(flat).c_str(), target.c_str()), 0) << tmmpeg::last_error();
+    EXPECT_EQ(avtest::probe(target).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
+    // The sequence header says it loads its own intra matrix (the bit after 62 bits).
+    std::ifstream in(target, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t header = bytes.find(std::string("\0\0\1\xb3", 4));
+    ASSERT_NE(header, std::string::npos);
+    EXPECT_EQ((static_cast<unsigned char>(bytes[header + 11]) >> 1) & 1, 1);
+    fs::remove(target);
+    EXPECT_NE(tmmpeg::op1(with_matrix("16 16 16").c_str(), target.c_str()), 0);
+    EXPECT_NE(std::string(tmmpeg::last_error()).find("64 values"), std::string::npos);
+    EXPECT_FALSE(fs::exists(target));
+}
