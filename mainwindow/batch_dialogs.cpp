@@ -118,6 +118,7 @@ FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : 
     auto* layout = new QVBoxLayout(this);
     auto* text = tag(new QLabel(QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target)), this), 233);
     text->setWordWrap(true);
+    text->setMinimumWidth(360);
     layout->addWidget(text);
     layout->addWidget(tag(new QLabel(QStringLiteral("Do you want to:"), this), 1328));
     erase_ = tag(new QRadioButton(QStringLiteral("Erase it"), this), 1039);
