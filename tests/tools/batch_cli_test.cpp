@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry_hive.h"
 #include "run_program.h"
+#include "settings/first_values.h"
 
 namespace fs = std::filesystem;
 using tram::test::ProgramRun;
@@ -213,6 +215,27 @@ TEST_F(BatchCli, SettingsOverridesReachTheWriter) {
     EXPECT_EQ(q.out, "20");
     EXPECT_EQ(batch({"--to", "JPG", "--set", "JPEG/nosuch=1", "--out", out(), in("a.png")}).status, 2);
     EXPECT_EQ(batch({"--to", "JPG", "--set", "JPEG/quality=high", "--out", out(), in("a.png")}).status, 2);
+}
+
+TEST_F(BatchCli, InstalledSettingsComeFromTheHive) {
+    picture("a.png");
+    const std::string install = (root / "install").string();
+    {
+        tram::HiveRegistry hive;
+        ASSERT_TRUE(hive.ok()) << hive.error();
+        ASSERT_EQ(tram::settings_write_first_values(hive, install), 0);
+        long rc = 0;
+        auto jpeg = hive.open("Software\\Tramorine\\JPEG", tram::RegAccess::AllAccess, &rc);
+        ASSERT_TRUE(jpeg);
+        jpeg->setDword("quality", 33);
+        jpeg->close();
+    }
+    fs::create_directories(install);
+    // No --out: the target folder is Tramorine/pathSave, the installation folder here.
+    ProgramRun r = batch({"--to", "JPG", in("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run_program({"identify", "-format", "%Q", install + "/a.jpg"}).out, "33");
+    fs::remove(tram::hive_path());
 }
 
 TEST_F(BatchCli, BadArgumentsExitWithTwoAndAClearMessage) {
