@@ -176,10 +176,11 @@ Step Batch::convertFile(int i) {
     return dispatch(file);
 }
 
-// A ".301" fax is read under the name ".fax"; the copy stays beside the source.
+// A ".301" fax is read under the name ".fax". The copy goes to the work folder: beside the
+// source it could overwrite a ".fax" of the user's, or fail on a read-only folder. Messages
+// keep naming the file as selected.
 Step Batch::copyFaxSource(BatchFile& file) {
-    paths::PathParts parts = paths::split(file.currentSource);
-    std::string copy = paths::join(parts.folder, parts.base + ".fax");
+    std::string copy = work_.path() + paths::base_name(file.currentSource) + ".fax";
     std::error_code ec;
     std::filesystem::copy_file(file.currentSource, copy,
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -187,7 +188,7 @@ Step Batch::copyFaxSource(BatchFile& file) {
         notWritten(file, "it cannot be copied to " + copy + ": " + ec.message());
         return Step::NextFile;
     }
-    file.currentSource = file.displaySource = copy;
+    file.currentSource = copy;
     return Step::Go;
 }
 

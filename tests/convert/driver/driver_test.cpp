@@ -323,16 +323,28 @@ TEST_F(DriverTest, MpegAudioQuestionAndWavNaming) {
     EXPECT_EQ(state.selection.count(), 0);
 }
 
-TEST_F(DriverTest, FaxSource301IsCopiedToFaxAndConvertedFromTheCopy) {
+TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
     std::string fax = source("page.301", "fax bytes");
+    std::ofstream(root / "in" / "page.fax") << "the user's own fax";
+    std::string copyContent;
+    routes.set(1, 1, "the imaging library",
+               [&](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
+                   calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
+                                    f.target, st.tempFolder, f.textCode});
+                   std::ifstream in(f.currentSource);
+                   std::getline(in, copyContent);
+                   return RouteOutcome::written();
+               });
     run();
-    std::string copy = (root / "in" / "page.fax").string();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].current, copy);
-    EXPECT_EQ(calls[0].display, copy);
-    EXPECT_TRUE(fs::exists(copy));
-    EXPECT_TRUE(fs::exists(fax));
+    EXPECT_EQ(calls[0].current, calls[0].tempFolder + "page.fax");
+    EXPECT_EQ(calls[0].display, fax);
+    EXPECT_EQ(copyContent, "fax bytes");
     EXPECT_EQ(calls[0].target, target("page.png"));
+    std::ifstream mine(root / "in" / "page.fax");
+    std::string text;
+    std::getline(mine, text);
+    EXPECT_EQ(text, "the user's own fax");
 }
 
 TEST_F(DriverTest, RouteNotBuiltGetsAMessageNamingSourceAndFormatAndTheBatchGoesOn) {
