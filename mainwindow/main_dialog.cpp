@@ -514,6 +514,10 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
         contextHelp();
         return;
     }
+    if (event->key() == Qt::Key_Escape) {  // as in the browser: leave, saving the Settings
+        command(kCmdClose);
+        return;
+    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -235,6 +235,19 @@ TEST_F(WindowTest, AcceptingTheBrowserAddsTheHighlightedFiles) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(browser().nameField(), &enter);
     EXPECT_EQ(prompts.count("The file\n" + src("a.bmp") + "\nis already selected"), 1);
+    // A double click on a file adds it too.
+    make("c.bmp");
+    ASSERT_TRUE(waitListed(3));
+    QAbstractItemModel* model = list->model();
+    QModelIndex c;
+    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+        if (model->index(row, 0, list->rootIndex()).data().toString() == "c.bmp")
+            c = model->index(row, 0, list->rootIndex());
+    ASSERT_TRUE(c.isValid());
+    list->selectionModel()->select(c, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit list->activated(c);
+    EXPECT_EQ(batch.selection.paths.back(), src("c.bmp"));
+    EXPECT_EQ(batch.selection.count(), 3);
 }
 
 TEST_F(WindowTest, FolderWalkOfTheCurrentTypeStopsOnEscapeAndRunsInFullNext) {
