@@ -1,5 +1,6 @@
 // The program entry: a missing installation, a second instance, a normal run.
 #include <QProcess>
+#include <QSysInfo>
 
 #include "mainwindow/program.h"
 #include "platform/instance_lock.h"
@@ -34,6 +35,16 @@ TEST_F(WindowTest, SecondInstanceEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(ui::run_converter(installed, [](ui::MainDialog&) { ADD_FAILURE() << "no window expected"; }), 0);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(any_window_visible());
+}
+
+TEST_F(WindowTest, LockOfACrashedInstanceIsTakenOver) {
+    InstanceLock probe;
+    // A lock file left by a process that no longer runs (the highest process id Linux gives).
+    {
+        std::ofstream lock(probe.path());
+        lock << 4194303 << "\nTramorine\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    }
+    EXPECT_TRUE(probe.acquire());
 }
 
 TEST_F(WindowTest, SecondProgramStartEndsAtOnce) {
