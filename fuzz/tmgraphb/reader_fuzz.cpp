@@ -1,6 +1,8 @@
 // libFuzzer harness: one reader of the bitmap library on arbitrary bytes. The reader must
 // return (success or a failure code) without reading outside its input; a success must
-// describe a picture whose data it filled completely.
+// describe a picture whose data it filled completely, and the codec's writer must turn
+// that picture into a file the reader gives back with the same colours (the lossy VID and
+// KIPS, which writes a palette file, are only read).
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Touch every byte so a sanitizer sees uninitialised or foreign memory.
         volatile uint8_t sum = 0;
         for (uint8_t b : pic.data) sum = uint8_t(sum + b);
+        if (&codec == &tmgraphb::kVidCodec || &codec == &tmgraphb::kKipsCodec) return 0;
+        tmgraphb::Bytes written;
+        tmgraphb::Options none("");
+        if (codec.write(picture_name(), pic, none, written) != tmgraphb::kGbmOk) return 0;
+        tmgraphb::Picture again;
+        tmgraphb::Options width(("width=" + std::to_string(pic.w)).c_str());
+        if (codec.read(written, picture_name(), width, again) != tmgraphb::kGbmOk) std::abort();
+        if (again.w != pic.w || again.h != pic.h) std::abort();
+        for (int y = 0; y < pic.h; ++y)
+            for (int x = 0; x < pic.w; ++x) {
+                tmgraphb::GbmRgb a = tmgraphb::pixel_colour(pic, x, y), b = tmgraphb::pixel_colour(again, x, y);
+                bool grey = &codec == &tmgraphb::kIaxCodec;
+                if (grey ? tmgraphb::luma(a) != b.r : (a.r != b.r || a.g != b.g || a.b != b.b)) std::abort();
+            }
     }
     return 0;
 }

@@ -26,18 +26,30 @@ const Sample kSamples[] = {
     {"iax", {"-colorspace", "Gray", "-type", "Palette"}, ""},
 };
 
-using Robustness = Folder;
+class Robustness : public Folder {
+protected:
+    // The bytes of a good file of the sample's type, written by the library.
+    std::string sample_bytes(const Sample& s) {
+        Pic pic;
+        if (read_pic(source("src.bmp", 33, 21, s.colours), pic) != 0) return {};
+        const std::string good = at(std::string("good.") + s.ext);
+        if (write_pic(good, pic, s.options) != 0) return {};
+        return slurp(good);
+    }
+    // Where a damaged copy goes; a KIPS copy gets the good palette file beside it.
+    std::string damaged_name(const Sample& s, const std::string& base) {
+        if (std::string(s.ext) == "kps")
+            fs::copy_file(at("good.pal"), at(base + ".pal"), fs::copy_options::overwrite_existing);
+        return at(base + "." + s.ext);
+    }
+};
 
 TEST_F(Robustness, TruncatedFilesFailCleanly) {
     for (const auto& s : kSamples) {
         SCOPED_TRACE(s.ext);
-        Pic pic;
-        ASSERT_EQ(read_pic(source("src.bmp", 33, 21, s.colours), pic), 0);
-        const std::string good = at(std::string("good.") + s.ext);
-        ASSERT_EQ(write_pic(good, pic, s.options), 0);
-        const std::string bytes = slurp(good);
-        const std::string cut = at(std::string("cut.") + s.ext);
-        if (std::string(s.ext) == "kps") fs::copy_file(at("good.pal"), at("cut.pal"), fs::copy_options::overwrite_existing);
+        const std::string bytes = sample_bytes(s);
+        ASSERT_FALSE(bytes.empty());
+        const std::string cut = damaged_name(s, "cut");
         for (size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 300) {
             spit(cut, bytes.substr(0, n));
             Pic back;
@@ -53,13 +65,9 @@ TEST_F(Robustness, CorruptFilesNeverCrash) {
     std::mt19937 random(1234);
     for (const auto& s : kSamples) {
         SCOPED_TRACE(s.ext);
-        Pic pic;
-        ASSERT_EQ(read_pic(source("src.bmp", 33, 21, s.colours), pic), 0);
-        const std::string good = at(std::string("good.") + s.ext);
-        ASSERT_EQ(write_pic(good, pic, s.options), 0);
-        const std::string bytes = slurp(good);
-        const std::string bad = at(std::string("bad.") + s.ext);
-        if (std::string(s.ext) == "kps") fs::copy_file(at("good.pal"), at("bad.pal"), fs::copy_options::overwrite_existing);
+        const std::string bytes = sample_bytes(s);
+        ASSERT_FALSE(bytes.empty());
+        const std::string bad = damaged_name(s, "bad");
         for (int round = 0; round < 300; ++round) {
             std::string damaged = bytes;
             // Mostly the header, where sizes and counts live.
