@@ -88,7 +88,9 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     case 1: {
         // The imaging library writes work file A as a BMP of the depth the target takes.
         // KIPS holds only 8-bit pictures, so it gets 256 colours as IAX does: a 24-bit BMP
-        // could never pass the bitmap library's depth test.
+        // could never pass the bitmap library's depth test. The user's BMP options are
+        // given back afterwards, so that a later BMP target is written as configured.
+        const BmpSettings userBmp = settings.bmp;
         if (savedTarget == kIaxCode || savedTarget == kKpsCode) {
             settings.bmp.nbcolors = 256;
         } else if (savedTarget == kImgCode) {
@@ -106,6 +108,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
         ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
         const int rc = imaging_convert(route, file.currentSource, state.workA, true);
         state.targetCode = savedTarget;
+        settings.bmp = userBmp;
         if (pdf) {
             std::vector<std::string> pages;
             list_written_files(pages, *pagesBefore);

@@ -55,6 +55,8 @@ struct TargetCase {
 
 TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
     const std::string png = picture("pic.png", 40, 30);
+    // The user's BMP options, which the intermediate BMP must not take or keep.
+    settings.bmp = {16, 1, 100, 50};
     const TargetCase cases[] = {
         {"iff", tram::kIffCode, "ilbmtoppm"}, {"lbm", tram::kLbmCode, "ilbmtoppm"},
         {"img", tram::kImgCode, "gemtopnm"},  {"ico", tram::kIcoCode, "identify"},
@@ -90,7 +92,10 @@ TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
             EXPECT_EQ(identify("BMP:" + at("back.bga")), "BMP3 40 30");
         }
     }
-    EXPECT_EQ(settings.bmp.width, 0u);
+    EXPECT_EQ(settings.bmp.nbcolors, 16u);
+    EXPECT_EQ(settings.bmp.compress, 1u);
+    EXPECT_EQ(settings.bmp.width, 100u);
+    EXPECT_EQ(settings.bmp.height, 50u);
 }
 
 TEST_F(BitmapRoute, BitmapSourcesAreMappedForIaxAndImgAndTakenAsTheyAreOtherwise) {
