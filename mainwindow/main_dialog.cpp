@@ -539,6 +539,14 @@ void MainDialog::show_count(int count) {
     if (busy_) count_->repaint();
 }
 
+void MainDialog::keep_alive() {
+    // Repaint about twenty times a second; key presses wait in the busy scope meanwhile.
+    if (!busy_) return;
+    if (lastPump_.isValid() && lastPump_.elapsed() < 50) return;
+    BusyScope::pump();
+    lastPump_.start();
+}
+
 bool MainDialog::escape_pressed() {
     if (!busy_) return false;
     const auto key = busy_->take_key();

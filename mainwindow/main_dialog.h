@@ -2,6 +2,7 @@
 // The MainDialog: the embedded browser, the program's own part (target type and folder,
 // Convert, the selection list and its count), the menu, the two toolbars, tooltips and
 // context help. Every command goes through command(id) and its one dispatch table.
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -144,6 +145,7 @@ private:
     void show_count(int count) override;
     bool escape_pressed() override;
     QWidget* owner() override { return this; }
+    void keep_alive() override;
 
     WindowContext ctx_;
     Selection selection_;
@@ -163,6 +165,7 @@ private:
     std::map<int, QAction*> actions_;
     TargetKind kind_ = TargetKind::None;
     BusyScope* busy_ = nullptr;
+    QElapsedTimer lastPump_;
     bool running_ = false;
 };
 

@@ -119,6 +119,7 @@ void Selection::walk_folder(const std::string& folder, WalkKind kind, const std:
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? "." : folder, ec), end;
     for (; continue_ && !ec && it != end; it.increment(ec)) {
+        sink_.keep_alive();
         const std::string name = it->path().filename().string();
         if (name.starts_with('.')) continue;
         std::error_code sec;

@@ -23,6 +23,8 @@ public:
     virtual bool escape_pressed() = 0;
     // Owner of the messages.
     virtual QWidget* owner() = 0;
+    // Called for every entry a walk meets: a chance to repaint during a long walk.
+    virtual void keep_alive() {}
 };
 
 enum class WalkKind { OnePattern, AllImages, AllSounds };
