@@ -299,6 +299,8 @@ Step Batch::dispatch(BatchFile& file) {
         outcome = row->run(state_, settings_, host_, file);
     } catch (const std::exception& e) {
         outcome = RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
+    } catch (...) {
+        outcome = RouteOutcome::failed("the conversion failed");
     }
     switch (outcome.status) {
     case RouteStatus::Written: record(file, FileStatus::Written); break;

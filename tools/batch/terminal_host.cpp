@@ -81,8 +81,12 @@ private:
         bar.resize(kWidth, '.');
         std::string name = paths::split(text_).base + paths::split(text_).extension;
         if (name.size() > 40) name = name.substr(0, 37) + "...";
-        std::fprintf(err_, "\r\033[K[%s] %d/%d %s", bar.c_str(), current_, count_, name.c_str());
+        char line[160];
+        std::snprintf(line, sizeof line, "[%s] %d/%d %s", bar.c_str(), current_, count_, name.c_str());
+        if (shown_ && drawn_ == line) return;
+        std::fprintf(err_, "\r\033[K%s", line);
         std::fflush(err_);
+        drawn_ = line;
         shown_ = true;
     }
 
@@ -92,7 +96,7 @@ private:
     bool draw_;
     bool shown_ = false;
     int percent_ = 0, current_ = 0, range_ = 100;
-    std::string text_, caption_, frame_;
+    std::string text_, caption_, frame_, drawn_;
 };
 
 TerminalHost::TerminalHost(const Options& options, TargetListState list, std::FILE* out,
