@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -489,13 +490,15 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainDialog::contextHelp() {
-    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
-        const int context = helpContext(w->property("controlId").toInt());
-        if (context) {
-            help::open_context(ctx_.settings.helpPath, context);
-            return;
-        }
-    }
+    // The control with the focus, else the one under the mouse (the toolbars take no focus).
+    auto contextOf = [this](QWidget* w) {
+        for (; w && w != this; w = w->parentWidget())
+            if (const int context = helpContext(w->property("controlId").toInt())) return context;
+        return 0;
+    };
+    int context = contextOf(QApplication::focusWidget());
+    if (!context) context = contextOf(QApplication::widgetAt(QCursor::pos()));
+    if (context) help::open_context(ctx_.settings.helpPath, context);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
