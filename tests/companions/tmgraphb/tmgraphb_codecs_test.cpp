@@ -175,7 +175,7 @@ TEST_F(IndependentFiles, BitmapVariants) {
         const char* reference;
     } cases[] = {
         {"RLE8", {"convert", src, "-compress", "RLE", "BMP3:" + at("v.bmp")}, "src.bmp"},
-        {"RLE4", {"convert", src4, "-compress", "RLE", "BMP3:" + at("v.bmp")}, "src4.bmp"},
+        {"RLE8 of 16 colours", {"convert", src4, "-compress", "RLE", "BMP3:" + at("v.bmp")}, "src4.bmp"},
         {"OS/2 1.x", {"sh", "-c", "ppmtobmp -os2 \"$0\" > \"$1\"", at("src.ppm"), at("v.bmp")}, "src.bmp"},
         {"V5 header, 32 bits", {"convert", src, "-type", "TrueColorAlpha", "-alpha", "on", "BMP:" + at("v.bmp")}, "src.bmp"},
         {"16 bits", {"convert", src, "-define", "bmp:subtype=RGB555", "BMP:" + at("v.bmp")}, nullptr},
@@ -190,6 +190,54 @@ TEST_F(IndependentFiles, BitmapVariants) {
         // 16 bits keep 5 bits a channel: compare with ImageMagick's own reading of the file.
         EXPECT_EQ(differing_pixels(at("mine.ppm"), c.reference ? at(c.reference) : at("v.bmp"), "1%"), 0);
     }
+}
+
+// Small files built byte by byte where no tool here writes the variant.
+std::string le16(int v) { return {char(v & 255), char(v >> 8 & 255)}; }
+std::string le32(uint32_t v) { return le16(int(v & 0xffff)) + le16(int(v >> 16)); }
+std::string be16(int v) { return {char(v >> 8 & 255), char(v & 255)}; }
+std::string be32(uint32_t v) { return be16(int(v >> 16)) + be16(int(v & 0xffff)); }
+
+TEST_F(IndependentFiles, Rle4Bitmap) {
+    std::string palette;
+    for (int i = 0; i < 16; ++i) palette += std::string(3, char(i * 16)) + '\0';
+    // Bottom row: a run of 1,2,1,2,1; top row: five literal pixels 3 to 7 (padded to a
+    // word); then the end of the picture.
+    const std::string data = std::string("\x05\x12\x00\x00", 4) + std::string("\x00\x05\x34\x56\x70\x00", 6) +
+                             std::string("\x00\x01", 2);
+    std::string bmp = "BM" + le32(uint32_t(54 + 64 + data.size())) + le32(0) + le32(54 + 64) + le32(40) + le32(5) +
+                      le32(2) + le16(1) + le16(4) + le32(2) + le32(uint32_t(data.size())) + le32(0) + le32(0) +
+                      le32(16) + le32(0) + palette + data;
+    spit(at("r4.bmp"), bmp);
+    Pic pic;
+    ASSERT_EQ(read_pic(at("r4.bmp"), pic), 0) << tmgraphb::last_error();
+    ASSERT_EQ(pic.header.bpp, 4);
+    const int top[5] = {3, 4, 5, 6, 7}, bottom[5] = {1, 2, 1, 2, 1};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(pic.rgb(x, 0)[0], top[x] * 16) << x;
+        EXPECT_EQ(pic.rgb(x, 1)[0], bottom[x] * 16) << x;
+    }
+    // Cut before the end marker: refused.
+    spit(at("cut.bmp"), bmp.substr(0, bmp.size() - 4));
+    EXPECT_NE(read_pic(at("cut.bmp"), pic), 0);
+}
+
+TEST_F(IndependentFiles, ChunkyDeluxePaintPicture) {
+    std::string cmap;
+    for (int i = 0; i < 8; ++i) cmap += std::string{char(i * 30), char(i * 20), char(i * 10)};
+    // Rows of 3 pixels padded to 4 bytes, ByteRun1: a literal row, then a replicated one.
+    const std::string body = std::string("\x03\x01\x02\x03\x00", 5) + std::string("\xfd\x05", 2);
+    std::string bmhd = be16(3) + be16(2) + be32(0) + std::string("\x08\x00\x01\x00", 4) + be16(0) +
+                       std::string("\x01\x01", 2) + be16(3) + be16(2);
+    std::string form = "PBM BMHD" + be32(20) + bmhd + "CMAP" + be32(uint32_t(cmap.size())) + cmap + "BODY" +
+                       be32(uint32_t(body.size())) + body + '\0';
+    spit(at("chunky.lbm"), "FORM" + be32(uint32_t(form.size())) + form);
+    Pic pic;
+    ASSERT_EQ(read_pic(at("chunky.lbm"), pic), 0) << tmgraphb::last_error();
+    ASSERT_EQ(pic.header.bpp, 8);
+    EXPECT_EQ(pic.rgb(0, 0), (std::array<int, 3>{30, 20, 10}));
+    EXPECT_EQ(pic.rgb(2, 0), (std::array<int, 3>{90, 60, 30}));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(pic.rgb(x, 1), (std::array<int, 3>{150, 100, 50}));
 }
 
 TEST_F(IndependentFiles, TopDownBitmapIsReadTheRightWayUp) {
