@@ -47,6 +47,19 @@ TEST_F(WindowTest, LockOfACrashedInstanceIsTakenOver) {
     EXPECT_TRUE(probe.acquire());
 }
 
+TEST_F(WindowTest, UnusableRuntimeFolderFallsBackToTheTemporaryFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString((root() / "missing" / "runtime").string()));
+    {
+        InstanceLock first;
+        ASSERT_TRUE(first.acquire());
+        EXPECT_EQ(first.path().rfind(fs::temp_directory_path().string(), 0), 0u) << first.path();
+        InstanceLock second;
+        EXPECT_FALSE(second.acquire());
+    }
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
 TEST_F(WindowTest, SecondProgramStartEndsAtOnce) {
     InstanceLock first;
     ASSERT_TRUE(first.acquire());
