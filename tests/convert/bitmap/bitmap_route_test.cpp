@@ -191,6 +191,41 @@ TEST_F(BitmapRoute, BitmapSourcesToImagingTargets) {
     EXPECT_FALSE(fs::exists(out("k.png")));
 }
 
+TEST_F(BitmapRoute, EveryBitmapSourceTypeReachesPng) {
+    const std::string ppm = picture("pic.ppm", 48, 20);
+    const std::string pbm = picture("pic.pbm", 48, 20, {"-monochrome"});
+    // Each source written by an independent tool, and what that tool (or ImageMagick)
+    // makes of it: the route's PNG must show the same pixels.
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;  // writes the source on its standard output
+        const char* reference;          // netpbm reader of the source, or "" for the picture
+    } cases[] = {
+        {"pic.iff", {"ppmtoilbm", "-24force", "-compress", ppm}, ""},
+        {"pic.lbm", {"ppmtoilbm", "-nocompress", pbm}, ""},
+        {"pic.ham", {"ppmtoilbm", "-ham6", ppm}, "ilbmtoppm"},
+        {"pic.img", {"pbmtogem", pbm}, ""},
+        {"pic.gem", {"pbmtogem", pbm}, ""},
+        {"pic.vga", {"ppmtobmp", "-bpp", "24", ppm}, ""},
+        {"pic.bga", {"ppmtobmp", "-os2", ppm}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(bmptest::tool_to_file(c.make, at(c.name)));
+        BatchFile f = file_for(at(c.name), "back.png", kPngCode);
+        ASSERT_EQ(f.sourceRoute, 2);
+        tram::RouteOutcome o = tram::route_bitmap_source(state, settings, host, f);
+        ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+        std::string reference = c.make.back();
+        if (*c.reference) {
+            ASSERT_TRUE(netpbm_to(c.reference, at(c.name), at("reference.ppm")));
+            reference = at("reference.ppm");
+        }
+        EXPECT_EQ(differing_pixels(out("back.png"), reference), 0);
+        fs::remove(out("back.png"));
+    }
+}
+
 TEST_F(BitmapRoute, SingleTargetFromBitmapSources) {
     // Two sources share a base name: both pictures must reach the target.
     const std::string png = picture("pic.png", 30, 20);
