@@ -267,6 +267,22 @@ TEST_F(BatchCli, BadArgumentsExitWithTwoAndAClearMessage) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
+TEST_F(BatchCli, EachSourceTypeConvertsByItsOwnList) {
+    picture("a.png");
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status, 0);
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("b.aiff"), "synth", "0.1", "sine", "220"}).status, 0);
+    // "WAV - Windows PCM" is row 21 of the list with MP3 (WAV sources) and 20 of the other.
+    ProgramRun r = batch({"--to", "WAV", "--out", out(), in("a.png"), in("tone.wav"), in("b.aiff")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(in("a.png") + ": not written: \"WAV\" is not a target for image files"),
+              std::string::npos) << r.out;
+    for (auto name : {"tone.wav", "b.wav"}) {
+        ProgramRun soxi = run_program({"soxi", "-t", out(name)});
+        EXPECT_EQ(soxi.out, "wav\n") << name << soxi.err;
+    }
+    EXPECT_FALSE(fs::exists(out("a.wav")));
+}
+
 TEST_F(BatchCli, TargetListFollowsTheSourcesType) {
     ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status, 0);
     ProgramRun wav = batch({"--list-targets", "--to", "MP3", in("tone.wav")});

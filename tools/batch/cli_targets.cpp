@@ -36,14 +36,15 @@ TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
     return TargetKind::Image;
 }
 
-std::vector<TargetKind> kinds_for_sources(const std::vector<std::string>& sources,
-                                          bool textTargetNamed) {
-    std::vector<TargetKind> kinds;
+std::vector<SourceGroup> group_sources(const std::vector<std::string>& sources, bool textTargetNamed) {
+    std::vector<SourceGroup> groups;
     for (const auto& s : sources) {
         TargetKind k = kind_for_source(s, textTargetNamed);
-        if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+        auto g = std::find_if(groups.begin(), groups.end(), [k](const SourceGroup& x) { return x.kind == k; });
+        if (g == groups.end()) groups.push_back({k, {s}});
+        else g->paths.push_back(s);
     }
-    return kinds;
+    return groups;
 }
 
 std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text,
@@ -73,34 +74,19 @@ std::optional<int> find_row(const std::vector<std::string>& items, const std::st
     return std::nullopt;
 }
 
-TargetChoice choose_target(const std::vector<TargetKind>& kinds, const std::optional<std::string>& to,
-                           uint32_t formatOut) {
+TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut) {
     TargetChoice c;
-    if (kinds.empty()) {
-        c.error = "no sources";
-        return c;
-    }
     if (!to) {
-        TargetListFill fill = fill_target_list(kinds[0], formatOut);
+        TargetListFill fill = fill_target_list(kind, formatOut);
         if (fill.selected < 0 || fill.selected >= static_cast<int>(fill.items.size())) {
             c.error = "no default target is stored: choose one with --to";
             return c;
         }
-        c.list = {kinds[0], fill.selected, fill.items[static_cast<size_t>(fill.selected)]};
+        c.list = {kind, fill.selected, fill.items[static_cast<size_t>(fill.selected)]};
         return c;
     }
-    std::string firstError;
-    for (TargetKind k : kinds) {
-        const auto& items = target_list_items(k);
-        std::string error;
-        if (auto row = find_row(items, *to, &error)) {
-            c.list = {k, *row, items[static_cast<size_t>(*row)]};
-            return c;
-        }
-        if (firstError.empty()) firstError = error;
-    }
-    c.error = firstError.rfind("unknown", 0) == 0 ? firstError + " for these sources (see --list-targets)"
-                                                   : firstError;
+    const auto& items = target_list_items(kind);
+    if (auto row = find_row(items, *to, &c.error)) c.list = {kind, *row, items[static_cast<size_t>(*row)]};
     return c;
 }
 

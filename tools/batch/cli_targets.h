@@ -13,9 +13,13 @@ namespace tram::cli {
 // The TargetKind the window shows for one source (its source type's group).
 TargetKind kind_for_source(const std::string& path, bool textTargetNamed);
 
-// The kinds of the sources, each once, in order of first appearance.
-std::vector<TargetKind> kinds_for_sources(const std::vector<std::string>& sources,
-                                          bool textTargetNamed);
+// The sources grouped by the TargetKind of their type, groups in order of first
+// appearance, files in their order.
+struct SourceGroup {
+    TargetKind kind;
+    std::vector<std::string> paths;
+};
+std::vector<SourceGroup> group_sources(const std::vector<std::string>& sources, bool textTargetNamed);
 
 // The row of items named by text: the row text (case ignored), its first word (case
 // ignored, when that picks one row) or its position. nullopt with *error otherwise.
@@ -27,10 +31,8 @@ struct TargetChoice {
     std::string error;
 };
 
-// The first of kinds whose list has the row named by to; without to, the stored default
-// (formatOut) of the first kind.
-TargetChoice choose_target(const std::vector<TargetKind>& kinds, const std::optional<std::string>& to,
-                           uint32_t formatOut);
+// The row of kind's list named by to; without to, the stored default (formatOut).
+TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut);
 
 // Whether to names a row of the text targets.
 bool names_text_target(const std::optional<std::string>& to);

@@ -63,11 +63,34 @@ std::string check_target_folder(const std::string& folder, BatchHost& host) {
     return {};
 }
 
-void print_targets(const TargetListState& chosen) {
+// How the window names a group of source types, for messages.
+const char* group_name(TargetKind kind) {
+    switch (kind) {
+    case TargetKind::Sound: return "sound files";
+    case TargetKind::SoundWithMp3: return "WAV files";
+    case TargetKind::WavOnly: return "MP3 and DALET files";
+    case TargetKind::MidiOnly: return "MOD files";
+    case TargetKind::Text: return "text files";
+    default: return "image files";
+    }
+}
+
+void print_targets(const TargetListState& chosen, bool heading) {
+    if (heading) std::printf("Targets for %s:\n", group_name(chosen.kind));
     const auto& items = target_list_items(chosen.kind);
     for (size_t i = 0; i < items.size(); ++i)
         std::printf("%c %2zu  %s\n", static_cast<int>(i) == chosen.index ? '*' : ' ', i, items[i].c_str());
 }
+
+// One group of sources with the TargetList it converts by, or why it has none.
+struct Plan {
+    SourceGroup group;
+    TargetChoice choice;
+};
+
+struct Tally {
+    int written = 0, skipped = 0, failed = 0, notReached = 0;
+};
 
 }  // namespace
 
@@ -89,48 +112,82 @@ int main(int argc, char** argv) {
     for (const auto& note : sources.notes) std::fprintf(stderr, "tramorine-batch: %s\n", note.c_str());
     if (!sources.error.empty()) return usage_error(sources.error);
 
+    // One batch per group of source types, each with the list the window shows for it.
     const bool textNamed = names_text_target(opt.to);
-    TargetChoice choice = choose_target(kinds_for_sources(sources.paths, textNamed), opt.to,
-                                        settings.root.formatOut);
-    if (!choice.error.empty()) return usage_error(choice.error);
+    std::vector<Plan> plans;
+    bool anyTarget = false;
+    std::string firstError;
+    for (auto& group : group_sources(sources.paths, textNamed)) {
+        TargetChoice c = choose_target(group.kind, opt.to, settings.root.formatOut);
+        anyTarget |= c.error.empty();
+        if (!c.error.empty() && firstError.empty()) firstError = c.error;
+        plans.push_back({std::move(group), std::move(c)});
+    }
+    if (!anyTarget) return usage_error(firstError + " (see --list-targets)");
     if (opt.listTargets) {
-        print_targets(choice.list);
+        for (const auto& p : plans)
+            if (p.choice.error.empty()) print_targets(p.choice.list, plans.size() > 1);
         return kExitOk;
     }
-    if (opt.single && !allows_single_target(choice.list))
-        return usage_error("--single needs a DCX, GIF, MNG, MPG, PDF or TIF target, not " +
-                           choice.list.itemText);
+    if (opt.single) {
+        if (plans.size() > 1) return usage_error("--single needs sources of one type");
+        if (!allows_single_target(plans[0].choice.list))
+            return usage_error("--single needs a DCX, GIF, MNG, MPG, PDF or TIF target, not " +
+                               plans[0].choice.list.itemText);
+    }
 
     if (opt.onExists != OnExists::Settings) settings.root.askIfExists = 1;
     const bool interactive = opt.answers == Answers::Default && ::isatty(STDIN_FILENO);
-    TerminalHost host(opt, choice.list, stdout, stderr, interactive, ::isatty(STDERR_FILENO));
+    TerminalHost host(opt, {}, stdout, stderr, interactive, ::isatty(STDERR_FILENO));
 
     const std::string folder = paths::collapse_separators(opt.out.value_or(settings.root.pathSave));
     if (std::string e = check_target_folder(folder, host); !e.empty()) return usage_error(e);
 
-    BatchState state;
-    state.selection.paths = sources.paths;
-    state.targetList = choice.list;
-    state.singleTarget = opt.single.has_value();
-    state.extractAll = opt.extractAll;
-    if (choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
-
-    const int total = state.selection.count();
     TerminalHost::installInterruptHandler();
-    BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder);
-    host.closeProgress();
+    Tally tally;
+    bool stopped = false;
+    for (const auto& plan : plans) {
+        const int total = static_cast<int>(plan.group.paths.size());
+        if (!plan.choice.error.empty() || stopped) {
+            for (const auto& path : plan.group.paths) {
+                if (stopped) {
+                    ++tally.notReached;
+                    continue;
+                }
+                host.notConverted(path, "\"" + *opt.to + "\" is not a target for " +
+                                            group_name(plan.group.kind));
+                ++tally.failed;
+            }
+            continue;
+        }
+        BatchState state;
+        state.selection.paths = plan.group.paths;
+        state.targetList = plan.choice.list;
+        state.singleTarget = opt.single.has_value();
+        state.extractAll = opt.extractAll;
+        if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
+        host.setTargetList(plan.choice.list);
 
-    int written = 0, skipped = 0, failed = 0;
-    for (const auto& f : result.files) {
-        written += f.status == FileStatus::Written;
-        skipped += f.status == FileStatus::Skipped;
-        failed += f.status == FileStatus::NotWritten;
+        BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder);
+        host.closeProgress();
+        int decided = 0;
+        for (const auto& f : result.files) {
+            tally.written += f.status == FileStatus::Written;
+            tally.skipped += f.status == FileStatus::Skipped;
+            tally.failed += f.status == FileStatus::NotWritten;
+            ++decided;
+        }
+        if (result.endedEarly) {
+            stopped = true;
+            if (!state.singleTarget && decided < total) tally.notReached += total - decided;
+        }
     }
-    const int decided = written + skipped + failed;
-    const int notReached = (result.endedEarly && !state.singleTarget && decided < total) ? total - decided : 0;
+    host.printSummary();
+
+    const int total = static_cast<int>(sources.paths.size());
     std::fprintf(stderr, "tramorine-batch: %d file%s: %d written, %d skipped, %d not written", total,
-                 total == 1 ? "" : "s", written, skipped, failed);
-    if (notReached) std::fprintf(stderr, ", %d not converted (the batch was stopped)", notReached);
+                 total == 1 ? "" : "s", tally.written, tally.skipped, tally.failed);
+    if (tally.notReached) std::fprintf(stderr, ", %d not converted (the batch was stopped)", tally.notReached);
     std::fputc('\n', stderr);
-    return failed || notReached ? kExitFailed : kExitOk;
+    return tally.failed || tally.notReached ? kExitFailed : kExitOk;
 }

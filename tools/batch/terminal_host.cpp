@@ -222,8 +222,19 @@ void TerminalHost::fileDone(const FileOutcome& o) {
 }
 
 void TerminalHost::summary(const std::vector<FileOutcome>& notWritten) {
+    notWritten_.insert(notWritten_.end(), notWritten.begin(), notWritten.end());
+}
+
+void TerminalHost::notConverted(const std::string& source, const std::string& reason) {
+    FileOutcome o{source, "", FileStatus::NotWritten, reason};
+    fileDone(o);
+    notWritten_.push_back(o);
+}
+
+void TerminalHost::printSummary() {
     clearBar();
-    std::fprintf(err_, "%s\n", indented(summary_text(notWritten)).c_str());
+    if (notWritten_.empty()) return;
+    std::fprintf(err_, "%s\n", indented(summary_text(notWritten_)).c_str());
     std::fflush(err_);
 }
 

@@ -28,7 +28,14 @@ public:
     KeyPress pollKey() override;
     TargetListState targetList() const override { return list_; }
     void fileDone(const FileOutcome& outcome) override;
+    // Collects the files of every batch of the run; printSummary() prints them once.
     void summary(const std::vector<FileOutcome>& notWritten) override;
+
+    // The run converts one batch per source type, each with its own TargetList.
+    void setTargetList(TargetListState list) { list_ = std::move(list); }
+    // A file left out before any batch (no such target for its type).
+    void notConverted(const std::string& source, const std::string& reason);
+    void printSummary();
 
     // Catches SIGINT for the life of the host: the first asks the batch to stop.
     static void installInterruptHandler();
@@ -45,6 +52,7 @@ private:
     bool interactive_;
     bool progressBar_;
     std::unique_ptr<Bar> bar_;
+    std::vector<FileOutcome> notWritten_;
 };
 
 }  // namespace tram::cli
