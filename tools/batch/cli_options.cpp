@@ -150,6 +150,8 @@ Target:
                       with MP3, an MP3 or DALET source the WAV-only list, a MOD source
                       the MIDI list, a text source the text list when a text target is
                       named, any other source the image or sound list of its group.
+                      Sources of several types are converted type by type, each by its
+                      own list; files whose list lacks TARGET are reported, not written.
                       Without --to, the stored default target (Tramorine/formatOut).
   --list-targets      print that list (position and text) and stop
   --out DIR           the target folder (default: Tramorine/pathSave); a missing folder
