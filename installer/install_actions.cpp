@@ -162,8 +162,10 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
     if (!copy_group(medium, 2, folder, ui, manifest)) return InstallResult::Failed;
 
     const std::string fonts = paths::join(folder, kFontFolderName);
+    // An existing folder is no failure; a file of that name in the way is one.
+    struct stat st {};
     if (::mkdir(fonts.c_str(), 0755) == 0) manifest.add_folder(kFontFolderName);
-    else if (errno != EEXIST) ui.tell(text::kNoFontFolder);
+    else if (errno != EEXIST || ::stat(fonts.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ui.tell(text::kNoFontFolder);
     ui.beep();
     if (!ui.floppy(text::kThirdFloppy)) return InstallResult::Ended;
     if (!copy_group(medium, 3, folder, ui, manifest)) return InstallResult::Failed;

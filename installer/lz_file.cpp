@@ -71,11 +71,19 @@ bool expand_szdd(const std::string& source, const std::string& target, std::stri
     if (!lz) { *reason = "libmspack: no SZDD decompressor"; return false; }
     msszddd_header* header = lz->open(lz.get(), source.c_str());
     if (!header) { *reason = "libmspack: cannot open (error " + std::to_string(lz->last_error(lz.get())) + ")"; return false; }
+    const off_t expected = header->length;
     const int rc = lz->extract(lz.get(), header, target.c_str());
     lz->close(lz.get(), header);
     if (rc != MSPACK_ERR_OK) { *reason = "libmspack: expansion failed (error " + std::to_string(rc) + ")"; return false; }
+    // The decompressor stops quietly at the end of a cut-short file: the length in the
+    // header tells whether everything arrived.
+    struct stat st {};
     Fd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (out.fd < 0 || ::fsync(out.fd) != 0) { *reason = std::string("fsync: ") + std::strerror(errno); return false; }
+    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || ::fsync(out.fd) != 0) { *reason = std::string("fsync: ") + std::strerror(errno); return false; }
+    if (st.st_size != expected) {
+        *reason = "expanded to " + std::to_string(st.st_size) + " bytes of " + std::to_string(expected);
+        return false;
+    }
     return true;
 }
 

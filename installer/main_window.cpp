@@ -25,6 +25,7 @@ void paint_background(QPainter& painter, int width, int height) {
 }
 
 InstallerWindow::InstallerWindow() {
+    register_art();
     setWindowTitle(QString::fromUtf8(text::kMainTitle));
     setWindowIcon(QIcon(QStringLiteral(":/installer/icon127.svg")));
 }

@@ -74,8 +74,9 @@ bool help_members(const std::string& folder, std::vector<ArchiveMember>* members
     return true;
 }
 
-// The plain bytes of one entry of the copy list.
-bool entry_bytes(const CopyEntry& e, const MediumSources& from, std::string* data, std::string* error) {
+}  // namespace
+
+bool medium_entry_bytes(const CopyEntry& e, const MediumSources& from, std::string* data, std::string* error) {
     switch (e.origin) {
     case Origin::Program: {
         const std::string path = from.bin + "/" + e.from;
@@ -108,32 +109,46 @@ bool entry_bytes(const CopyEntry& e, const MediumSources& from, std::string* dat
     return false;
 }
 
-}  // namespace
-
-bool pfa_to_pfb(const std::string& pfa, std::string* pfb) {
-    size_t eexec = pfa.find("currentfile eexec");
-    if (eexec == std::string::npos || !pfa.starts_with("%!")) return false;
+bool pfa_to_pfb(const std::string& font, std::string* pfb) {
+    const size_t eexec = font.find("currentfile eexec");
+    if (eexec == std::string::npos || !font.starts_with("%!")) return false;
+    // The clear text ends with the line end after "eexec".
     size_t start = eexec + 17;
-    while (start < pfa.size() && (pfa[start] == '\r' || pfa[start] == '\n' || pfa[start] == ' ')) ++start;
-    // The encrypted part ends where the trailer of zeros begins.
-    size_t trailer = pfa.find("0000000000000000000000000000000000000000000000000000000000000000", start);
-    if (trailer == std::string::npos) return false;
-    std::string binary;
-    int high = -1;
-    for (size_t i = start; i < trailer; ++i) {
-        const int v = hex_value(pfa[i]);
-        if (v < 0) {
-            if (pfa[i] == '\r' || pfa[i] == '\n' || pfa[i] == ' ' || pfa[i] == '\t') continue;
-            return false;
-        }
-        if (high < 0) high = v;
-        else { binary += static_cast<char>(high * 16 + v); high = -1; }
+    if (start < font.size() && font[start] == '\r') ++start;
+    if (start < font.size() && (font[start] == '\n' || font[start] == ' ')) ++start;
+    // The encrypted part ends where the trailer of zeros before "cleartomark" begins.
+    const size_t mark = font.rfind("cleartomark");
+    if (mark == std::string::npos || mark <= start) return false;
+    size_t trailer = mark, zeros = 0;
+    while (trailer > start && (font[trailer - 1] == '0' || font[trailer - 1] == '\n' || font[trailer - 1] == '\r')) {
+        --trailer;
+        if (font[trailer] == '0') ++zeros;
     }
-    if (high >= 0 || binary.empty()) return false;
+    if (zeros < 64) return false;
+    // The encrypted part is either hexadecimal (a PFA) or already binary.
+    const bool hex = std::all_of(font.begin() + start, font.begin() + std::min(start + 4, trailer),
+                                 [](char c) { return hex_value(c) >= 0; });
+    std::string binary;
+    if (hex) {
+        int high = -1;
+        for (size_t i = start; i < trailer; ++i) {
+            const int v = hex_value(font[i]);
+            if (v < 0) {
+                if (font[i] == '\r' || font[i] == '\n' || font[i] == ' ' || font[i] == '\t') continue;
+                return false;
+            }
+            if (high < 0) high = v;
+            else { binary += static_cast<char>(high * 16 + v); high = -1; }
+        }
+        if (high >= 0) return false;
+    } else {
+        binary = font.substr(start, trailer - start);
+    }
+    if (binary.empty()) return false;
     pfb->clear();
-    put_segment(*pfb, 1, pfa.substr(0, start));
+    put_segment(*pfb, 1, font.substr(0, start));
     put_segment(*pfb, 2, binary);
-    put_segment(*pfb, 1, pfa.substr(trailer));
+    put_segment(*pfb, 1, font.substr(trailer));
     pfb->append("\x80\x03", 2);
     return true;
 }
@@ -206,7 +221,7 @@ bool build_medium(const MediumSources& from, const std::string& out, std::string
     fs::permissions(staging + "/install", fs::perms(0755), ec);
     for (const CopyEntry& entry : copy_list()) {
         std::string data, why;
-        if (!entry_bytes(entry, from, &data, &why)) return give_up(why);
+        if (!medium_entry_bytes(entry, from, &data, &why)) return give_up(why);
         if (!szdd_compress(data, staging + "/" + entry.medium, &why)) return give_up(entry.medium + ": " + why);
     }
     fs::remove_all(out, ec);

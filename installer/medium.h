@@ -13,13 +13,20 @@ struct MediumSources {
     std::string fonts;    // the system's URW base fonts (kSystemFontFolder)
 };
 
+struct CopyEntry;
+
+// The plain bytes of one entry of the copy list as the medium carries them (before
+// compression); false with a message naming what is missing.
+bool medium_entry_bytes(const CopyEntry& entry, const MediumSources& from, std::string* data, std::string* error);
+
 // Builds the medium in out (replaced whole on success). False with a message.
 bool build_medium(const MediumSources& from, const std::string& out, std::string* error);
 
 // SZDD-compresses data with mscompress into the file target (through a private folder).
 bool szdd_compress(const std::string& data, const std::string& target, std::string* error);
 
-// A Type 1 font in its ASCII form (PFA) as a binary PFB; false when it is not a PFA.
+// A Type 1 font in one piece (hexadecimal or binary encrypted part) as a PFB with its
+// three segments; false when it is not a Type 1 font.
 bool pfa_to_pfb(const std::string& pfa, std::string* pfb);
 
 // The FONTMAP of the font folder: each font's own name and its old PostScript name.

@@ -26,7 +26,15 @@
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 
+// The artwork lives in this static library: its resources must be registered by hand.
+static void register_installer_art() { Q_INIT_RESOURCE(installer_resources); }
+
 namespace tram::install {
+
+void register_art() {
+    static const bool done = (register_installer_art(), true);
+    (void)done;
+}
 
 namespace {
 
@@ -148,7 +156,7 @@ public:
             edit_->setFocus();
             return false;
         }
-        probe.remove();
+        if (probe.isOpen()) probe.remove();
         if (folder.starts_with("~/")) folder = QDir::homePath().toStdString() + folder.substr(1);
         folder = paths::collapse_separators(QDir::cleanPath(QDir::current().absoluteFilePath(q(folder))).toStdString());
         wizard_->choices().folder = folder;
@@ -374,6 +382,7 @@ CopyErrorDialog::CopyErrorDialog(QWidget* parent, const std::string& message) : 
 
 InstallWizard::InstallWizard(QWidget* parent, Registry& registry, WizardHooks hooks)
     : QWizard(parent), registry_(registry), hooks_(std::move(hooks)) {
+    register_art();
     setWindowTitle(QString::fromUtf8(text::kWizardTitle));
     setWindowIcon(art(127));
     setWizardStyle(QWizard::ClassicStyle);

@@ -30,6 +30,9 @@ struct WizardHooks {
     std::function<bool(const std::string& program)> launch;  // start the installed converter
 };
 
+// Makes the installer's artwork (":/installer/...") available.
+void register_art();
+
 // The default install folder on this platform.
 std::string default_install_folder();
 
