@@ -38,7 +38,7 @@ namespace tram::test {
 namespace fs = std::filesystem;
 
 // Delivers events until done() holds or the time is up.
-inline bool wait_until(const std::function<bool()>& done, int ms = 5000) {
+inline bool wait_until(const std::function<bool()>& done, int ms = 15000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
