@@ -5,10 +5,18 @@
 
 namespace tmhdf {
 
-// Operation 1: argc 3, argv "Tramorine", input JPEG path, output HDF path. 0 = written.
+// Operation 1: argc 3, argv "Tramorine", input JPEG path, output HDF path. The output
+// holds that one picture (an existing file is replaced). 0 = written.
 int op1(int argc, char** argv);
-// Operation 2: argc 3, argv "Tramorine", HDF path, name pattern "file#.jpg".
-// Returns the number of JPEG files written.
+// Operation 2: argc 3, argv "Tramorine", HDF path, name pattern. Every JPEG picture of
+// the HDF file is written to the pattern with its "#" replaced by the picture's number in
+// the file (1, 2, ...); a pattern without a folder names files in the current folder.
+// Returns the number of JPEG files written (0 on failure).
 int op2(int argc, char** argv);
+
+// Why the last operation failed ("" after a success), for the batch's diagnostics.
+const char* last_error();
+// The time an HDF program may run before it is stopped (default two minutes).
+void set_time_limit(int milliseconds);
 
 }  // namespace tmhdf

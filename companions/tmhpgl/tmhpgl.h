@@ -9,4 +9,9 @@ namespace tmhpgl {
 // output PBM path, "-m", "pbm". 0 = written.
 int op1(int argc, char** argv);
 
+// Why the last operation failed ("" after a success), for the batch's diagnostics.
+const char* last_error();
+// The time hp2xx may run before it is stopped (default two minutes).
+void set_time_limit(int milliseconds);
+
 }  // namespace tmhpgl

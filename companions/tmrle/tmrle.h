@@ -5,9 +5,16 @@
 
 namespace tmrle {
 
-// Operation 2: PPM to Utah RLE; argv "-o ", target path, input path (no program name).
-int op2(int argc, char** argv);
-// Operation 3: Utah RLE to Wavefront RLA; argc 3, input path, output path.
-int op3(int argc, const char* inputPath, const char* outputPath);
+// Both operations take the converter's vector "-o ", target path, input path (no program
+// name) with its count 3, then the input and the output path they work on. 0 = written.
+// Operation 2: a netpbm picture (PPM, PGM, PBM) to Utah RLE.
+int op2(char** argv, int argc, const char* inputPath, const char* outputPath);
+// Operation 3: Utah RLE to Wavefront RLA.
+int op3(char** argv, int argc, const char* inputPath, const char* outputPath);
+
+// Why the last operation failed ("" after a success), for the batch's diagnostics.
+const char* last_error();
+// The time a converter program may run before it is stopped (default two minutes).
+void set_time_limit(int milliseconds);
 
 }  // namespace tmrle

@@ -1,0 +1,30 @@
+#pragma once
+// The project's own codecs for the formats netpbm has no converter for. A reader turns the
+// whole file into a picture (nullopt with *error on a file it cannot take); a writer turns
+// a picture into the whole file (nullopt with *error when the picture cannot be written).
+#include <optional>
+#include <string>
+
+#include "tmgraphc/picture.h"
+
+namespace tmgraphc {
+
+using Reader = std::optional<Picture> (*)(const std::string& bytes, std::string* error);
+using Writer = std::optional<std::string> (*)(const Picture& picture, std::string* error);
+
+// Rayshade height field: a size, then size × size heights, bottom row first.
+std::optional<Picture> read_heightfield(const std::string&, std::string*);
+std::optional<std::string> write_heightfield(const Picture&, std::string*);
+// Koala Paint (C64 multicolour, 160 × 200 double-wide pixels, shown as 320 × 200).
+std::optional<Picture> read_koala(const std::string&, std::string*);
+std::optional<std::string> write_koala(const Picture&, std::string*);
+// Doodle (C64 hires, 320 × 200, two colours per 8 × 8 cell).
+std::optional<Picture> read_doodle(const std::string&, std::string*);
+// ZX Spectrum screen dump (256 × 192, 6912 bytes).
+std::optional<Picture> read_zx_screen(const std::string&, std::string*);
+// Alias/Wavefront PIX (24-bit run-length).
+std::optional<std::string> write_alias_pix(const Picture&, std::string*);
+// VRML 2 world showing the picture as a textured rectangle.
+std::optional<std::string> write_vrml(const Picture&, std::string*);
+
+}  // namespace tmgraphc

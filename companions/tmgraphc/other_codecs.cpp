@@ -1,0 +1,133 @@
+// Own codecs of formats that stand alone: the Rayshade height field, the ZX Spectrum
+// screen, Alias PIX and VRML 2.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "tmgraphc/codecs.h"
+
+namespace tmgraphc {
+namespace {
+
+void put_be16(std::string& out, int v) {
+    out += char((v >> 8) & 0xFF);
+    out += char(v & 0xFF);
+}
+
+bool fail(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+}  // namespace
+
+// A 32-bit size in the machine's byte order, then size × size 32-bit floats, the bottom
+// row first. Heights 0..1 map to black..white; larger heights are clipped.
+std::optional<Picture> read_heightfield(const std::string& bytes, std::string* error) {
+    int32_t size = 0;
+    if (bytes.size() < 4) return fail(error, "the height field has no size"), std::nullopt;
+    std::memcpy(&size, bytes.data(), 4);
+    if (size < 1 || size > 8192 || bytes.size() != 4 + size_t(size) * size_t(size) * 4)
+        return fail(error, "the height field's size does not match its length"), std::nullopt;
+    Picture p(size, size, Kind::Grey);
+    const char* data = bytes.data() + 4;
+    for (int row = 0; row < size; ++row)
+        for (int x = 0; x < size; ++x) {
+            float h = 0;
+            std::memcpy(&h, data + (size_t(row) * size_t(size) + size_t(x)) * 4, 4);
+            if (!(h >= 0)) h = 0;  // NaN and below zero
+            const uint8_t v = uint8_t(std::min(255.0f, h * 255.0f + 0.5f));
+            p.at(x, size - 1 - row) = {v, v, v};
+        }
+    return p;
+}
+
+std::optional<std::string> write_heightfield(const Picture& source, std::string*) {
+    const int size = std::max(source.width, source.height);
+    const Picture p = fit(source, size, size);
+    std::string out(4 + size_t(size) * size_t(size) * 4, '\0');
+    const int32_t s = size;
+    std::memcpy(out.data(), &s, 4);
+    for (int row = 0; row < size; ++row)
+        for (int x = 0; x < size; ++x) {
+            const float h = float(luminance(p.at(x, size - 1 - row))) / 255.0f;
+            std::memcpy(out.data() + 4 + (size_t(row) * size_t(size) + size_t(x)) * 4, &h, 4);
+        }
+    return out;
+}
+
+// 6144 bytes of bitmap in the Spectrum's interleaved line order, then 768 attributes
+// (ink bits 0-2, paper bits 3-5, bright bit 6) for the 8 × 8 cells.
+std::optional<Picture> read_zx_screen(const std::string& bytes, std::string* error) {
+    if (bytes.size() != 6912) return fail(error, "a ZX Spectrum screen is 6912 bytes long"), std::nullopt;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    Picture p(256, 192);
+    for (int y = 0; y < 192; ++y) {
+        const int line = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
+        for (int xb = 0; xb < 32; ++xb) {
+            const uint8_t bits = b[line + xb];
+            const uint8_t attr = b[6144 + (y / 8) * 32 + xb];
+            const uint8_t level = (attr & 0x40) ? 0xFF : 0xD7;
+            auto colour = [level](int c) {
+                return Rgb{uint8_t((c & 2) ? level : 0), uint8_t((c & 4) ? level : 0), uint8_t((c & 1) ? level : 0)};
+            };
+            const Rgb ink = colour(attr & 7), paper = colour((attr >> 3) & 7);
+            for (int bit = 0; bit < 8; ++bit) p.at(xb * 8 + bit, y) = (bits & (0x80 >> bit)) ? ink : paper;
+        }
+    }
+    return p;
+}
+
+// Header of five big-endian 16-bit values (width, height, x and y offset, 24 bits), then
+// each row as runs of (count 1-255, blue, green, red).
+std::optional<std::string> write_alias_pix(const Picture& p, std::string* error) {
+    if (p.width > 65535 || p.height > 65535) return fail(error, "Alias PIX holds at most 65535 × 65535"), std::nullopt;
+    std::string out;
+    put_be16(out, p.width);
+    put_be16(out, p.height);
+    put_be16(out, 0);
+    put_be16(out, 0);
+    put_be16(out, 24);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width;) {
+            const Rgb c = p.at(x, y);
+            int run = 1;
+            while (x + run < p.width && run < 255 && p.at(x + run, y) == c) ++run;
+            out += char(run);
+            out += char(c.b);
+            out += char(c.g);
+            out += char(c.r);
+            x += run;
+        }
+    }
+    return out;
+}
+
+// A VRML 2 world: one rectangle as wide and high as the picture, in metres, textured
+// with the picture itself (PixelTexture rows run from the bottom).
+std::optional<std::string> write_vrml(const Picture& p, std::string*) {
+    std::string out = "#VRML V2.0 utf8\n";
+    const double w = p.width / 100.0, h = p.height / 100.0;
+    char line[160];
+    out += "Shape {\n  appearance Appearance {\n    texture PixelTexture {\n";
+    std::snprintf(line, sizeof line, "      image %d %d 3\n", p.width, p.height);
+    out += line;
+    for (int y = p.height - 1; y >= 0; --y) {
+        out += "       ";
+        for (int x = 0; x < p.width; ++x) {
+            const Rgb c = p.at(x, y);
+            std::snprintf(line, sizeof line, " 0x%02X%02X%02X", c.r, c.g, c.b);
+            out += line;
+        }
+        out += "\n";
+    }
+    out += "    }\n  }\n  geometry IndexedFaceSet {\n";
+    std::snprintf(line, sizeof line, "    coord Coordinate { point [ 0 0 0, %g 0 0, %g %g 0, 0 %g 0 ] }\n", w, w, h, h);
+    out += line;
+    out += "    coordIndex [ 0 1 2 3 -1 ]\n";
+    out += "    texCoord TextureCoordinate { point [ 0 0, 1 0, 1 1, 0 1 ] }\n";
+    out += "    solid FALSE\n  }\n}\n";
+    return out;
+}
+
+}  // namespace tmgraphc

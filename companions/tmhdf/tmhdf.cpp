@@ -1,0 +1,111 @@
+// Tmhdf: pictures into and out of HDF files with HDF4's jpeg2hdf and hdf2jpeg, run as child
+// processes on private or temporary names, so a failure leaves no partial file.
+#include "tmhdf/tmhdf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/child_process.h"
+#include "common/temp_target.h"
+#include "tmgraphc/scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace tmhdf {
+namespace {
+
+std::string g_error;
+int g_limitMs = 120000;
+
+int failed(std::string why, int result = 1) {
+    g_error = std::move(why);
+    return result;
+}
+
+// The programs take plain path arguments: make sure none can pass for a switch.
+std::string as_argument(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    return ec ? "./" + path : p.string();
+}
+
+bool valid(int argc, char** argv) {
+    if (argc != 3 || !argv) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!argv[i] || !*argv[i]) return false;
+    return true;
+}
+
+tram::ChildRun run(const std::vector<std::string>& argv) {
+    return tram::run_child(argv, "", "", std::chrono::milliseconds(g_limitMs));
+}
+
+// hdf2jpeg names its files after the HDF reference numbers: "img<ref>.jpg".
+long reference_of(const fs::path& p) {
+    const std::string stem = p.stem().string();
+    try {
+        return std::stol(stem.substr(3));
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+int op1(int argc, char** argv) {
+    g_error.clear();
+    if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", JPEG, HDF");
+    const std::string jpeg = argv[1], hdf = argv[2];
+    tram::TempTarget temp(hdf, ".hdf");
+    if (!temp.ok()) return failed("cannot write in the folder of " + hdf);
+    // jpeg2hdf adds to an existing HDF file and cannot open an empty one: it creates the
+    // file under the unique temporary name itself.
+    std::remove(temp.path().c_str());
+    tram::ChildRun r = run({"jpeg2hdf", as_argument(jpeg), as_argument(temp.path())});
+    if (!r.succeeded()) return failed(r.failure("jpeg2hdf"));
+    std::error_code ec;
+    if (fs::file_size(temp.path(), ec) == 0 || ec) return failed("jpeg2hdf wrote nothing");
+    return temp.commit() ? 0 : failed("cannot write " + hdf);
+}
+
+int op2(int argc, char** argv) {
+    g_error.clear();
+    if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", HDF, pattern", 0);
+    const std::string hdf = argv[1], pattern = argv[2];
+    const auto hash = pattern.rfind('#');
+    if (hash == std::string::npos || pattern.find('/', hash) != std::string::npos)
+        return failed("Tmhdf: the name pattern \"" + pattern + "\" has no \"#\" in its file name", 0);
+    tmgraphc::Scratch scratch;
+    if (!scratch.ok()) return failed("cannot create a temporary folder", 0);
+    tram::ChildRun r = run({"hdf2jpeg", as_argument(hdf), scratch.file("img#.jpg")});
+    if (!r.succeeded()) return failed(r.failure("hdf2jpeg"), 0);
+
+    std::vector<fs::path> pictures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(scratch.file("img#.jpg")).parent_path(), ec))
+        if (entry.path().extension() == ".jpg" && reference_of(entry.path()) >= 0) pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end(),
+              [](const fs::path& a, const fs::path& b) { return reference_of(a) < reference_of(b); });
+    if (pictures.empty()) return failed(hdf + " holds no JPEG picture", 0);
+
+    int written = 0;
+    for (const fs::path& picture : pictures) {
+        std::string bytes;
+        std::string name = pattern;
+        name.replace(hash, 1, std::to_string(written + 1));
+        if (!tmgraphc::read_whole_file(picture.string(), &bytes) || !tram::write_whole_file(name, bytes))
+            return failed("cannot write " + name, written);
+        ++written;
+    }
+    return written;
+}
+
+const char* last_error() { return g_error.c_str(); }
+
+void set_time_limit(int milliseconds) { g_limitMs = milliseconds > 0 ? milliseconds : 120000; }
+
+}  // namespace tmhdf
