@@ -1,5 +1,6 @@
 #include "convert/driver.h"
 
+#include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -44,6 +45,19 @@ bool begins_with_ci(const std::string& text, const char* prefix) {
 bool target_exists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// A path the file system cannot take: longer than PATH_MAX, or a name longer than NAME_MAX.
+bool too_long_for_the_system(const std::string& path) {
+    if (path.size() >= PATH_MAX) return true;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end - start > NAME_MAX) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool is_windows_logo(const std::string& path) {
@@ -280,6 +294,10 @@ Step Batch::dispatch(BatchFile& file) {
     const RouteRow* row = routes_.find(file.targetRoute, file.sourceRoute);
     if (file.target.empty()) {
         notWritten(file, "no target format is selected");
+        return Step::NextFile;
+    }
+    if (too_long_for_the_system(file.target)) {
+        notWritten(file, "the target name is too long for the file system");
         return Step::NextFile;
     }
     if (!row) {

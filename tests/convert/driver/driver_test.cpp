@@ -385,6 +385,17 @@ TEST_F(DriverTest, UnreadableContentYieldsNoTargetWithoutAMessage) {
     EXPECT_EQ(host.summaries.size(), 1u);
 }
 
+TEST_F(DriverTest, TargetNameTooLongForTheFileSystemIsRefused) {
+    source("a.bmp");
+    source("b.bmp");
+    chooseImage(kGif);
+    state.singleTarget = true;
+    BatchResult r = run(std::string(300, 'x'));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(r.files.size(), 2u);
+    for (const auto& f : r.files) EXPECT_EQ(f.reason, "the target name is too long for the file system");
+}
+
 TEST_F(DriverTest, WorkFilesAreRemovedAfterEveryFileEvenWhenTheRouteFails) {
     source("a.bmp");
     source("b.bmp");
