@@ -205,7 +205,37 @@ bool szdd_compress(const std::string& data, const std::string& target, std::stri
     return true;
 }
 
+std::vector<std::string> medium_missing(const MediumSources& from) {
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (const CopyEntry& e : copy_list()) {
+        switch (e.origin) {
+        case Origin::Program:
+            if (!fs::is_regular_file(from.bin + "/" + e.from, ec))
+                missing.push_back(from.bin + "/" + e.from + " is not built (copy list entry " + e.medium + ")");
+            break;
+        case Origin::Source:
+        case Origin::HelpPages:
+            if (!fs::exists(from.source + "/" + e.from, ec))
+                missing.push_back(from.source + "/" + e.from + " is missing (copy list entry " + e.medium + ")");
+            break;
+        case Origin::SystemFont:
+            if (!fs::is_regular_file(from.fonts + "/" + e.from, ec))
+                missing.push_back(from.fonts + "/" + e.from + " is missing (Debian package fonts-urw-base35)");
+            break;
+        case Origin::FontMap: break;
+        }
+    }
+    return missing;
+}
+
 bool build_medium(const MediumSources& from, const std::string& out, std::string* error) {
+    // Every missing file is named at once, before any work.
+    if (const auto missing = medium_missing(from); !missing.empty()) {
+        error->clear();
+        for (const std::string& m : missing) *error += (error->empty() ? "" : "\ndist: ") + m;
+        return false;
+    }
     std::error_code ec;
     const std::string staging = out + ".new";
     fs::remove_all(staging, ec);

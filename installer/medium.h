@@ -3,6 +3,7 @@
 // copy list compressed with mscompress under its medium name. A file of the list that the
 // build does not provide makes the whole medium fail; nothing is left half-made.
 #include <string>
+#include <vector>
 
 namespace tram::install {
 
@@ -18,6 +19,9 @@ struct CopyEntry;
 // The plain bytes of one entry of the copy list as the medium carries them (before
 // compression); false with a message naming what is missing.
 bool medium_entry_bytes(const CopyEntry& entry, const MediumSources& from, std::string* data, std::string* error);
+
+// What the medium would lack, one message per file; empty when it can be made.
+std::vector<std::string> medium_missing(const MediumSources& from);
 
 // Builds the medium in out (replaced whole on success). False with a message.
 bool build_medium(const MediumSources& from, const std::string& out, std::string* error);

@@ -2,7 +2,7 @@
 // programs, then uninst.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QProcess>
 
 #include <filesystem>
@@ -11,6 +11,10 @@
 #include "installer/desktop_entry.h"
 #include "installer/medium.h"
 #include "installer/progman.h"
+#include "mainwindow/control_ids.h"
+#include "mainwindow/main_dialog.h"
+#include "mainwindow/program.h"
+#include "platform/prompter.h"
 #include "medium_fixture.h"
 #include "platform/registry_hive.h"
 #include "run_program.h"
@@ -72,6 +76,22 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     EXPECT_EQ(settings.gif.nbcolors, 0u);
     EXPECT_EQ(settings.jpeg.quality, 75u);
 
+    // The converter's program entry over this hive opens its window without a message.
+    {
+        ScriptedPrompter prompts;
+        ScopedPrompter scope(prompts);
+        HiveRegistry converterHive;
+        bool shown = false;
+        EXPECT_EQ(ui::run_converter(converterHive,
+                                    [&](ui::MainDialog& w) {
+                                        shown = w.isVisible();
+                                        w.command(ui::kCmdClose);
+                                    }),
+                  0);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(prompts.texts().empty()) << prompts.texts().front();
+    }
+
     // The installed front end finds its installation (no "not correctly installed" note).
     const std::string source = fresh_folder("src") + "/a.txt";
     tram::test::write_file(source, "line\n");
@@ -119,7 +139,7 @@ TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
