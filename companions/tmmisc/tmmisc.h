@@ -1,17 +1,48 @@
 #pragma once
-// Operations of libTmmisc.so that the converter calls. Home-computer and vendor formats, metafiles, FLC frames.
+// Operations of libTmmisc.so that the converter calls: home-computer formats by file
+// names, Windows and enhanced metafiles drawn at a size, FLC/FLI animations split into
+// numbered PPM frames.
+#include <cstdint>
+
 #include "common/argvector.h"
 #include "common/progress.h"
 
 namespace tmmisc {
 
-// Operation 1: formats from the extensions. Non-zero = success.
+// Operation 1: converts inputPath to outputPath, the formats taken from the extensions
+// (case ignored). Non-zero = written. The pairs it knows:
+//   .tap -> .scr            the 6912-byte screen of a Spectrum tape's CODE block
+//   .scr -> .prg            a 48K memory image that shows the screen (the snapshot source)
+//   .prg -> .sna .z80 .zx   Spectrum snapshots (Mirage .sna, Z80 v1, KGB .zx)
+//   .scr .sna .z80 .zx .tap -> .bmp   the Spectrum screen as a 256 x 192 picture
+//   .clp -> .bmp            the device-independent bitmap of a Windows clipboard file
+// Anything else returns 0 and writes nothing: the converter's "cannot be read" path.
 int op1(const char* inputPath, const char* outputPath);
-// Operation 3: opens a Windows metafile; returns a handle (nullptr on failure) that the
-// metafile renderer of the route draws. Its type is defined by the metafile unit.
-void* op3(tram::ProgressWindow* mainWindow, const char* wmfPath);
-// Operation 5: argc 3, argv "Tramorine", FLC source path, target path. Returns the number
-// of numbered PPM frames written in the temporary folder.
+
+// A metafile opened by op3 or open_enhanced; released with close_metafile.
+struct Metafile;
+// Operation 3: opens a Windows metafile (placeable or not); nullptr when it is none.
+Metafile* op3(tram::ProgressWindow* mainWindow, const char* wmfPath);
+// What stands in for GetEnhMetaFile: opens an enhanced metafile; nullptr when it is none.
+Metafile* open_enhanced(const char* emfPath);
+// The bounds rectangle of an enhanced metafile's header (device units); false for a WMF.
+bool enhanced_bounds(const Metafile* metafile, int* left, int* top, int* right, int* bottom);
+// Draws the metafile stretched to width x height into pixels (0xAARRGGBB, top row first,
+// width * height of them) over a white background. false when it cannot be drawn.
+bool play_metafile(const Metafile* metafile, int width, int height, uint32_t* pixels);
+void close_metafile(Metafile* metafile);
+
+// Operation 5: argc 3, argv "Tramorine", FLC or FLI source path, target path. The frames
+// are written as "<target's folder>/<target's base name>.%04d.ppm", numbered from 1 (the
+// ring frame that loops back to the first is not written). Returns the number of frames
+// written, 0 when the source cannot be read.
 int op5(int argc, char** argv);
+
+// The readers on bytes in memory (for the operations above and the fuzz harnesses).
+// Each returns false on input it cannot read.
+bool spectrum_screen(const uint8_t* data, size_t size, const char* extension, uint8_t screen[6912]);
+bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
+                bool (*frame)(void* context, int number, int width, int height, const uint8_t* rgb),
+                void* context, int* written);
 
 }  // namespace tmmisc

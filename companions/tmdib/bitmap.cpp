@@ -1,0 +1,185 @@
+// Pictures as BMP files: the capture of a surface, the BMP writer and the uncompressed BMP
+// reader that stands in for loading a bitmap from a file.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "common/temp_target.h"
+#include "tmdib/bytes.h"
+#include "tmdib/tmdib.h"
+#include "tmdib/dib.h"
+
+namespace tmdib {
+
+void release(Picture* picture) { delete picture; }
+
+Picture* op2(const Surface* window, int, int width, int height) {
+    if (!window || width <= 0 || height <= 0 || width > window->width || height > window->height) return nullptr;
+    if (window->pixels.size() != size_t(window->width) * size_t(window->height)) return nullptr;
+    auto* picture = new Picture{width, height, 0, 0, {}};
+    picture->pixels.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) picture->pixels.push_back(window->pixels[size_t(y) * window->width + x]);
+    return picture;
+}
+
+Picture* op4(const Picture* picture, int) {
+    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
+    return new Picture(*picture);
+}
+
+std::string bmp_bytes(const Picture& picture) {
+    bool alpha = false;
+    for (uint32_t p : picture.pixels) alpha = alpha || (p >> 24) != 0xFF;
+    const int bpp = alpha ? 32 : 24;
+    const uint32_t stride = (uint32_t(picture.width) * bpp / 8 + 3) & ~3u;
+    const uint32_t headerSize = alpha ? 108 : 40;  // BITMAPV4HEADER carries the alpha mask
+    const uint32_t offset = 14 + headerSize;
+    const uint32_t imageSize = stride * uint32_t(picture.height);
+    std::string out;
+    out += "BM";
+    le::put32(out, offset + imageSize);
+    le::put32(out, 0);
+    le::put32(out, offset);
+    le::put32(out, headerSize);
+    le::put32(out, uint32_t(picture.width));
+    le::put32(out, uint32_t(picture.height));
+    le::put16(out, 1);
+    le::put16(out, unsigned(bpp));
+    le::put32(out, alpha ? 3 : 0);  // BI_BITFIELDS with the masks below
+    le::put32(out, imageSize);
+    le::put32(out, 2835);
+    le::put32(out, 2835);
+    le::put32(out, 0);
+    le::put32(out, 0);
+    if (alpha) {
+        le::put32(out, 0x00FF0000);
+        le::put32(out, 0x0000FF00);
+        le::put32(out, 0x000000FF);
+        le::put32(out, 0xFF000000);
+        out += "BGRs";  // LCS_WINDOWS_COLOR_SPACE, stored little-endian
+        out.append(48, '\0');
+    }
+    for (int y = picture.height - 1; y >= 0; --y) {
+        size_t rowStart = out.size();
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t p = picture.pixels[size_t(y) * picture.width + x];
+            out += char(p & 0xFF);
+            out += char(p >> 8 & 0xFF);
+            out += char(p >> 16 & 0xFF);
+            if (alpha) out += char(p >> 24);
+        }
+        out.append(stride - (out.size() - rowStart), '\0');
+    }
+    return out;
+}
+
+void op3(const Picture* picture, const char* bmpPath) {
+    if (!picture || !bmpPath || picture->width <= 0 || picture->height <= 0) return;
+    if (picture->pixels.size() != size_t(picture->width) * size_t(picture->height)) return;
+    tram::write_whole_file(bmpPath, bmp_bytes(*picture));
+}
+
+// One device-independent bitmap: the header at data, pixels from bits on. A cursor's
+// bitmap has twice its height (the colour rows, then the AND mask).
+Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bitsOffset, bool withMask) {
+    if (!le::has(size, header, 40)) return nullptr;
+    const uint8_t* h = data + header;
+    const uint32_t headerSize = le::u32(h);
+    const int32_t width = le::s32(h + 4);
+    int32_t height = le::s32(h + 8);
+    const unsigned bpp = le::u16(h + 14);
+    const uint32_t compression = le::u32(h + 16);
+    uint32_t coloursUsed = le::u32(h + 32);
+    if (headerSize < 40 || width <= 0 || width > 16384) return nullptr;
+    bool topDown = height < 0;
+    if (topDown) {
+        if (withMask || height == INT32_MIN) return nullptr;
+        height = -height;
+    }
+    if (withMask) height /= 2;
+    if (height <= 0 || height > 16384) return nullptr;
+    if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32)) return nullptr;
+    if (!(compression == 0 || (compression == 3 && bpp == 32))) return nullptr;
+    if (bpp <= 8) {
+        if (coloursUsed == 0 || coloursUsed > (1u << bpp)) coloursUsed = 1u << bpp;
+    } else {
+        coloursUsed = 0;
+    }
+    const size_t palette = header + headerSize + (compression == 3 && headerSize == 40 ? 12 : 0);
+    if (!le::has(size, palette, size_t(coloursUsed) * 4)) return nullptr;
+    if (bitsOffset == 0) bitsOffset = palette + size_t(coloursUsed) * 4;
+    const size_t stride = (size_t(width) * bpp + 31) / 32 * 4;
+    const size_t maskStride = (size_t(width) + 31) / 32 * 4;
+    if (!le::has(size, bitsOffset, stride * size_t(height))) return nullptr;
+    const bool maskPresent = withMask && le::has(size, bitsOffset + stride * height, maskStride * size_t(height));
+
+    auto picture = std::make_unique<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.resize(size_t(width) * size_t(height));
+    bool anyAlpha = false;
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* bits = data + bitsOffset + stride * size_t(row);
+        const int32_t y = topDown ? row : height - 1 - row;
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t argb;
+            if (bpp <= 8) {
+                size_t bit = size_t(x) * bpp;
+                unsigned index = (bits[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+                if (index >= coloursUsed) index = 0;
+                const uint8_t* c = data + palette + index * 4;
+                argb = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+            } else if (bpp == 24) {
+                const uint8_t* c = bits + size_t(x) * 3;
+                argb = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+            } else {
+                const uint8_t* c = bits + size_t(x) * 4;
+                argb = uint32_t(c[3]) << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
+                anyAlpha = anyAlpha || c[3] != 0;
+            }
+            picture->pixels[size_t(y) * width + x] = argb;
+        }
+    }
+    // 32-bit pixels carry their own alpha; a bitmap whose alpha is all zero does not.
+    if (bpp == 32 && !anyAlpha)
+        for (auto& p : picture->pixels) p |= 0xFF000000u;
+    if (maskPresent && !(bpp == 32 && anyAlpha)) {
+        const size_t maskStart = bitsOffset + stride * size_t(height);
+        for (int32_t row = 0; row < height; ++row) {
+            const uint8_t* mask = data + maskStart + maskStride * size_t(row);
+            const int32_t y = height - 1 - row;
+            for (int32_t x = 0; x < width; ++x)
+                if (mask[x / 8] >> (7 - x % 8) & 1) picture->pixels[size_t(y) * width + x] &= 0x00FFFFFFu;
+        }
+    }
+    return picture.release();
+}
+
+Picture* read_bmp(const uint8_t* data, size_t size) {
+    if (!le::has(size, 0, 14) || data[0] != 'B' || data[1] != 'M') return nullptr;
+    const uint32_t bits = le::u32(data + 10);
+    if (bits < 54 || bits >= size) return nullptr;
+    return decode_dib(data, size, 14, bits, false);
+}
+
+bool read_whole(const char* path, std::string& bytes, size_t limit) {
+    if (!path) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    if (length < 0 || size_t(length) > limit) return false;
+    in.seekg(0);
+    bytes.resize(size_t(length));
+    return bool(in.read(bytes.data(), length));
+}
+
+Picture* load_bitmap(const char* bmpPath) {
+    std::string bytes;
+    if (!read_whole(bmpPath, bytes, size_t(1) << 31)) return nullptr;
+    return read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace tmdib

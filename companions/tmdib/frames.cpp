@@ -1,0 +1,77 @@
+// AVI films to numbered BMP frames, decoded with libavformat/libavcodec.
+#include <cstring>
+#include <string>
+
+#include "common/temp_target.h"
+#include "tmdib/dib.h"
+#include "tmmpeg/avkit.h"
+
+namespace tmdib {
+namespace {
+
+std::string temp_prefix() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
+int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more) {
+    if (more) *more = false;
+    if (!aviPath || maxFrames <= 0) return 0;
+    const std::string first = prefix && *prefix ? prefix : temp_prefix();
+    avkit::clear_error();
+    avkit::Input input;
+    std::string error;
+    if (!input.open(aviPath, error)) {
+        avkit::report("Tmdib", error);
+        return 0;
+    }
+    const int video = input.open_decoder(AVMEDIA_TYPE_VIDEO, error);
+    if (video < 0) {
+        avkit::report("Tmdib", error);
+        return 0;
+    }
+    const int64_t expected = input.stream(video)->nb_frames;
+    int written = 0, lastPercent = -1;
+    std::unique_ptr<avkit::Scaler> scaler;
+    auto sink = [&](int stream, AVFrame* frame) {
+        if (stream != video) return true;
+        if (written >= maxFrames) {
+            if (more) *more = true;
+            return false;
+        }
+        if (!scaler) scaler = std::make_unique<avkit::Scaler>(AV_PIX_FMT_BGRA, frame->width, frame->height);
+        avkit::FramePtr bgra = scaler->convert(frame);
+        if (!bgra) return false;
+        Picture picture{bgra->width, bgra->height, 0, 0, {}};
+        picture.pixels.resize(size_t(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            const uint8_t* row = bgra->data[0] + size_t(y) * bgra->linesize[0];
+            for (int x = 0; x < picture.width; ++x)
+                picture.pixels[size_t(y) * picture.width + x] = 0xFF000000u | uint32_t(row[4 * x + 2]) << 16 |
+                                                                  uint32_t(row[4 * x + 1]) << 8 | row[4 * x];
+        }
+        const std::string name = first + std::to_string(written) + ".bmp";
+        if (!tram::write_whole_file(name, bmp_bytes(picture))) {
+            avkit::report("Tmdib", "cannot write " + name);
+            return false;
+        }
+        ++written;
+        if (progress) {
+            double done = expected > 0 ? double(written) / double(expected) : input.position();
+            int percent = int(std::min(1.0, done) * 100);
+            if (percent != lastPercent) progress->command(tram::kCmdFileProgress, percent);
+            lastPercent = percent;
+        }
+        return true;
+    };
+    // Running out of room for more frames is not a failure of the frames written so far.
+    if (!input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error) && !(more && *more) && written == 0)
+        avkit::report("Tmdib", error);
+    return written;
+}
+
+}  // namespace tmdib

@@ -1,0 +1,241 @@
+// FLI and FLC animations: the 8-bit frames decoded chunk by chunk into RGB pictures.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tmmisc/misc_io.h"
+#include "tmmisc/tmmisc.h"
+
+namespace tmmisc {
+namespace {
+
+struct Reader {
+    const uint8_t* d;
+    size_t size;
+    unsigned u8(size_t at) const { return at < size ? d[at] : 0; }
+    unsigned u16(size_t at) const { return u8(at) | u8(at + 1) << 8; }
+    uint32_t u32(size_t at) const { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; }
+};
+
+enum : unsigned {
+    kColor256 = 4, kDeltaFlc = 7, kColor64 = 11, kDeltaFli = 12, kBlack = 13, kByteRun = 15, kCopy = 16,
+};
+
+class Canvas {
+public:
+    Canvas(int w, int h) : width(w), height(h), index(size_t(w) * h, 0), palette(768, 0) {}
+    int width, height;
+    std::vector<uint8_t> index, palette;
+    uint8_t* row(int y) { return &index[size_t(y) * width]; }
+};
+
+bool colours(const Reader& r, size_t at, size_t end, Canvas& c, bool sixBit) {
+    unsigned packets = r.u16(at);
+    at += 2;
+    unsigned entry = 0;
+    while (packets-- > 0) {
+        if (at + 2 > end) return false;
+        entry += r.u8(at);
+        unsigned count = r.u8(at + 1);
+        at += 2;
+        if (count == 0) count = 256;
+        for (unsigned k = 0; k < count; ++k, ++entry) {
+            if (at + 3 > end) return false;
+            if (entry < 256)
+                for (int ch = 0; ch < 3; ++ch) {
+                    unsigned v = r.u8(at + ch);
+                    c.palette[entry * 3 + ch] = uint8_t(sixBit ? (v & 63) << 2 | (v & 63) >> 4 : v);
+                }
+            at += 3;
+        }
+    }
+    return true;
+}
+
+bool byte_run(const Reader& r, size_t at, size_t end, Canvas& c) {
+    for (int y = 0; y < c.height; ++y) {
+        ++at;  // packet count of the line, not relied on
+        uint8_t* row = c.row(y);
+        for (int x = 0; x < c.width;) {
+            if (at >= end) return false;
+            int count = int8_t(r.u8(at++));
+            if (count > 0) {
+                if (at >= end) return false;
+                const uint8_t v = uint8_t(r.u8(at++));
+                for (; count > 0 && x < c.width; --count) row[x++] = v;
+            } else {
+                for (count = -count; count > 0 && x < c.width; --count) {
+                    if (at >= end) return false;
+                    row[x++] = uint8_t(r.u8(at++));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool delta_fli(const Reader& r, size_t at, size_t end, Canvas& c) {
+    int y = int(r.u16(at));
+    unsigned lines = r.u16(at + 2);
+    at += 4;
+    for (; lines > 0; --lines, ++y) {
+        if (y >= c.height || at >= end) return false;
+        unsigned packets = r.u8(at++);
+        int x = 0;
+        uint8_t* row = c.row(y);
+        while (packets-- > 0) {
+            if (at + 2 > end) return false;
+            x += int(r.u8(at++));
+            int count = int8_t(r.u8(at++));
+            if (count > 0) {
+                for (; count > 0; --count, ++x) {
+                    if (at >= end || x >= c.width) return false;
+                    row[x] = uint8_t(r.u8(at++));
+                }
+            } else {
+                if (at >= end) return false;
+                const uint8_t v = uint8_t(r.u8(at++));
+                for (count = -count; count > 0; --count, ++x) {
+                    if (x >= c.width) return false;
+                    row[x] = v;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool delta_flc(const Reader& r, size_t at, size_t end, Canvas& c) {
+    unsigned lines = r.u16(at);
+    at += 2;
+    int y = 0;
+    while (lines > 0) {
+        if (at + 2 > end || y >= c.height) return false;
+        const unsigned word = r.u16(at);
+        at += 2;
+        if ((word & 0xC000) == 0xC000) {  // skip lines
+            y += int(0x10000 - word);
+            continue;
+        }
+        if ((word & 0xC000) == 0x8000) {  // last pixel of the line
+            c.row(y)[c.width - 1] = uint8_t(word & 0xFF);
+            continue;
+        }
+        unsigned packets = word;
+        int x = 0;
+        uint8_t* row = c.row(y);
+        while (packets-- > 0) {
+            if (at + 2 > end) return false;
+            x += int(r.u8(at++));
+            int count = int8_t(r.u8(at++));
+            if (count > 0) {
+                for (; count > 0; --count, x += 2) {
+                    if (at + 2 > end || x >= c.width) return false;
+                    row[x] = uint8_t(r.u8(at));
+                    if (x + 1 < c.width) row[x + 1] = uint8_t(r.u8(at + 1));
+                    at += 2;
+                }
+            } else {
+                if (at + 2 > end) return false;
+                const uint8_t a = uint8_t(r.u8(at)), b = uint8_t(r.u8(at + 1));
+                at += 2;
+                for (count = -count; count > 0; --count, x += 2) {
+                    if (x >= c.width) return false;
+                    row[x] = a;
+                    if (x + 1 < c.width) row[x + 1] = b;
+                }
+            }
+        }
+        ++y;
+        --lines;
+    }
+    return true;
+}
+
+bool apply_chunk(const Reader& r, unsigned type, size_t at, size_t end, Canvas& c) {
+    switch (type) {
+    case kColor256: return colours(r, at, end, c, false);
+    case kColor64: return colours(r, at, end, c, true);
+    case kByteRun: return byte_run(r, at, end, c);
+    case kDeltaFli: return delta_fli(r, at, end, c);
+    case kDeltaFlc: return delta_flc(r, at, end, c);
+    case kBlack: std::fill(c.index.begin(), c.index.end(), 0); return true;
+    case kCopy:
+        if (end - at < c.index.size()) return false;
+        std::memcpy(c.index.data(), r.d + at, c.index.size());
+        return true;
+    default: return true;  // postage stamps and the like
+    }
+}
+
+}  // namespace
+
+bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
+                bool (*frame)(void*, int, int, int, const uint8_t*), void* context, int* written) {
+    *written = 0;
+    if (size < 128) return false;
+    Reader r{data, size};
+    const unsigned magic = r.u16(4);
+    if (magic != 0xAF11 && magic != 0xAF12) return false;
+    const unsigned frames = r.u16(6);
+    const int width = int(r.u16(8)), height = int(r.u16(10));
+    if (width <= 0 || height <= 0 || (r.u16(12) != 8 && r.u16(12) != 0)) return false;
+    size_t at = 128;
+    if (magic == 0xAF12 && r.u32(80) >= 128 && r.u32(80) < size) at = r.u32(80);
+    Canvas canvas(width, height);
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (unsigned f = 0; f < frames && int(f) < maxFrames;) {
+        if (at + 16 > size) return *written > 0;
+        const uint32_t length = r.u32(at);
+        const unsigned type = r.u16(at + 4);
+        if (length < 16 || length > size - at) return *written > 0;
+        if (type != 0xF1FA) {  // prefix chunks and the like
+            at += length;
+            continue;
+        }
+        const size_t end = at + length;
+        unsigned chunks = r.u16(at + 6);
+        size_t c = at + 16;
+        while (chunks-- > 0) {
+            if (c + 6 > end) return *written > 0;
+            const uint32_t chunkLength = r.u32(c);
+            if (chunkLength < 6 || chunkLength > end - c) return *written > 0;
+            if (!apply_chunk(r, r.u16(c + 4), c + 6, c + chunkLength, canvas)) return *written > 0;
+            c += chunkLength;
+        }
+        for (size_t i = 0; i < canvas.index.size(); ++i)
+            std::memcpy(&rgb[i * 3], &canvas.palette[size_t(canvas.index[i]) * 3], 3);
+        ++f;
+        if (!frame(context, int(f), width, height, rgb.data())) return false;
+        ++*written;
+        at = end;
+    }
+    return *written > 0;
+}
+
+namespace {
+struct FrameSink {
+    std::string stem;
+};
+bool write_frame(void* context, int number, int width, int height, const uint8_t* rgb) {
+    auto* sink = static_cast<FrameSink*>(context);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%04d.ppm", number);
+    return write_ppm(sink->stem + suffix, width, height, rgb);
+}
+}  // namespace
+
+int op5(int argc, char** argv) {
+    if (argc < 3 || !argv || !argv[1] || !argv[2]) return 0;
+    std::string bytes;
+    if (!read_file(argv[1], bytes)) return 0;
+    std::string target = argv[2];
+    const size_t slash = target.rfind('/'), dot = target.rfind('.');
+    FrameSink sink{dot != std::string::npos && (slash == std::string::npos || dot > slash) ? target.substr(0, dot) : target};
+    int written = 0;
+    // A frame number has four digits.
+    flc_frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 9999, write_frame, &sink, &written);
+    return written;
+}
+
+}  // namespace tmmisc

@@ -1,0 +1,138 @@
+// Windows metafiles drawn by libwmf (the imaging library's WMF reader) and enhanced
+// metafiles turned into SVG by libemf2svg and drawn by the imaging library's SVG reader,
+// both stretched to the size asked for over a white client area.
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <emf2svg.h>
+#include <magick/MagickCore.h>
+
+#include "tmmisc/misc_io.h"
+#include "tmmisc/tmmisc.h"
+
+namespace tmmisc {
+
+struct Metafile {
+    bool enhanced = false;
+    std::string bytes;   // WMF or EMF
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+namespace {
+
+constexpr size_t kLimit = size_t(64) << 20;
+
+uint32_t u32(const std::string& b, size_t at) {
+    const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
+    return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
+}
+unsigned u16(const std::string& b, size_t at) {
+    const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
+    return unsigned(d[0] | d[1] << 8);
+}
+
+void ensure_magick() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+    });
+}
+
+// Reads the picture from bytes through the coder named, stretches it and lays it over white.
+bool draw(const std::string& bytes, const char* coder, int width, int height, uint32_t* pixels) {
+    ensure_magick();
+    ImageInfo* info = AcquireImageInfo();
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    CopyMagickString(info->magick, coder, MaxTextExtent);
+    std::string name = std::string(coder) + ":metafile";
+    CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
+    Image* image = BlobToImage(info, bytes.data(), bytes.size(), exception);
+    bool ok = false;
+    if (image) {
+        Image* sized = ResizeImage(image, size_t(width), size_t(height), LanczosFilter, 1.0, exception);
+        if (sized) {
+            std::vector<uint8_t> bgra(size_t(width) * height * 4);
+            ok = ExportImagePixels(sized, 0, 0, size_t(width), size_t(height), "BGRA", CharPixel, bgra.data(),
+                                   exception) != MagickFalse;
+            for (size_t i = 0; ok && i < size_t(width) * height; ++i) {
+                const unsigned a = bgra[4 * i + 3];
+                auto over_white = [a](unsigned c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+                pixels[i] = 0xFF000000u | over_white(bgra[4 * i + 2]) << 16 | over_white(bgra[4 * i + 1]) << 8 |
+                            over_white(bgra[4 * i]);
+            }
+            DestroyImage(sized);
+        }
+        DestroyImage(image);
+    }
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(info);
+    return ok;
+}
+
+}  // namespace
+
+Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
+    auto* m = new Metafile;
+    if (!wmfPath || !read_file(wmfPath, m->bytes, kLimit) || m->bytes.size() < 18) {
+        delete m;
+        return nullptr;
+    }
+    // Placeable (Aldus) header, or the plain header: type 1 or 2, header of 9 words.
+    const bool placeable = u32(m->bytes, 0) == 0x9AC6CDD7u && m->bytes.size() >= 22 + 18;
+    const size_t h = placeable ? 22 : 0;
+    const unsigned type = u16(m->bytes, h), words = u16(m->bytes, h + 2);
+    if ((type != 1 && type != 2) || words != 9) {
+        delete m;
+        return nullptr;
+    }
+    return m;
+}
+
+Metafile* open_enhanced(const char* emfPath) {
+    auto* m = new Metafile;
+    m->enhanced = true;
+    // The header record: type 1, its size, the bounds, the frame, then " EMF".
+    if (!emfPath || !read_file(emfPath, m->bytes, kLimit) || m->bytes.size() < 88 || u32(m->bytes, 0) != 1 ||
+        std::memcmp(m->bytes.data() + 40, " EMF", 4) != 0) {
+        delete m;
+        return nullptr;
+    }
+    m->left = int32_t(u32(m->bytes, 8));
+    m->top = int32_t(u32(m->bytes, 12));
+    m->right = int32_t(u32(m->bytes, 16));
+    m->bottom = int32_t(u32(m->bytes, 20));
+    return m;
+}
+
+bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bottom) {
+    if (!m || !m->enhanced) return false;
+    *left = m->left;
+    *top = m->top;
+    *right = m->right;
+    *bottom = m->bottom;
+    return true;
+}
+
+bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
+    if (!m || !pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
+    if (!m->enhanced) return draw(m->bytes, "WMF", width, height, pixels);
+    generatorOptions options{};
+    options.nameSpace = const_cast<char*>("svg");
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    options.imgWidth = width;
+    options.imgHeight = height;
+    char* svg = nullptr;
+    size_t svgLength = 0;
+    std::string copy = m->bytes;  // the converter may write into its input
+    const int rc = emf2svg(copy.data(), copy.size(), &svg, &svgLength, &options);
+    std::string text = rc && svg ? std::string(svg, svgLength) : std::string();
+    std::free(svg);
+    if (text.empty()) return false;
+    return draw(text, "SVG", width, height, pixels);
+}
+
+void close_metafile(Metafile* m) { delete m; }
+
+}  // namespace tmmisc

@@ -1,0 +1,112 @@
+#include "tmmisc/misc_io.h"
+
+#include <cctype>
+#include <fstream>
+
+#include "common/temp_target.h"
+
+namespace tmmisc {
+
+bool read_file(const std::string& path, std::string& bytes, size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0 || size_t(length) > limit) return false;
+    in.seekg(0);
+    bytes.resize(size_t(length));
+    return bool(in.read(bytes.data(), length));
+}
+
+bool write_file(const std::string& path, const std::string& bytes) { return tram::write_whole_file(path, bytes); }
+
+namespace {
+void put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i) & 0xFF);
+}
+}  // namespace
+
+bool write_bmp(const std::string& path, const Rgb& picture) {
+    const uint32_t stride = (uint32_t(picture.width) * 3 + 3) & ~3u;
+    const uint32_t imageSize = stride * uint32_t(picture.height);
+    std::string out = "BM";
+    put32(out, 54 + imageSize);
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, uint32_t(picture.width));
+    put32(out, uint32_t(picture.height));
+    put32(out, 1 | 24 << 16);
+    put32(out, 0);
+    put32(out, imageSize);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = picture.height - 1; y >= 0; --y) {
+        const uint8_t* row = &picture.pixels[size_t(y) * picture.width * 3];
+        for (int x = 0; x < picture.width; ++x) {
+            out += char(row[3 * x + 2]);
+            out += char(row[3 * x + 1]);
+            out += char(row[3 * x]);
+        }
+        out.append(stride - uint32_t(picture.width) * 3, '\0');
+    }
+    return write_file(path, out);
+}
+
+bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb) {
+    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    out.append(reinterpret_cast<const char*>(rgb), size_t(width) * size_t(height) * 3);
+    return write_file(path, out);
+}
+
+std::string lower_extension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot);
+    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// A Windows clipboard file: [id][count], then one entry per format (Windows 3.1:
+// 16-bit format id, NT: 32-bit id and a wide name); CF_DIB (8) is a BMP without its
+// file header.
+bool clipboard_to_bmp(const std::string& bytes, const std::string& output) {
+    const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 4) return false;
+    const unsigned id = unsigned(d[0] | d[1] << 8), count = unsigned(d[2] | d[3] << 8);
+    const bool nt = id == 0xC351 || id == 0xC352;
+    if (id != 0xC350 && !nt) return false;
+    const size_t entry = nt ? 4 + 4 + 4 + 158 : 2 + 4 + 4 + 79;
+    auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24; };
+    for (unsigned i = 0; i < count; ++i) {
+        const size_t e = 4 + i * entry;
+        if (e + entry > size) return false;
+        const uint32_t format = nt ? u32(e) : uint32_t(d[e] | d[e + 1] << 8);
+        const size_t at = nt ? e + 4 : e + 2;
+        const uint32_t length = u32(at), offset = u32(at + 4);
+        if (format != 8) continue;
+        if (offset > size || length > size - offset || length < 40) return false;
+        const uint8_t* h = d + offset;
+        const uint32_t header = u32(offset), bpp = uint32_t(h[14] | h[15] << 8), compression = u32(offset + 16);
+        uint32_t colours = u32(offset + 32);
+        if (header < 40 || header > length) return false;
+        if (bpp <= 8 && colours == 0) colours = 1u << bpp;
+        if (bpp > 8) colours = 0;
+        const uint32_t masks = compression == 3 && header == 40 ? 12 : 0;
+        const uint64_t bits = 14ull + header + masks + 4ull * colours;
+        if (bits > 14ull + length) return false;
+        std::string out = "BM";
+        put32(out, 14 + length);
+        put32(out, 0);
+        put32(out, uint32_t(bits));
+        out.append(bytes, offset, length);
+        return write_file(output, out);
+    }
+    return false;
+}
+
+}  // namespace tmmisc

@@ -1,0 +1,38 @@
+#pragma once
+// Files and pictures as the Tmmisc codecs share them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tmmisc {
+
+// An 8-bit RGB picture, top row first.
+struct Rgb {
+    Rgb(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 3) {}
+    void set(int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        uint8_t* p = &pixels[(size_t(y) * width + x) * 3];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    }
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+// The whole file when it is at most limit bytes.
+bool read_file(const std::string& path, std::string& bytes, size_t limit = size_t(256) << 20);
+// Writes the whole file through a temporary name beside it.
+bool write_file(const std::string& path, const std::string& bytes);
+bool write_bmp(const std::string& path, const Rgb& picture);
+bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb);
+// Lower-case extension with its dot.
+std::string lower_extension(const std::string& path);
+
+// The codecs behind operation 1.
+bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std::string& output);
+bool tap_to_scr(const std::string& bytes, const std::string& output);
+bool scr_to_prg(const std::string& bytes, const std::string& output);
+bool prg_to_snapshot(const std::string& bytes, const std::string& ext, const std::string& output);
+bool clipboard_to_bmp(const std::string& bytes, const std::string& output);
+
+}  // namespace tmmisc

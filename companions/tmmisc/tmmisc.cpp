@@ -1,0 +1,59 @@
+// Operation 1: the conversions by file names, one row per pair of extensions.
+#include <string>
+
+#include "tmmisc/misc_io.h"
+#include "tmmisc/tmmisc.h"
+
+namespace tmmisc {
+namespace {
+
+using Codec = bool (*)(const std::string& bytes, const std::string& in, const std::string& out,
+                       const std::string& output);
+
+bool screen_to_bmp(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
+    return spectrum_to_bmp(b, in, o);
+}
+bool tap_scr(const std::string& b, const std::string&, const std::string&, const std::string& o) { return tap_to_scr(b, o); }
+bool scr_prg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return scr_to_prg(b, o); }
+bool prg_snapshot(const std::string& b, const std::string&, const std::string& out, const std::string& o) {
+    return prg_to_snapshot(b, out, o);
+}
+bool clp_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return clipboard_to_bmp(b, o);
+}
+
+struct Row {
+    const char* from;
+    const char* to;
+    Codec codec;
+};
+
+constexpr Row kRows[] = {
+    {".tap", ".scr", tap_scr},
+    {".scr", ".prg", scr_prg},
+    {".prg", ".sna", prg_snapshot},
+    {".prg", ".z80", prg_snapshot},
+    {".prg", ".zx", prg_snapshot},
+    {".scr", ".bmp", screen_to_bmp},
+    {".tap", ".bmp", screen_to_bmp},
+    {".sna", ".bmp", screen_to_bmp},
+    {".z80", ".bmp", screen_to_bmp},
+    {".zx", ".bmp", screen_to_bmp},
+    {".clp", ".bmp", clp_bmp},
+};
+
+}  // namespace
+
+int op1(const char* inputPath, const char* outputPath) {
+    if (!inputPath || !outputPath) return 0;
+    const std::string in = lower_extension(inputPath), out = lower_extension(outputPath);
+    for (const Row& row : kRows) {
+        if (in != row.from || out != row.to) continue;
+        std::string bytes;
+        if (!read_file(inputPath, bytes)) return 0;
+        return row.codec(bytes, in, out, outputPath) ? 1 : 0;
+    }
+    return 0;
+}
+
+}  // namespace tmmisc
