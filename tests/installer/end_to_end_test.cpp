@@ -67,6 +67,15 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     EXPECT_EQ(read_file(installed + "/Tmsound.map"), read_file(std::string(TM_SOURCE_DIR) + "/resources/sound/Tmsound.map"));
     EXPECT_TRUE(read_file(installed + "/fonts/n021003l.afm").find("FontName NimbusRoman-Regular") != std::string::npos);
 
+    // Ghostscript loads an installed font file as the font its FONTMAP names.
+    const std::string pfb = installed + "/fonts/n021003l.pfb";
+    const auto gs = run_program({"gs", "-q", "-dNODISPLAY", "-dSAFER", "--permit-file-read=" + pfb, "-c",
+                                 "FontDirectory /NimbusRoman-Regular known == (" + pfb +
+                                     ") (r) file .loadfont FontDirectory /NimbusRoman-Regular known == quit"},
+                                60);
+    EXPECT_EQ(gs.out, "false\ntrue\n") << gs.err;
+    EXPECT_NE(read_file(installed + "/fonts/FONTMAP").find("/Times-Roman /NimbusRoman-Regular ;"), std::string::npos);
+
     // The installation as the converter reads it.
     HiveRegistry hive;
     ASSERT_TRUE(hive.ok()) << hive.error();
