@@ -169,6 +169,9 @@ Step Batch::convertFile(int i) {
     if (Step s = nameTarget(file); s != Step::Go) return s;
     if (file.sourceRoute == kMpegAudioSource) {
         if (Step s = mpegAudioTarget(file); s != Step::Go) return s;
+        // No compatibility test here; but the WAV it writes over may be the user's, so the
+        // overwrite question applies as on every other route.
+        if (Step s = existingTarget(file); s != Step::Go) return s;
         showProgress(file);
         return dispatch(file);
     }
@@ -240,8 +243,7 @@ Step Batch::nameTarget(BatchFile& file) {
     return Step::Go;
 }
 
-// MPEG audio is always decoded to WAV beside the other targets; no compatibility test and
-// no overwrite question on this route.
+// MPEG audio is always decoded to WAV beside the other targets, without a compatibility test.
 Step Batch::mpegAudioTarget(BatchFile& file) {
     std::string wav = paths::join(targetFolder_, paths::base_name(file.currentSource) + ".wav");
     if (!begins_with_ci(state_.targetList.itemText, "wav")) {

@@ -303,15 +303,17 @@ TEST_F(DriverTest, MpegAudioQuestionAndWavNaming) {
     EXPECT_EQ(calls[0].sourceRoute, 12);
     EXPECT_EQ(calls[0].target, target("song.wav"));
 
-    // With the WAV-only list there is no question, and an existing target is not asked about.
+    // With the WAV-only list there is no question; a WAV already there is not written over
+    // without the overwrite question.
     calls.clear();
     host.messages.clear();
     source("song.mp3");
     chooseList(TargetKind::WavOnly, 0);
+    host.exists = {{ExistsAction::Next, ""}};
     run();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_TRUE(host.existsAsked.empty());
-    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(host.existsAsked, (std::vector<std::string>{target("song.wav")}));
+    EXPECT_TRUE(calls.empty());  // the first run's WAV was kept
 
     calls.clear();
     source("song.mp3");
