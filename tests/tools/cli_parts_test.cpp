@@ -1,0 +1,77 @@
+// The pure parts of tramorine-batch: the command line and the choice of the TargetList row.
+#include <gtest/gtest.h>
+
+#include "catalogue/format_lists.h"
+#include "cli_options.h"
+#include "cli_targets.h"
+
+using namespace tram;
+using namespace tram::cli;
+
+namespace {
+
+TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // "" when the line is good
+    } cases[] = {
+        {{"a.png"}, ""},
+        {{"--to=PNG", "--out", "/tmp/x", "a.png"}, ""},
+        {{"--", "-odd.png"}, ""},
+        {{}, "no source files given"},
+        {{"--to"}, "--to needs a value"},
+        {{"--yes", "--no", "a.png"}, "--yes and --no exclude each other"},
+        {{"--set", "GIF-nbcolors=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF-nbcolors=3\""},
+        {{"--set", "GIF/=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF/=3\""},
+        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, rename:NAME, cancel or ask, not \"maybe\""},
+        {{"--on-exists", "rename:x/y", "a.png"}, "--on-exists rename:NAME takes a file name without a folder"},
+        {{"--single", "dir/name", "a.png"}, "--single takes a file name without a folder"},
+        {{"--recursive=yes", "a.png"}, "unknown option --recursive"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error) << c.args.size();
+    Parsed p = parse_command_line({"--", "-odd.png", "--to"});
+    EXPECT_EQ(p.options.sources, (std::vector<std::string>{"-odd.png", "--to"}));
+    Parsed r = parse_command_line({"--on-exists", "rename:fresh", "-r", "--set", "JPEG/quality=9", "d"});
+    EXPECT_EQ(r.options.onExists, OnExists::Rename);
+    EXPECT_EQ(r.options.renameTo, "fresh");
+    EXPECT_TRUE(r.options.recursive);
+    EXPECT_EQ(r.options.sets, (std::vector<std::string>{"JPEG/quality=9"}));
+}
+
+TEST(CliTargets, RowsByTextFirstWordOrPosition) {
+    const auto& image = target_list_items(TargetKind::Image);
+    std::string error;
+    EXPECT_EQ(find_row(image, "PNG", &error), 49);
+    EXPECT_EQ(find_row(image, "png - portable network graphic", &error), 49);
+    EXPECT_EQ(find_row(image, "PS  - Adobe Postscript file", &error), 53);
+    EXPECT_EQ(find_row(image, "PS", &error), 53);  // PS2 and PS3 are other words
+    EXPECT_EQ(find_row(image, "87", &error), 87);
+    EXPECT_FALSE(find_row(image, "88", &error));
+    EXPECT_EQ(error, "there is no target at position 88");
+    EXPECT_FALSE(find_row(image, "YUV", &error));
+    EXPECT_NE(error.find("YUV - Abekas YUV"), std::string::npos);
+    EXPECT_FALSE(find_row(image, "WAV", &error));
+    EXPECT_EQ(error, "unknown target \"WAV\"");
+}
+
+TEST(CliTargets, SourcesAreGroupedByTheListTheWindowShows) {
+    auto groups = group_sources({"a.png", "b.WAV", "c.mp3", "d.mod", "e.aiff", "f.txt", "g.jpg", "h.wav"}, false);
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[0].kind, TargetKind::Image);
+    EXPECT_EQ(groups[0].paths, (std::vector<std::string>{"a.png", "f.txt", "g.jpg"}));
+    EXPECT_EQ(groups[1].kind, TargetKind::SoundWithMp3);
+    EXPECT_EQ(groups[1].paths, (std::vector<std::string>{"b.WAV", "h.wav"}));
+    EXPECT_EQ(groups[2].kind, TargetKind::WavOnly);
+    EXPECT_EQ(groups[3].kind, TargetKind::MidiOnly);
+    EXPECT_EQ(groups[4].kind, TargetKind::Sound);
+    EXPECT_EQ(group_sources({"f.txt"}, true)[0].kind, TargetKind::Text);
+    EXPECT_TRUE(names_text_target(std::string("TXT - Unix format")));
+    EXPECT_FALSE(names_text_target(std::string("2")));
+
+    TargetChoice byDefault = choose_target(TargetKind::SoundWithMp3, std::nullopt, 30);
+    EXPECT_EQ(byDefault.list.index, 0);  // formatOut beyond the list selects item 0
+    EXPECT_TRUE(allows_single_target(choose_target(TargetKind::Image, "TIF", 0).list));
+    EXPECT_FALSE(allows_single_target(choose_target(TargetKind::Image, "PTIFF", 0).list));
+}
+
+}  // namespace
