@@ -17,7 +17,9 @@ using O = Origin;
 //   "Tmpdf.ex_", "Tmpdf.bi_"  PostScript/PDF interpreter and its data -> ghostscript
 //   "ZEvi92.da_", "DOvuz.dl_", "prgcorps.bi_", "prget.bi_"  data and support files of those
 //                  delegate libraries        -> ghostscript, libgs-common (Resource files)
-// The program "Tramorine" and the pages of the help take the Windows names' places; the
+// The program "Tramorine" and the pages of the help (start page help/index.html, unpacked
+// from the archive "Tramorinee.hl_", its contents file beside them) take the Windows names'
+// places; the
 // converter's icon (for the menu entries and shortcuts) and the headless front end ride
 // along in group 1.
 const CopyEntry kFixed[] = {
@@ -30,8 +32,8 @@ const CopyEntry kFixed[] = {
     {1, "Tmhpgl.dl_",     "libTmhpgl.so",    O::Program, "libTmhpgl.so", true},
     {1, "Tmtext.dl_",     "libTmtext.so",    O::Program, "libTmtext.so", true},
     {1, "Tmdib.dl_",      "libTmdib.so",     O::Program, "libTmdib.so", true},
-    {1, "Tramorinee.hl_", kHelpFolder,       O::HelpPages, "resources/help"},
-    {1, "Tramorinee.cn_", "help/index.html", O::Source,  "resources/help/index.html"},
+    {1, "Tramorinee.hl_", kHelpFolder,       O::HelpPages, ""},
+    {1, "Tramorinee.cn_", "help/Tramorinee.cnt", O::HelpFile, kHelpContents},
 
     {2, "Tmgraphc.dl_",   "libTmgraphc.so",  O::Program, "libTmgraphc.so", true},
     {2, "Tmrle.dl_",      "libTmrle.so",     O::Program, "libTmrle.so", true},

@@ -12,7 +12,8 @@ namespace tram::install {
 enum class Origin {
     Program,     // a program or companion library in <build>/bin
     Source,      // a file of the source tree
-    HelpPages,   // the help pages of resources/help/ but the start page, as one archive
+    HelpPages,   // every file of the built help folder but its contents file, as one archive
+    HelpFile,    // a file of the built help folder (its contents file)
     SystemFont,  // a font file of the system's URW base fonts (AFM, or Type 1 made binary)
     FontMap,     // the FONTMAP made from the font table
 };
@@ -23,7 +24,8 @@ struct CopyEntry {
     std::string installed;  // relative to the install folder ("libTmgraph.so", "fonts/x.afm")
     Origin origin;
     std::string from;       // Program: name in <build>/bin; Source: path in the source tree;
-                            // SystemFont: file in the system font folder
+                            // HelpFile: name in <build>/help; SystemFont: file in the
+                            // system font folder
     bool executable = false;
     // The entry is an archive of pages unpacked into the folder `installed`.
     bool archive() const { return origin == Origin::HelpPages; }
@@ -39,6 +41,8 @@ struct FontEntry {
 
 inline constexpr const char* kSystemFontFolder = "/usr/share/fonts/type1/urw-base35";
 inline constexpr const char* kHelpFolder = "help";
+// The contents of the help, an index of its pages, beside them.
+inline constexpr const char* kHelpContents = "Tramorinee.cnt";
 
 std::span<const FontEntry> font_table();
 

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
     tram::HiveRegistry registry;
     tram::install::InstallerWindow window;
     window.run(registry, QCoreApplication::applicationDirPath().toStdString());
-    return 1;
+    // The pages end the process themselves on a failure; reaching here is a normal end.
+    return 0;
 }

@@ -36,6 +36,8 @@ void InstallerWindow::paintEvent(QPaintEvent*) {
 }
 
 void InstallerWindow::end() {
+    if (ended_) return;
+    ended_ = true;
     QApplication::beep();
     close();
     QCoreApplication::quit();

@@ -21,6 +21,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    bool ended_ = false;
 };
 
 // The background for a client area of this size.

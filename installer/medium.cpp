@@ -51,18 +51,17 @@ int hex_value(char c) {
     return -1;
 }
 
-// The help pages but the start page (which travels as the contents file).
+// Every file of the built help folder but its contents file, which travels on its own.
 bool help_members(const std::string& folder, std::vector<ArchiveMember>* members, std::string* error) {
-    static const char* const kPageTypes[] = {".html", ".css", ".png", ".svg", ".jpg", ".gif"};
     std::error_code ec;
     std::vector<fs::path> files;
-    for (const auto& item : fs::recursive_directory_iterator(folder, ec)) {
-        const std::string ext = item.path().extension().string();
-        if (item.is_regular_file() && item.path().filename() != "index.html" &&
-            std::any_of(std::begin(kPageTypes), std::end(kPageTypes), [&](const char* t) { return ext == t; }))
-            files.push_back(item.path());
-    }
+    for (const auto& item : fs::recursive_directory_iterator(folder, ec))
+        if (item.is_regular_file() && item.path().filename() != kHelpContents) files.push_back(item.path());
     if (ec) { *error = folder + ": " + ec.message(); return false; }
+    if (std::none_of(files.begin(), files.end(), [](const fs::path& f) { return f.filename() == "index.html"; })) {
+        *error = folder + "/index.html is missing (the help is not built)";
+        return false;
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
         ArchiveMember m;
@@ -88,9 +87,14 @@ bool medium_entry_bytes(const CopyEntry& e, const MediumSources& from, std::stri
         if (!read_file(path, data)) { *error = path + " is missing (copy list entry " + e.medium + ")"; return false; }
         return true;
     }
+    case Origin::HelpFile: {
+        const std::string path = from.help + "/" + e.from;
+        if (!read_file(path, data)) { *error = path + " is missing (the help is not built)"; return false; }
+        return true;
+    }
     case Origin::HelpPages: {
         std::vector<ArchiveMember> members;
-        if (!help_members(from.source + "/" + e.from, &members, error)) return false;
+        if (!help_members(from.help, &members, error)) return false;
         *data = pack_archive(members);
         return true;
     }
@@ -215,10 +219,16 @@ std::vector<std::string> medium_missing(const MediumSources& from) {
                 missing.push_back(from.bin + "/" + e.from + " is not built (copy list entry " + e.medium + ")");
             break;
         case Origin::Source:
-        case Origin::HelpPages:
             if (!fs::exists(from.source + "/" + e.from, ec))
                 missing.push_back(from.source + "/" + e.from + " is missing (copy list entry " + e.medium + ")");
             break;
+        case Origin::HelpPages:
+        case Origin::HelpFile: {
+            const std::string path = from.help + "/" + (e.origin == Origin::HelpFile ? e.from : "index.html");
+            if (!fs::is_regular_file(path, ec))
+                missing.push_back(path + " is missing: the help is not built (copy list entry " + e.medium + ")");
+            break;
+        }
         case Origin::SystemFont:
             if (!fs::is_regular_file(from.fonts + "/" + e.from, ec))
                 missing.push_back(from.fonts + "/" + e.from + " is missing (Debian package fonts-urw-base35)");

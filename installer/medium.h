@@ -9,6 +9,7 @@ namespace tram::install {
 
 struct MediumSources {
     std::string bin;      // <build>/bin
+    std::string help;     // <build>/help, the built help folder
     std::string source;   // the source tree
     std::string install;  // the install program
     std::string fonts;    // the system's URW base fonts (kSystemFontFolder)

@@ -1,5 +1,5 @@
 // tm-mkdist: makes the installation medium (the build target dist).
-//   tm-mkdist --bin DIR --source DIR --install FILE --out DIR [--fonts DIR]
+//   tm-mkdist --bin DIR --help DIR --source DIR --install FILE --out DIR [--fonts DIR]
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -17,13 +17,14 @@ int main(int argc, char** argv) {
         const std::string opt = argv[i], value = argv[i + 1];
         if (opt == "--bin") from.bin = value;
         else if (opt == "--source") from.source = value;
+        else if (opt == "--help") from.help = value;
         else if (opt == "--install") from.install = value;
         else if (opt == "--out") out = value;
         else if (opt == "--fonts") from.fonts = value;
         else { std::fprintf(stderr, "tm-mkdist: unknown option %s\n", opt.c_str()); return 2; }
     }
-    if (from.bin.empty() || from.source.empty() || from.install.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: tm-mkdist --bin DIR --source DIR --install FILE --out DIR [--fonts DIR]\n");
+    if (from.bin.empty() || from.help.empty() || from.source.empty() || from.install.empty() || out.empty()) {
+        std::fprintf(stderr, "usage: tm-mkdist --bin DIR --help DIR --source DIR --install FILE --out DIR [--fonts DIR]\n");
         return 2;
     }
     std::string error;

@@ -10,6 +10,7 @@
 #include "installer/copy_list.h"
 #include "installer/desktop_entry.h"
 #include "installer/medium.h"
+#include "installer/page_archive.h"
 #include "installer/progman.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
@@ -30,7 +31,8 @@ using tram::test::run_program;
 namespace {
 
 MediumSources build_sources() {
-    return {TM_BIN_DIR, TM_SOURCE_DIR, std::string(TM_BIN_DIR) + "/install", kSystemFontFolder};
+    return {TM_BIN_DIR, std::string(TM_BINARY_DIR) + "/help", TM_SOURCE_DIR, std::string(TM_BIN_DIR) + "/install",
+            kSystemFontFolder};
 }
 
 // The build's own files for every entry it provides; the names of those it does not yet.
@@ -40,7 +42,7 @@ std::vector<std::string> make_build_medium(const std::string& medium) {
         std::string data, error;
         if (!medium_entry_bytes(e, build_sources(), &data, &error)) {
             missing.push_back(e.medium + " (" + error + ")");
-            data = "stand-in for " + e.medium + ", which this build does not provide\n";
+            data = e.archive() ? pack_archive({}) : "stand-in for " + e.medium + ", which this build does not provide\n";
         }
         EXPECT_TRUE(szdd_compress(data, medium + "/" + e.medium, &error)) << error;
     }
@@ -65,6 +67,7 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     // The build's files arrive byte-identical.
     EXPECT_EQ(read_file(installed + "/Tramorine"), read_file(std::string(TM_BIN_DIR) + "/Tramorine"));
     EXPECT_EQ(read_file(installed + "/Tmsound.map"), read_file(std::string(TM_SOURCE_DIR) + "/resources/sound/Tmsound.map"));
+    EXPECT_EQ(read_file(installed + "/help/index.html"), read_file(std::string(TM_BINARY_DIR) + "/help/index.html"));
     EXPECT_TRUE(read_file(installed + "/fonts/n021003l.afm").find("FontName NimbusRoman-Regular") != std::string::npos);
 
     // Ghostscript loads an installed font file as the font its FONTMAP names.
@@ -130,7 +133,8 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
 
 TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
     const std::string out = fresh_folder("dist") + "/dist";
-    const auto run = run_program({std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--source",
+    const auto run = run_program({std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--help",
+                                  std::string(TM_BINARY_DIR) + "/help", "--source",
                                   TM_SOURCE_DIR, "--install", std::string(TM_BIN_DIR) + "/install", "--out", out},
                                  600);
     if (run.status != 0) {

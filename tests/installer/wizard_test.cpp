@@ -326,6 +326,24 @@ TEST_F(Wizard, CancelOnTheFinishPageEndsTheProcess) {
     EXPECT_EQ(ended, (std::vector<int>{0}));
 }
 
+TEST_F(Wizard, BackFromTheFinishPageAndNextRunsTheInstallationAgain) {
+    tram::test::Medium medium = tram::test::make_medium(fresh_folder("medium"));
+    hooks.medium = medium.folder;
+    const std::string folder = fresh_folder("inst") + "/T";
+    to_copy_page(folder);
+    next();
+    ASSERT_EQ(wizard->currentId(), kFinishPage);
+    tram::test::write_file(folder + "/whatsnew.txt", "changed");
+    wizard->back();
+    settle();
+    ASSERT_EQ(wizard->currentId(), kCopyPage);
+    EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+    next();
+    EXPECT_EQ(wizard->currentId(), kFinishPage);
+    EXPECT_EQ(tram::test::read_file(folder + "/whatsnew.txt"), medium.installed.at("whatsnew.txt"));
+    EXPECT_EQ(prompter.count(text::kSecondFloppy), 2);
+}
+
 TEST_F(Wizard, WelcomePageClearsTheGroupAndStartMenuFlags) {
     start();
     wizard->choices().group = true;
