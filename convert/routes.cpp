@@ -2,6 +2,8 @@
 
 #include "convert/imaging.h"
 #include "convert/route_bitmap.h"
+#include "convert/route_misc.h"
+#include "convert/route_chain.h"
 #include "convert/route_sound.h"
 #include "convert/route_video.h"
 
@@ -63,7 +65,9 @@ RouteTable build_default_routes() {
     // Each route unit fills in its own rows.
     register_sound_routes(table);
     register_bitmap_routes(table);
+    register_chain_routes(table);
     register_video_routes(table);
+    register_misc_routes(table);
     return table;
 }
 

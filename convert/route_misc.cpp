@@ -1,0 +1,281 @@
+// The pre-conversions of the Tmmisc groups and the metafiles, the FLC frames, the Tmmisc
+// targets and the cursor target.
+#include <cstdio>
+#include <memory>
+
+#include "convert/imaging.h"
+#include "convert/paths.h"
+#include "convert/route_bitmap.h"
+#include "convert/route_misc.h"
+#include "tmdib/tmdib.h"
+#include "tmmisc/tmmisc.h"
+#ifdef TM_HAVE_TMGRAPHC
+#include "tmgraphc/tmgraphc.h"
+#endif
+
+namespace tram {
+namespace {
+
+constexpr FormatCode kGifTargetCode = 24;
+constexpr FormatCode kPotCode = 212;
+constexpr int kCaptureLimit = 16384;  // pixels either way of a metafile drawing
+
+RouteOutcome cannot_read(const BatchFile& file) {
+    return RouteOutcome::failed("Tramorine cannot read " + paths::extension_of(file.displaySource) + " files");
+}
+
+// What Tmmisc 1 makes of a source of its groups, and what happens next.
+enum class Then { Imaging, Iff, Pict };
+struct Group {
+    FormatCode code;
+    const char* extension;  // of the intermediate
+    Then then;
+};
+constexpr Group kGroups[] = {
+    {10, ".BMP", Then::Imaging},  {203, ".BMP", Then::Imaging}, {205, ".BMP", Then::Imaging},
+    {221, ".BMP", Then::Imaging}, {222, ".BMP", Then::Imaging}, {231, ".BMP", Then::Imaging},
+    {233, ".BMP", Then::Imaging}, {188, ".JPG", Then::Imaging}, {204, ".JPG", Then::Imaging},
+    {212, ".GIF", Then::Imaging}, {216, ".FTS", Then::Imaging}, {182, ".BMP", Then::Imaging},
+    {187, ".BMP", Then::Imaging}, {103, ".IFF", Then::Iff},     {214, ".IFF", Then::Iff},
+    {215, ".IFF", Then::Iff},     {105, ".PCT", Then::Pict},
+    // Spectrum snapshots, which Tmmisc reads as their screen.
+    {111, ".BMP", Then::Imaging}, {113, ".BMP", Then::Imaging}, {116, ".BMP", Then::Imaging},
+};
+
+const Group* group_of(FormatCode code) {
+    for (const Group& g : kGroups)
+        if (g.code == code) return &g;
+    return nullptr;
+}
+
+std::string in_temp(const BatchState& state, const std::string& source, const std::string& extension) {
+    return paths::join(state.tempFolder, paths::base_name(source) + extension);
+}
+
+// Draws the metafile at width x height, captures the drawing and writes it as a BMP.
+RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int height, const std::string& bmp) {
+    if (width <= 0 || height <= 0 || width > kCaptureLimit || height > kCaptureLimit)
+        return RouteOutcome::failed("its drawing size " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " cannot be drawn");
+    tmdib::Surface window{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFFFFFFFFu)};
+    if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data()))
+        return RouteOutcome::failed("its drawing cannot be rendered");
+    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(tmdib::op2(&window, 0, width, height),
+                                                                         tmdib::release);
+    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(tmdib::op4(captured.get(), 0), tmdib::release);
+    tmdib::op3(picture.get(), bmp.c_str());
+    if (!paths::is_file(bmp)) return RouteOutcome::failed("its drawing could not be written to the work folder");
+    return RouteOutcome::written();
+}
+
+RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& file) {
+    const std::string bmp = in_temp(state, file.currentSource, ".bmp");
+    RouteOutcome outcome;
+    if (file.sourceCode == kEmfCode) {
+        tmmisc::Metafile* m = tmmisc::open_enhanced(file.currentSource.c_str());
+        if (!m) return RouteOutcome::failed("it is no enhanced metafile");
+        int left = 0, top = 0, right = 0, bottom = 0;
+        tmmisc::enhanced_bounds(m, &left, &top, &right, &bottom);
+        outcome = capture_metafile(m, right + 1, bottom + 1, bmp);
+        tmmisc::close_metafile(m);
+    } else {
+        std::optional<WmfSize> size = host.askWmfSize();
+        if (!size) return RouteOutcome::skipped("the metafile size was cancelled");
+        tmmisc::Metafile* m = tmmisc::op3(nullptr, file.currentSource.c_str());
+        if (!m) return RouteOutcome::failed("it is no Windows metafile");
+        outcome = capture_metafile(m, size->width, size->height, bmp);
+        tmmisc::close_metafile(m);
+    }
+    if (outcome.status == RouteStatus::Written) file.currentSource = bmp;
+    return outcome;
+}
+
+RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
+                        const std::string& source, const std::string& target, bool report) {
+    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    const int rc = imaging_convert(route, source, target, report);
+    if (rc == kImagingWritten && paths::is_file(target)) return RouteOutcome::written();
+    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
+    return RouteOutcome::failed(rc == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
+}
+
+// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1 and
+// returns their number n; the targets are numbered the same way, 1 to n.
+RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    const std::string stem = in_temp(state, file.currentSource, "");
+    ArgVector args{"Tramorine", file.currentSource, stem + ".ppm"};
+    int n = tmmisc::op5(args.count(), args.argv());
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
+    if (n > SelectionList::kCapacity) {
+        host.tell(frames_cut_text(file.displaySource, SelectionList::kCapacity, n), BoxIcon::Warning);
+        for (int k = SelectionList::kCapacity + 1; k <= n; ++k) {
+            char number[16];
+            std::snprintf(number, sizeof number, ".%04d.ppm", k);
+            paths::remove_file(stem + number);
+        }
+        n = SelectionList::kCapacity;
+    }
+    state.extractAll = true;
+    std::vector<std::string> frames;
+    for (int k = 1; k <= n; ++k) {
+        char number[16];
+        std::snprintf(number, sizeof number, ".%04d.ppm", k);
+        frames.push_back(stem + number);
+    }
+    return convert_frames(state, settings, host, file, frames, ".", 1, "%04d");
+}
+
+// The BMP a cursor is made from: 24 bits, uncompressed, at the picture's own size.
+struct PlainBmp {
+    PlainBmp(Settings& s) : settings(s), saved(s.bmp) {
+        settings.bmp.nbcolors = 255;
+        settings.bmp.compress = 0;
+        settings.bmp.width = 0;
+    }
+    ~PlainBmp() { settings.bmp = saved; }
+    Settings& settings;
+    decltype(Settings::bmp) saved;
+};
+
+#ifdef TM_HAVE_TMGRAPHC
+bool tmgraphc_convert(const std::string& input, const std::string& output) {
+    return tmgraphc::op1(input.c_str(), output.c_str()) == 0 && paths::is_file(output);
+}
+#else
+bool tmgraphc_convert(const std::string&, const std::string&) { return false; }
+#endif
+
+}  // namespace
+
+RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, BatchFile& file) {
+    if (file.sourceCode == kEmfCode || file.sourceCode == kWmfCode) return preconvert_metafile(state, host, file);
+    const Group* group = group_of(file.sourceCode);
+    if (!group) return cannot_read(file);
+    const paths::PathParts b = paths::split(state.workB);
+    const std::string intermediate = paths::join(b.folder, b.base + group->extension);
+    if (tmmisc::op1(file.currentSource.c_str(), intermediate.c_str()) == 0 || !paths::is_file(intermediate))
+        return cannot_read(file);
+    switch (group->then) {
+    case Then::Imaging: file.currentSource = intermediate; break;
+    case Then::Iff: {
+        const std::string bmp = paths::join(b.folder, b.base + ".BMP");
+        if (!bitmap_command("vga", intermediate, bmp)) return cannot_read(file);
+        file.currentSource = bmp;
+        break;
+    }
+    case Then::Pict: file.currentSource = "PICT:" + intermediate; break;
+    }
+    return RouteOutcome::written();
+}
+
+RouteOutcome route_misc_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    if (file.sourceCode == kFlcCode) return flc_frames(state, settings, host, file);
+    RouteOutcome ready = misc_preconvert(state, settings, host, file);
+    if (ready.status != RouteStatus::Written) return ready;
+    return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
+}
+
+RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    const FormatCode target = state.targetCode;
+    switch (file.sourceRoute) {
+    case 1: break;
+    case 2:
+        if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
+        file.currentSource = state.workA;
+        break;
+    default:
+        return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
+                                    " files to the Spectrum formats");
+    }
+    // The imaging library writes work file A: a GIF for Fractint, else the 256 x 192
+    // monochrome BMP that a Spectrum screen holds.
+    std::string a = state.workA;
+    if (target == kPotCode) {
+        const paths::PathParts p = paths::split(a);
+        a = paths::join(p.folder, p.base + ".gif");
+        state.targetCode = kGifTargetCode;
+        settings.gif.type = 31;
+    } else {
+        state.targetCode = 4;
+        settings.bmp.nbcolors = 2;
+        settings.bmp.width = 256;
+        settings.bmp.height = 192;
+        settings.bmp.compress = 0;
+    }
+    RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
+    state.targetCode = target;
+    if (outcome.status != RouteStatus::Written) return outcome;
+
+    const paths::PathParts c = paths::split(a);
+    auto work = [&](const char* ext) { return paths::join(c.folder, c.base + ext); };
+    const std::string tap = work(".TAP"), scr = work(".SCR"), prg = work(".PRG");
+    outcome = RouteOutcome::failed("Tramorine cannot write " + paths::extension_of(file.target) + " files");
+    switch (target) {
+    case 107:  // Spectrum screen
+        if (!tmgraphc_convert(a, tap)) {
+            outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+            break;
+        }
+        if (tmmisc::op1(tap.c_str(), file.target.c_str()) && paths::is_file(file.target))
+            outcome = RouteOutcome::written();
+        break;
+    case 111: case 113: case 116:  // .sna, .z80, .zx snapshots
+        if (!tmgraphc_convert(a, tap)) {
+            outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+            break;
+        }
+        tmmisc::op1(tap.c_str(), scr.c_str());
+        if (tmmisc::op1(scr.c_str(), prg.c_str()) != 0) {
+            if (tmmisc::op1(prg.c_str(), file.target.c_str()) && paths::is_file(file.target))
+                outcome = RouteOutcome::written();
+        } else {
+            outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
+        }
+        break;
+    default:  // .sp, .sit, .pms, .pot, .pic: no public description of the format to write from
+        break;
+    }
+    for (const auto& f : {tap, scr, prg, a}) paths::remove_file(f);
+    paths::remove_file(state.workD);
+    return outcome;
+}
+
+RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    if (file.sourceRoute == 6) {
+        RouteOutcome ready = misc_preconvert(state, settings, host, file);
+        if (ready.status != RouteStatus::Written) return ready;
+    } else if (file.sourceRoute == 2) {
+        if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
+        file.currentSource = state.workA;
+    } else if (file.sourceRoute != 1) {
+        return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
+                                    " files to cursors");
+    }
+    const std::string bmp = in_temp(state, file.displaySource, ".cursor.bmp");
+    RouteOutcome outcome;
+    {
+        PlainBmp plain(settings);
+        const FormatCode target = state.targetCode;
+        state.targetCode = 4;
+        outcome = imaging_to(state, settings, host, file, file.currentSource, bmp, true);
+        state.targetCode = target;
+    }
+    if (outcome.status != RouteStatus::Written) return outcome;
+    tmdib::Picture* bitmap = tmdib::load_bitmap(bmp.c_str());
+    tmdib::Picture* picture = tmdib::op4(bitmap, 0);
+    tmdib::op9(nullptr, picture, file.target.c_str());
+    tmdib::release(picture);
+    tmdib::release(bitmap);
+    paths::remove_file(bmp);
+    if (!paths::is_file(file.target)) return RouteOutcome::failed("the cursor could not be written");
+    return RouteOutcome::written();
+}
+
+void register_misc_routes(RouteTable& table) {
+    table.set(1, 1, "the imaging library", route_special_sources);
+    table.set(1, 6, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
+    table.set(6, kAnySourceRoute, "Tmmisc", route_misc_target);
+    table.set(14, kAnySourceRoute, "the cursor writer", route_cursor_target);
+}
+
+}  // namespace tram

@@ -1,0 +1,58 @@
+#pragma once
+// The routes of the Tmmisc and Tmdib companions: the special sources of the imaging
+// targets (multi-page faxes, PDF pages, the film made of the whole selection, AVI frames,
+// cursors and animated cursors, FLC frames), the pre-conversions of the Tmmisc groups and
+// the metafiles, the Tmmisc targets (Spectrum screens and snapshots) and the cursor target.
+#include <string>
+
+#include "convert/routes.h"
+
+namespace tram {
+
+// Source FormatCodes these routes tell apart.
+inline constexpr FormatCode kEmfCode = 16;
+inline constexpr FormatCode kFaxCode = 21;
+inline constexpr FormatCode kPdfSourceCode = 56;
+inline constexpr FormatCode kWmfCode = 85;
+inline constexpr FormatCode kAviCode = 92;
+inline constexpr FormatCode kCursorCode = 199;
+inline constexpr FormatCode kAnimatedCursorCode = 220;
+inline constexpr FormatCode kFlcCode = 223;
+// Target FormatCodes.
+inline constexpr FormatCode kPpmTargetCode = 63;
+inline constexpr FormatCode kMpegFilmCode = 139;
+inline constexpr FormatCode kMpegTargetCode = 157;
+
+// Texts of these routes.
+std::string fax_parts_text(const std::string& source, int parts);   // "%s : %d files"
+std::string frame_progress_text(int m, int n);                      // "Convert frame #%d / %d"
+std::string frames_cut_text(const std::string& source, int kept, int frames);
+
+// The number of a numbered target or part: "<folder>/<base><separator><number><ext>".
+std::string numbered_path(const std::string& folder, const std::string& base, const std::string& separator,
+                          const std::string& number, const std::string& extension);
+
+// Pre-conversions 4 to 6: turns a SourceRoute-6 source (Tmmisc groups, EMF, WMF) into a
+// work file the imaging library reads, which becomes file.currentSource. Written when the
+// work file is there; Skipped when the user cancelled the WMF size prompt.
+RouteOutcome misc_preconvert(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file);
+
+// TargetRoute 1 from SourceRoute 1: the special sources, else the imaging library.
+RouteOutcome route_special_sources(BatchState&, Settings&, BatchHost&, BatchFile&);
+// TargetRoute 1 from SourceRoute 6: a pre-conversion, then the imaging library; FLC frames.
+RouteOutcome route_misc_source(BatchState&, Settings&, BatchHost&, BatchFile&);
+// TargetRoute 6: Spectrum screens and snapshots through Tmgraphc and Tmmisc.
+RouteOutcome route_misc_target(BatchState&, Settings&, BatchHost&, BatchFile&);
+// TargetRoute 14: Windows cursors through Tmdib.
+RouteOutcome route_cursor_target(BatchState&, Settings&, BatchHost&, BatchFile&);
+
+// The frame routes (AVI, FLC) converting frames already written: one target per frame, or
+// the single target from them. frames are the frame paths in order; numbering gives each
+// frame's number in its target name.
+RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
+                            const std::vector<std::string>& frames, const std::string& separator,
+                            int firstNumber, const char* numberFormat);
+
+void register_misc_routes(RouteTable& table);
+
+}  // namespace tram

@@ -1,0 +1,245 @@
+// The special sources of the imaging targets: a multi-page fax split into its pages, PDF
+// pages, the film made of the whole selection, AVI frames and cursors. Every other source
+// of SourceRoute 1 goes to the imaging library as it is.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "convert/imaging.h"
+#include "convert/mpeg_param.h"
+#include "convert/naming.h"
+#include "convert/paths.h"
+#include "convert/route_misc.h"
+#include "tmdib/tmdib.h"
+
+namespace tram {
+namespace {
+
+constexpr std::string_view kFaxHeader = "PC Research, Inc";
+
+RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
+                        const std::string& source, const std::string& target, bool report, int* rc = nullptr) {
+    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    const int result = imaging_convert(route, source, target, report);
+    if (rc) *rc = result;
+    if (result == kImagingWritten) return RouteOutcome::written();
+    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
+    return RouteOutcome::failed(result == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
+}
+
+// The offsets at which the pages of a Digifax fax begin: every page carries the header
+// text from its second byte on. Empty when the first page does not.
+std::vector<size_t> fax_pages(const std::string& bytes) {
+    std::vector<size_t> starts;
+    const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
+    const int first = find_pattern(head + (bytes.empty() ? 0 : 1), kFaxHeader,
+                                   int(std::min<size_t>(bytes.size(), 20)) - 1);
+    if (bytes.size() < 2 || first != 0) return starts;
+    starts.push_back(0);
+    // The whole file is searched, so a header that lies across two reads is found too.
+    for (size_t at = bytes.find(kFaxHeader, 2); at != std::string::npos; at = bytes.find(kFaxHeader, at + 1))
+        starts.push_back(at - 1);
+    return starts;
+}
+
+bool read_all(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+}
+
+// Returns nullopt when the fax has one page (or is no Digifax file): it is converted whole.
+std::optional<RouteOutcome> split_fax(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    std::string bytes;
+    if (!read_all(file.currentSource, bytes)) return std::nullopt;
+    const std::vector<size_t> starts = fax_pages(bytes);
+    if (starts.size() < 2) return std::nullopt;
+    const int parts = int(starts.size());
+    const std::string base = paths::base_name(file.currentSource);
+    // The parts are intermediates: they go to the batch's work folder, never beside the
+    // user's files in the target folder.
+    std::vector<std::string> partPaths;
+    for (int m = 0; m < parts; ++m) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", m);
+        std::string part = numbered_path(state.tempFolder, base, "_", number, ".fax");
+        const size_t end = m + 1 < parts ? starts[size_t(m) + 1] : bytes.size();
+        std::ofstream out(part, std::ios::binary);
+        out.write(bytes.data() + starts[size_t(m)], std::streamsize(end - starts[size_t(m)]));
+        if (!out) return RouteOutcome::failed("its pages could not be written to the work folder");
+        partPaths.push_back(part);
+    }
+
+    ProgressDialog& dialog = host.createProgress(ProgressBars::Two, parts);
+    dialog.setText(kCtlProgressCaption, fax_parts_text(file.displaySource, parts));
+    dialog.setText(kCtlProgressText, "");
+    dialog.command(kCmdCountProgress, 0);
+    const std::string extension = paths::extension_of(file.target);
+    const std::string folder = paths::folder_of(file.target);
+    int written = 0;
+    std::string why;
+    for (int m = 0; m < parts; ++m) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", m);
+        const std::string target = numbered_path(folder, base, "_", number, extension);
+        if (ProgressDialog* p = host.progress()) {
+            p->setText(kCtlProgressText, "Create " + target + "...");
+            p->command(kCmdCountProgress, m);
+        }
+        RouteOutcome one = imaging_to(state, settings, host, file, partPaths[size_t(m)], target, true);
+        if (one.status == RouteStatus::Written) ++written;
+        else why = one.reason;
+        if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, 0);
+        paths::remove_file(partPaths[size_t(m)]);
+    }
+    // The pages consumed the batch.
+    state.selection.paths.resize(1);
+    if (written == parts) return RouteOutcome::written();
+    return RouteOutcome::failed(std::to_string(parts - written) + " of its " + std::to_string(parts) +
+                                " pages could not be written" + (why.empty() ? "" : ": " + why));
+}
+
+// The whole selection becomes one film: every picture a PPM frame, then the encoder.
+RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    const std::string folder = frames_folder(state);
+    const FormatCode savedSource = state.sourceCode;
+    state.targetCode = kPpmTargetCode;
+    std::vector<std::string> frames;
+    std::vector<std::string> unreadable;
+    const std::vector<std::string> entries = state.selection.paths;
+    for (size_t l = 0; l < entries.size(); ++l) {
+        if (ProgressDialog* p = host.progress()) {
+            p->setText(kCtlProgressText, entries[l]);
+            p->repaint();
+        }
+        const std::string frame = mpeg_frame_name(folder, unsigned(frames.size()));
+        // One named frame per picture: the numbered series of the PPM writer would start
+        // each picture at frame 0 again.
+        RouteOutcome one = imaging_to(state, settings, host, file, entries[l], frame, true);
+        if (one.status == RouteStatus::Written && paths::is_file(frame)) frames.push_back(frame);
+        else unreadable.push_back(entries[l]);
+        if (ProgressDialog* p = host.progress()) p->command(kCmdCountProgress, int(l));
+    }
+    state.extractAll = true;
+    state.targetCode = kMpegFilmCode;
+    host.closeProgress();
+    host.repaintMain();
+    RouteOutcome outcome = RouteOutcome::failed("none of the selected pictures could be read");
+    if (!frames.empty()) {
+        state.selection.paths = frames;
+        state.sourceCode = kPpmTargetCode;  // the frames are PPM pictures
+        ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+        imaging_convert(route, frames.front(), file.target, true);
+        if (paths::is_file(file.target)) {
+            outcome = RouteOutcome::written();
+            if (!unreadable.empty())
+                outcome = RouteOutcome::failed(std::to_string(unreadable.size()) +
+                                               " of the selected pictures could not be read and are not in the film");
+        } else {
+            outcome = RouteOutcome::failed(route.reason.empty() ? "the MPEG encoder wrote no film" : route.reason);
+        }
+    }
+    for (const auto& frame : frames) paths::remove_file(frame);
+    state.sourceCode = savedSource;
+    state.selection.paths.resize(1);
+    return outcome;
+}
+
+RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    bool more = false;
+    const int n = tmdib::op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
+                             SelectionList::kCapacity, &more);
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
+    if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
+    std::vector<std::string> frames;
+    for (int m = 0; m < n; ++m) frames.push_back(state.tempFolder + std::to_string(m) + ".bmp");
+    return convert_frames(state, settings, host, file, frames, "_", 0, "%d");
+}
+
+RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    tmdib::Picture* picture = file.sourceCode == kCursorCode ? tmdib::op8(file.currentSource.c_str())
+                                                             : tmdib::op11(nullptr, file.currentSource.c_str());
+    if (!picture) return RouteOutcome::skipped("it is no cursor that Tramorine can read");
+    const paths::PathParts a = paths::split(state.workA);
+    const std::string bmp = paths::join(a.folder, a.base + ".bmp");
+    tmdib::op3(picture, bmp.c_str());
+    tmdib::release(picture);
+    if (!paths::is_file(bmp)) return RouteOutcome::failed("its picture could not be written to the work folder");
+    RouteOutcome outcome = imaging_to(state, settings, host, file, bmp, file.target, true);
+    paths::remove_file(bmp);
+    return outcome;
+}
+
+}  // namespace
+
+std::string fax_parts_text(const std::string& source, int parts) {
+    return source + " : " + std::to_string(parts) + " files";
+}
+std::string frame_progress_text(int m, int n) {
+    return "Convert frame #" + std::to_string(m) + " / " + std::to_string(n);
+}
+std::string frames_cut_text(const std::string& source, int kept, int frames) {
+    std::string text = frames > 0 ? source + " has " + std::to_string(frames) + " frames" : source + " has more frames";
+    return text + " than Tramorine can convert at once: only the first " + std::to_string(kept) +
+           " are converted.";
+}
+
+std::string numbered_path(const std::string& folder, const std::string& base, const std::string& separator,
+                          const std::string& number, const std::string& extension) {
+    return paths::join(folder, base + separator + number + extension);
+}
+
+RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
+                            const std::vector<std::string>& frames, const std::string& separator,
+                            int firstNumber, const char* numberFormat) {
+    const int n = int(frames.size());
+    if (state.singleTarget) {
+        state.selection.paths = frames;
+        RouteOutcome outcome = imaging_to(state, settings, host, file, frames.front(), file.target, true);
+        for (const auto& frame : frames) paths::remove_file(frame);
+        state.selection.paths.resize(1);
+        return outcome;
+    }
+    if (ProgressDialog* p = host.progress()) {
+        p->setFileBarRange(n);
+        p->command(kCmdFileProgress, 0);
+    }
+    const paths::PathParts t = paths::split(file.target);
+    int written = 0;
+    std::string why;
+    for (int m = 0; m < n; ++m) {
+        char number[16];
+        std::snprintf(number, sizeof number, numberFormat, m + firstNumber);
+        const std::string target = numbered_path(t.folder, t.base, separator, number, t.extension);
+        int rc = 0;
+        RouteOutcome one = imaging_to(state, settings, host, file, frames[size_t(m)], target, false, &rc);
+        paths::remove_file(frames[size_t(m)]);
+        if (one.status == RouteStatus::Written) ++written;
+        else why = one.reason;
+        if (rc == kImagingCancel) break;
+        if (ProgressDialog* p = host.progress()) {
+            p->setText(kCtlProgressText, frame_progress_text(m + 1, n));
+            p->command(kCmdFileProgress, m);
+        }
+    }
+    for (const auto& frame : frames) paths::remove_file(frame);
+    if (written == n) return RouteOutcome::written();
+    return RouteOutcome::failed(std::to_string(n - written) + " of its " + std::to_string(n) +
+                                " frames could not be written" + (why.empty() ? "" : ": " + why));
+}
+
+RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    // The film comes first: whatever the pictures are, each becomes one of its frames.
+    if (state.targetCode == kMpegTargetCode) return film_from_selection(state, settings, host, file);
+    if (file.sourceCode == kFaxCode)
+        if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
+    if (file.sourceCode == kPdfSourceCode) state.extractAll = true;
+    else if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
+    else if (file.sourceCode == kCursorCode || file.sourceCode == kAnimatedCursorCode)
+        return cursor_source(state, settings, host, file);
+    return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
+}
+
+}  // namespace tram
