@@ -231,10 +231,13 @@ struct TiffCompression {
     int field;
     bool monochrome;
 };
+// 43 ("JPEG") and 10 ("RunLength Encoding") are what the TIFF dialog stores for those
+// entries; without their rows the chosen compression would silently not be applied.
 constexpr TiffCompression kTiffCompressions[] = {
     {1, tmgraph::kZipCompression, false},  {3, tmgraph::kLZWCompression, false},
     {5, tmgraph::kJPEGCompression, false}, {7, tmgraph::kNoCompression, false},
     {12, tmgraph::kFaxCompression, true},  {13, tmgraph::kGroup4Compression, true},
+    {43, tmgraph::kJPEGCompression, false}, {10, tmgraph::kRunlengthEncodedCompression, false},
 };
 
 void tif(Builder& b) {

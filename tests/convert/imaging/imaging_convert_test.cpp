@@ -95,6 +95,9 @@ const Case kCases[] = {
      [](Settings& s) { s.tiff.compression = 13; s.tiff.copyright = 1; s.tiff.copyrightTxt = "(c) us"; },
      "%m %C %k %l %[tiff:copyright]", "TIFF Group4 2 fait par Tramorine (c) us"},
     {"tiff24_lzw", 81, "t.tif", [](Settings& s) { s.tiff.compression = 3; s.tiff.nbcolors = 255; }, "%m %C %r", "TIFF LZW DirectClass sRGB "},
+    // The codes the TIFF dialog stores for its "JPEG" and "RunLength Encoding" entries.
+    {"tiff24_jpeg", 81, "j.tif", [](Settings& s) { s.tiff.compression = 43; s.tiff.nbcolors = 255; }, "%m %C", "TIFF JPEG"},
+    {"tiff_runlength", 81, "l.tif", [](Settings& s) { s.tiff.compression = 10; s.tiff.nbcolors = 2; }, "%m %C", "TIFF RLE"},
     {"ptif", 177, "p.tif", [](Settings&) {}, "%m %wx%h", "TIFF 70x46"},
     {"yuv", 89, "r.yuv", [](Settings&) {}, "", ""},
     {"viff", 93, "r.vif", [](Settings&) {}, "%m %wx%h", "VIFF 70x46"},
