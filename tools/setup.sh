@@ -10,7 +10,7 @@ packages=(
   libsox-dev libsox-fmt-all sox
   libmp3lame-dev libmpg123-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev
-  netpbm hp2xx libhdf4-dev hdf4-tools
+  netpbm hp2xx libhdf4-dev hdf4-tools graphicsmagick
   libmspack-dev mscompress
   libwmf-dev libemf2svg-dev libxmp-dev
   fonts-urw-base35 poppler-utils

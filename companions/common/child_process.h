@@ -35,7 +35,8 @@ struct ChildRun {
     }
 };
 
-// argv[0] is looked up in PATH. inputPath "" reads /dev/null; outputPath "" discards.
+// argv[0] is looked up in PATH. inputPath "" reads /dev/null; with outputPath "" the
+// standard output is kept with the standard error (programs that report on it).
 inline ChildRun run_child(const std::vector<std::string>& argv, const std::string& inputPath,
                           const std::string& outputPath, std::chrono::milliseconds limit) {
     ChildRun run;
@@ -50,8 +51,10 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(),
                                      O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (outputPath.empty())
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     // Its own process group, so a time-out kills whatever it started as well.
     posix_spawnattr_t attr;

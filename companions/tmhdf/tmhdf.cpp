@@ -26,11 +26,14 @@ int failed(std::string why, int result = 1) {
     return result;
 }
 
-// The programs take plain path arguments: make sure none can pass for a switch.
+// The programs take plain path arguments and read one that begins with "/" or "-" as a
+// switch: every path goes to them relative to the current folder, starting with "." .
 std::string as_argument(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(path, ec);
-    return ec ? "./" + path : p.string();
+    fs::path p = fs::relative(fs::absolute(path, ec), fs::current_path(ec), ec);
+    if (ec || p.empty()) p = path;
+    std::string s = p.string();
+    return s.rfind("..", 0) == 0 || s.rfind("./", 0) == 0 ? s : "./" + s;
 }
 
 bool valid(int argc, char** argv) {

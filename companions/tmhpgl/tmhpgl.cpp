@@ -1,6 +1,7 @@
 // Tmhpgl: HPGL plots rendered by hp2xx, run as a child process. The plot comes on its
 // standard input and the picture goes to a temporary name beside the output, so neither
-// path can be taken for a switch and a failed run leaves no output.
+// path can be taken for a switch and a failed run leaves no output. The plot is drawn at
+// its true size ("-t"): a drawing of one inch is dpi pixels wide.
 #include "tmhpgl/tmhpgl.h"
 
 #include <chrono>
@@ -41,14 +42,16 @@ int op1(int argc, char** argv) {
     }
     if (a[2] != "-d" || a[4] != "-r" || a[6] != "-f" || a[8] != "-m" || a[9] != "pbm")
         return failed("Tmhpgl: the call needs -d dpi -r rotation -f output -m pbm");
-    if (!whole_number(a[3], 1, 2400)) return failed("Tmhpgl: the resolution \"" + a[3] + "\" is not valid");
+    if (!whole_number(a[3], 0, 2400)) return failed("Tmhpgl: the resolution \"" + a[3] + "\" is not valid");
+    // 0 is a resolution never chosen: the HPGL options show it as 300, and so it is drawn.
+    const std::string dpi = std::strtol(a[3].c_str(), nullptr, 10) == 0 ? "300" : a[3];
     if (!whole_number(a[5], -360, 360)) return failed("Tmhpgl: the rotation \"" + a[5] + "\" is not valid");
     const std::string& source = a[1];
     const std::string& output = a[7];
 
     tram::TempTarget temp(output, ".pbm");
     if (!temp.ok()) return failed("cannot write in the folder of " + output);
-    tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-m", "pbm", "-d", a[3], "-r", a[5], "-f", temp.path()},
+    tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r", a[5], "-f", temp.path()},
                                        source, "", std::chrono::milliseconds(g_limitMs));
     if (!r.succeeded()) return failed(r.failure("hp2xx"));
     std::error_code ec;

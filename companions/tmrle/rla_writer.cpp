@@ -69,11 +69,11 @@ std::string write_rla(const tmgraphc::Picture& p) {
     put_text(out, 68, 24, "0.210 0.710");
     put_text(out, 92, 24, "0.140 0.080");
     put_text(out, 116, 24, "0.310 0.316");
-    put_text(out, 276, 128, "Tramorine");     // description
-    put_text(out, 404, 64, "Tramorine");      // program
-    put_text(out, 580, 32, "rgb");            // channel kind
-    put16(out, 656, 8);                       // bits per channel
-    put16(out, 660, 8);                       // matte bits
+    put_text(out, 272, 128, "Tramorine");  // description
+    put_text(out, 400, 64, "Tramorine");   // program
+    put_text(out, 580, 32, "rgb");         // channel kind
+    put16(out, 658, 8);                    // bits per channel
+    put16(out, 662, 8);                    // matte bits
 
     std::string offsets(size_t(p.height) * 4, '\0');
     std::string lines;
