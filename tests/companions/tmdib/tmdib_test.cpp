@@ -1,0 +1,172 @@
+// Tmdib: BMP pictures, cursors and animated cursors written and read back (ImageMagick is
+// the independent reader), AVI frames, and inputs that must fail cleanly.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "av_probe.h"
+#include "im_tool.h"
+#include "tmdib/tmdib.h"
+
+using namespace misctest;
+
+namespace {
+
+using PicturePtr = std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)>;
+PicturePtr hold(tmdib::Picture* p) { return PicturePtr(p, tmdib::release); }
+
+// A picture with a red left half, a blue right half and a transparent corner.
+tmdib::Picture sample(int w, int h, bool transparentCorner) {
+    tmdib::Picture p{w, h, 3, 2, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.pixels.push_back(x < w / 2 ? 0xFFFF0000u : 0xFF0000FFu);
+    if (transparentCorner) p.pixels[0] = 0x00000000u;
+    return p;
+}
+
+class Tmdib : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = fresh_folder("tmdib-test"); }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(Tmdib, PictureToBmpIsReadByImageMagick) {
+    tmdib::Picture p = sample(9, 5, false);
+    tmdib::op3(&p, at("a.bmp").c_str());
+    EXPECT_EQ(size_of(at("a.bmp")), "9 5\n");
+    EXPECT_EQ(pixel(at("a.bmp"), 0, 0), "255,0,0");
+    EXPECT_EQ(pixel(at("a.bmp"), 8, 4), "0,0,255");
+    // With transparency the alpha goes along (32-bit BMP).
+    tmdib::Picture t = sample(9, 5, true);
+    tmdib::op3(&t, at("t.bmp").c_str());
+    EXPECT_EQ(run({"identify", "-format", "%[fx:int(p{0,0}.a*255)] %[fx:int(p{1,0}.a*255)]", at("t.bmp")}), "0 255");
+}
+
+TEST_F(Tmdib, SurfaceCaptureAndCopy) {
+    tmdib::Surface s{4, 3, std::vector<uint32_t>(12, 0xFF00FF00u)};
+    s.pixels[5] = 0xFF123456u;  // (1,1)
+    PicturePtr captured = hold(tmdib::op2(&s, 0, 2, 2));
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->width, 2);
+    EXPECT_EQ(captured->pixels[3], 0xFF123456u);
+    EXPECT_EQ(tmdib::op2(&s, 0, 5, 2), nullptr);
+    EXPECT_EQ(tmdib::op2(&s, 0, 0, 2), nullptr);
+    PicturePtr copy = hold(tmdib::op4(captured.get(), 0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->pixels, captured->pixels);
+}
+
+TEST_F(Tmdib, BitmapsWrittenByImageMagickLoad) {
+    struct Case { const char* spec; const char* colours; };
+    for (const Case c : {Case{"BMP3:", ""}, Case{"BMP3:", "2"}, Case{"BMP3:", "16"}, Case{"BMP3:", "200"}}) {
+        std::vector<std::string> args{"-size", "6x4", "xc:white", "-fill", "rgb(255,0,0)", "-draw", "point 1,2"};
+        if (*c.colours) args.insert(args.end(), {"-colors", c.colours, "-type", *c.colours == '2' ? "Bilevel" : "Palette"});
+        args.push_back(std::string(c.spec) + at("in.bmp"));
+        ASSERT_TRUE(magick(args));
+        PicturePtr p = hold(tmdib::load_bitmap(at("in.bmp").c_str()));
+        ASSERT_TRUE(p) << c.colours;
+        EXPECT_EQ(p->width, 6);
+        EXPECT_EQ(p->height, 4);
+        EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu) << c.colours;
+        if (*c.colours != '2') EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u) << c.colours;
+    }
+}
+
+TEST_F(Tmdib, CursorRoundTripKeepsPixelsAlphaAndHotSpot) {
+    tmdib::Picture p = sample(32, 32, true);
+    tmdib::op9(nullptr, &p, at("a.cur").c_str());
+    PicturePtr back = hold(tmdib::op8(at("a.cur").c_str()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, 32);
+    EXPECT_EQ(back->height, 32);
+    EXPECT_EQ(back->hotX, 3);
+    EXPECT_EQ(back->hotY, 2);
+    EXPECT_EQ(back->pixels[0] >> 24, 0u);
+    EXPECT_EQ(back->pixels[1], 0xFFFF0000u);
+    EXPECT_EQ(back->pixels[31], 0xFF0000FFu);
+    EXPECT_EQ(format_of(at("a.cur")), "CUR\n");
+    EXPECT_EQ(size_of(at("a.cur")), "32 32\n");
+}
+
+TEST_F(Tmdib, LargePicturesBecome32By32Cursors) {
+    tmdib::Picture p = sample(300, 200, false);
+    tmdib::op9(nullptr, &p, at("big.cur").c_str());
+    EXPECT_EQ(size_of(at("big.cur")), "32 32\n");
+}
+
+TEST_F(Tmdib, IconsWrittenByImageMagickAreRead) {
+    ASSERT_TRUE(magick({"-size", "16x16", "xc:rgb(0,255,0)", at("a.ico")}));
+    PicturePtr p = hold(tmdib::op8(at("a.ico").c_str()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->width, 16);
+    EXPECT_EQ(p->pixels[100] & 0xFFFFFFu, 0x00FF00u);
+}
+
+std::string chunk(const std::string& id, const std::string& body) {
+    std::string out = id;
+    put32(out, uint32_t(body.size()));
+    out += body;
+    if (body.size() & 1) out += '\0';
+    return out;
+}
+
+TEST_F(Tmdib, AnimatedCursorGivesItsFirstPicture) {
+    tmdib::Picture first = sample(16, 16, false), second = sample(16, 16, false);
+    for (auto& px : second.pixels) px = 0xFF00FF00u;
+    tmdib::op9(nullptr, &first, at("1.cur").c_str());
+    tmdib::op9(nullptr, &second, at("2.cur").c_str());
+    std::string anih(36, '\0');
+    anih[0] = 36;
+    anih[4] = 2;
+    std::string body = "ACON" + chunk("anih", anih) +
+                       chunk("LIST", "fram" + chunk("icon", read_bytes(at("1.cur"))) + chunk("icon", read_bytes(at("2.cur"))));
+    std::string riff = "RIFF";
+    put32(riff, uint32_t(body.size()));
+    write_bytes(at("a.ani"), riff + body);
+    PicturePtr p = hold(tmdib::op11(nullptr, at("a.ani").c_str()));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixels, first.pixels);
+}
+
+TEST_F(Tmdib, DamagedFilesFailCleanly) {
+    tmdib::Picture p = sample(32, 32, false);
+    tmdib::op9(nullptr, &p, at("a.cur").c_str());
+    const std::string cur = read_bytes(at("a.cur"));
+    for (size_t cut : {0ul, 5ul, 20ul, 40ul, 100ul, cur.size() - 200})
+        EXPECT_EQ(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(cur.data()), cut), nullptr) << cut;
+    std::string bad = cur;
+    bad[22 + 4] = char(0xFF);  // width of the bitmap far beyond the data
+    bad[22 + 5] = char(0x7F);
+    EXPECT_EQ(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()), nullptr);
+    const std::string junk = "RIFF\xff\xff\xff\x7f" "ACONLIST\x10\0\0\0framicon\xff\xff\0\0";
+    EXPECT_EQ(tmdib::read_animated_cursor(reinterpret_cast<const uint8_t*>(junk.data()), junk.size()), nullptr);
+    EXPECT_EQ(tmdib::op8(at("missing.cur").c_str()), nullptr);
+    EXPECT_EQ(tmdib::load_bitmap(at("a.cur").c_str()), nullptr);
+    write_bytes(at("x.avi"), "RIFF0000AVI not really");
+    EXPECT_EQ(tmdib::op7(at("x.avi").c_str(), (dir_.string() + "/f").c_str(), nullptr), 0);
+}
+
+struct Recorder : tram::ProgressWindow {
+    void command(int id, int value) override { values.push_back({id, value}); }
+    std::vector<std::pair<int, int>> values;
+};
+
+TEST_F(Tmdib, AviFramesAreNumberedFromZero) {
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "12", "-c:v",
+                                    "mjpeg", at("clip.avi")}));
+    Recorder progress;
+    const std::string prefix = (dir_ / "frame").string();
+    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), prefix.c_str(), &progress), 12);
+    for (int m = 0; m < 12; ++m) EXPECT_EQ(size_of(prefix + std::to_string(m) + ".bmp"), "64 48\n") << m;
+    EXPECT_FALSE(fs::exists(prefix + "12.bmp"));
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), (std::pair<int, int>{tram::kCmdFileProgress, 100}));
+    // A bound on the frames: the rest of the film is left and told.
+    bool more = false;
+    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), (dir_ / "cut").string().c_str(), nullptr, 5, &more), 5);
+    EXPECT_TRUE(more);
+    EXPECT_FALSE(fs::exists(dir_ / "cut5.bmp"));
+}
+
+}  // namespace
