@@ -103,8 +103,17 @@ std::string image_target_name(BatchState& state, const std::string& path, const 
     return target_path(targetFolder, path, kImageRows[row].ext);
 }
 
+// Rows are counted in the list the user sees. Only when no sound list is shown (a caller
+// without a window) does the source's extension decide: a WAV source next to others under
+// "All sound files" would otherwise be named one row off (WAV picked, VOC written).
+bool list_has_mp3(const BatchState& state, const std::string& path) {
+    if (state.targetList.kind == TargetKind::SoundWithMp3) return true;
+    if (state.targetList.kind == TargetKind::Sound) return false;
+    return begins_with_wav(paths::extension_of(path));
+}
+
 std::string sound_target_name(BatchState& state, const std::string& path, const std::string& targetFolder) {
-    const bool wavSource = begins_with_wav(paths::extension_of(path));
+    const bool wavSource = list_has_mp3(state, path);
     int row = state.targetList.index;
     if (row < 0) return {};
     for (const SoundRow& entry : kSoundRows) {

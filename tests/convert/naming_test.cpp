@@ -73,6 +73,23 @@ TEST_P(Naming, NameAndCode) {
 INSTANTIATE_TEST_SUITE_P(Table, Naming, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(Naming, SoundRowsCountInTheListShown) {
+    struct Case { TargetKind kind; const char* path; int row; const char* name; int code; };
+    const Case cases[] = {
+        {TargetKind::Sound, "/in/song.wav", 20, "/o/song.wav", 26},         // "All sound files"
+        {TargetKind::Sound, "/in/song.wav", 7, "/o/song.raw", 12},
+        {TargetKind::SoundWithMp3, "/in/song.wav", 7, "/o/song.mp3", 11},
+        {TargetKind::SoundWithMp3, "/in/song.wav", 21, "/o/song.wav", 26},
+    };
+    for (const Case& c : cases) {
+        BatchState state;
+        state.targetList.kind = c.kind;
+        state.targetList.index = c.row;
+        EXPECT_EQ(sound_target_name(state, c.path, "/o"), c.name) << c.row;
+        EXPECT_EQ(state.targetCode, c.code) << c.row;
+    }
+}
+
 TEST(Naming, TextRowsSetTheTextCodeAndKeepTheMarker) {
     for (int row : {0, 1, 2, 3, -1}) {
         BatchState state;
