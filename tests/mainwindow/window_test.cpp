@@ -49,7 +49,9 @@ TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
         EXPECT_EQ(targets().count(), c.items);
         EXPECT_EQ(act(ui::kCmdSingleTarget).isEnabled(), c.singleEnabled);
         EXPECT_EQ(act(ui::kCmdSingleTarget).isChecked(), c.singlePressed);
-        if (c.kind == TargetKind::Text) EXPECT_EQ(batch.targetCode, 191);
+        if (c.kind == TargetKind::Text) {
+            EXPECT_EQ(batch.targetCode, 191);
+        }
     }
     // MPG is preselected from formatOut 31 in the image list.
     settings.root.formatIn = 19;
