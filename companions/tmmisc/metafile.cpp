@@ -1,6 +1,8 @@
 // Windows metafiles drawn by libwmf (the imaging library's WMF reader) and enhanced
 // metafiles turned into SVG by libemf2svg and drawn by the imaging library's SVG reader,
 // both stretched to the size asked for over a white client area.
+#include <dlfcn.h>
+
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,6 +32,18 @@ uint32_t u32(const std::string& b, size_t at) {
 unsigned u16(const std::string& b, size_t at) {
     const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
     return unsigned(d[0] | d[1] << 8);
+}
+
+// libemf2svg comes with libuemf, whose wmf_* functions have the names of libwmf's own:
+// linked normally, they would take the place of libwmf's inside the WMF reader. Loaded
+// on its own (local, its own symbols first), it keeps them to itself.
+using Emf2Svg = int (*)(char*, size_t, char**, size_t*, generatorOptions*);
+Emf2Svg emf2svg_function() {
+    static Emf2Svg function = [] {
+        void* handle = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        return handle ? reinterpret_cast<Emf2Svg>(dlsym(handle, "emf2svg")) : nullptr;
+    }();
+    return function;
 }
 
 void ensure_magick() {
@@ -126,7 +140,9 @@ bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
     char* svg = nullptr;
     size_t svgLength = 0;
     std::string copy = m->bytes;  // the converter may write into its input
-    const int rc = emf2svg(copy.data(), copy.size(), &svg, &svgLength, &options);
+    Emf2Svg convert = emf2svg_function();
+    if (!convert) return false;
+    const int rc = convert(copy.data(), copy.size(), &svg, &svgLength, &options);
     std::string text = rc && svg ? std::string(svg, svgLength) : std::string();
     std::free(svg);
     if (text.empty()) return false;

@@ -132,7 +132,7 @@ std::string z80(const std::string& ram) {
     out += char(0x3F);          // I
     out += '\0';                // R
     out += char(7 << 1);        // white border, not compressed
-    out.append(16, '\0');       // DE BC' DE' HL' A' F' IY IX
+    out.append(14, '\0');       // DE BC' DE' HL' A' F' IY IX
     out += '\0';                // IFF1
     out += '\0';                // IFF2
     out += char(1);             // IM 1

@@ -1,0 +1,270 @@
+// Tmmisc: the Spectrum chain from a tape to every snapshot and back to a picture, FLC and
+// FLI frames, metafiles drawn at a size, clipboard pictures, and damaged inputs.
+#include <gtest/gtest.h>
+
+#include "im_tool.h"
+#include "misc_builders.h"
+#include "tmmisc/tmmisc.h"
+
+using namespace misctest;
+
+namespace {
+
+class Tmmisc : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = fresh_folder("tmmisc-test"); }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    int op1(const std::string& in, const std::string& out) { return tmmisc::op1(at(in).c_str(), at(out).c_str()); }
+    // The picture shows the test screen (a few pixels of every kind checked).
+    void expect_test_screen(const std::string& bmp) {
+        EXPECT_EQ(size_of(bmp), "256 192\n") << bmp;
+        for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {10, 3}, {255, 191}, {100, 77}, {37, 150}})
+            EXPECT_EQ(pixel(bmp, x, y), test_screen_colour(x, y)) << bmp << " " << x << "," << y;
+    }
+    fs::path dir_;
+};
+
+TEST_F(Tmmisc, TapeToScreenToEverySnapshotAndBack) {
+    const std::string screen = test_screen();
+    write_bytes(dir_ / "a.tap", test_tape(screen));
+    ASSERT_EQ(op1("a.tap", "a.scr"), 1);
+    EXPECT_EQ(read_bytes(dir_ / "a.scr"), screen);
+    ASSERT_EQ(op1("a.scr", "a.bmp"), 1);
+    expect_test_screen(at("a.bmp"));
+    ASSERT_EQ(op1("a.scr", "a.prg"), 1);
+    struct Snapshot { const char* name; size_t size; };
+    for (const Snapshot s : {Snapshot{"a.sna", 49179}, Snapshot{"a.z80", 30 + 49152}, Snapshot{"a.zx", 49486}}) {
+        ASSERT_EQ(op1("a.prg", s.name), 1) << s.name;
+        EXPECT_EQ(fs::file_size(dir_ / s.name), s.size) << s.name;
+        const std::string bmp = std::string(s.name) + ".bmp";
+        ASSERT_EQ(op1(s.name, bmp), 1) << s.name;
+        expect_test_screen(at(bmp));
+    }
+    // The snapshots start the program that shows the screen: DI; JR $ at 0x8000.
+    const std::string sna = read_bytes(dir_ / "a.sna");
+    EXPECT_EQ(sna.substr(27 + 0x4000, 3), "\xF3\x18\xFE");
+    const std::string z80 = read_bytes(dir_ / "a.z80");
+    EXPECT_EQ(uint8_t(z80[6]) | uint8_t(z80[7]) << 8, 0x8000);
+}
+
+TEST_F(Tmmisc, CompressedAndPagedZ80SnapshotsAreRead) {
+    const std::string screen = test_screen();
+    // Version 1, compressed: runs of five or more equal bytes become ED ED n b.
+    auto pack = [](const std::string& in) {
+        std::string out;
+        for (size_t i = 0; i < in.size();) {
+            size_t n = 1;
+            while (i + n < in.size() && in[i + n] == in[i] && n < 255) ++n;
+            if (n >= 5 || (in[i] == char(0xED) && n >= 2)) {
+                out += "\xED\xED";
+                out += char(n);
+                out += in[i];
+                i += n;
+            } else {
+                out += in[i++];
+            }
+        }
+        return out;
+    };
+    std::string ram = screen + std::string(49152 - 6912, '\0');
+    std::string v1(30, '\0');
+    v1[6] = 0x00;
+    v1[7] = char(0x80);
+    v1[12] = 0x20;
+    write_bytes(dir_ / "v1.z80", v1 + pack(ram) + std::string("\0\xED\xED\0", 4));
+    ASSERT_EQ(op1("v1.z80", "v1.bmp"), 1);
+    expect_test_screen(at("v1.bmp"));
+    // Version 3, 48K: pages 4, 5 and 8 (8 holds 0x4000).
+    std::string v3(30, '\0');
+    put16(v3, 54);
+    v3 += std::string(54, '\0');
+    for (int page : {4, 5, 8}) {
+        std::string data = page == 8 ? pack(ram.substr(0, 16384)) : pack(std::string(16384, '\0'));
+        put16(v3, unsigned(data.size()));
+        v3 += char(page);
+        v3 += data;
+    }
+    write_bytes(dir_ / "v3.z80", v3);
+    ASSERT_EQ(op1("v3.z80", "v3.bmp"), 1);
+    expect_test_screen(at("v3.bmp"));
+}
+
+TEST_F(Tmmisc, UnknownPairsAndDamagedFilesWriteNothing) {
+    write_bytes(dir_ / "a.tap", test_tape(test_screen()).substr(0, 3000));
+    EXPECT_EQ(op1("a.tap", "a.scr"), 0);
+    write_bytes(dir_ / "b.scr", std::string(100, 'x'));
+    EXPECT_EQ(op1("b.scr", "b.prg"), 0);
+    EXPECT_EQ(op1("b.scr", "b.bmp"), 0);
+    write_bytes(dir_ / "c.sna", std::string(5000, '\0'));
+    EXPECT_EQ(op1("c.sna", "c.bmp"), 0);
+    write_bytes(dir_ / "d.z80", std::string(30, '\0') + "\x10\0");
+    EXPECT_EQ(op1("d.z80", "d.bmp"), 0);
+    write_bytes(dir_ / "e.awg", "whatever");
+    EXPECT_EQ(op1("e.awg", "e.bmp"), 0);  // no public description: not read
+    EXPECT_EQ(op1("missing.scr", "m.bmp"), 0);
+    for (const char* made : {"a.scr", "b.prg", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "m.bmp"})
+        EXPECT_FALSE(fs::exists(dir_ / made)) << made;
+}
+
+TEST_F(Tmmisc, ClipboardPictureIsItsBitmap) {
+    ASSERT_TRUE(magick({"-size", "7x3", "xc:rgb(0,0,255)", "BMP3:" + at("src.bmp")}));
+    const std::string dib = read_bytes(dir_ / "src.bmp").substr(14);
+    std::string clp;
+    put16(clp, 0xC350);
+    put16(clp, 1);
+    put16(clp, 8);  // CF_DIB
+    put32(clp, uint32_t(dib.size()));
+    put32(clp, 4 + 89);
+    clp += std::string(79, '\0');
+    clp += dib;
+    write_bytes(dir_ / "a.clp", clp);
+    ASSERT_EQ(op1("a.clp", "a.bmp"), 1);
+    EXPECT_EQ(size_of(at("a.bmp")), "7 3\n");
+    EXPECT_EQ(pixel(at("a.bmp"), 6, 2), "0,0,255");
+}
+
+std::string palette_chunk(unsigned type) {
+    std::string body;
+    put16(body, 1);
+    body += '\0';
+    body += '\0';  // 256 entries
+    for (int i = 0; i < 256; ++i) {
+        int v = type == 11 ? i % 64 : i;
+        body += char(v);
+        body += char(type == 11 ? 63 - v : 255 - v);
+        body += char(0);
+    }
+    return sub_chunk(type, body);
+}
+
+TEST_F(Tmmisc, FlcFramesAreNumberedFromOneWithoutTheRingFrame) {
+    const int w = 8, h = 4;
+    std::string brun;
+    for (int y = 0; y < h; ++y) {
+        brun += char(1);
+        brun += char(w);
+        brun += char(10 + y);
+    }
+    std::string delta;
+    put16(delta, 1);
+    put16(delta, 0xFFFF);  // skip one line
+    put16(delta, 1);       // one packet
+    delta += char(2);      // columns skipped
+    delta += char(1);      // one word follows
+    delta += char(50);
+    delta += char(51);
+    std::string copy;
+    for (int i = 0; i < w * h; ++i) copy += char(100 + i);
+    std::string ring = frame_chunk({sub_chunk(16, std::string(w * h, char(1)))});
+    write_bytes(dir_ / "anim.flc",
+                flc_file(0xAF12, 3, w, h,
+                         {frame_chunk({palette_chunk(4), sub_chunk(15, brun)}), frame_chunk({sub_chunk(7, delta)}),
+                          frame_chunk({sub_chunk(16, copy)}), ring}));
+    tram::ArgVector args{"Tramorine", at("anim.flc"), at("out.ppm")};
+    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 3);
+    EXPECT_FALSE(fs::exists(dir_ / "out.0000.ppm"));
+    EXPECT_FALSE(fs::exists(dir_ / "out.0004.ppm"));
+    // Palette entry i is (i, 255 - i, 0).
+    auto colour = [](int i) { return std::to_string(i) + "," + std::to_string(255 - i) + ",0"; };
+    EXPECT_EQ(size_of(at("out.0001.ppm")), "8 4\n");
+    EXPECT_EQ(pixel(at("out.0001.ppm"), 3, 2), colour(12));
+    EXPECT_EQ(pixel(at("out.0002.ppm"), 2, 1), colour(50));
+    EXPECT_EQ(pixel(at("out.0002.ppm"), 3, 1), colour(51));
+    EXPECT_EQ(pixel(at("out.0002.ppm"), 4, 1), colour(11));
+    EXPECT_EQ(pixel(at("out.0003.ppm"), 7, 3), colour(131));
+}
+
+TEST_F(Tmmisc, FliWithSixBitPaletteAndLineDeltas) {
+    const int w = 6, h = 3;
+    std::string black = sub_chunk(13, "");
+    std::string lc;
+    put16(lc, 2);  // first line
+    put16(lc, 1);  // one line
+    lc += char(2); // two packets
+    lc += char(1);
+    lc += char(2);
+    lc += char(7);
+    lc += char(8);           // copy two bytes at column 1
+    lc += char(0);
+    lc += char(-2);
+    lc += char(9);           // repeat one byte twice at columns 3 and 4
+    write_bytes(dir_ / "anim.fli", flc_file(0xAF11, 2, w, h, {frame_chunk({palette_chunk(11), black}),
+                                                              frame_chunk({sub_chunk(12, lc)})}));
+    tram::ArgVector args{"Tramorine", at("anim.fli"), at("f.ppm")};
+    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 2);
+    // Six-bit entries scaled to eight bits: 7 -> 28, 63 - 7 = 56 -> 227.
+    EXPECT_EQ(pixel(at("f.0002.ppm"), 1, 2), "28,227,0");
+    EXPECT_EQ(pixel(at("f.0002.ppm"), 4, 2), "36,219,0");
+    EXPECT_EQ(pixel(at("f.0002.ppm"), 5, 2), "0,255,0");
+}
+
+TEST_F(Tmmisc, DamagedAnimationsStopCleanly) {
+    std::string brun;
+    for (int y = 0; y < 4; ++y) brun += std::string("\x01\x08\x05", 3);
+    const std::string good = flc_file(0xAF12, 2, 8, 4, {frame_chunk({palette_chunk(4), sub_chunk(15, brun)}),
+                                                        frame_chunk({sub_chunk(16, std::string(32, '\2'))})});
+    int written = 0;
+    auto none = [](void*, int, int, int, const uint8_t*) { return true; };
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        tmmisc::flc_frames(reinterpret_cast<const uint8_t*>(good.data()), cut, 100, none, nullptr, &written);
+        EXPECT_LE(written, 2);
+    }
+    std::string bad = good;
+    bad[8] = char(0xFF);  // width 0xFF08 with data for 8
+    bad[9] = char(0xFF);
+    EXPECT_FALSE(tmmisc::flc_frames(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), 100, none, nullptr, &written));
+    write_bytes(dir_ / "x.flc", "not an animation at all, not at all");
+    tram::ArgVector args{"Tramorine", at("x.flc"), at("x.ppm")};
+    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 0);
+}
+
+std::vector<uint32_t> drawn(const tmmisc::Metafile* m, int w, int h) {
+    std::vector<uint32_t> pixels(size_t(w) * h, 0);
+    EXPECT_TRUE(tmmisc::play_metafile(m, w, h, pixels.data()));
+    return pixels;
+}
+
+TEST_F(Tmmisc, WindowsMetafileIsDrawnAtTheSizeAsked) {
+    write_bytes(dir_ / "a.wmf", red_left_half_wmf());
+    tmmisc::Metafile* m = tmmisc::op3(nullptr, at("a.wmf").c_str());
+    ASSERT_NE(m, nullptr);
+    int l, t, r, b;
+    EXPECT_FALSE(tmmisc::enhanced_bounds(m, &l, &t, &r, &b));
+    std::vector<uint32_t> p = drawn(m, 200, 60);
+    EXPECT_EQ(p[30 * 200 + 20] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(p[30 * 200 + 180] & 0xFFFFFF, 0xFFFFFFu);
+    tmmisc::close_metafile(m);
+}
+
+TEST_F(Tmmisc, EnhancedMetafileGivesItsBoundsAndIsDrawn) {
+    write_bytes(dir_ / "a.emf", red_left_half_emf(99, 49));
+    tmmisc::Metafile* m = tmmisc::open_enhanced(at("a.emf").c_str());
+    ASSERT_NE(m, nullptr);
+    int l, t, r, b;
+    ASSERT_TRUE(tmmisc::enhanced_bounds(m, &l, &t, &r, &b));
+    EXPECT_EQ(r, 99);
+    EXPECT_EQ(b, 49);
+    std::vector<uint32_t> p = drawn(m, 100, 50);
+    EXPECT_EQ(p[25 * 100 + 10] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(p[25 * 100 + 90] & 0xFFFFFF, 0xFFFFFFu);
+    tmmisc::close_metafile(m);
+}
+
+TEST_F(Tmmisc, FilesThatAreNoMetafilesAreRefused) {
+    write_bytes(dir_ / "x.wmf", std::string(100, 'x'));
+    write_bytes(dir_ / "x.emf", red_left_half_wmf());
+    EXPECT_EQ(tmmisc::op3(nullptr, at("x.wmf").c_str()), nullptr);
+    EXPECT_EQ(tmmisc::open_enhanced(at("x.emf").c_str()), nullptr);
+    EXPECT_EQ(tmmisc::open_enhanced(at("missing.emf").c_str()), nullptr);
+    // A metafile whose records are garbage draws nothing, or a blank page, and never crashes.
+    std::string junk = red_left_half_wmf();
+    for (size_t i = 40; i < junk.size(); i += 3) junk[i] = char(0xFF);
+    write_bytes(dir_ / "j.wmf", junk);
+    if (tmmisc::Metafile* m = tmmisc::op3(nullptr, at("j.wmf").c_str())) {
+        std::vector<uint32_t> pixels(100);
+        tmmisc::play_metafile(m, 10, 10, pixels.data());
+        tmmisc::close_metafile(m);
+    }
+}
+
+}  // namespace
