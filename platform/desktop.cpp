@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <utility>
@@ -26,11 +29,28 @@ QUrl to_url(const std::string& pathOrUrl) {
     return QUrl::fromLocalFile(s);
 }
 
+// False only when the desktop's MIME database names no application for the file.
+bool has_application(const QUrl& url) {
+    if (!url.isLocalFile()) return true;
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true;  // nothing to ask: let the desktop try
+    const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000)) {
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 }  // namespace
 
 bool open(const std::string& pathOrUrl) {
     if (opener()) return opener()(pathOrUrl);
-    return QDesktopServices::openUrl(to_url(pathOrUrl));
+    const QUrl url = to_url(pathOrUrl);
+    return has_application(url) && QDesktopServices::openUrl(url);
 }
 
 std::string choose_folder(QWidget* owner, const std::string& title, const std::string& start) {

@@ -346,6 +346,31 @@ TEST_F(WindowTest, DisplayOpensTheFirstOfSeveralFilesWithAWarning) {
     EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
 }
 
+// The desktop's own opener, over stand-ins for xdg-mime and xdg-open on the PATH. (The
+// offscreen platform opens nothing, so only the refusal is seen here.)
+TEST_F(WindowTest, DisplayOfAFileWithoutDefaultApplication) {
+    const fs::path bin = root() / "bin";
+    const fs::path opened = root() / "opened.txt";
+    fs::create_directories(bin);
+    auto script = [&](const char* name, const std::string& body) {
+        const fs::path p = bin / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(p, fs::perms::owner_all);
+    };
+    script("xdg-mime", "cat " + (root() / "answer.txt").string() + " 2>/dev/null");
+    script("xdg-open", "echo \"$1\" > " + opened.string());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    desktop::set_opener({});
+    open();
+    make("a.bmp");
+    browser().setFileField("a.bmp");
+    window->command(ui::kCmdDisplay);  // no answer: no application
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"This file type has no association"});
+    EXPECT_FALSE(fs::exists(opened));
+    qputenv("PATH", path);
+}
+
 TEST_F(WindowTest, BrowseButtonPutsTheChosenFolderInTheField) {
     open();
     chosenFolder = "/chosen";
