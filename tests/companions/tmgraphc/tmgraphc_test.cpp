@@ -1,0 +1,288 @@
+// Tmgraphc: every format it writes and reads, on pictures made in the test, read back
+// through the companion and checked with ImageMagick (size, and every pixel where the
+// format is lossless); fixtures of the read-only formats written byte by byte from their
+// descriptions; corrupt inputs; converter programs that fail or hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "legacy_tools.h"
+#include "tmgraphc/tmgraphc.h"
+
+namespace {
+
+using namespace legacytest;
+using namespace std::string_literals;
+
+class Tmgraphc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LEGACY_REQUIRE("convert", "identify", "pi1toppm");
+        dir_ = fresh_dir("tmgraphc");
+        tmgraphc::set_time_limit(0);
+    }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+const Rgb kC64Black{0x00, 0x00, 0x00}, kC64White{0xFF, 0xFF, 0xFF}, kC64Red{0x68, 0x37, 0x2B},
+    kC64Blue{0x35, 0x28, 0x79};
+
+struct RoundTrip {
+    const char* ext;
+    char kind;  // '4' PBM, '5' PGM, '6' PPM
+    int width, height;
+    Pattern pattern;
+    double sameAtLeast = 1.0;  // the share of pixels that come back unchanged
+};
+
+// The share of pixels two RGB strings of one size have in common.
+double same_share(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    size_t same = 0;
+    for (size_t i = 0; i + 2 < a.size(); i += 3) same += a.compare(i, 3, b, i, 3) == 0;
+    return double(same) / double(a.size() / 3);
+}
+
+Pattern grey_ramp() {
+    return [](int x, int y) { return grey(uint8_t((x * 7 + y * 3) % 256)); };
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"atk", '4', 64, 40, blocks({kBlack, kWhite})},
+    {"cmu", '4', 64, 40, blocks({kBlack, kWhite})},
+    {"mac", '4', 576, 720, blocks({kBlack, kWhite})},
+    {"mgr", '4', 64, 40, blocks({kBlack, kWhite})},
+    {"pi3", '4', 640, 400, blocks({kBlack, kWhite})},
+    {"mrf", '4', 64, 40, blocks({kBlack, kWhite})},
+    {"pdb", '4', 160, 160, blocks({kBlack, kWhite})},
+    {"fac", '5', 64, 40, grey_ramp()},
+    {"hf", '5', 64, 64, grey_ramp()},
+    {"pi1", '6', 320, 200, blocks({kBlack, kWhite, kRed, kBlue})},
+    {"neo", '6', 320, 200, blocks({kBlack, kWhite, kRed, kBlue})},
+    // Spectrum 512 changes palettes along a line: its writer dithers the block edges.
+    {"spu", '6', 320, 200, blocks({kBlack, kWhite, kRed, kBlue}), 0.9},
+    {"koa", '6', 320, 200, blocks({kC64Black, kC64White, kC64Red, kC64Blue})},
+};
+
+TEST_F(Tmgraphc, EveryReadWriteFormatKeepsThePicture) {
+    for (const RoundTrip& row : kRoundTrips) {
+        SCOPED_TRACE(row.ext);
+        const char* pnm = row.kind == '4' ? "pbm" : row.kind == '5' ? "pgm" : "ppm";
+        const std::string source = at(std::string("src-") + row.ext + "." + pnm);
+        const std::string written = at(std::string("pic.") + row.ext);
+        const std::string back = at(std::string("back-") + row.ext + ".ppm");
+        write_pnm(source, row.width, row.height, row.kind, row.pattern);
+        ASSERT_EQ(tmgraphc::op1(source.c_str(), written.c_str()), 0) << tmgraphc::last_error();
+        ASSERT_EQ(tmgraphc::op1(written.c_str(), back.c_str()), 0) << tmgraphc::last_error();
+        EXPECT_EQ(identify(back), "PPM " + std::to_string(row.width) + "x" + std::to_string(row.height));
+        EXPECT_GE(same_share(rgb_of(back), expected_rgb(row.width, row.height, row.pattern)), row.sameAtLeast);
+    }
+}
+
+TEST_F(Tmgraphc, PicturesOfOtherSizesAreFittedToFixedSizeFormats) {
+    const Pattern p = blocks({kBlack, kWhite, kRed, kBlue});
+    write_pnm(at("small.ppm"), 100, 50, '6', p);
+    ASSERT_EQ(tmgraphc::op1(at("small.ppm").c_str(), at("small.pi1").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(tmgraphc::op1(at("small.pi1").c_str(), at("small-back.ppm").c_str()), 0);
+    EXPECT_EQ(identify(at("small-back.ppm")), "PPM 320x200");
+    // A picture of many colours is reduced to the sixteen the format holds.
+    ASSERT_EQ(tool({"convert", "-size", "320x200", "gradient:red-blue", at("ramp.ppm")}).status, 0);
+    EXPECT_EQ(tmgraphc::op1(at("ramp.ppm").c_str(), at("ramp.neo").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(tool({"neotoppm"}, at("ramp.neo")).status, 0);
+}
+
+TEST_F(Tmgraphc, BmpIsReadAndWritten) {
+    const Pattern p = blocks({kBlack, kWhite});
+    ASSERT_EQ(tool({"convert", "-size", "48x24", "pattern:checkerboard", at("in.bmp")}).status, 0);
+    ASSERT_EQ(tmgraphc::op1(at("in.bmp").c_str(), at("board.cmu").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(tmgraphc::op1(at("board.cmu").c_str(), at("board.bmp").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("board.bmp")), "BMP3 48x24");
+}
+
+TEST_F(Tmgraphc, WriteOnlyFormatsAreReadByIndependentReaders) {
+    const Pattern p = blocks({kBlack, kWhite, kRed, kBlue});
+    write_pnm(at("src.ppm"), 64, 40, '6', p);
+    const std::string src = at("src.ppm");
+
+    ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.six").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("pic.six"), "SIXEL:"), "SIXEL 64x40");
+
+    ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.yuv").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(fs::file_size(at("pic.yuv")), 64u * 40u * 2u);  // 4:2:2, two bytes a pixel
+    EXPECT_EQ(tool({"yuvtoppm", "64", "40"}, at("pic.yuv")).status, 0);
+
+    write_pnm(at("src.pbm"), 64, 40, '4', blocks({kBlack, kWhite}));
+    ASSERT_EQ(tmgraphc::op1(at("src.pbm").c_str(), at("pic.epson").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(read_bytes(at("pic.epson")).substr(0, 1), "\x1b");  // printer escape sequences
+
+    if (have("gm")) {
+        ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.pix").c_str()), 0) << tmgraphc::last_error();
+        EXPECT_TRUE(rgb_of(at("pic.pix"), true, "PIX:") == expected_rgb(64, 40, p)) << "Alias PIX pixels differ";
+    }
+}
+
+TEST_F(Tmgraphc, VrmlWorldCarriesThePictureAsATexture) {
+    write_pnm(at("src.ppm"), 2, 2, '6', [](int x, int y) { return y == 0 ? (x ? kRed : kBlue) : kWhite; });
+    tram::ArgVector args{"-v", "-vrmlheader"};
+    ASSERT_EQ(tmgraphc::op35(args.count(), args.argv(), 1, at("src.ppm").c_str(), at("w.wrl").c_str()), 0)
+        << tmgraphc::last_error();
+    const std::string world = read_bytes(at("w.wrl"));
+    EXPECT_EQ(world.rfind("#VRML V2.0 utf8\n", 0), 0u);
+    // PixelTexture rows run from the bottom: white, white, then blue, red.
+    EXPECT_NE(world.find("image 2 2 3"), std::string::npos);
+    EXPECT_NE(world.find("0xFFFFFF 0xFFFFFF"), std::string::npos);
+    EXPECT_NE(world.find("0x0000FF 0xFF0000"), std::string::npos);
+    tram::ArgVector odd{"-x"};
+    EXPECT_NE(tmgraphc::op35(odd.count(), odd.argv(), 1, at("src.ppm").c_str(), at("x.wrl").c_str()), 0);
+    EXPECT_FALSE(fs::exists(at("x.wrl")));
+}
+
+TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
+    write_pnm(at("src.pbm"), 160, 160, '4', [](int x, int y) { return x < 8 && y < 8 ? kBlack : kWhite; });
+    for (int flag : {0, 1}) {
+        const std::string pdb = at("p" + std::to_string(flag) + ".pdb");
+        ASSERT_EQ(tmgraphc::op40(at("src.pbm").c_str(), pdb.c_str(), flag), 0) << tmgraphc::last_error();
+        ToolRun r = tool({"pdbimgtopam"}, pdb);
+        EXPECT_EQ(r.status, 0);
+    }
+    EXPECT_LT(fs::file_size(at("p1.pdb")), fs::file_size(at("p0.pdb")));
+}
+
+TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
+    write_pnm(at("src.pbm"), 16, 16, '4', blocks({kBlack, kWhite}));
+    tram::ArgVector args{"-3", "-c"};
+    EXPECT_NE(tmgraphc::op37(args.count(), args.argv(), at("src.pbm").c_str(), at("x.vbm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("VBM"), std::string::npos);
+    EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.sfi").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("cannot write .sfi"), std::string::npos);
+    EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.lff").c_str()), 0);
+    EXPECT_FALSE(fs::exists(at("x.vbm")) || fs::exists(at("x.sfi")) || fs::exists(at("x.lff")));
+}
+
+// Doodle: load address, 1024 screen bytes (high nibble for set bits, low for clear), bitmap.
+TEST_F(Tmgraphc, DoodleFromItsDescription) {
+    std::string file = std::string("\x00\x5c", 2) + std::string(1024, '\x01') + std::string(8192, '\0');
+    file[2 + 1] = '\x26';  // cell 1: red (2) on blue (6)
+    file[2 + 1024 + 8] = '\xF0';  // cell 1, first row: four set pixels, four clear
+    write_bytes(at("pic.doo"), file);
+    ASSERT_EQ(tmgraphc::op1(at("pic.doo").c_str(), at("doo.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("doo.ppm")), "PPM 320x200");
+    const std::string rgb = rgb_of(at("doo.ppm"));
+    auto px = [&](int x, int y) { return rgb.substr(size_t(y * 320 + x) * 3, 3); };
+    EXPECT_EQ(px(0, 0), "\xFF\xFF\xFF");  // cell 0: clear bits take the low nibble, white
+    EXPECT_EQ(px(8, 0), "\x68\x37\x2B");
+    EXPECT_EQ(px(12, 0), "\x35\x28\x79");
+    EXPECT_EQ(px(8, 1), "\x35\x28\x79");
+}
+
+// ZX Spectrum: the bitmap's interleaved line order and one attribute per 8 × 8 cell.
+TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
+    std::string file(6912, '\0');
+    const int y = 9;  // third of the screen 0, character row 1, pixel line 1
+    const int line = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
+    file[size_t(line)] = '\x80';                 // first pixel of line 9 is ink
+    file[6144 + 32] = char(0x40 | (1 << 3) | 2);  // cell (0, 1): bright, blue paper, red ink
+    write_bytes(at("pic.scr"), file);
+    ASSERT_EQ(tmgraphc::op1(at("pic.scr").c_str(), at("zx.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("zx.ppm")), "PPM 256x192");
+    const std::string rgb = rgb_of(at("zx.ppm"));
+    auto px = [&](int x, int yy) { return rgb.substr(size_t(yy * 256 + x) * 3, 3); };
+    EXPECT_EQ(px(0, 9), "\xFF\x00\x00"s);
+    EXPECT_EQ(px(1, 9), "\x00\x00\xFF"s);
+    EXPECT_EQ(px(0, 8), "\x00\x00\xFF"s);
+    EXPECT_EQ(px(0, 0), std::string(3, '\0'));
+}
+
+TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
+    // Sony Mavica 411: 64 × 48, six bytes (four Y, Cb, Cr) for four pixels.
+    std::string mavica;
+    for (int i = 0; i < 64 * 48 / 4; ++i) mavica += std::string("\x80\x80\x80\x80\x80\x80", 6);
+    write_bytes(at("cam.411"), mavica);
+    ASSERT_EQ(tmgraphc::op1(at("cam.411").c_str(), at("cam.ppm").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("cam.ppm")), "PPM 64x48");
+    ASSERT_EQ(tmgraphc::op1(at("cam.411").c_str(), at("cam.bmp").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("cam.bmp")), "BMP3 64x48");
+}
+
+struct Corrupt {
+    const char* name;
+    std::string bytes;
+};
+
+TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
+    const Corrupt cases[] = {
+        {"short.koa", std::string(5000, '\x11')},
+        {"long.koa", std::string(20000, '\x11')},
+        {"short.doo", std::string(100, '\0')},
+        {"short.scr", std::string(6911, '\0')},
+        {"empty.hf", ""},
+        {"size.hf", std::string("\x10\x00\x00\x00", 4) + std::string(12, '\0')},
+        {"negative.hf", std::string("\xff\xff\xff\xff", 4)},
+        {"huge.ppm", "P6\n99999 99999\n255\n"},
+        {"short.ppm", "P6\n10 10\n255\nabc"},
+        {"text.pgm", "P2\n2 2\n255\n1 2 x"},
+        {"notpnm.pbm", "hello"},
+    };
+    for (const Corrupt& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(at(c.name), c.bytes);
+        const std::string out = at(std::string(c.name) + ".pi3");
+        EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
+        EXPECT_STRNE(tmgraphc::last_error(), "");
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // A netpbm reader that rejects its input: no output either.
+    write_bytes(at("bad.pi1"), "not a degas picture");
+    EXPECT_NE(tmgraphc::op1(at("bad.pi1").c_str(), at("bad.ppm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("pi1toppm"), std::string::npos);
+    EXPECT_FALSE(fs::exists(at("bad.ppm")));
+}
+
+// Converter programs that hang or fail: the fakes come first on PATH.
+class FakePrograms : public Tmgraphc {
+protected:
+    void SetUp() override {
+        Tmgraphc::SetUp();
+        if (IsSkipped()) return;
+        fake_ = dir_ / "bin";
+        fs::create_directories(fake_);
+        oldPath_ = std::getenv("PATH");
+        setenv("PATH", (fake_.string() + ":" + oldPath_).c_str(), 1);
+    }
+    void TearDown() override {
+        if (!oldPath_.empty()) setenv("PATH", oldPath_.c_str(), 1);
+        tmgraphc::set_time_limit(0);
+    }
+    void fake(const std::string& name, const std::string& body) {
+        write_bytes(fake_ / name, "#!/bin/sh\n" + body + "\n");
+        fs::permissions(fake_ / name, fs::perms::owner_all);
+    }
+    fs::path fake_;
+    std::string oldPath_;
+};
+
+TEST_F(FakePrograms, AHangingProgramIsStoppedAndWritesNothing) {
+    fake("pi1toppm", "sleep 30");
+    write_bytes(at("x.pi1"), std::string(32034, '\0'));
+    tmgraphc::set_time_limit(500);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(tmgraphc::op1(at("x.pi1").c_str(), at("x.ppm").c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("pi1toppm did not finish in time"), std::string::npos);
+    EXPECT_FALSE(fs::exists(at("x.ppm")));
+}
+
+TEST_F(FakePrograms, AFailingWriterLeavesTheOldTargetAlone) {
+    fake("ppmtopi1", "echo partial; echo 'ppmtopi1: boom' >&2; exit 3");
+    write_pnm(at("src.ppm"), 320, 200, '6', blocks({kBlack, kWhite}));
+    write_bytes(at("old.pi1"), "old");
+    EXPECT_NE(tmgraphc::op1(at("src.ppm").c_str(), at("old.pi1").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("boom"), std::string::npos);
+    EXPECT_EQ(read_bytes(at("old.pi1")), "old");
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().rfind(".tramorine-", 0), std::string::npos) << e.path();
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Tmrle: a picture made in the test to Utah RLE (read back by netpbm and ImageMagick) and on
+// to Wavefront RLA (read back by GraphicsMagick: ImageMagick 6.9's RLA reader rejects
+// every picture of more than one row); bad input writes nothing.
+#include <gtest/gtest.h>
+
+#include "legacy_tools.h"
+#include "tmrle/tmrle.h"
+
+namespace {
+
+using namespace legacytest;
+
+class Tmrle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LEGACY_REQUIRE("pnmtorle", "rletopnm", "convert");
+        dir_ = fresh_dir("tmrle");
+    }
+    std::string at(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+Pattern picture() {
+    // Every byte value in runs and in literal stretches.
+    return [](int x, int y) {
+        if (y < 10) return Rgb{uint8_t(x * 2), uint8_t(y * 20), uint8_t(255 - x)};
+        return blocks({kBlack, kWhite, kRed, kBlue})(x, y);
+    };
+}
+
+TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
+    write_pnm(at("in.ppm"), 130, 40, '6', picture());
+    tram::ArgVector args{"-o ", at("out.rle"), at("in.ppm")};
+    ASSERT_EQ(tmrle::op2(args.argv(), 3, at("in.ppm").c_str(), at("out.rle").c_str()), 0) << tmrle::last_error();
+    EXPECT_EQ(identify(at("out.rle")), "RLE 130x40");
+    ToolRun back = tool({"rletopnm"}, at("out.rle"));
+    ASSERT_EQ(back.status, 0);
+    write_bytes(at("back.ppm"), back.out);
+    EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(130, 40, picture()));
+
+    ASSERT_EQ(tmrle::op3(args.argv(), 3, at("out.rle").c_str(), at("out.rla").c_str()), 0) << tmrle::last_error();
+    if (!have("gm")) GTEST_SKIP() << "gm is not installed (tools/setup.sh): the RLA file is not checked";
+    EXPECT_EQ(tool({"gm", "identify", "-format", "%m %wx%h", at("out.rla")}).out, "RLA 130x40\n");
+    EXPECT_TRUE(rgb_of(at("out.rla"), true) == expected_rgb(130, 40, picture())) << "RLA pixels differ";
+}
+
+TEST_F(Tmrle, BadInputWritesNothing) {
+    tram::ArgVector args{"-o ", at("x.rle"), at("bad.ppm")};
+    write_bytes(at("bad.ppm"), "P6\n10 10\n255\nshort");
+    EXPECT_NE(tmrle::op2(args.argv(), 3, at("bad.ppm").c_str(), at("x.rle").c_str()), 0);
+    EXPECT_FALSE(fs::exists(at("x.rle")));
+    write_bytes(at("bad.rle"), "not a Utah RLE file");
+    EXPECT_NE(tmrle::op3(args.argv(), 3, at("bad.rle").c_str(), at("x.rla").c_str()), 0);
+    EXPECT_NE(std::string(tmrle::last_error()).find("rletopnm"), std::string::npos);
+    EXPECT_FALSE(fs::exists(at("x.rla")));
+    // The vector must be the converter's: "-o ", target, input.
+    tram::ArgVector odd{"Tramorine", at("x.rle"), at("bad.ppm")};
+    EXPECT_NE(tmrle::op2(odd.argv(), 3, at("bad.ppm").c_str(), at("x.rle").c_str()), 0);
+}
+
+}  // namespace
