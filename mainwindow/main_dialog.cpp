@@ -207,6 +207,8 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     setObjectName(QStringLiteral("MainDialog"));
     setWindowTitle(QStringLiteral("Tramorine") + QString(15, ' '));
     setWindowIcon(icon("tramorine"));
+    // The routes read the in-memory choices of the option dialogs (WAV channels, MP3 tags).
+    ctx_.batch.session = &ctx_.session;
     host_ = std::make_unique<WindowHost>(*this, ctx_);
 
     buildMenu();

@@ -150,5 +150,21 @@ TEST_F(WindowConvertTest, UnreadableSourceIsSummarisedAndTheRestConverted) {
     EXPECT_NE(prompts.messages.back().text.find("broken.bmp"), std::string::npos) << prompts.messages.back().text;
 }
 
+TEST_F(WindowConvertTest, MpegAudioTagsChosenInTheMp3DialogReachTheFile) {
+    int status = 0;
+    run("sox", {"-n", "-r", "44100", "-c", "2", QString::fromStdString(src("tone.wav")), "synth", "1", "sine", "440"},
+        &status);
+    ASSERT_EQ(status, 0);
+    settings.root.formatIn = 153;  // "WAV - Windows PCM": the sound list with MP3
+    settings.root.formatOut = 7;   // "MP3 - Audio MPEG"
+    session.mp3Title = "From the window";
+    open();
+    window->dropPaths({src("tone.wav")});
+    window->command(ui::kCmdConvert);
+    const std::string title = run("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of",
+                                              "default=nw=1:nk=1", QString::fromStdString(out("tone.mp3"))});
+    EXPECT_EQ(title, "From the window\n");
+}
+
 }  // namespace
 }  // namespace tram::test
