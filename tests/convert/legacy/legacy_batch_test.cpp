@@ -1,0 +1,224 @@
+// Whole batches through the driver on the real companions: every source Tmgraphc or Tmhpgl
+// pre-converts reaches the imaging library's targets, a picture reaches every target of
+// Tmgraphc, Tmrle and Tmhdf, HDF sources give their pictures; each target read back by an
+// independent reader. A converter program that hangs fails its file only.
+#include <gtest/gtest.h>
+
+#include "convert/driver.h"
+#include "convert/route_chain.h"
+#include "legacy_tools.h"
+#include "scripted_host.h"
+#include "tmgraphc/tmgraphc.h"
+
+namespace tram {
+namespace {
+
+using namespace legacytest;
+
+// TargetList rows of the image list.
+struct Row {
+    int index;
+    const char* item;
+};
+constexpr Row kBmpRow{4, "BMP"}, kPngRow{49, "PNG"}, kPbmRow{36, "PBM"}, kRleRow{61, "RLE"},
+    kRlaRow{60, "RLA"}, kHdfRow{17, "HDF"};
+
+class LegacyBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LEGACY_REQUIRE("convert", "identify", "pi1toppm", "hp2xx", "pnmtorle", "jpeg2hdf");
+        dir_ = fresh_dir("batch");
+        out_ = dir_ / "out";
+        fs::create_directories(out_);
+        settings_.png.color = settings_.gif.color = 0xFFFFFFFF;  // no transparent colour
+        settings_.jpeg.quality = 90;
+        settings_.hpgl.dpi = 150;
+    }
+    BatchResult run(const std::vector<std::string>& sources, Row row) {
+        state_.selection.paths = sources;
+        host_.list = {TargetKind::Image, row.index, row.item};
+        return convert_batch(state_, settings_, host_, "", out_.string());
+    }
+    FileOutcome convert(const std::string& source, Row row) {
+        BatchResult r = run({source}, row);
+        EXPECT_EQ(r.files.size(), 1u);
+        return r.files.empty() ? FileOutcome{} : r.files[0];
+    }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_, out_;
+    BatchState state_;
+    Settings settings_;
+    test::ScriptedHost host_;
+};
+
+const Pattern kFour = blocks({kBlack, kWhite, kRed, kBlue});
+
+// Sources made in the test by the companion's writers (their read-back is Tmgraphc's own
+// test), then converted by the batch to PNG and read by ImageMagick.
+struct LegacySource {
+    const char* ext;
+    char kind;
+    int width, height;  // of the picture made, and of the PNG expected
+};
+constexpr LegacySource kSources[] = {
+    {"cmu", '4', 64, 40}, {"mac", '4', 576, 720}, {"pi3", '4', 640, 400}, {"atk", '4', 64, 40},
+    {"pdb", '4', 160, 160}, {"fac", '5', 64, 40}, {"hf", '5', 64, 64}, {"pi1", '6', 320, 200},
+    {"spu", '6', 320, 200}, {"koa", '6', 320, 200},
+};
+
+TEST_F(LegacyBatch, EveryLegacySourceBecomesAPng) {
+    for (const LegacySource& s : kSources) {
+        SCOPED_TRACE(s.ext);
+        const char* pnm = s.kind == '4' ? "pbm" : s.kind == '5' ? "pgm" : "ppm";
+        const std::string made = at(std::string("made-") + s.ext + "." + pnm);
+        const std::string source = at(std::string("pic-") + s.ext + "." + s.ext);
+        write_pnm(made, s.width, s.height, s.kind, kFour);
+        ASSERT_EQ(tmgraphc::op1(made.c_str(), source.c_str()), 0) << tmgraphc::last_error();
+        FileOutcome o = convert(source, kPngRow);
+        ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+        EXPECT_EQ(identify(o.target), "PNG " + std::to_string(s.width) + "x" + std::to_string(s.height));
+    }
+    // ".411" goes to a BMP first.
+    write_bytes(at("cam.411"), std::string(64 * 48 * 3 / 2, '\x80'));
+    FileOutcome o = convert(at("cam.411"), kPngRow);
+    ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+    EXPECT_EQ(identify(o.target), "PNG 64x48");
+}
+
+TEST_F(LegacyBatch, AnHpglDrawingBecomesAPictureOfItsSizeAtTheResolution) {
+    write_bytes(at("plot.hgl"), "IN;SP1;PU0,0;PD2032,0,2032,1016,0,1016,0,0;PU;SP0;");  // 2 × 1 inches
+    for (Row row : {kPngRow, kPbmRow}) {
+        SCOPED_TRACE(row.item);
+        FileOutcome o = convert(at("plot.hgl"), row);
+        ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+        int w = 0, h = 0;
+        std::sscanf(identify(o.target).c_str(), "%*s %dx%d", &w, &h);
+        EXPECT_NEAR(w, 300, 16);
+        EXPECT_NEAR(h, 150, 16);
+    }
+}
+
+TEST_F(LegacyBatch, HpglToRleWithResolutionZeroDrawsAt300AndKeepsIt) {
+    settings_.hpgl.dpi = 0;
+    write_bytes(at("inch.plt"), "IN;SP1;PU0,0;PD1016,0,1016,1016,0,1016,0,0;PU;SP0;");
+    FileOutcome o = convert(at("inch.plt"), kRleRow);
+    ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+    EXPECT_EQ(settings_.hpgl.dpi, 300u);
+    int w = 0;
+    std::sscanf(identify(o.target).c_str(), "RLE %dx", &w);
+    EXPECT_NEAR(w, 300, 16);
+}
+
+// Targets of Tmgraphc, and how each is read back.
+struct GraphcTargetRow {
+    Row row;
+    const char* ext;
+    const char* readBack;  // a netpbm reader of the format, or "" when none
+    int width, height;     // what the reader gives
+};
+constexpr GraphcTargetRow kGraphcTargets[] = {
+    {{0, "ATK"}, "atk", "atktopbm", 64, 40},   {{5, "CMU"}, "cmu", "cmuwmtopbm", 64, 40},
+    {{11, "FAC"}, "fac", "fstopgm", 64, 40},   {{27, "MAC"}, "mac", "macptopbm", 576, 720},
+    {{28, "MGR"}, "mgr", "mgrtopbm", 64, 40},  {{34, "NEO"}, "neo", "neotoppm", 320, 200},
+    {{41, "PDB"}, "pdb", "pdbimgtopam", 160, 160}, {{44, "PI1"}, "pi1", "pi1toppm", 320, 200},
+    {{45, "PI3"}, "pi3", "pi3topbm", 640, 400}, {{69, "SPU"}, "spu", "sputoppm", 320, 200},
+    {{10, "EPSON"}, "epson", "", 0, 0},          {{66, "SIX"}, "six", "", 0, 0},
+    {{84, "YUV - Abekas YUV"}, "yuv", "", 0, 0}, {{47, "PIX"}, "pix", "", 0, 0},
+    {{80, "WRL"}, "wrl", "", 0, 0},
+};
+
+TEST_F(LegacyBatch, APictureReachesEveryTmgraphcTarget) {
+    write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
+    ASSERT_EQ(tool({"convert", at("pic.ppm"), at("pic.png")}).status, 0);
+    for (const GraphcTargetRow& t : kGraphcTargets) {
+        SCOPED_TRACE(t.ext);
+        FileOutcome o = convert(at("pic.png"), t.row);
+        ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+        ASSERT_EQ(o.target, (out_ / (std::string("pic.") + t.ext)).string());
+        ASSERT_GT(fs::file_size(o.target), 0u);
+        if (!*t.readBack) continue;
+        ToolRun r = tool({t.readBack}, o.target);
+        ASSERT_EQ(r.status, 0) << r.err;
+        write_bytes(at("read.pam"), r.out);
+        ToolRun id = tool({"identify", "-format", "%wx%h", at("read.pam")});
+        EXPECT_EQ(id.out, std::to_string(t.width) + "x" + std::to_string(t.height));
+    }
+    // The intermediate overrides stay for the batch; the window resets them afterwards.
+    EXPECT_EQ(state_.overrides.ppmSize, "320x200");
+}
+
+TEST_F(LegacyBatch, TargetsNotBuiltOrNotReachedSayWhy) {
+    write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
+    FileOutcome vbm = convert(at("pic.ppm"), {73, "VBM"});
+    EXPECT_EQ(vbm.status, FileStatus::NotWritten);
+    EXPECT_NE(vbm.reason.find("VBM"), std::string::npos) << vbm.reason;
+    // A source Tmgraphc pre-converts reaches only some of its targets.
+    ASSERT_EQ(tmgraphc::op1(at("pic.ppm").c_str(), at("pic.pi1").c_str()), 0);
+    FileOutcome cmu = convert(at("pic.pi1"), {5, "CMU"});
+    EXPECT_EQ(cmu.status, FileStatus::NotWritten);
+    EXPECT_NE(cmu.reason.find("not converted to CMU"), std::string::npos) << cmu.reason;
+    EXPECT_FALSE(fs::exists(out_ / "pic.cmu"));
+    // ... and atk takes the pre-converted picture as it is.
+    FileOutcome atk = convert(at("pic.pi1"), {0, "ATK"});
+    EXPECT_EQ(atk.status, FileStatus::Written) << atk.reason;
+    EXPECT_EQ(tool({"atktopbm"}, atk.target).status, 0);
+}
+
+TEST_F(LegacyBatch, RleAndRlaTargets) {
+    write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
+    FileOutcome rle = convert(at("pic.ppm"), kRleRow);
+    ASSERT_EQ(rle.status, FileStatus::Written) << rle.reason;
+    ToolRun back = tool({"rletopnm"}, rle.target);
+    ASSERT_EQ(back.status, 0);
+    write_bytes(at("back.ppm"), back.out);
+    // Four colours pass the chain's sixteen-colour reduction unchanged.
+    EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(64, 40, kFour));
+    FileOutcome rla = convert(at("pic.ppm"), kRlaRow);
+    ASSERT_EQ(rla.status, FileStatus::Written) << rla.reason;
+    EXPECT_EQ(state_.overrides.ppmColours, 16);
+    if (have("gm")) EXPECT_TRUE(rgb_of(rla.target, true) == expected_rgb(64, 40, kFour));
+}
+
+TEST_F(LegacyBatch, HdfThereAndBack) {
+    ASSERT_EQ(tool({"convert", "-size", "64x40", "gradient:red-blue", at("photo.png")}).status, 0);
+    FileOutcome hdf = convert(at("photo.png"), kHdfRow);
+    ASSERT_EQ(hdf.status, FileStatus::Written) << hdf.reason;
+    EXPECT_EQ(read_bytes(hdf.target).substr(0, 4), "\x0e\x03\x13\x01");
+    // The pictures of an HDF source land in the target folder whatever the target format.
+    FileOutcome back = convert(hdf.target, kBmpRow);
+    ASSERT_EQ(back.status, FileStatus::Written) << back.reason;
+    EXPECT_EQ(identify(out_ / "photo1.jpg"), "JPEG 64x40");
+    EXPECT_FALSE(fs::exists(out_ / "photo.bmp"));
+    write_bytes(at("broken.hdf"), "no HDF here");
+    FileOutcome broken = convert(at("broken.hdf"), kBmpRow);
+    EXPECT_EQ(broken.status, FileStatus::NotWritten);
+    EXPECT_NE(broken.reason.find("hdf2jpeg"), std::string::npos) << broken.reason;
+}
+
+TEST_F(LegacyBatch, AHangingProgramFailsItsFileAndTheBatchGoesOn) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    write_bytes(bin / "pi1toppm", "#!/bin/sh\nsleep 30\n");
+    fs::permissions(bin / "pi1toppm", fs::perms::owner_all);
+    write_pnm(at("a.ppm"), 320, 200, '6', kFour);
+    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("hang.pi1").c_str()), 0);
+    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("fine.cmu").c_str()), 0);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    tmgraphc::set_time_limit(500);
+    BatchResult r = run({at("hang.pi1"), at("fine.cmu")}, kPngRow);
+    tmgraphc::set_time_limit(0);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_NE(r.files[0].reason.find("pi1toppm did not finish in time"), std::string::npos) << r.files[0].reason;
+    EXPECT_FALSE(fs::exists(out_ / "hang.png"));
+    EXPECT_EQ(r.files[1].status, FileStatus::Written) << r.files[1].reason;
+    EXPECT_EQ(identify(out_ / "fine.png"), "PNG 320x200");
+    ASSERT_EQ(host_.summaries.size(), 1u);
+    ASSERT_EQ(host_.summaries[0].size(), 1u);
+    EXPECT_EQ(host_.summaries[0][0].source, at("hang.pi1"));
+}
+
+}  // namespace
+}  // namespace tram
