@@ -115,7 +115,8 @@ RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, 
         }
         n = SelectionList::kCapacity;
     }
-    state.extractAll = true;
+    // The frame targets are numbered here; with the extract-all flag the imaging library
+    // would number each of them again ("x.00010000.png").
     std::vector<std::string> frames;
     for (int k = 1; k <= n; ++k) {
         char number[16];

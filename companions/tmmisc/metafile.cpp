@@ -1,13 +1,16 @@
 // Windows metafiles drawn by libwmf (the imaging library's WMF reader) and enhanced
-// metafiles turned into SVG by libemf2svg and drawn by the imaging library's SVG reader,
-// both stretched to the size asked for over a white client area.
+// metafiles turned into SVG by libemf2svg and drawn by librsvg, both stretched to the
+// size asked for over a white client area. (The imaging library's own SVG renderer works
+// through its MVG coder, which the imaging layer's security policy rightly forbids.)
 #include <dlfcn.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include <cairo.h>
 #include <emf2svg.h>
+#include <librsvg/rsvg.h>
 #include <magick/MagickCore.h>
 
 #include "tmmisc/misc_io.h"
@@ -84,6 +87,37 @@ bool draw(const std::string& bytes, const char* coder, int width, int height, ui
     return ok;
 }
 
+bool draw_svg(const std::string& svg, int width, int height, uint32_t* pixels) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+    if (!handle) {
+        if (error) g_error_free(error);
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const RsvgRectangle viewport{0, 0, double(width), double(height)};
+    bool ok = rsvg_handle_render_document(handle, cr, &viewport, &error) != FALSE;
+    if (error) g_error_free(error);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    if (ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        // Opaque after the white paint, so the premultiplied pixels are the colours.
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + size_t(y) * width, data + size_t(y) * stride, size_t(width) * 4);
+        for (size_t i = 0; i < size_t(width) * height; ++i) pixels[i] |= 0xFF000000u;
+    } else {
+        ok = false;
+    }
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return ok;
+}
+
 }  // namespace
 
 Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
@@ -146,7 +180,7 @@ bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
     std::string text = rc && svg ? std::string(svg, svgLength) : std::string();
     std::free(svg);
     if (text.empty()) return false;
-    return draw(text, "SVG", width, height, pixels);
+    return draw_svg(text, width, height, pixels);
 }
 
 void close_metafile(Metafile* m) { delete m; }

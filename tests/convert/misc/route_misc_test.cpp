@@ -1,0 +1,361 @@
+// Whole batches through the driver on the real companions: multi-page faxes, PDF pages,
+// the film of a selection, AVI and FLC frames, cursors both ways, metafiles at their size,
+// the Tmmisc pre-conversions and the Spectrum targets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "av_probe.h"
+#include "catalogue/format_lists.h"
+#include "convert/driver.h"
+#include "convert/route_misc.h"
+#include "im_tool.h"
+#include "misc_builders.h"
+#include "scripted_host.h"
+#include "tmdib/tmdib.h"
+#include "tmmisc/tmmisc.h"
+#ifdef TM_HAVE_TMGRAPHC
+#include "tmgraphc/tmgraphc.h"
+#endif
+
+using namespace misctest;
+
+namespace tram {
+namespace {
+
+int target_index(const std::string& prefix) {
+    const auto& items = target_list_items(TargetKind::Image);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].rfind(prefix, 0) == 0) return int(i);
+    ADD_FAILURE() << "no target " << prefix;
+    return 0;
+}
+
+class MiscBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fresh_folder("misc-batch");
+        fs::create_directories(dir_ / "out");
+    }
+    BatchResult convert(std::vector<fs::path> sources, const std::string& target, const std::string& single = "") {
+        state_.selection.paths.clear();
+        for (auto& s : sources) state_.selection.paths.push_back(s.string());
+        const int index = target_index(target);
+        host_.list = {TargetKind::Image, index, target_list_items(TargetKind::Image)[size_t(index)]};
+        return convert_batch(state_, settings_, host_, single, out().string());
+    }
+    fs::path out() const { return dir_ / "out"; }
+    std::vector<std::string> out_files() const { return avtest::files_in(out()); }
+    std::string in(const std::string& name) const { return (dir_ / name).string(); }
+    // A picture made by ImageMagick.
+    fs::path picture(const std::string& name, const std::string& colour, const std::string& size = "40x30") {
+        EXPECT_TRUE(magick({"-size", size, "xc:" + colour, in(name)}));
+        return dir_ / name;
+    }
+    // No work file of the batch is left in the temporary folder.
+    void expect_no_work_files() {
+        for (auto& e : fs::recursive_directory_iterator(fs::temp_directory_path()))
+            if (e.is_regular_file()) {
+                const std::string name = e.path().filename().string();
+                EXPECT_FALSE(name.rfind("Tramorine", 0) == 0 && e.path().extension() == ".ppm") << e.path();
+                EXPECT_FALSE(e.path().parent_path().filename().string().rfind("tramorine-", 0) == 0) << e.path();
+            }
+    }
+
+    fs::path dir_;
+    BatchState state_;
+    Settings settings_;
+    test::ScriptedHost host_;
+};
+
+// A Digifax fax of pages: each a 64-byte header ("PC Research, Inc" from byte 1) and a
+// Group 3 page written by ImageMagick.
+fs::path make_fax(MiscBatch* t, const fs::path& path, int pages) {
+    std::string fax;
+    for (int p = 0; p < pages; ++p) {
+        const std::string g3 = (path.parent_path() / ("page" + std::to_string(p) + ".g3")).string();
+        EXPECT_TRUE(magick({"-size", "1728x" + std::to_string(20 + 10 * p), "xc:white", "-fill", "black", "-draw",
+                            "rectangle 0,0 100,9", "-monochrome", "fax:" + g3}));
+        std::string header(64, '\0');
+        std::memcpy(&header[1], "PC Research, Inc", 16);
+        header[24] = p == 0 ? char(pages) : 0;
+        header[26] = char(p + 1);
+        header[28] = 1;
+        fax += header + read_bytes(g3);
+    }
+    write_bytes(path, fax);
+    (void)t;
+    return path;
+}
+
+TEST_F(MiscBatch, ThreePageFaxGivesThreeNumberedTargetsAndEndsTheBatch) {
+    fs::path fax = make_fax(this, dir_ / "letter.fax", 3);
+    fs::path other = picture("other.png", "red");
+    BatchResult r = convert({fax, other}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"letter_0000.png", "letter_0001.png", "letter_0002.png"}));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(size_of((out() / ("letter_000" + std::to_string(p) + ".png")).string()),
+                  "1728 " + std::to_string(20 + 10 * p) + "\n");
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    ASSERT_GE(host_.created.size(), 2u);
+    EXPECT_EQ(host_.created.back(), (std::pair{ProgressBars::Two, 3}));
+    ASSERT_TRUE(host_.dialog);
+    EXPECT_EQ(host_.dialog->text(kCtlProgressCaption), fax.string() + " : 3 files");
+    EXPECT_NE(host_.dialog->text(kCtlProgressText).find("letter_0002.png"), std::string::npos);
+    EXPECT_TRUE(state_.selection.paths.empty());
+    expect_no_work_files();
+}
+
+TEST_F(MiscBatch, OnePageFaxIsConvertedWholeWithoutParts) {
+    fs::path fax = make_fax(this, dir_ / "note.fax", 1);
+    BatchResult r = convert({fax}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"note.png"}));
+    EXPECT_EQ(size_of((out() / "note.png").string()), "1728 20\n");
+    EXPECT_EQ(r.result, 1);
+    expect_no_work_files();
+}
+
+TEST_F(MiscBatch, AviOfFortyFramesToJpegWritesUnpaddedNumbers) {
+    fs::path avi = dir_ / "clip.avi";
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "40", "-c:v",
+                                    "mjpeg", avi.string()}));
+    BatchResult r = convert({avi}, "JPG");
+    std::vector<std::string> expected;
+    for (int m = 0; m < 40; ++m) expected.push_back("clip_" + std::to_string(m) + ".jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(out_files(), expected);
+    for (int m : {0, 9, 39}) {
+        const std::string p = (out() / ("clip_" + std::to_string(m) + ".jpg")).string();
+        EXPECT_EQ(format_of(p), "JPEG\n");
+        EXPECT_EQ(size_of(p), "48 32\n");
+    }
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    EXPECT_EQ(host_.dialog->text(kCtlProgressText), "Convert frame #40 / 40");
+    EXPECT_EQ(host_.dialog->fileBarRange, 40);
+    expect_no_work_files();
+}
+
+TEST_F(MiscBatch, AviFramesMakeOneSingleTarget) {
+    fs::path avi = dir_ / "clip.avi";
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "6", "-c:v",
+                                    "mjpeg", avi.string()}));
+    state_.singleTarget = true;
+    BatchResult r = convert({avi}, "GIF", "all");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"all.gif"}));
+    EXPECT_EQ(run({"identify", "-format", "%n\n", (out() / "all.gif").string()}).substr(0, 2), "6\n");
+    EXPECT_EQ(r.result, 1);
+    expect_no_work_files();
+}
+
+TEST_F(MiscBatch, TenPicturesMakeOneFilmOfTenFrames) {
+    std::vector<fs::path> pictures;
+    for (int i = 0; i < 10; ++i)
+        pictures.push_back(picture("p" + std::to_string(i) + ".png", "rgb(" + std::to_string(20 * i) + ",80,160)", "64x48"));
+    settings_.mpeg.frame_rate_code = 3;
+    BatchResult r = convert(pictures, "MPG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"p0.mpg"}));
+    avtest::Probe p = avtest::probe((out() / "p0.mpg").string());
+    ASSERT_EQ(p.count(AVMEDIA_TYPE_VIDEO), 1);
+    EXPECT_EQ(p.streams[0].frames, 10);
+    EXPECT_EQ(p.streams[0].width, 64);
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    EXPECT_GE(host_.closed, 1);
+    expect_no_work_files();
+}
+
+// A PDF of pages, each filled with one colour, written object by object.
+std::string pdf_of_pages(const std::vector<std::string>& colours) {
+    std::vector<std::string> objects;
+    std::string kids;
+    for (size_t i = 0; i < colours.size(); ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(colours.size()) + " >>");
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const std::string content = colours[i] + " rg 0 0 72 36 re f";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 72 36] /Contents " + std::to_string(4 + 2 * i) +
+                          " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t o : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+TEST_F(MiscBatch, PdfPagesBecomeOneTargetEach) {
+    write_bytes(dir_ / "two.pdf", pdf_of_pages({"1 0 0", "0 0 1"}));
+    BatchResult r = convert({dir_ / "two.pdf"}, "PNG");
+    ASSERT_EQ(out_files().size(), 2u);
+    EXPECT_EQ(pixel((out() / out_files()[0]).string(), 5, 5), "255,0,0");
+    EXPECT_EQ(pixel((out() / out_files()[1]).string(), 5, 5), "0,0,255");
+    EXPECT_TRUE(state_.extractAll);
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST_F(MiscBatch, CursorsAndAnimatedCursorsToPng) {
+    tmdib::Picture p{16, 16, 1, 1, std::vector<uint32_t>(256, 0xFF00FF00u)};
+    tmdib::op9(nullptr, &p, in("arrow.cur").c_str());
+    std::string anih(36, '\0');
+    anih[0] = 36;
+    std::string cur = read_bytes(dir_ / "arrow.cur");
+    std::string icon = "icon";
+    put32(icon, uint32_t(cur.size()));
+    icon += cur;
+    std::string list = "LISTxxxxfram" + icon;
+    for (int i = 0; i < 4; ++i) list[4 + i] = char((list.size() - 8) >> (8 * i) & 0xFF);
+    std::string body = "ACONanih";
+    put32(body, 36);
+    body += anih + list;
+    std::string riff = "RIFF";
+    put32(riff, uint32_t(body.size()));
+    write_bytes(dir_ / "busy.ani", riff + body);
+    write_bytes(dir_ / "broken.cur", "\0\0\2\0\1\0garbage");
+    BatchResult r = convert({dir_ / "arrow.cur", dir_ / "busy.ani", dir_ / "broken.cur"}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"arrow.png", "busy.png"}));
+    for (const char* name : {"arrow.png", "busy.png"}) {
+        EXPECT_EQ(size_of((out() / name).string()), "16 16\n");
+        EXPECT_EQ(pixel((out() / name).string(), 5, 5), "0,255,0");
+    }
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[2].status, FileStatus::Skipped);
+}
+
+TEST_F(MiscBatch, PicturesToCursors) {
+    fs::path png = picture("logo.png", "rgb(0,0,255)", "24x20");
+    BatchResult r = convert({png}, "CUR");
+    ASSERT_EQ(out_files(), (std::vector<std::string>{"logo.cur"}));
+    EXPECT_EQ(format_of((out() / "logo.cur").string()), "CUR\n");
+    tmdib::Picture* back = tmdib::op8((out() / "logo.cur").string().c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->width, 24);
+    EXPECT_EQ(back->height, 20);
+    EXPECT_EQ(back->pixels[50], 0xFF0000FFu);
+    tmdib::release(back);
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST_F(MiscBatch, FlcFramesAreNumberedFromOne) {
+    std::string palette;
+    put16(palette, 1);
+    palette += std::string("\0\0", 2);
+    for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(0), char(255 - i)};
+    std::vector<std::string> frames;
+    for (int f = 0; f < 3; ++f) {
+        std::vector<std::string> chunks;
+        if (f == 0) chunks.push_back(sub_chunk(4, palette));
+        chunks.push_back(sub_chunk(16, std::string(16 * 8, char(40 * f))));
+        frames.push_back(frame_chunk(chunks));
+    }
+    write_bytes(dir_ / "spin.flc", flc_file(0xAF12, 3, 16, 8, frames));
+    BatchResult r = convert({dir_ / "spin.flc"}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"spin.0001.png", "spin.0002.png", "spin.0003.png"}));
+    EXPECT_EQ(pixel((out() / "spin.0003.png").string(), 3, 3), "80,0,175");
+    EXPECT_EQ(r.result, 1);
+    expect_no_work_files();
+}
+
+TEST_F(MiscBatch, MetafilesAreDrawnAtTheirSize) {
+    write_bytes(dir_ / "plan.wmf", red_left_half_wmf());
+    write_bytes(dir_ / "card.emf", red_left_half_emf(119, 59));
+    host_.wmfSize = WmfSize{160, 90};
+    BatchResult r = convert({dir_ / "plan.wmf", dir_ / "card.emf"}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"card.png", "plan.png"}));
+    for (auto& f : r.files) EXPECT_EQ(f.status, FileStatus::Written) << f.source << ": " << f.reason;
+    EXPECT_EQ(size_of((out() / "plan.png").string()), "160 90\n");
+    EXPECT_EQ(pixel((out() / "plan.png").string(), 20, 45), "255,0,0");
+    EXPECT_EQ(pixel((out() / "plan.png").string(), 140, 45), "255,255,255");
+    EXPECT_EQ(size_of((out() / "card.png").string()), "120 60\n");
+    EXPECT_EQ(pixel((out() / "card.png").string(), 10, 30), "255,0,0");
+    EXPECT_EQ(pixel((out() / "card.png").string(), 110, 30), "255,255,255");
+    EXPECT_EQ(r.result, 1);
+}
+
+TEST_F(MiscBatch, CancelInTheWmfPromptSkipsTheFile) {
+    write_bytes(dir_ / "plan.wmf", red_left_half_wmf());
+    host_.wmfSize.reset();
+    BatchResult r = convert({dir_ / "plan.wmf"}, "PNG");
+    EXPECT_TRUE(out_files().empty());
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Skipped);
+}
+
+TEST_F(MiscBatch, TmmiscSourcesThroughTheirIntermediates) {
+    ASSERT_TRUE(magick({"-size", "5x4", "xc:rgb(255,255,0)", "BMP3:" + in("clip.bmp")}));
+    const std::string dib = read_bytes(dir_ / "clip.bmp").substr(14);
+    std::string clp;
+    put16(clp, 0xC350);
+    put16(clp, 1);
+    put16(clp, 8);
+    put32(clp, uint32_t(dib.size()));
+    put32(clp, 4 + 89);
+    clp += std::string(79, '\0') + dib;
+    write_bytes(dir_ / "board.clp", clp);
+    write_bytes(dir_ / "a.tap", test_tape(test_screen()));
+    ASSERT_EQ(tmmisc::op1(in("a.tap").c_str(), in("a.scr").c_str()), 1);
+    ASSERT_EQ(tmmisc::op1(in("a.scr").c_str(), in("a.prg").c_str()), 1);
+    ASSERT_EQ(tmmisc::op1(in("a.prg").c_str(), in("game.z80").c_str()), 1);
+    write_bytes(dir_ / "drawing.awg", "an Ability Draw file, which Tramorine cannot read");
+    BatchResult r = convert({dir_ / "board.clp", dir_ / "game.z80", dir_ / "drawing.awg"}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"board.png", "game.png"}));
+    EXPECT_EQ(pixel((out() / "board.png").string(), 4, 3), "255,255,0");
+    EXPECT_EQ(pixel((out() / "game.png").string(), 100, 77), test_screen_colour(100, 77));
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[2].status, FileStatus::NotWritten);
+    EXPECT_NE(r.files[2].reason.find("cannot read"), std::string::npos);
+}
+
+TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
+#ifndef TM_HAVE_TMGRAPHC
+    GTEST_SKIP() << "Tmgraphc (the picture-to-tape step) is not built";
+#else
+    ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "BMP3:" + in("probe.bmp")}));
+    if (tmgraphc::op1(in("probe.bmp").c_str(), in("probe.TAP").c_str()) != 0 || !fs::exists(dir_ / "probe.TAP"))
+        GTEST_SKIP() << "Tmgraphc does not put pictures on Spectrum tapes yet";
+    // Black on white: a monochrome Spectrum screen keeps it.
+    ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 127,191",
+                        in("half.png")}));
+    for (const char* target : {"SCR", "SNA", "Z80", "ZX"}) {
+        fs::remove_all(out());
+        fs::create_directories(out());
+        BatchResult r = convert({dir_ / "half.png"}, target);
+        std::string ext = target;
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        const std::string written = (out() / ("half." + ext)).string();
+        ASSERT_EQ(out_files(), (std::vector<std::string>{"half." + ext})) << target << ": " << r.files[0].reason;
+        const std::string bmp = (dir_ / ("back-" + ext + ".bmp")).string();
+        ASSERT_EQ(tmmisc::op1(written.c_str(), bmp.c_str()), 1) << target;
+        EXPECT_EQ(size_of(bmp), "256 192\n");
+        const std::string left = pixel(bmp, 10, 100), right = pixel(bmp, 240, 100);
+        EXPECT_NE(left, right) << target;
+        EXPECT_EQ(r.result, 1);
+    }
+#endif
+}
+
+TEST_F(MiscBatch, SpectrumTargetsWithoutAWriterSayWhy) {
+    fs::path png = picture("a.png", "white", "256x192");
+    BatchResult r = convert({png}, "SP ");
+    EXPECT_TRUE(out_files().empty());
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_FALSE(r.files[0].reason.empty());
+}
+
+}  // namespace
+}  // namespace tram
