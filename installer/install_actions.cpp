@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,11 @@ int copy_one(const std::string& medium, const CopyEntry& entry, const std::strin
     case CopyStep::Copy: return ui.copy_error(fill(text::kNotCopied, as_args(from))) ? 1 : 0;
     }
     return 0;
+}
+
+bool usable_install_folder(const std::string& folder) {
+    return !folder.empty() &&
+           std::none_of(folder.begin(), folder.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
 std::vector<std::string> create_folder_path(const std::string& raw) {

@@ -63,6 +63,10 @@ int copy_one(const std::string& medium, const CopyEntry& entry, const std::strin
 InstallResult run_installation(const std::string& medium, const InstallChoices& choices,
                                InstallUi& ui, Registry& registry);
 
+// Whether a folder name can be installed into: not empty, no control characters (the menu
+// entries and the uninstaller's list are line-based).
+bool usable_install_folder(const std::string& folder);
+
 // CreateFolderPath: the folder and every missing parent; failures are ignored. The folders
 // it made, outermost first.
 std::vector<std::string> create_folder_path(const std::string& folder);

@@ -8,6 +8,7 @@
 #include "convert/paths.h"
 #include "installer/desktop_entry.h"
 #include "installer/install_actions.h"
+#include "settings/settings_store.h"
 
 namespace tram::install {
 
@@ -30,7 +31,7 @@ public:
 }  // namespace
 
 int run_unattended(const std::string& raw, const std::string& medium, Registry& registry) {
-    if (raw.empty()) {
+    if (!usable_install_folder(raw)) {
         std::fprintf(stderr, "install: Please select the install folder\n");
         return 2;
     }
@@ -46,6 +47,12 @@ int run_unattended(const std::string& raw, const std::string& medium, Registry& 
     const InstallResult result = run_installation(medium, choices, ui, registry);
     if (result != InstallResult::Completed) {
         std::fprintf(stderr, "install: The installation of Tramorine has failed.\n");
+        return 1;
+    }
+    // The converter must find the installation: the same load it does at start-up.
+    Settings settings;
+    if (settings_store(settings, kSettingsLoad, registry) != 0 || settings.root.installPath != choices.folder) {
+        std::fprintf(stderr, "install: the registry key Software\\Tramorine could not be written\n");
         return 1;
     }
     std::printf("install: registry key Software\\Tramorine written, menu folder and shortcuts made\n");

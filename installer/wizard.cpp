@@ -141,8 +141,7 @@ public:
 
     bool validatePage() override {
         std::string folder = edit_->text().toStdString();
-        const bool control = std::any_of(folder.begin(), folder.end(), [](unsigned char c) { return c < 0x20; });
-        if (folder.empty() || control) {
+        if (!usable_install_folder(folder)) {
             QApplication::beep();
             prompter().tell(this, text::kNoFolder, PromptIcon::Error);
             edit_->setFocus();
