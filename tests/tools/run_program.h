@@ -1,17 +1,3 @@
 #pragma once
-// Runs a program with an argument list (no shell) and a time limit, its output kept in
-// files of a private folder.
-#include <string>
-#include <vector>
-
-namespace tram::test {
-
-struct ProgramRun {
-    int status = -1;     // exit status; -1 when it did not exit normally or timed out
-    bool timedOut = false;
-    std::string out, err;
-};
-
-ProgramRun run_program(const std::vector<std::string>& argv, int timeoutSeconds = 120);
-
-}  // namespace tram::test
+// The installer tests still compile the runner from here; it lives in tests/support.
+#include "tests/support/run_program.h"
