@@ -3,16 +3,13 @@
 tm_add_test(NAME bitmap_route_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_convert_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_route_test.cpp
-          ${CMAKE_SOURCE_DIR}/tests/tools/run_program.cpp
-  LIBS tm_convert)
+  LIBS tm_convert tm_test_support)
 target_include_directories(bitmap_route_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/driver
-                           ${CMAKE_SOURCE_DIR}/tests/tools ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb)
+                           ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb)
 if(TARGET tramorine-batch)
   tm_add_test(NAME bitmap_batch_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_batch_test.cpp
-            ${CMAKE_SOURCE_DIR}/tests/tools/run_program.cpp
-    LIBS Tmgraphb)
-  target_include_directories(bitmap_batch_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/tools
-                             ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb)
+    LIBS Tmgraphb tm_test_support)
+  target_include_directories(bitmap_batch_test PRIVATE ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb)
   add_dependencies(bitmap_batch_test tramorine-batch)
 endif()

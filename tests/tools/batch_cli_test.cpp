@@ -9,27 +9,28 @@
 #include <vector>
 
 #include "platform/registry_hive.h"
-#include "run_program.h"
 #include "settings/first_values.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
+using tram::test::pdf_pages;
 using tram::test::ProgramRun;
+using tram::test::read_file;
 using tram::test::run_program;
 
 namespace {
 
 const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
 
-class BatchCli : public ::testing::Test {
+class BatchCli : public tram::test::TempFolder {
 protected:
+    BatchCli() : TempFolder("cli") {}
     void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") /
-               ("cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
+        TempFolder::SetUp();
         fs::create_directories(root / "in");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::string in(const std::string& name) const { return (root / "in" / name).string(); }
     std::string out(const std::string& name = "") const {
@@ -50,22 +51,10 @@ protected:
 
     // identify's "%m %w %h" of every image of the file, one per line.
     static std::vector<std::string> identify(const std::string& path) {
-        ProgramRun r = run_program({"identify", "-format", "%m %w %h\n", path});
         std::vector<std::string> lines;
-        std::istringstream s(r.out);
+        std::istringstream s(tram::test::identify(path, "%m %w %h\n"));
         for (std::string line; std::getline(s, line);) lines.push_back(line);
         return lines;
-    }
-    static int pdf_pages(const std::string& path) {
-        ProgramRun r = run_program({"pdfinfo", path});
-        auto at = r.out.find("Pages:");
-        return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 6));
-    }
-    static std::string content(const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        std::ostringstream s;
-        s << f.rdbuf();
-        return s.str();
     }
     // Leftovers of an unfinished write in a folder.
     static std::vector<std::string> temporaries(const std::string& folder) {
@@ -74,8 +63,6 @@ protected:
             if (e.path().filename().string().rfind(".tramorine", 0) == 0) names.push_back(e.path().string());
         return names;
     }
-
-    fs::path root;
 };
 
 struct TargetCase {
@@ -139,16 +126,16 @@ TEST_F(BatchCli, ExistingTargetOverwriteSkipRename) {
     ProgramRun skip = batch({"--to", "JPG", "--out", out(), "--on-exists", "skip", in("a.png")});
     EXPECT_EQ(skip.status, 0) << skip.err;
     EXPECT_NE(skip.out.find("skipped"), std::string::npos) << skip.out;
-    EXPECT_EQ(content(out("a.jpg")), "old");
+    EXPECT_EQ(read_file(out("a.jpg")), "old");
 
     ProgramRun rename = batch({"--to", "JPG", "--out", out(), "--on-exists", "rename:fresh", in("a.png")});
     EXPECT_EQ(rename.status, 0) << rename.err;
-    EXPECT_EQ(content(out("a.jpg")), "old");
+    EXPECT_EQ(read_file(out("a.jpg")), "old");
     EXPECT_EQ(identify(out("fresh.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
     // The new name is taken as well: both files are kept.
     ProgramRun again = batch({"--to", "JPG", "--out", out(), "--on-exists", "rename:fresh", in("a.png")});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(content(out("a.jpg")), "old");
+    EXPECT_EQ(read_file(out("a.jpg")), "old");
 
     ProgramRun over = batch({"--to", "JPG", "--out", out(), "--on-exists", "overwrite", in("a.png")});
     EXPECT_EQ(over.status, 0) << over.err;
@@ -172,7 +159,7 @@ TEST_F(BatchCli, RejectedSourceIsReportedAndTheRestConverted) {
 TEST_F(BatchCli, CorruptImageGetsAClearMessageAndLeavesNoPartialTarget) {
     picture("a.png");
     {
-        std::string bytes = content(in("a.png"));
+        std::string bytes = read_file(in("a.png"));
         std::ofstream(in("broken.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
     picture("z.png");

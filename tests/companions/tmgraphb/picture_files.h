@@ -12,14 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 #include "tmgraphb/tmgraphb.h"
 
 namespace bmptest {
 
 namespace fs = std::filesystem;
+using tram::test::have_program;
 using tram::test::ProgramRun;
+using tram::test::read_file;
 using tram::test::run_program;
+using tram::test::write_file;
 
 struct Pic {
     tmgraphb::Gbm header;
@@ -104,32 +109,10 @@ inline long differing_pixels(const std::string& a, const std::string& b, const s
     return std::atol(r.err.c_str());
 }
 
-inline bool have_tool(const std::string& name) {
-    return run_program({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
-}
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
 // A fresh folder under TMPDIR for one test.
-class Folder : public ::testing::Test {
+class Folder : public tram::test::TempFolder {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TMPDIR");
-        root = fs::path(tmp && *tmp ? tmp : "/tmp") /
-               ("bmp-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
-    std::string at(const std::string& name) const { return (root / name).string(); }
+    Folder() : TempFolder("bmp") {}
 
     // A picture made by ImageMagick: a plasma of w x h reduced as colourArgs say, written
     // as a Windows 3 BMP.
@@ -141,8 +124,6 @@ protected:
         tool(args);
         return at(name);
     }
-
-    fs::path root;
 };
 
 }  // namespace bmptest

@@ -64,7 +64,7 @@ TEST_P(CodecRoundTrip, WritesAndReadsBackThePicture) {
     if (reader == "im") {
         EXPECT_EQ(differing_pixels(out, src), 0);
     } else if (!reader.empty()) {
-        if (!have_tool(reader)) GTEST_SKIP() << reader << " is not installed";
+        if (!have_program(reader)) GTEST_SKIP() << reader << " is not installed";
         ASSERT_TRUE(tool_to_file({reader, out}, at("independent.ppm")));
         EXPECT_EQ(differing_pixels(at("independent.ppm"), src), 0) << reader;
     }
@@ -102,7 +102,7 @@ TEST_F(IndependentFiles, VidKeepsGreyLevelsExactly) {
 }
 
 TEST_F(IndependentFiles, IlbmFromPpmtoilbm) {
-    if (!have_tool("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm is not installed";
+    if (!have_program("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm is not installed";
     source("src.bmp", 45, 17, kTrue);
     ASSERT_TRUE(tool_to_file({"bmptopnm", at("src.bmp")}, at("src.ppm")));
     source("few.bmp", 45, 17, k16);
@@ -140,7 +140,7 @@ TEST_F(IndependentFiles, IlbmFromPpmtoilbm) {
 }
 
 TEST_F(IndependentFiles, IlbmMaskPlaneIsSkipped) {
-    if (!have_tool("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm is not installed";
+    if (!have_program("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm is not installed";
     source("few.bmp", 30, 10, k16);
     ASSERT_TRUE(tool_to_file({"bmptopnm", at("few.bmp")}, at("few.ppm")));
     tool({"convert", "-size", "30x10", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 9,9",
@@ -154,7 +154,7 @@ TEST_F(IndependentFiles, IlbmMaskPlaneIsSkipped) {
 }
 
 TEST_F(IndependentFiles, GemFromPbmtogem) {
-    if (!have_tool("pbmtogem")) GTEST_SKIP() << "pbmtogem is not installed";
+    if (!have_program("pbmtogem")) GTEST_SKIP() << "pbmtogem is not installed";
     source("mono.bmp", 61, 33, kMono);
     ASSERT_TRUE(tool_to_file({"bmptopnm", at("mono.bmp")}, at("mono.pbm")));
     ASSERT_TRUE(tool_to_file({"pbmtogem", at("mono.pbm")}, at("in.img")));
@@ -208,7 +208,7 @@ TEST_F(IndependentFiles, Rle4Bitmap) {
     std::string bmp = "BM" + le32(uint32_t(54 + 64 + data.size())) + le32(0) + le32(54 + 64) + le32(40) + le32(5) +
                       le32(2) + le16(1) + le16(4) + le32(2) + le32(uint32_t(data.size())) + le32(0) + le32(0) +
                       le32(16) + le32(0) + palette + data;
-    spit(at("r4.bmp"), bmp);
+    write_file(at("r4.bmp"), bmp);
     Pic pic;
     ASSERT_EQ(read_pic(at("r4.bmp"), pic), 0) << tmgraphb::last_error();
     ASSERT_EQ(pic.header.bpp, 4);
@@ -218,7 +218,7 @@ TEST_F(IndependentFiles, Rle4Bitmap) {
         EXPECT_EQ(pic.rgb(x, 1)[0], bottom[x] * 16) << x;
     }
     // Cut before the end marker: refused.
-    spit(at("cut.bmp"), bmp.substr(0, bmp.size() - 4));
+    write_file(at("cut.bmp"), bmp.substr(0, bmp.size() - 4));
     EXPECT_NE(read_pic(at("cut.bmp"), pic), 0);
 }
 
@@ -231,7 +231,7 @@ TEST_F(IndependentFiles, ChunkyDeluxePaintPicture) {
                        std::string("\x01\x01", 2) + be16(3) + be16(2);
     std::string form = "PBM BMHD" + be32(20) + bmhd + "CMAP" + be32(uint32_t(cmap.size())) + cmap + "BODY" +
                        be32(uint32_t(body.size())) + body + '\0';
-    spit(at("chunky.lbm"), "FORM" + be32(uint32_t(form.size())) + form);
+    write_file(at("chunky.lbm"), "FORM" + be32(uint32_t(form.size())) + form);
     Pic pic;
     ASSERT_EQ(read_pic(at("chunky.lbm"), pic), 0) << tmgraphb::last_error();
     ASSERT_EQ(pic.header.bpp, 8);
@@ -242,7 +242,7 @@ TEST_F(IndependentFiles, ChunkyDeluxePaintPicture) {
 
 TEST_F(IndependentFiles, TopDownBitmapIsReadTheRightWayUp) {
     const std::string src = source("src.bmp", 9, 5, kTrue);
-    std::string bytes = slurp(src);
+    std::string bytes = read_file(src);
     // Negative height, rows reversed.
     uint32_t off = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
     int h = 5, stride = ((9 * 24 + 31) / 32) * 4;
@@ -250,7 +250,7 @@ TEST_F(IndependentFiles, TopDownBitmapIsReadTheRightWayUp) {
     for (int y = h - 1; y >= 0; --y) flipped += bytes.substr(off + size_t(y * stride), size_t(stride));
     int32_t negative = -h;
     std::memcpy(flipped.data() + 22, &negative, 4);
-    spit(at("topdown.bmp"), flipped);
+    write_file(at("topdown.bmp"), flipped);
     Pic pic;
     ASSERT_EQ(read_pic(at("topdown.bmp"), pic), 0);
     write_ppm(at("mine.ppm"), pic);
@@ -281,14 +281,14 @@ TEST_F(IndependentFiles, KipsWritesItsPaletteFileBeside) {
     ASSERT_EQ(read_pic(src, pic), 0);
     ASSERT_EQ(write_pic(at("k.kps"), pic), 0);
     EXPECT_EQ(fs::file_size(at("k.pal")), 768u);
-    EXPECT_EQ(slurp(at("k.kps")).substr(0, 8), "DFIMAG00");
+    EXPECT_EQ(read_file(at("k.kps")).substr(0, 8), "DFIMAG00");
     fs::remove(at("k.pal"));
     Pic back;
     EXPECT_NE(read_pic(at("k.kps"), back), 0) << "a KIPS picture without its palette must not be read";
 }
 
 TEST_F(IndependentFiles, IaxHeightFollowsTheWidthOption) {
-    spit(at("g.iax"), std::string(512 * 3, '\x40'));
+    write_file(at("g.iax"), std::string(512 * 3, '\x40'));
     Pic pic;
     ASSERT_EQ(read_pic(at("g.iax"), pic), 0);
     EXPECT_EQ(pic.header.w, 512);

@@ -34,7 +34,7 @@ protected:
         if (read_pic(source("src.bmp", 33, 21, s.colours), pic) != 0) return {};
         const std::string good = at(std::string("good.") + s.ext);
         if (write_pic(good, pic, s.options) != 0) return {};
-        return slurp(good);
+        return read_file(good);
     }
     // Where a damaged copy goes; a KIPS copy gets the good palette file beside it.
     std::string damaged_name(const Sample& s, const std::string& base) {
@@ -51,11 +51,11 @@ TEST_F(Robustness, TruncatedFilesFailCleanly) {
         ASSERT_FALSE(bytes.empty());
         const std::string cut = damaged_name(s, "cut");
         for (size_t n = 0; n < bytes.size(); n += 1 + bytes.size() / 300) {
-            spit(cut, bytes.substr(0, n));
+            write_file(cut, bytes.substr(0, n));
             Pic back;
             // A headerless IAX file cut at a whole row is a smaller picture: give it an
             // odd length instead.
-            if (std::string(s.ext) == "iax") spit(cut, bytes.substr(0, n | 1));
+            if (std::string(s.ext) == "iax") write_file(cut, bytes.substr(0, n | 1));
             EXPECT_NE(read_pic(cut, back), 0) << "cut at " << n << " of " << bytes.size();
         }
     }
@@ -76,7 +76,7 @@ TEST_F(Robustness, CorruptFilesNeverCrash) {
                 size_t at = random() % 2 ? random() % std::min<size_t>(64, damaged.size()) : random() % damaged.size();
                 damaged[at] = char(random() % 3 == 0 ? 0xff : random());
             }
-            spit(bad, damaged);
+            write_file(bad, damaged);
             Pic back;
             if (read_pic(bad, back) == 0) {
                 ASSERT_GT(back.header.w, 0);
@@ -96,19 +96,19 @@ TEST_F(Robustness, SizeFieldsAreNotTrusted) {
     std::memcpy(bmp.data() + 18, &big, 4);
     std::memcpy(bmp.data() + 22, &big, 4);
     bmp[26] = 1; bmp[28] = 24;
-    spit(at("huge.bmp"), bmp);
+    write_file(at("huge.bmp"), bmp);
     Pic pic;
     EXPECT_EQ(read_pic(at("huge.bmp"), pic), tmgraphb::kGbmErrRead);
     // Beyond the library's size bound: refused before any allocation.
     big = 1u << 20;
     std::memcpy(bmp.data() + 18, &big, 4);
-    spit(at("huge.bmp"), bmp);
+    write_file(at("huge.bmp"), bmp);
     EXPECT_EQ(read_pic(at("huge.bmp"), pic), tmgraphb::kGbmErrBadSize);
     // An IFF whose FORM and chunk sizes lie.
     std::string iff = "FORM\xff\xff\xff\xffILBMBMHD\x00\x00\x00\x14";
     iff += std::string("\x7f\xff\x7f\xff\0\0\0\0\x08\0\x01\0\0\0\x01\x01\0\0\0\0", 20);
     iff += "BODY\x7f\xff\xff\xff\x80\x80";
-    spit(at("lies.iff"), iff);
+    write_file(at("lies.iff"), iff);
     EXPECT_NE(read_pic(at("lies.iff"), pic), 0);
 }
 

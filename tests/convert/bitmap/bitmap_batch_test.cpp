@@ -88,7 +88,7 @@ TEST_F(BatchBitmap, IffCompressionFollowsTheSetting) {
     for (const char* compress : {"1", "0"}) {
         SCOPED_TRACE(compress);
         batch({"--to", "IFF", "--set", std::string("IFF/compress=") + compress, "--out", out(""), png});
-        const std::string iff = slurp(out("pic.iff"));
+        const std::string iff = read_file(out("pic.iff"));
         ASSERT_GT(iff.size(), 40u);
         EXPECT_EQ(int(iff[30]), std::atoi(compress));
         ASSERT_TRUE(netpbm_to("ilbmtoppm", out("pic.iff"), at("back.ppm")));

@@ -42,7 +42,7 @@ TEST_F(BitmapConvert, IffWithCompressIsWrittenAsIffWhateverTheExtension) {
         std::string reason;
         ASSERT_EQ(bitmap_convert(tram::kIffCode, s, src, out("pic.lbm"), &reason), 1) << reason;
         EXPECT_EQ(written(), std::vector<std::string>{"pic.iff"});
-        const std::string iff = slurp(out("pic.iff"));
+        const std::string iff = read_file(out("pic.iff"));
         ASSERT_GT(iff.size(), 40u);
         EXPECT_EQ(int(iff[12 + 8 + 10]), compress) << "BMHD compression byte";
         ASSERT_TRUE(netpbm_to("ilbmtoppm", out("pic.iff"), at("back.ppm")));
@@ -60,7 +60,7 @@ TEST_F(BitmapConvert, TwentyFourBitsToAnEightBitOnlyTypeFailsAndWritesNothing) {
     // An existing target stays as it was.
     std::ofstream(out("pic.iax")) << "older";
     EXPECT_EQ(bitmap_convert(tram::kIaxCode, s, src, out("pic.iax"), &reason), 0);
-    EXPECT_EQ(slurp(out("pic.iax")), "older");
+    EXPECT_EQ(read_file(out("pic.iax")), "older");
     EXPECT_EQ(written(), std::vector<std::string>{"pic.iax"});
 }
 

@@ -4,12 +4,13 @@
 #include <algorithm>
 
 #include "picture_files.h"
+#include "tests/support/readers.h"
 
 namespace bitmaptest {
 
 namespace fs = std::filesystem;
 using bmptest::differing_pixels;
-using bmptest::slurp;
+using bmptest::read_file;
 using tram::test::ProgramRun;
 using tram::test::run_program;
 
@@ -20,8 +21,8 @@ inline bool netpbm_to(const std::string& program, const std::string& in, const s
 
 // "%m %w %h" of the first image, "" when identify cannot read it.
 inline std::string identify(const std::string& path) {
-    ProgramRun r = run_program({"identify", "-format", "%m %w %h\n", path});
-    return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : std::string();
+    std::string all = tram::test::identify(path, "%m %w %h\n");
+    return all.substr(0, all.find('\n'));
 }
 
 // A folder with work/ (the batch's temporary folder) and out/ (the target folder).

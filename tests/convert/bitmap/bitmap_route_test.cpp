@@ -114,7 +114,7 @@ TEST_F(BitmapRoute, BitmapSourcesAreMappedForIaxAndImgAndTakenAsTheyAreOtherwise
     BatchFile toImg = file_for(iff, "pic.img", tram::kImgCode);
     o = to_bitmap_target(toImg);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
-    const std::string img = slurp(out("pic.img"));
+    const std::string img = read_file(out("pic.img"));
     EXPECT_EQ(int(img[5]), 4) << "four planes: the VGA colours";
 
     BatchFile toLbm = file_for(iff, "pic.lbm", tram::kLbmCode);
