@@ -17,7 +17,7 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using soundtest::run_tool;
+using soundtest::run_program;
 
 namespace {
 
@@ -29,7 +29,7 @@ bool make_sources(const fs::path& dir, int files, int seconds, std::vector<fs::p
     for (int i = 0; i < files; ++i) {
         fs::path wav = dir / ("sweep" + std::to_string(i) + ".wav");
         std::string sweep = std::to_string(100 + 10 * i) + "-" + std::to_string(4000 + 50 * i);
-        if (run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth",
+        if (run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth",
                       std::to_string(seconds), "sine", sweep, "gain", "-3"}).status != 0)
             return false;
         out.push_back(wav);
@@ -40,7 +40,7 @@ bool make_sources(const fs::path& dir, int files, int seconds, std::vector<fs::p
 double time_lame(const std::vector<fs::path>& sources, const fs::path& out) {
     auto start = Clock::now();
     for (const auto& wav : sources)
-        if (run_tool({"lame", "--quiet", "-b", "128", wav.string(), (out / (wav.stem().string() + ".mp3")).string()},
+        if (run_program({"lame", "--quiet", "-b", "128", wav.string(), (out / (wav.stem().string() + ".mp3")).string()},
                      600).status != 0)
             return -1;
     return seconds_since(start);
@@ -64,7 +64,7 @@ double time_batch(const std::vector<fs::path>& sources, const fs::path& out) {
                                      "--on-exists", "overwrite"};
     for (const auto& wav : sources) args.push_back(wav.string());
     auto start = Clock::now();
-    if (run_tool(args, 3600).status != 0) return -1;
+    if (run_program(args, 3600).status != 0) return -1;
     double t = seconds_since(start);
     for (const auto& wav : sources)
         if (!fs::exists(out / (wav.stem().string() + ".mp3"))) return -1;

@@ -16,14 +16,14 @@ class MpegToWav : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         TM_REQUIRE_TOOLS("sox", "soxi", "lame");
-        dir_ = fresh_dir("tmaudio");
+        dir_ = fresh_folder("tmaudio");
         // Left channel a sweep, right channel silent: "-l" and "-r" must tell them apart.
-        ASSERT_EQ(run_tool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16",
+        ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16",
                             (dir_ / "src.wav").string(), "synth", "2", "sine", "200-2000",
                             "sine", "0", "remix", "1", "2v0"}).status, 0);
-        ASSERT_EQ(run_tool({"lame", "--quiet", "-b", "128", (dir_ / "src.wav").string(),
+        ASSERT_EQ(run_program({"lame", "--quiet", "-b", "128", (dir_ / "src.wav").string(),
                             (dir_ / "song.mp3").string()}).status, 0);
-        ASSERT_EQ(run_tool({"sox", (dir_ / "src.wav").string(), "-C", "192",
+        ASSERT_EQ(run_program({"sox", (dir_ / "src.wav").string(), "-C", "192",
                             (dir_ / "song.mp2").string()}).status, 0);
     }
     static int decode(std::vector<std::string> switches, const fs::path& source, const fs::path& out,
@@ -37,7 +37,7 @@ protected:
     }
     // Peak level of a mono WAV, from sox's own statistics.
     static double peak(const fs::path& wav) {
-        auto s = run_tool({"sh", "-c", "sox \"$0\" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'", wav.string()});
+        auto s = run_program({"sh", "-c", "sox \"$0\" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'", wav.string()});
         return s.out.empty() ? -1 : std::stod(s.out);
     }
     static fs::path dir_;
@@ -86,7 +86,7 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
     header += std::string(1200, '\0');
     header += "DALET title and notes";
     header += std::string(600, ' ');
-    write_bytes(dir_ / "news.snd", header + read_bytes(dir_ / "song.mp2"));
+    write_file(dir_ / "news.snd", header + read_file(dir_ / "song.mp2"));
     fs::path out = dir_ / "news.wav";
     RecordingProgress progress;
     ASSERT_EQ(decode({"-s", "44100", "-c"}, dir_ / "news.snd", out, &progress), 0) << tmaudio::last_error();
@@ -96,7 +96,7 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
 }
 
 TEST_F(MpegToWav, AFileWithoutFramesWritesNothing) {
-    write_bytes(dir_ / "empty.mp3", std::string(4000, 'x'));
+    write_file(dir_ / "empty.mp3", std::string(4000, 'x'));
     fs::path out = dir_ / "empty.wav";
     EXPECT_NE(decode({"-s", "44100"}, dir_ / "empty.mp3", out), 0);
     EXPECT_FALSE(fs::exists(out));

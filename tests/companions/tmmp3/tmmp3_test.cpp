@@ -21,7 +21,7 @@ struct Decoded {
 Decoded decode_with_mpg123(const fs::path& mp3) {
     fs::path wav = mp3.string() + ".decoded.wav";
     Decoded d;
-    if (run_tool({"mpg123", "-q", "-w", wav.string(), mp3.string()}).status != 0) return d;
+    if (run_program({"mpg123", "-q", "-w", wav.string(), mp3.string()}).status != 0) return d;
     d.rate = soxi("-r", wav.string());
     d.channels = soxi("-c", wav.string());
     d.frames = soxi("-s", wav.string());
@@ -60,7 +60,7 @@ class Mp3Encode : public ::testing::Test {
 protected:
     void SetUp() override {
         TM_REQUIRE_TOOLS("sox", "soxi", "mpg123");
-        dir_ = fresh_dir("tmmp3");
+        dir_ = fresh_folder("tmmp3");
         ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 3.0));
     }
     fs::path dir_;
@@ -105,7 +105,7 @@ TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
 
 TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
     fs::path target = dir_ / "none.mp3";
-    write_bytes(dir_ / "text.wav", "this is not a sound");
+    write_file(dir_ / "text.wav", "this is not a sound");
     tram::ArgVector notWav{"Tramorine", "-S", "-b", "128", (dir_ / "text.wav").string(), target.string()};
     EXPECT_EQ(tmmp3::op1(nullptr, nullptr, notWav.count(), notWav.argv()), 0);
     EXPECT_STRNE(tmmp3::last_error(), "");
@@ -118,11 +118,11 @@ TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
 }
 
 TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
-    std::string wav = read_bytes(dir_ / "sweep.wav");
+    std::string wav = read_file(dir_ / "sweep.wav");
     auto data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
     wav.replace(data + 4, 4, "\xff\xff\xff\xff");
-    write_bytes(dir_ / "stream.wav", wav);
+    write_file(dir_ / "stream.wav", wav);
     fs::path target = dir_ / "stream.mp3";
     tram::ArgVector args{"Tramorine", "-S", "-b", "128", (dir_ / "stream.wav").string(), target.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
@@ -130,7 +130,7 @@ TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
 }
 
 TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
-    ASSERT_EQ(run_tool({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1",
+    ASSERT_EQ(run_program({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1",
                         (dir_ / "mono8.wav").string()}).status, 0);
     fs::path target = dir_ / "mono8.mp3";
     tram::ArgVector args{"Tramorine", "-S", "-b", "64", (dir_ / "mono8.wav").string(), target.string()};

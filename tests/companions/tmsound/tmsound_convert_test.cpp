@@ -36,7 +36,7 @@ class SoundTargets : public ::testing::TestWithParam<TargetCase> {
 protected:
     static void SetUpTestSuite() {
         TM_REQUIRE_TOOLS("sox", "soxi");
-        dir_ = fresh_dir("tmsound-targets");
+        dir_ = fresh_folder("tmsound-targets");
         ASSERT_TRUE(make_sweep(dir_ / "sweep.wav", 44100, 2, 1.0));
     }
     static fs::path dir_;
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTarget, SoundTargets, ::testing::ValuesIn(kTargets
 
 TEST(SoundConvert, TheOperationTakesItsThreeElementVector) {
     TM_REQUIRE_TOOLS("sox", "soxi");
-    fs::path dir = fresh_dir("tmsound-op1");
+    fs::path dir = fresh_folder("tmsound-op1");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 1, 0.5));
     tram::ArgVector args{"Tramorine", (dir / "a.wav").string(), (dir / "a.au").string()};
     EXPECT_EQ(tmsound::op1(args.count(), args.argv()), 0);
@@ -81,21 +81,21 @@ TEST(SoundConvert, TheOperationTakesItsThreeElementVector) {
 }
 
 TEST(SoundConvert, AFailureLeavesNoTargetAndKeepsAnOldOne) {
-    fs::path dir = fresh_dir("tmsound-fail");
-    write_bytes(dir / "broken.wav", "RIFF....WAVEjunk");
+    fs::path dir = fresh_folder("tmsound-fail");
+    write_file(dir / "broken.wav", "RIFF....WAVEjunk");
     EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "new.au").c_str()), 0);
     EXPECT_STRNE(tmsound::last_error(), "");
-    write_bytes(dir / "old.au", "keep me");
+    write_file(dir / "old.au", "keep me");
     EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "old.au").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir / "new.au"));
-    EXPECT_EQ(read_bytes(dir / "old.au"), "keep me");
+    EXPECT_EQ(read_file(dir / "old.au"), "keep me");
     // Nothing but the two files of the test stays in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
     TM_REQUIRE_TOOLS("sox");
-    fs::path dir = fresh_dir("tmsound-unknown");
+    fs::path dir = fresh_folder("tmsound-unknown");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
     EXPECT_NE(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.xyz").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir / "a.xyz"));
@@ -103,7 +103,7 @@ TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
 
 TEST(SoundConvert, AMonoTelephoneSoundBecomesCdAudio) {
     TM_REQUIRE_TOOLS("sox", "soxi");
-    fs::path dir = fresh_dir("tmsound-cdr");
+    fs::path dir = fresh_folder("tmsound-cdr");
     ASSERT_TRUE(make_sweep(dir / "phone.wav", 8000, 1, 1.0));
     ASSERT_EQ(tmsound::convert_sound((dir / "phone.wav").c_str(), (dir / "phone.cdr").c_str()), 0);
     EXPECT_EQ(soxi("-r", (dir / "phone.cdr").string()), 44100);
@@ -113,10 +113,10 @@ TEST(SoundConvert, AMonoTelephoneSoundBecomesCdAudio) {
 
 TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
     TM_REQUIRE_TOOLS("sox", "soxi");
-    fs::path dir = fresh_dir("tmsound-sun");
+    fs::path dir = fresh_folder("tmsound-sun");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 2, 0.5));
     // SoX itself writes ".snd" as a Sun/NeXT file.
-    ASSERT_EQ(run_tool({"sox", (dir / "a.wav").string(), "-t", "au", (dir / "sun.snd").string()}).status, 0);
+    ASSERT_EQ(run_program({"sox", (dir / "a.wav").string(), "-t", "au", (dir / "sun.snd").string()}).status, 0);
     ASSERT_EQ(tmsound::convert_sound((dir / "sun.snd").c_str(), (dir / "back.wav").c_str()), 0);
     EXPECT_EQ(soxi("-r", (dir / "back.wav").string()), 22050);
     EXPECT_EQ(soxi("-c", (dir / "back.wav").string()), 2);
@@ -125,10 +125,10 @@ TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
 
 TEST(SoundConvert, AnAifcNameCountsAsAiff) {
     TM_REQUIRE_TOOLS("sox", "soxi");
-    fs::path dir = fresh_dir("tmsound-aifc");
+    fs::path dir = fresh_folder("tmsound-aifc");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
     ASSERT_EQ(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.AIFC").c_str()), 0);
-    EXPECT_EQ(run_tool({"soxi", "-t", (dir / "a.AIFC").string()}).out, "aiff\n");
+    EXPECT_EQ(run_program({"soxi", "-t", (dir / "a.AIFC").string()}).out, "aiff\n");
 }
 
 }  // namespace

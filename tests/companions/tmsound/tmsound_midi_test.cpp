@@ -94,7 +94,7 @@ struct MidiFile {
 
 MidiFile read_midi(const fs::path& path) {
     MidiFile m;
-    ToolResult r = run_tool({"midicsv", path.string()});
+    ProgramRun r = run_program({"midicsv", path.string()});
     std::istringstream lines(r.out);
     std::string line;
     while (std::getline(lines, line)) {
@@ -130,14 +130,14 @@ class ModToMidi : public ::testing::Test {
 protected:
     void SetUp() override {
         TM_REQUIRE_TOOLS("midicsv");
-        dir_ = fresh_dir("tmsound-mod");
+        dir_ = fresh_folder("tmsound-mod");
         install_ = dir_ / "install";
         fs::create_directories(install_);
         fs::copy_file(fs::path(TM_SOURCE_DIR) / "resources/sound/Tmsound.map", install_ / "Tmsound.map");
         fs::copy_file(fs::path(TM_SOURCE_DIR) / "resources/sound/Tmsound.ins", install_ / "Tmsound.ins");
     }
     MidiFile convert(const ModWriter& mod, const std::string& name = "song") {
-        write_bytes(dir_ / (name + ".mod"), mod.bytes());
+        write_file(dir_ / (name + ".mod"), mod.bytes());
         fs::path midi = dir_ / (name + ".mid");
         EXPECT_EQ(tmsound::op2(install_.c_str(), (dir_ / (name + ".mod")).c_str(), midi.c_str()), 0);
         return read_midi(midi);
@@ -201,7 +201,7 @@ TEST_F(ModToMidi, SpeedTempoAndALoopingSongEndOnce) {
 }
 
 TEST_F(ModToMidi, NotAModuleWritesNothing) {
-    write_bytes(dir_ / "junk.mod", std::string(3000, 'j'));
+    write_file(dir_ / "junk.mod", std::string(3000, 'j'));
     EXPECT_NE(tmsound::op2(install_.c_str(), (dir_ / "junk.mod").c_str(), (dir_ / "junk.mid").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir_ / "junk.mid"));
 }
@@ -210,7 +210,7 @@ TEST_F(ModToMidi, WithoutAMapEveryInstrumentIsAPiano) {
     ModWriter mod;
     mod.sample(1, "bass", 64);
     mod.cell(0, 0, 0, {1, kC2});
-    write_bytes(dir_ / "nomap.mod", mod.bytes());
+    write_file(dir_ / "nomap.mod", mod.bytes());
     fs::path midi = dir_ / "nomap.mid";
     ASSERT_EQ(tmsound::op2((dir_ / "nowhere").c_str(), (dir_ / "nomap.mod").c_str(), midi.c_str()), 0);
     auto programs = only(read_midi(midi), "Program_c");
@@ -246,17 +246,17 @@ namespace {
 // written by ffmpeg) of a 440 Hz tone, one second at 8 kHz.
 TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
     TM_REQUIRE_TOOLS("ffmpeg", "sox", "soxi");
-    fs::path dir = fresh_dir("tmsound-j6s");
-    ASSERT_EQ(run_tool({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+    fs::path dir = fresh_folder("tmsound-j6s");
+    ASSERT_EQ(run_program({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
                         "-i", "sine=frequency=440:sample_rate=8000:duration=1", "-c:a", "g726",
                         "-b:a", "32k", "-f", "g726", (dir / "tone.g726").string()}).status, 0);
-    write_bytes(dir / "memo.j6s", std::string(172, '\x01') + read_bytes(dir / "tone.g726"));
+    write_file(dir / "memo.j6s", std::string(172, '\x01') + read_file(dir / "tone.g726"));
     fs::path ul = dir / "memo.ul";
     ASSERT_EQ(tmsound::op4((dir / "memo.j6s").c_str(), ul.c_str()), 0);
     // One mu-law byte a sample.
     EXPECT_NEAR(static_cast<double>(fs::file_size(ul)), 8000, 16);
     // SoX reads it back as the tone: mostly 440 Hz, clearly not silence.
-    auto stat = run_tool({"sh", "-c", "sox -t ul -r 8000 -c 1 \"$0\" -n stat 2>&1", ul.string()}).out;
+    auto stat = run_program({"sh", "-c", "sox -t ul -r 8000 -c 1 \"$0\" -n stat 2>&1", ul.string()}).out;
     auto value = [&](const std::string& key) {
         auto at = stat.find(key);
         return at == std::string::npos ? -1.0 : std::stod(stat.substr(stat.find(':', at) + 1));
@@ -269,8 +269,8 @@ TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
 }
 
 TEST(J6sToUl, AFileWithoutSoundWritesNothing) {
-    fs::path dir = fresh_dir("tmsound-j6s-bad");
-    write_bytes(dir / "short.j6s", std::string(100, '\0'));
+    fs::path dir = fresh_folder("tmsound-j6s-bad");
+    write_file(dir / "short.j6s", std::string(100, '\0'));
     EXPECT_NE(tmsound::op4((dir / "short.j6s").c_str(), (dir / "short.ul").c_str()), 0);
     EXPECT_NE(tmsound::op4((dir / "missing.j6s").c_str(), (dir / "short.ul").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir / "short.ul"));

@@ -7,9 +7,9 @@
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
-using soundtest::fresh_dir;
-using soundtest::read_bytes;
-using soundtest::write_bytes;
+using soundtest::fresh_folder;
+using soundtest::read_file;
+using soundtest::write_file;
 
 namespace {
 
@@ -29,54 +29,54 @@ const Source kSources[] = {
 const char* const kExpected[] = {nullptr, "one\rtwo\r\rlast", "one\r\ntwo\r\n\r\nlast", "one\ntwo\n\nlast"};
 
 TEST(TextConvert, EveryEndingToEverySystem) {
-    fs::path dir = fresh_dir("tmtext");
+    fs::path dir = fresh_folder("tmtext");
     fs::create_directories(dir / "out");
     for (const Source& s : kSources) {
         fs::path source = dir / (std::string(s.name) + ".txt");
-        write_bytes(source, s.bytes);
+        write_file(source, s.bytes);
         for (int code = 1; code <= 3; ++code) {
             SCOPED_TRACE(std::string(s.name) + " to code " + std::to_string(code));
             ASSERT_EQ(tmtext::op1(source.c_str(), (dir / "out").c_str(), code), 0);
-            EXPECT_EQ(read_bytes(dir / "out" / (std::string(s.name) + ".txt")), kExpected[code]);
+            EXPECT_EQ(read_file(dir / "out" / (std::string(s.name) + ".txt")), kExpected[code]);
         }
     }
 }
 
 TEST(TextConvert, MixedEndingsInOneFile) {
-    fs::path dir = fresh_dir("tmtext-mixed");
-    write_bytes(dir / "m.log", "a\rb\nc\r\nd\n\re\r");
+    fs::path dir = fresh_folder("tmtext-mixed");
+    write_file(dir / "m.log", "a\rb\nc\r\nd\n\re\r");
     ASSERT_EQ(tmtext::op1((dir / "m.log").c_str(), dir.c_str(), 2), 0);
     // LF CR is two endings: one LF, then one CR.
-    EXPECT_EQ(read_bytes(dir / "m.txt"), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
+    EXPECT_EQ(read_file(dir / "m.txt"), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
 }
 
 TEST(TextConvert, ACrAtTheEndOfAReadBlockBeforeAnLf) {
-    fs::path dir = fresh_dir("tmtext-block");
+    fs::path dir = fresh_folder("tmtext-block");
     std::string big(65535, 'x');
-    write_bytes(dir / "big.txt", big + "\r\nend");
+    write_file(dir / "big.txt", big + "\r\nend");
     fs::create_directories(dir / "out");
     ASSERT_EQ(tmtext::op1((dir / "big.txt").c_str(), (dir / "out").c_str(), 3), 0);
-    EXPECT_EQ(read_bytes(dir / "out/big.txt"), big + "\nend");
+    EXPECT_EQ(read_file(dir / "out/big.txt"), big + "\nend");
 }
 
 TEST(TextConvert, ASourceInTheTargetFolderIsReplacedSafely) {
-    fs::path dir = fresh_dir("tmtext-self");
-    write_bytes(dir / "notes.txt", "a\r\nb\r\n");
+    fs::path dir = fresh_folder("tmtext-self");
+    write_file(dir / "notes.txt", "a\r\nb\r\n");
     ASSERT_EQ(tmtext::op1((dir / "notes.txt").c_str(), dir.c_str(), 3), 0);
-    EXPECT_EQ(read_bytes(dir / "notes.txt"), "a\nb\n");
+    EXPECT_EQ(read_file(dir / "notes.txt"), "a\nb\n");
     // Nothing but the converted file is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST(TextConvert, FailuresWriteNothing) {
-    fs::path dir = fresh_dir("tmtext-fail");
-    write_bytes(dir / "keep.txt", "old");
+    fs::path dir = fresh_folder("tmtext-fail");
+    write_file(dir / "keep.txt", "old");
     fs::create_directories(dir / "src");
-    write_bytes(dir / "src/keep.txt", "new\n");
+    write_file(dir / "src/keep.txt", "new\n");
     EXPECT_NE(tmtext::op1((dir / "src/keep.txt").c_str(), dir.c_str(), 4), 0);
     EXPECT_NE(tmtext::op1((dir / "missing.txt").c_str(), dir.c_str(), 1), 0);
     EXPECT_NE(tmtext::op1((dir / "src/keep.txt").c_str(), (dir / "no/such/folder").c_str(), 1), 0);
-    EXPECT_EQ(read_bytes(dir / "keep.txt"), "old");
+    EXPECT_EQ(read_file(dir / "keep.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 

@@ -20,7 +20,7 @@ class SoundBatch : public ::testing::Test {
 protected:
     void SetUp() override {
         TM_REQUIRE_TOOLS("sox", "soxi", "mpg123", "lame", "midicsv");
-        dir_ = fresh_dir("sound-batch");
+        dir_ = fresh_folder("sound-batch");
         fs::create_directories(dir_ / "out");
         table_ = default_routes();
         register_sound_routes(table_);
@@ -53,7 +53,7 @@ TEST_F(SoundBatch, WavToMp3) {
     FileOutcome o = convert(dir_ / "song.wav", TargetKind::SoundWithMp3, 7, "MP3 - Audio MPEG");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(o.target, (dir_ / "out/song.mp3").string());
-    ASSERT_EQ(run_tool({"mpg123", "-q", "-w", (dir_ / "back.wav").string(), o.target}).status, 0);
+    ASSERT_EQ(run_program({"mpg123", "-q", "-w", (dir_ / "back.wav").string(), o.target}).status, 0);
     EXPECT_EQ(soxi("-r", (dir_ / "back.wav").string()), 44100);
     EXPECT_NEAR(soxi("-D", (dir_ / "back.wav").string()), 2.0, 0.03);
 }
@@ -66,7 +66,7 @@ TEST_F(SoundBatch, WavToAnotherSoundFormat) {
 }
 
 TEST_F(SoundBatch, Mp3ToWavWithTheWavSettings) {
-    ASSERT_EQ(run_tool({"lame", "--quiet", (dir_ / "song.wav").string(), (dir_ / "tune.mp3").string()}).status, 0);
+    ASSERT_EQ(run_program({"lame", "--quiet", (dir_ / "song.wav").string(), (dir_ / "tune.mp3").string()}).status, 0);
     FileOutcome o = convert(dir_ / "tune.mp3", TargetKind::WavOnly, 0, "WAV - Windows PCM");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     fs::path wav = dir_ / "out/tune.wav";
@@ -83,23 +83,23 @@ TEST_F(SoundBatch, ModToMidi) {
     std::string pattern(64 * 16, '\0');
     pattern[0] = 0x01;  // period 428 (C-2), no sample
     pattern[1] = static_cast<char>(0xAC);
-    write_bytes(dir_ / "tune.mod", mod + pattern);
+    write_file(dir_ / "tune.mod", mod + pattern);
     FileOutcome o = convert(dir_ / "tune.mod", TargetKind::MidiOnly, 0, "MID - MIDI");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
-    std::string csv = run_tool({"midicsv", (dir_ / "out/tune.mid").string()}).out;
+    std::string csv = run_program({"midicsv", (dir_ / "out/tune.mid").string()}).out;
     EXPECT_NE(csv.find("Note_on_c, 0, 60"), std::string::npos) << csv;
 }
 
 TEST_F(SoundBatch, TextToUnix) {
-    write_bytes(dir_ / "notes.txt", "a\r\nb\rc\n");
+    write_file(dir_ / "notes.txt", "a\r\nb\rc\n");
     state_.targetCode = 191;  // the TargetList holds the text targets
     FileOutcome o = convert(dir_ / "notes.txt", TargetKind::Text, 2, "TXT - Unix format");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
-    EXPECT_EQ(read_bytes(dir_ / "out/notes.txt"), "a\nb\nc\n");
+    EXPECT_EQ(read_file(dir_ / "out/notes.txt"), "a\nb\nc\n");
 }
 
 TEST_F(SoundBatch, AnUnreadableSoundIsReportedAndTheBatchGoesOn) {
-    write_bytes(dir_ / "bad.wav", "RIFF");
+    write_file(dir_ / "bad.wav", "RIFF");
     state_.selection.paths = {(dir_ / "bad.wav").string(), (dir_ / "song.wav").string()};
     host_.list = {TargetKind::SoundWithMp3, 21, "WAV - Windows PCM"};
     fs::create_directories(dir_ / "wavs");
