@@ -91,7 +91,7 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     ASSERT_EQ(tmgraph::WriteImage(&info, image), 1) << tmgraph::LastError();
     tmgraph::DestroyImage(image);
 
-    std::string data = read_all(path);
+    std::string data = read_file(path);
     ASSERT_FALSE(data.empty());
     if (std::string(w.format) != "PPM" && std::string(w.format) != "PBM")
         EXPECT_NE(data.compare(0, 2, "P6"), 0) << "written as PPM: " << path;
@@ -104,9 +104,10 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     } else if (check == "ps") {
         EXPECT_EQ(data.compare(0, 4, "%!PS"), 0) << path;
         // Ghostscript renders it: the PostScript is complete.
-        ToolResult r = run_tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path}, true);
-        EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find("%%BoundingBox"), std::string::npos) << r.out;
+        ProgramRun r = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path});
+        const std::string said = r.out + r.err;  // the bbox device reports on standard error
+        EXPECT_EQ(r.status, 0) << said;
+        EXPECT_NE(said.find("%%BoundingBox"), std::string::npos) << said;
     } else if (check == "pdf") {
         EXPECT_EQ(pdf_pages(path), 1);
     } else if (check == "ept") {
@@ -114,11 +115,11 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
         EXPECT_NE(data.find("%!PS-Adobe"), std::string::npos);
         EXPECT_NE(data.find("II*"), std::string::npos);  // the TIFF preview
     } else if (check == "p7") {
-        ASSERT_TRUE(tool_exists("xvminitoppm"));
-        ToolResult r = run_tool({"sh", "-c", "xvminitoppm \"$0\" | pnmfile", path});
+        ASSERT_TRUE(have_program("xvminitoppm"));
+        ProgramRun r = run_program({"sh", "-c", "xvminitoppm \"$0\" | pnmfile", path});
         EXPECT_NE(r.out.find("70 by 46"), std::string::npos) << r.out;
     } else if (check == "g3") {  // Group 3 pages are 1728 pixels wide
-        ToolResult r = run_tool({"identify", "-size", "1728x0", "-format", "%w", path});
+        ProgramRun r = run_program({"identify", "-size", "1728x0", "-format", "%w", path});
         EXPECT_EQ(r.out, "1728");
     } else if (check == "gray") {
         EXPECT_EQ(data.size(), 70u * 46u) << path;
@@ -127,7 +128,7 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     } else if (check == "digifax") {
         EXPECT_EQ(data.compare(0, 17, std::string("\0PC Research, Inc", 17)), 0);
         std::ofstream(path + ".g3", std::ios::binary) << data.substr(64);
-        ToolResult r = run_tool({"identify", "-size", "1728x0", "-format", "%w", "G3:" + path + ".g3"});
+        ProgramRun r = run_program({"identify", "-size", "1728x0", "-format", "%w", "G3:" + path + ".g3"});
         EXPECT_EQ(r.out, "1728");
     }
     if (*w.format == '\0' && check.empty()) ADD_FAILURE() << "no check for " << w.name;

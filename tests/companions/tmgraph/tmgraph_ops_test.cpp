@@ -36,7 +36,7 @@ TEST(TmgraphDigifax, PagesCarryTheHeaderTheFaxSplitterLooksFor) {
     ASSERT_EQ(write(pages, "DIGIFAX:" + dir + "/three.fax"), 1) << tmgraph::LastError();
     tmgraph::DestroyImage(pages);
 
-    std::string data = read_all(dir + "/three.fax");
+    std::string data = read_file(dir + "/three.fax");
     const std::string mark("\0PC Research, Inc", 17);
     std::vector<std::size_t> at;
     for (std::size_t p = data.find(mark); p != std::string::npos; p = data.find(mark, p + 1)) at.push_back(p);
@@ -49,7 +49,7 @@ TEST(TmgraphDigifax, PagesCarryTheHeaderTheFaxSplitterLooksFor) {
         std::size_t end = i + 1 < at.size() ? at[i + 1] : data.size();
         std::string page = dir + "/page" + std::to_string(i) + ".g3";
         std::ofstream(page, std::ios::binary) << data.substr(at[i] + 64, end - at[i] - 64);
-        ToolResult r = run_tool({"identify", "-size", "1728x0", "-format", "%w", "G3:" + page});
+        ProgramRun r = run_program({"identify", "-size", "1728x0", "-format", "%w", "G3:" + page});
         EXPECT_EQ(r.out, "1728") << i;
     }
     // And our reader gives the three pages back.
@@ -64,7 +64,7 @@ TEST(TmgraphDigifax, ReadsWhatGhostscriptWrites) {
     std::string dir = make_folder("digifax-gs");
     std::ofstream(dir + "/two.ps") << "%!PS\n/Helvetica findfont 40 scalefont setfont\n"
                                       "100 400 moveto (One) show showpage\n100 400 moveto (Two) show showpage\n";
-    ToolResult r = run_tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=dfaxhigh",
+    ProgramRun r = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=dfaxhigh",
                              "-sOutputFile=" + dir + "/two.fax", dir + "/two.ps"});
     ASSERT_EQ(r.status, 0);
     tmgraph::Image* pages = read(dir + "/two.fax");
@@ -81,7 +81,7 @@ TEST(TmgraphP7, ThumbnailRoundTrip) {
     ASSERT_EQ(write(rose, dir + "/rose.p7"), 1);
     tmgraph::DestroyImage(rose);
     // netpbm reads it, and so do we.
-    ToolResult r = run_tool({"sh", "-c", "xvminitoppm \"$0\" | pnmfile", dir + "/rose.p7"});
+    ProgramRun r = run_program({"sh", "-c", "xvminitoppm \"$0\" | pnmfile", dir + "/rose.p7"});
     EXPECT_NE(r.out.find("70 by 46"), std::string::npos) << r.out;
     tmgraph::Image* back = read(dir + "/rose.p7");
     ASSERT_NE(back, nullptr) << tmgraph::LastError();

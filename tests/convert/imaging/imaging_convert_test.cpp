@@ -32,7 +32,7 @@ protected:
         anim = dir + "/anim.gif";
         ASSERT_TRUE(make_fixture("rose:", rose));
         ASSERT_TRUE(make_fixture("logo:", logo));
-        ASSERT_EQ(run_tool({"convert", "rose:", "granite:", "netscape:", "-resize", "60x40!", anim}).status, 0);
+        ASSERT_EQ(run_program({"convert", "rose:", "granite:", "netscape:", "-resize", "60x40!", anim}).status, 0);
         batch.tempFolder = dir + "/work/";
         fs::create_directories(batch.tempFolder);
         settings.gif.color = settings.png.color = 0xFFFFFFFF;
@@ -294,7 +294,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     const std::string kept = out + "/old.ico";
     std::ofstream(kept) << "keep";
     EXPECT_EQ(convert(36, logo, kept), 0);
-    EXPECT_EQ(read_all(kept), "keep");
+    EXPECT_EQ(read_file(kept), "keep");
     for (const auto& e : fs::directory_iterator(out))
         EXPECT_EQ(e.path().filename().string().find(".tramorine"), std::string::npos) << e.path();
 }
@@ -304,7 +304,7 @@ public:
     std::string parameters;
     std::string target;
     int encode(const std::string& parameterFile, const std::string& targetPath) override {
-        parameters = read_all(parameterFile);
+        parameters = read_file(parameterFile);
         target = targetPath;
         return 1;
     }
@@ -343,7 +343,7 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     std::vector<std::string> make = {"convert", "-size", "64x48"};
     for (int i = 0; i < 10; ++i) make.push_back("xc:rgb(" + std::to_string(i * 25) + ",80,160)");
     make.push_back(ten);
-    ASSERT_EQ(run_tool(make).status, 0);
+    ASSERT_EQ(run_program(make).status, 0);
     settings.mpeg.frame_rate_code = 3;  // 25 frames a second
     settings.mpeg.aspect_ratio = 1;     // square pixels
     batch.sourceCode = 24;
@@ -352,7 +352,7 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     batch.extractAll = false;
     EXPECT_EQ(convert(157, ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
     ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
-    ToolResult r = run_tool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+    ProgramRun r = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                              "stream=nb_read_frames,width,height", "-of", "csv=p=0", out + "/ten.mpg"});
     EXPECT_EQ(r.out.substr(0, 8), "64,48,10") << r.out;
     EXPECT_FALSE(fs::exists(batch.tempFolder + "Tramorine0000.ppm"));

@@ -87,7 +87,7 @@ public:
     std::string file, text, target;
     int encode(const std::string& parameterFile, const std::string& targetPath) override {
         file = parameterFile;
-        text = imgtest::read_all(parameterFile);
+        text = imgtest::read_file(parameterFile);
         target = targetPath;
         return 1;
     }
@@ -96,7 +96,7 @@ public:
 TEST(MpegParam, EncodingStepWritesRunsAndRemovesTheFile) {
     std::string dir = imgtest::make_folder("mpeg-step");
     std::string frame = dir + "/Tramorine0000.ppm";
-    ASSERT_EQ(imgtest::run_tool({"convert", "rose:", "-resize", "321x241!", frame}).status, 0);
+    ASSERT_EQ(imgtest::run_program({"convert", "rose:", "-resize", "321x241!", frame}).status, 0);
     BatchState batch;
     batch.tempFolder = dir + "/";
     batch.selection.paths = {frame};
