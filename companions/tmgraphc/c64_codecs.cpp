@@ -128,3 +128,82 @@ std::optional<Picture> read_doodle(const std::string& bytes, std::string* error)
 }
 
 }  // namespace tmgraphc
+
+namespace tmgraphc {
+namespace {
+
+// What an FLI picture holds: eight screen memories, one per pixel line of a cell row, and
+// for multicolour the colour memory and the background of every line.
+struct FliLayout {
+    size_t size;            // file length with its load address
+    size_t background;      // offset of 200 line backgrounds, 0: none (black)
+    size_t colour;          // offset of the colour memory, 0: none (hires)
+    size_t screens;         // offset of the eight screen memories (1024 bytes apart)
+    size_t bitmap;          // offset of the bitmap
+};
+
+// FLI (background table at $3b00), FLI Designer ($3c00, with or without its unused tail),
+// AFLI (hires, $4000).
+constexpr FliLayout kFli[] = {
+    {2 + 256 + 1024 + 8192 + 8000, 2, 2 + 256, 2 + 256 + 1024, 2 + 256 + 1024 + 8192},
+    {2 + 1024 + 8192 + 8000, 0, 2, 2 + 1024, 2 + 1024 + 8192},
+    {2 + 1024 + 8192 + 8192, 0, 2, 2 + 1024, 2 + 1024 + 8192},
+};
+constexpr FliLayout kAfli[] = {
+    {2 + 8192 + 8000, 0, 0, 2, 2 + 8192},
+    {2 + 8192 + 8192, 0, 0, 2, 2 + 8192},
+};
+
+template <size_t N>
+const FliLayout* layout_for(const std::string& bytes, const FliLayout (&table)[N]) {
+    for (const FliLayout& l : table)
+        if (bytes.size() == l.size) return &l;
+    return nullptr;
+}
+
+Picture decode_fli(const std::string& bytes, const FliLayout& l) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    Picture p(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* screen = b + l.screens + size_t(y % 8) * 1024;
+        const int background = l.background ? b[l.background + size_t(y)] & 15 : 0;
+        for (int cx = 0; cx < 40; ++cx) {
+            const int cell = (y / 8) * 40 + cx;
+            const uint8_t row = b[l.bitmap + size_t(bitmap_offset(cx, y / 8, y % 8))];
+            if (!l.colour) {  // hires: a set bit takes the high nibble
+                for (int bit = 0; bit < 8; ++bit)
+                    p.at(cx * 8 + bit, y) = kPalette[size_t((row & (0x80 >> bit)) ? screen[cell] >> 4 : screen[cell] & 15)];
+                continue;
+            }
+            const int colours[4] = {background, screen[cell] >> 4, screen[cell] & 15, b[l.colour + size_t(cell)] & 15};
+            for (int px = 0; px < 4; ++px) {
+                const Rgb c = kPalette[size_t(colours[(row >> (6 - 2 * px)) & 3])];
+                p.at(cx * 8 + px * 2, y) = c;
+                p.at(cx * 8 + px * 2 + 1, y) = c;
+            }
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<Picture> read_fli(const std::string& bytes, std::string* error) {
+    const FliLayout* l = layout_for(bytes, kFli);
+    if (!l) {
+        if (error) *error = "an FLI picture is 17474, 17218 or 17410 bytes long";
+        return std::nullopt;
+    }
+    return decode_fli(bytes, *l);
+}
+
+std::optional<Picture> read_afli(const std::string& bytes, std::string* error) {
+    const FliLayout* l = layout_for(bytes, kAfli);
+    if (!l) {
+        if (error) *error = "an AFLI picture is 16194 or 16386 bytes long";
+        return std::nullopt;
+    }
+    return decode_fli(bytes, *l);
+}
+
+}  // namespace tmgraphc

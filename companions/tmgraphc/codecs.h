@@ -20,6 +20,11 @@ std::optional<Picture> read_koala(const std::string&, std::string*);
 std::optional<std::string> write_koala(const Picture&, std::string*);
 // Doodle (C64 hires, 320 × 200, two colours per 8 × 8 cell).
 std::optional<Picture> read_doodle(const std::string&, std::string*);
+// FLI (C64 multicolour with eight screen memories; 320 × 200) and AFLI (its hires form).
+std::optional<Picture> read_fli(const std::string&, std::string*);
+std::optional<Picture> read_afli(const std::string&, std::string*);
+// Psion Series 3 bitmap (the first bitmap of the file).
+std::optional<Picture> read_psion_pic(const std::string&, std::string*);
 // ZX Spectrum screen dump (256 × 192, 6912 bytes).
 std::optional<Picture> read_zx_screen(const std::string&, std::string*);
 // Alias/Wavefront PIX (24-bit run-length).

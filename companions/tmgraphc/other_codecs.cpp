@@ -131,3 +131,34 @@ std::optional<std::string> write_vrml(const Picture& p, std::string*) {
 }
 
 }  // namespace tmgraphc
+
+namespace tmgraphc {
+
+// Psion Series 3 window-server bitmaps: "PIC", 0xDC, two version bytes, a 16-bit count,
+// then per bitmap 16-bit checksum, width, height and data size and a 32-bit offset of its
+// data from the end of that entry; rows padded to 16 bits, lowest bit leftmost, set bits
+// black. The first bitmap is the picture.
+std::optional<Picture> read_psion_pic(const std::string& bytes, std::string* error) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    auto u16 = [b](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+    if (bytes.size() < 8 + 12 || std::memcmp(b, "PIC\xDC", 4) != 0)
+        return fail(error, "only Psion .pic pictures can be read"), std::nullopt;
+    if (u16(6) == 0) return fail(error, "the Psion picture holds no bitmap"), std::nullopt;
+    const unsigned width = u16(10), height = u16(12), size = u16(14);
+    const uint32_t offset = uint32_t(b[16] | b[17] << 8 | b[18] << 16) | uint32_t(b[19]) << 24;
+    const size_t rowBytes = (size_t(width) + 15) / 16 * 2;
+    const size_t start = 20 + size_t(offset);
+    if (width == 0 || height == 0 || size < rowBytes * height || start > bytes.size() ||
+        bytes.size() - start < rowBytes * height)
+        return fail(error, "the Psion picture's bitmap lies outside the file"), std::nullopt;
+    Picture p(int(width), int(height), Kind::Bit);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const bool black = b[start + y * rowBytes + x / 8] & (1 << (x % 8));
+            const uint8_t v = black ? 0 : 255;
+            p.at(int(x), int(y)) = {v, v, v};
+        }
+    return p;
+}
+
+}  // namespace tmgraphc

@@ -12,6 +12,7 @@ public:
     explicit Scanner(const std::string& s) : s_(s) {}
     // The next whitespace-separated token, comments skipped.
     std::string token() {
+        if (pos_ >= s_.size()) return {};
         while (pos_ < s_.size()) {
             if (s_[pos_] == '#') {
                 while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
@@ -34,12 +35,15 @@ public:
         return true;
     }
     // The single whitespace byte after the header.
-    void skip_one() { ++pos_; }
+    void skip_one() {
+        if (pos_ < s_.size()) ++pos_;
+    }
     std::string line() {
+        if (pos_ >= s_.size()) return {};
         size_t end = s_.find('\n', pos_);
         if (end == std::string::npos) end = s_.size();
         std::string l = s_.substr(pos_, end - pos_);
-        pos_ = end + 1;
+        pos_ = std::min(end + 1, s_.size());
         return l;
     }
     size_t pos() const { return pos_; }

@@ -195,6 +195,55 @@ TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
     EXPECT_EQ(px(0, 0), std::string(3, '\0'));
 }
 
+// FLI: eight screen memories, the one of a pixel line chosen by the line within its cell.
+TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
+    // FLI with its table of line backgrounds ($3b00): 2 + 256 + 1024 + 8192 + 8000 bytes.
+    std::string fli(17474, '\0');
+    fli[2 + 1] = '\x06';                        // line 1: blue background
+    fli[2 + 256 + 0] = '\x01';                  // colour memory of cell 0: white
+    fli[2 + 256 + 1024 + 1 * 1024] = '\x25';    // screen of line 1, cell 0: red / green
+    fli[2 + 256 + 1024 + 8192 + 1] = char(0x1B);  // cell 0, line 1: pixels 00 01 10 11
+    write_bytes(at("pic.fli"), fli);
+    ASSERT_EQ(tmgraphc::op1(at("pic.fli").c_str(), at("fli.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("fli.ppm")), "PPM 320x200");
+    std::string rgb = rgb_of(at("fli.ppm"));
+    auto px = [&](int x, int y) { return rgb.substr(size_t(y * 320 + x) * 3, 3); };
+    EXPECT_EQ(px(0, 1), "\x35\x28\x79");  // background of the line
+    EXPECT_EQ(px(2, 1), "\x68\x37\x2B");  // screen high nibble
+    EXPECT_EQ(px(4, 1), "\x58\x8D\x43");  // screen low nibble
+    EXPECT_EQ(px(6, 1), "\xFF\xFF\xFF");  // colour memory
+    EXPECT_EQ(px(0, 0), std::string(3, '\0'));
+
+    // AFLI (hires): 2 + 8192 + 8000 bytes.
+    std::string afli(16194, '\0');
+    afli[2 + 2 * 1024 + 0] = '\x21';            // screen of line 2, cell 0: red on white
+    afli[2 + 8192 + 2] = char(0x80);             // cell 0, line 2: first pixel set
+    write_bytes(at("pic.afl"), afli);
+    ASSERT_EQ(tmgraphc::op1(at("pic.afl").c_str(), at("afl.ppm").c_str()), 0) << tmgraphc::last_error();
+    rgb = rgb_of(at("afl.ppm"));
+    EXPECT_EQ(px(0, 2), "\x68\x37\x2B");
+    EXPECT_EQ(px(1, 2), "\xFF\xFF\xFF");
+    EXPECT_EQ(px(1, 3), std::string(3, '\0'));
+}
+
+// Psion: header, one bitmap entry, rows of 16-bit words with the lowest bit leftmost.
+TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
+    std::string pic = std::string("PIC\xDC\x30\x30\x01\x00", 8);
+    pic += std::string("\x00\x00\x14\x00\x02\x00\x08\x00\x00\x00\x00\x00", 12);  // 20 × 2, 8 bytes
+    pic += std::string("\x01\x00\x00\x00\x00\x00\x08\x00", 8);  // row 0: pixel 0; row 1: pixel 19
+    write_bytes(at("psion.pic"), pic);
+    ASSERT_EQ(tmgraphc::op1(at("psion.pic").c_str(), at("psion.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("psion.pbm")), "PBM 20x2");
+    const std::string rgb = rgb_of(at("psion.pbm"));
+    EXPECT_EQ(rgb.substr(0, 3), std::string(3, '\0'));
+    EXPECT_EQ(rgb.substr(3, 3), "\xFF\xFF\xFF");
+    EXPECT_EQ(rgb.substr(size_t(20 + 19) * 3, 3), std::string(3, '\0'));
+    // Another kind of .pic is refused by name.
+    write_bytes(at("other.pic"), "09 something else entirely");
+    EXPECT_NE(tmgraphc::op1(at("other.pic").c_str(), at("other.pbm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion"), std::string::npos);
+}
+
 TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
     // Sony Mavica 411: 64 × 48, six bytes (four Y, Cb, Cr) for four pixels.
     std::string mavica;
@@ -224,6 +273,10 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"short.ppm", "P6\n10 10\n255\nabc"},
         {"text.pgm", "P2\n2 2\n255\n1 2 x"},
         {"notpnm.pbm", "hello"},
+        {"short.fli", std::string(17000, '\0')},
+        {"short.afl", std::string(100, '\0')},
+        {"outside.pic", std::string("PIC\xDC\x30\x30\x01\x00", 8) + std::string("\0\0\x10\0\x10\0\x20\0\xff\xff\0\0", 12)},
+        {"count0.pic", std::string("PIC\xDC\x30\x30\x00\x00", 8) + std::string(12, '\0')},
     };
     for (const Corrupt& c : cases) {
         SCOPED_TRACE(c.name);
