@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace tram;
@@ -164,23 +166,15 @@ TEST(TargetRules, SniffedSourceExtensionsAsTargets) {
 
 // ---- content sniffing ----
 
-class Sniff : public ::testing::Test {
+class Sniff : public tram::test::TempFolder {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("catalogue-sniff-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    Sniff() : TempFolder("catalogue-sniff") {}
 
     std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        tram::test::write_file(at(name), bytes);
+        return at(name);
     }
-    std::string missing(const std::string& name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    std::string missing(const std::string& name) const { return at(name); }
 };
 
 struct SniffCase {
@@ -248,8 +242,8 @@ TEST_F(Sniff, UnopenableFiles) {
     for (const Case& c : cases) {
         // A missing file, a folder and a pipe with no writer all count as unopenable;
         // the pipe must not block the sniff.
-        const fs::path folder = dir_ / (std::string("dir-") + c.name);
-        const fs::path pipe = dir_ / (std::string("fifo-") + c.name);
+        const fs::path folder = root / (std::string("dir-") + c.name);
+        const fs::path pipe = root / (std::string("fifo-") + c.name);
         fs::create_directory(folder);
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
         for (const std::string& path : {missing(c.name), folder.string(), pipe.string()}) {
