@@ -9,31 +9,20 @@
 
 #include "platform/registry_hive.h"
 #include "platform/registry_memory.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using namespace tram;
+using tram::test::read_file;
+using tram::test::write_file;
 
 namespace {
 
-std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& file, const std::string& text) {
-    fs::create_directories(fs::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 std::string text_of(const RegValue& v) { return std::string(v.data.begin(), v.data.end()); }
 
+// The hive file of a fresh folder.
 std::string scratch(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("registry_test_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return (dir / "user.reg").string();
+    return (tram::test::fresh_folder("registry_test_" + name) / "user.reg").string();
 }
 
 // Writes a string and a number into a key, creating it.
@@ -155,7 +144,7 @@ TEST(HiveRegistry, RoundTripsEmptyKeysAndAwkwardStrings) {
         key->setDword("formatIn", 0xdeadbeef);
         ASSERT_EQ(key->close(), kRegOk);
     }
-    const std::string saved = slurp(file);
+    const std::string saved = read_file(file);
     EXPECT_EQ(saved.rfind("REGEDIT4\n", 0), 0u);
     EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\Tramorine\\GIF]"), std::string::npos);
     EXPECT_NE(saved.find("\"formatIn\"=dword:deadbeef"), std::string::npos);
@@ -174,12 +163,12 @@ TEST(HiveRegistry, RoundTripsEmptyKeysAndAwkwardStrings) {
     EXPECT_EQ(reg_read(again, "Software\\Tramorine", "formatIn")->data, (std::vector<uint8_t>{0xef, 0xbe, 0xad, 0xde}));
     // Saving again without change gives the same text.
     ASSERT_EQ(again.flush(), kRegOk);
-    EXPECT_EQ(slurp(file), saved);
+    EXPECT_EQ(read_file(file), saved);
 }
 
 TEST(HiveRegistry, ReadsWhatOtherRegistryEditorsWrite) {
     const std::string file = scratch("foreign");
-    spit(file,
+    write_file(file,
          "\xEF\xBB\xBFREGEDIT4\r\n\r\n; a comment\r\n"
          "[HKEY_CURRENT_USER\\Software\\Tramorine\\PDF]\r\n"
          "\"formatPage\"=\"tabloid\"\r\n"
@@ -215,7 +204,7 @@ TEST(HiveRegistry, CorruptHiveIsReportedAndNeverOverwritten) {
     };
     for (const auto& [label, text] : cases) {
         const std::string file = scratch("corrupt");
-        spit(file, text);
+        write_file(file, text);
         HiveRegistry r(file);
         EXPECT_FALSE(r.ok()) << label;
         EXPECT_NE(r.error().find(file), std::string::npos) << label << ": " << r.error();
@@ -224,7 +213,7 @@ TEST(HiveRegistry, CorruptHiveIsReportedAndNeverOverwritten) {
         EXPECT_EQ(rc, kRegError) << label;
         EXPECT_EQ(r.create("Software\\Tramorine", &rc), nullptr) << label;
         EXPECT_EQ(r.flush(), kRegError) << label;
-        EXPECT_EQ(slurp(file), text) << label << ": the file is left as it was";
+        EXPECT_EQ(read_file(file), text) << label << ": the file is left as it was";
     }
 }
 
@@ -243,7 +232,7 @@ TEST(HiveRegistry, FailedSaveLeavesTheOldFile) {
         HiveRegistry r(file);
         put(r, "Software\\Tramorine", "installPath", "/opt/first");
     }
-    const std::string before = slurp(file);
+    const std::string before = read_file(file);
 
     // A file size limit makes the write fail as a full disk would.
     HiveRegistry r(file);
@@ -262,7 +251,7 @@ TEST(HiveRegistry, FailedSaveLeavesTheOldFile) {
     std::signal(SIGXFSZ, previous);
 
     EXPECT_NE(closed, kRegOk) << "the failure is reported";
-    EXPECT_EQ(slurp(file), before);
+    EXPECT_EQ(read_file(file), before);
     int entries = 0;
     for (const auto& e : fs::directory_iterator(fs::path(file).parent_path())) {
         (void)e;
@@ -291,10 +280,10 @@ TEST(HiveRegistry, PicksUpAHiveReplacedByAnotherProcess) {
     EXPECT_EQ(text_of(*reg_read(after, "Software\\Tramorine", "pathLaunch")), "/launch");
 
     // A hive broken behind our back is reported, not overwritten.
-    spit(file, "garbage");
+    write_file(file, "garbage");
     long rc = kRegOk;
     EXPECT_EQ(after.open("Software\\Tramorine", RegAccess::Read, &rc), nullptr);
     EXPECT_EQ(rc, kRegError);
     EXPECT_FALSE(after.ok());
-    EXPECT_EQ(slurp(file), "garbage");
+    EXPECT_EQ(read_file(file), "garbage");
 }
