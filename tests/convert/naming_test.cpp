@@ -6,6 +6,7 @@
 
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 using namespace tram;
@@ -124,7 +125,7 @@ TEST(Paths, SplitJoinCollapse) {
 }
 
 TEST(Paths, SameFileFollowsTheFileSystem) {
-    const fs::path dir = fs::temp_directory_path() / "same_file";
+    const fs::path dir = test::fresh_folder("same_file");
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "x.bmp") << "x";
     EXPECT_TRUE(paths::same_file((dir / "x.bmp").string(), (dir / "sub/../x.bmp").string()));
@@ -145,8 +146,7 @@ TEST(FindPattern, OnlyWithinTheCountedBytes) {
 }
 
 TEST(ListWrittenFiles, ReturnsOnlyWhatTheRouteWrote) {
-    const fs::path dir = fs::temp_directory_path() / "listing";
-    fs::remove_all(dir);
+    const fs::path dir = test::fresh_folder("listing");
     fs::create_directories(dir / "doc-dir.bmp");
     auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
     write("doc-old.bmp", "older page, same pattern");
@@ -179,9 +179,7 @@ TEST(ListWrittenFiles, ReturnsOnlyWhatTheRouteWrote) {
 }
 
 TEST(ListWrittenFiles, BaseNameIsNotAPattern) {
-    const fs::path dir = fs::temp_directory_path() / "listing_glob";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = test::fresh_folder("listing_glob");
     const FolderSnapshot before = FolderSnapshot::take(dir.string(), "/src/a[1]*.pdf", "*.jpg");
     std::ofstream(dir / "a1x.jpg") << "not ours";
     std::ofstream(dir / "a[1]*-0001.jpg") << "ours";

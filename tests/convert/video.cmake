@@ -4,7 +4,7 @@ pkg_check_modules(TM_AV_ROUTE_TEST REQUIRED IMPORTED_TARGET libavformat libavcod
 tm_add_test(NAME route_video_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/video/route_video_args_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/video/route_video_test.cpp
-  LIBS tm_convert LABELS convert video)
+  LIBS tm_convert tm_test_support LABELS convert video)
 target_include_directories(route_video_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/driver)
 tm_add_test(NAME video_batch_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/video/video_batch_test.cpp

@@ -7,6 +7,7 @@
 #include "convert/route_text.h"
 #include "recording_companions.h"
 #include "scripted_host.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,7 @@ using Items = std::vector<std::string>;
 class SoundRoutes : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / "route-sound";
-        fs::remove_all(dir_);
+        dir_ = test::fresh_folder("route-sound");
         fs::create_directories(dir_ / "tmp");
         state_.tempFolder = (dir_ / "tmp").string() + "/";
         state_.session = &session_;

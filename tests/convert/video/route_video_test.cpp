@@ -8,6 +8,7 @@
 #include "convert/route_video.h"
 #include "recording_video.h"
 #include "scripted_host.h"
+#include "tests/support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +25,7 @@ std::vector<std::string> names_in(const fs::path& dir) {
 class VideoRoute : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "video-route";
-        fs::remove_all(dir_);
+        dir_ = test::fresh_folder("video-route");
         fs::create_directories(dir_ / "out");
         fs::create_directories(dir_ / "work");
         state_.tempFolder = (dir_ / "work").string() + "/";
