@@ -2,43 +2,23 @@
 // printout read back from a PDF with pdftotext.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "formatslist/formats_dialog.h"
 #include "formatslist/formats_order.h"
 #include "formatslist/formats_print.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
 
 using namespace tram;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "formatslist_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: a QApplication torn down among other statics at exit crashes.
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
 
 std::string single_blanks(std::string s) {
     for (size_t at; (at = s.find("  ")) != std::string::npos;) s.erase(at, 1);
@@ -91,7 +71,6 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
 }
 
 TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
-    app();
     FormatsDialog dialog;
     auto* list = dialog.findChild<QTreeWidget*>("id1152");
     ASSERT_NE(list, nullptr);
@@ -123,8 +102,7 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
 }
 
 TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
-    app();
-    if (run("command -v pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+    if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
     FormatsDialog dialog;
     dialog.sortByColumn(3);
 
@@ -140,7 +118,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
     ASSERT_TRUE(dialog.printTo(printer, &error)) << error.toStdString();
 
     // The PDF keeps the font's ligatures; read them back as their letters.
-    std::string text = run("pdftotext -layout '" + pdf.toStdString() + "' -");
+    std::string text = test::run_program({"pdftotext", "-layout", pdf.toStdString(), "-"}).out;
     for (const auto& [ligature, letters] :
          {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"},
           std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x84", "ffl"}})
@@ -161,7 +139,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
         at = found + 1;
     }
 
-    const int pages = std::stoi(run("pdfinfo '" + pdf.toStdString() + "' | awk '/^Pages:/ {print $2}'"));
+    const int pages = test::pdf_pages(pdf.toStdString());
     QPrinter probe(QPrinter::HighResolution);
     probe.setOutputFormat(QPrinter::PdfFormat);
     probe.setResolution(600);
