@@ -27,6 +27,9 @@ std::optional<Picture> read_afli(const std::string&, std::string*);
 std::optional<Picture> read_psion_pic(const std::string&, std::string*);
 // ZX Spectrum screen dump (256 × 192, 6912 bytes).
 std::optional<Picture> read_zx_screen(const std::string&, std::string*);
+std::optional<std::string> write_zx_screen(const Picture&, std::string*);
+// ZX Spectrum tape holding that screen.
+std::optional<std::string> write_zx_tape(const Picture&, std::string*);
 // Alias/Wavefront PIX (24-bit run-length).
 std::optional<std::string> write_alias_pix(const Picture&, std::string*);
 // VRML 2 world showing the picture as a textured rectangle.

@@ -162,3 +162,91 @@ std::optional<Picture> read_psion_pic(const std::string& bytes, std::string* err
 }
 
 }  // namespace tmgraphc
+
+namespace tmgraphc {
+namespace {
+
+// The Spectrum's fifteen colours: index bits 0-2 the colour (blue, red, green), bit 3 bright.
+Rgb zx_colour(int index) {
+    const uint8_t level = (index & 8) ? 0xFF : 0xD7;
+    const int c = index & 7;
+    return {uint8_t((c & 2) ? level : 0), uint8_t((c & 4) ? level : 0), uint8_t((c & 1) ? level : 0)};
+}
+
+long distance(const Rgb& a, const Rgb& b) {
+    return long(a.r - b.r) * (a.r - b.r) + long(a.g - b.g) * (a.g - b.g) + long(a.b - b.b) * (a.b - b.b);
+}
+
+int nearest_zx(const Rgb& c) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+        if ((i & 7) != 0 || i == 0)  // bright black is black
+            if (distance(c, zx_colour(i)) < distance(c, zx_colour(best))) best = i;
+    return best;
+}
+
+void put_tape_block(std::string& out, uint8_t flag, const std::string& data) {
+    const size_t length = data.size() + 2;
+    out += char(length & 0xFF);
+    out += char(length >> 8);
+    uint8_t check = flag;
+    out += char(flag);
+    for (char c : data) check = uint8_t(check ^ uint8_t(c));
+    out += data;
+    out += char(check);
+}
+
+}  // namespace
+
+// Each 8 × 8 cell keeps its two most frequent Spectrum colours (the darker as ink, the
+// brightness of the brighter); every pixel takes the nearer of the two.
+std::optional<std::string> write_zx_screen(const Picture& source, std::string*) {
+    const Picture p = fit(source, 256, 192);
+    std::string out(6912, '\0');
+    for (int cy = 0; cy < 24; ++cy)
+        for (int cx = 0; cx < 32; ++cx) {
+            int count[16] = {};
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) ++count[nearest_zx(p.at(cx * 8 + x, cy * 8 + y))];
+            int first = int(std::max_element(count, count + 16) - count);
+            count[first] = -1;
+            int second = int(std::max_element(count, count + 16) - count);
+            if (count[second] <= 0) second = first;
+            const bool bright = ((first | second) & 8) != 0;
+            int ink = luminance(zx_colour(first)) <= luminance(zx_colour(second)) ? first : second;
+            int paper = ink == first ? second : first;
+            const Rgb inkRgb = zx_colour((ink & 7) | (bright ? 8 : 0)), paperRgb = zx_colour((paper & 7) | (bright ? 8 : 0));
+            out[size_t(6144 + cy * 32 + cx)] = char((bright ? 0x40 : 0) | (paper & 7) << 3 | (ink & 7));
+            for (int y = 0; y < 8; ++y) {
+                const int line = cy * 8 + y;
+                const size_t at = size_t(((line & 0xC0) << 5) | ((line & 0x07) << 8) | ((line & 0x38) << 2) | cx);
+                uint8_t bits = 0;
+                for (int x = 0; x < 8; ++x) {
+                    const Rgb& c = p.at(cx * 8 + x, line);
+                    if (ink != paper && distance(c, inkRgb) < distance(c, paperRgb)) bits = uint8_t(bits | (0x80 >> x));
+                }
+                out[at] = char(bits);
+            }
+        }
+    return out;
+}
+
+// A standard tape: a header block ("bytes" named "Tramorine", 6912 bytes for address
+// 16384) and the data block of the screen.
+std::optional<std::string> write_zx_tape(const Picture& picture, std::string* error) {
+    auto screen = write_zx_screen(picture, error);
+    if (!screen) return std::nullopt;
+    std::string header;
+    header += char(3);
+    header += "Tramorine ";
+    for (int v : {6912, 16384, 32768}) {
+        header += char(v & 0xFF);
+        header += char(v >> 8);
+    }
+    std::string out;
+    put_tape_block(out, 0x00, header);
+    put_tape_block(out, 0xFF, *screen);
+    return out;
+}
+
+}  // namespace tmgraphc

@@ -64,6 +64,7 @@ const RoundTrip kRoundTrips[] = {
     // Spectrum 512 changes palettes along a line: its writer dithers the block edges.
     {"spu", '6', 320, 200, blocks({kBlack, kWhite, kRed, kBlue}), 0.9},
     {"koa", '6', 320, 200, blocks({kC64Black, kC64White, kC64Red, kC64Blue})},
+    {"scr", '6', 256, 192, blocks({kBlack, kWhite, kRed, kBlue})},
 };
 
 TEST_F(Tmgraphc, EveryReadWriteFormatKeepsThePicture) {
@@ -242,6 +243,28 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     write_bytes(at("other.pic"), "09 something else entirely");
     EXPECT_NE(tmgraphc::op1(at("other.pic").c_str(), at("other.pbm").c_str()), 0);
     EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion"), std::string::npos);
+}
+
+// A tape of two standard blocks (header, then the screen), each checked by its XOR byte.
+TEST_F(Tmgraphc, BmpToSpectrumTape) {
+    const Pattern halves = [](int x, int y) { return (x % 8 < 3) != (y % 16 < 8) ? kBlack : kWhite; };
+    write_pnm(at("pic.ppm"), 256, 192, '6', halves);
+    ASSERT_EQ(tool({"convert", at("pic.ppm"), "BMP3:" + at("pic.bmp")}).status, 0);
+    ASSERT_EQ(tmgraphc::op1(at("pic.bmp").c_str(), at("pic.TAP").c_str()), 0) << tmgraphc::last_error();
+    const std::string tape = read_bytes(at("pic.TAP"));
+    ASSERT_EQ(tape.size(), 2u + 19 + 2 + 6914);
+    auto block_ok = [&](size_t at, size_t length, uint8_t flag) {
+        if (size_t(uint8_t(tape[at]) | uint8_t(tape[at + 1]) << 8) != length || uint8_t(tape[at + 2]) != flag) return false;
+        uint8_t x = 0;
+        for (size_t i = 0; i < length; ++i) x = uint8_t(x ^ uint8_t(tape[at + 2 + i]));
+        return x == 0;
+    };
+    EXPECT_TRUE(block_ok(0, 19, 0x00));
+    EXPECT_EQ(tape[3], 3);  // bytes
+    EXPECT_TRUE(block_ok(21, 6914, 0xFF));
+    write_bytes(at("from-tape.scr"), tape.substr(24, 6912));
+    ASSERT_EQ(tmgraphc::op1(at("from-tape.scr").c_str(), at("from-tape.ppm").c_str()), 0);
+    EXPECT_TRUE(rgb_of(at("from-tape.ppm")) == expected_rgb(256, 192, halves)) << "the tape's screen differs";
 }
 
 TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
