@@ -17,6 +17,8 @@ struct Reader {
     uint32_t u32(size_t at) const { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; }
 };
 
+constexpr size_t kMaxArea = size_t(4096) * 4096;
+
 enum : unsigned {
     kColor256 = 4, kDeltaFlc = 7, kColor64 = 11, kDeltaFli = 12, kBlack = 13, kByteRun = 15, kCopy = 16,
 };
@@ -180,6 +182,9 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
     const unsigned frames = r.u16(6);
     const int width = int(r.u16(8)), height = int(r.u16(10));
     if (width <= 0 || height <= 0 || (r.u16(12) != 8 && r.u16(12) != 0)) return false;
+    // A few header bytes must not make us hold gigabytes: no animation of this format is
+    // anywhere near this size.
+    if (size_t(width) * size_t(height) > kMaxArea) return false;
     size_t at = 128;
     if (magic == 0xAF12 && r.u32(80) >= 128 && r.u32(80) < size) at = r.u32(80);
     Canvas canvas(width, height);

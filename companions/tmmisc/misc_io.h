@@ -34,5 +34,8 @@ bool tap_to_scr(const std::string& bytes, const std::string& output);
 bool scr_to_prg(const std::string& bytes, const std::string& output);
 bool prg_to_snapshot(const std::string& bytes, const std::string& ext, const std::string& output);
 bool clipboard_to_bmp(const std::string& bytes, const std::string& output);
+bool sbig_to_fits(const std::string& input, const std::string& output);
+// Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.
+bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::string& output);
 
 }  // namespace tmmisc

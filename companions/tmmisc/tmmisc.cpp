@@ -22,6 +22,11 @@ bool clp_bmp(const std::string& b, const std::string&, const std::string&, const
     return clipboard_to_bmp(b, o);
 }
 
+bool sbig_fits(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
+bool atari_iff(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
+    return atari_to_iff(b, in, o);
+}
+
 struct Row {
     const char* from;
     const char* to;
@@ -40,6 +45,9 @@ constexpr Row kRows[] = {
     {".z80", ".bmp", screen_to_bmp},
     {".zx", ".bmp", screen_to_bmp},
     {".clp", ".bmp", clp_bmp},
+    {".st4", ".fts", sbig_fits}, {".st5", ".fts", sbig_fits}, {".st6", ".fts", sbig_fits},
+    {".st7", ".fts", sbig_fits}, {".st8", ".fts", sbig_fits},
+    {".neo", ".iff", atari_iff}, {".pc1", ".iff", atari_iff}, {".pc3", ".iff", atari_iff},
 };
 
 }  // namespace
@@ -49,6 +57,8 @@ int op1(const char* inputPath, const char* outputPath) {
     const std::string in = lower_extension(inputPath), out = lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
+        // The SBIG reader is a program that reads the file itself.
+        if (row.codec == sbig_fits) return sbig_to_fits(inputPath, outputPath) ? 1 : 0;
         std::string bytes;
         if (!read_file(inputPath, bytes)) return 0;
         return row.codec(bytes, in, out, outputPath) ? 1 : 0;

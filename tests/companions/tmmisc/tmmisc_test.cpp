@@ -268,3 +268,85 @@ TEST_F(Tmmisc, FilesThatAreNoMetafilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class TmmiscVendor : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = fresh_folder("tmmisc-vendor"); }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+void put_be16(std::string& s, unsigned v) { s += char(v >> 8 & 0xFF); s += char(v & 0xFF); }
+
+// Palette: 0 black, 1 red, 2 green, 15 white (a plain ST's three bits).
+std::string st_palette() {
+    std::string p;
+    for (int i = 0; i < 16; ++i) put_be16(p, i == 1 ? 0x700 : i == 2 ? 0x070 : i == 15 ? 0x777 : 0);
+    return p;
+}
+
+TEST_F(TmmiscVendor, NeochromeAndDegasBecomeIffReadByNetpbm) {
+    // Low resolution screen memory: 16 pixels = four plane words. Pixels 0 to 15 of line 0
+    // colour 1 (plane 0), pixels 16 to 31 colour 2 (plane 1), the rest of line 0 colour 15.
+    std::string screen(32000, '\0');
+    screen[0] = screen[1] = char(0xFF);      // group 0, plane 0
+    screen[8 + 2] = screen[8 + 3] = char(0xFF);  // group 1, plane 1
+    for (int g = 2; g < 20; ++g)
+        for (int p = 0; p < 4; ++p) screen[size_t(g) * 8 + size_t(p) * 2] = screen[size_t(g) * 8 + size_t(p) * 2 + 1] = char(0xFF);
+    std::string neo;
+    put_be16(neo, 0);
+    put_be16(neo, 0);
+    neo += st_palette();
+    neo.resize(128, '\0');
+    write_bytes(dir_ / "a.neo", neo + screen);
+    ASSERT_EQ(tmmisc::op1(at("a.neo").c_str(), at("a.iff").c_str()), 1);
+    ASSERT_TRUE(fs::exists(dir_ / "a.iff"));
+    ASSERT_FALSE(run({"ilbmtoppm", at("a.iff")}).empty());
+    write_bytes(dir_ / "a.ppm", run({"ilbmtoppm", at("a.iff")}));
+    EXPECT_EQ(size_of(at("a.ppm")), "320 200\n");
+    EXPECT_EQ(pixel(at("a.ppm"), 3, 0), "255,0,0");
+    EXPECT_EQ(pixel(at("a.ppm"), 20, 0), "0,255,0");
+    EXPECT_EQ(pixel(at("a.ppm"), 200, 0), "255,255,255");
+    EXPECT_EQ(pixel(at("a.ppm"), 3, 1), "0,0,0");
+
+    // Degas Elite compressed: each line's four planes of 40 bytes, PackBits. Line 0 plane
+    // 0 all set (colour 1 across), everything else clear.
+    std::string pc1;
+    put_be16(pc1, 0x8000);
+    pc1 += st_palette();
+    for (int y = 0; y < 200; ++y)
+        for (int p = 0; p < 4; ++p) {
+            pc1 += char(-39);  // 40 copies
+            pc1 += y == 0 && p == 0 ? char(0xFF) : '\0';
+        }
+    pc1 += std::string(32, '\0');
+    write_bytes(dir_ / "b.pc1", pc1);
+    ASSERT_EQ(tmmisc::op1(at("b.pc1").c_str(), at("b.iff").c_str()), 1);
+    write_bytes(dir_ / "b.ppm", run({"ilbmtoppm", at("b.iff")}));
+    EXPECT_EQ(pixel(at("b.ppm"), 300, 0), "255,0,0");
+    EXPECT_EQ(pixel(at("b.ppm"), 300, 1), "0,0,0");
+    // Cut short, or a run past the picture: nothing is written.
+    write_bytes(dir_ / "c.pc1", pc1.substr(0, 500));
+    EXPECT_EQ(tmmisc::op1(at("c.pc1").c_str(), at("c.iff").c_str()), 0);
+    write_bytes(dir_ / "d.neo", neo + screen.substr(0, 100));
+    EXPECT_EQ(tmmisc::op1(at("d.neo").c_str(), at("d.iff").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "c.iff"));
+    EXPECT_FALSE(fs::exists(dir_ / "d.iff"));
+}
+
+TEST_F(TmmiscVendor, SbigImageBecomesFits) {
+    std::string sbig = "ST-7 Image\n\rWidth = 4\n\rHeight = 3\n\rSat_level = 65535\n\rEnd\n\r\x1a";
+    sbig.resize(2048, '\0');
+    for (int v = 0; v < 12; ++v) put16(sbig, unsigned(v * 5000));
+    write_bytes(dir_ / "sky.st7", sbig);
+    ASSERT_EQ(tmmisc::op1(at("sky.st7").c_str(), at("sky.fts").c_str()), 1);
+    EXPECT_EQ(format_of(at("sky.fts")), "FITS\n");
+    EXPECT_EQ(size_of(at("sky.fts")), "4 3\n");
+    write_bytes(dir_ / "bad.st7", "ST-7 Image\n\rno size at all\n\rEnd\n\r");
+    EXPECT_EQ(tmmisc::op1(at("bad.st7").c_str(), at("bad.fts").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "bad.fts"));
+}
+
+}  // namespace

@@ -320,6 +320,28 @@ TEST_F(MiscBatch, TmmiscSourcesThroughTheirIntermediates) {
     EXPECT_NE(r.files[2].reason.find("cannot read"), std::string::npos);
 }
 
+TEST_F(MiscBatch, AtariAndSbigSourcesThroughIffAndFits) {
+    std::string neo(4, '\0');
+    for (int i = 0; i < 16; ++i) {
+        neo += char(i == 1 ? 0x07 : 0);
+        neo += '\0';
+    }
+    neo.resize(128, '\0');
+    std::string screen(32000, '\0');
+    for (size_t g = 0; g < 32000; g += 8) screen[g] = screen[g + 1] = char(0xFF);  // colour 1 everywhere
+    write_bytes(dir_ / "atari.neo", neo + screen);
+    std::string sbig = "ST-7 Image\n\rWidth = 8\n\rHeight = 6\n\rSat_level = 65535\n\rEnd\n\r\x1a";
+    sbig.resize(2048, '\0');
+    for (int v = 0; v < 48; ++v) put16(sbig, unsigned(v * 1000));
+    write_bytes(dir_ / "sky.st7", sbig);
+    BatchResult r = convert({dir_ / "atari.neo", dir_ / "sky.st7"}, "PNG");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"atari.png", "sky.png"}));
+    for (auto& f : r.files) EXPECT_EQ(f.status, FileStatus::Written) << f.source << ": " << f.reason;
+    EXPECT_EQ(size_of((out() / "atari.png").string()), "320 200\n");
+    EXPECT_EQ(pixel((out() / "atari.png").string(), 10, 10), "255,0,0");
+    EXPECT_EQ(size_of((out() / "sky.png").string()), "8 6\n");
+}
+
 TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
 #ifndef TM_HAVE_TMGRAPHC
     GTEST_SKIP() << "Tmgraphc (the picture-to-tape step) is not built";

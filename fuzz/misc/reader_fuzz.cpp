@@ -1,0 +1,66 @@
+// libFuzzer harness: one reader of Tmdib or Tmmisc on arbitrary bytes. Every reader must
+// return without reading outside its input; a picture it returns must be whole.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#if defined(TM_FUZZ_READER_cursor) || defined(TM_FUZZ_READER_ani) || defined(TM_FUZZ_READER_bmp)
+#include "tmdib/tmdib.h"
+#else
+#include "tmmisc/misc_io.h"
+#include "tmmisc/tmmisc.h"
+#endif
+
+namespace {
+
+#if defined(TM_FUZZ_READER_cursor) || defined(TM_FUZZ_READER_ani) || defined(TM_FUZZ_READER_bmp)
+void check(tmdib::Picture* p) {
+    if (!p) return;
+    if (p->width <= 0 || p->height <= 0 || p->pixels.size() != size_t(p->width) * size_t(p->height)) std::abort();
+    if (p->hotX < 0 || p->hotY < 0 || p->hotX >= p->width || p->hotY >= p->height) std::abort();
+    tmdib::release(p);
+}
+#endif
+
+#if defined(TM_FUZZ_READER_flc)
+bool frame(void*, int, int width, int height, const uint8_t* rgb) {
+    volatile uint8_t sum = 0;
+    for (size_t i = 0; i < size_t(width) * height * 3; ++i) sum = uint8_t(sum + rgb[i]);
+    return true;
+}
+#endif
+
+#if defined(TM_FUZZ_READER_clp) || defined(TM_FUZZ_READER_atari)
+std::string output_name() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmisc-fuzz-" + std::to_string(::getpid()) + ".bmp";
+}
+#endif
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#if defined(TM_FUZZ_READER_cursor)
+    check(tmdib::read_cursor(data, size));
+#elif defined(TM_FUZZ_READER_ani)
+    check(tmdib::read_animated_cursor(data, size));
+#elif defined(TM_FUZZ_READER_bmp)
+    check(tmdib::read_bmp(data, size));
+#elif defined(TM_FUZZ_READER_spectrum)
+    uint8_t screen[6912];
+    for (const char* ext : {".scr", ".tap", ".sna", ".z80", ".zx"}) tmmisc::spectrum_screen(data, size, ext, screen);
+#elif defined(TM_FUZZ_READER_flc)
+    int written = 0;
+    tmmisc::flc_frames(data, size, 50, frame, nullptr, &written);
+#elif defined(TM_FUZZ_READER_atari)
+    static const std::string out = output_name();
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (const char* ext : {".neo", ".pc1", ".pc2", ".pc3"}) tmmisc::atari_to_iff(bytes, ext, out);
+#elif defined(TM_FUZZ_READER_clp)
+    static const std::string out = output_name();
+    tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
+#endif
+    return 0;
+}
