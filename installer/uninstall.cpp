@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "convert/paths.h"
 #include "installer/desktop_entry.h"
@@ -9,6 +11,7 @@
 #include "installer/manifest.h"
 #include "installer/page_archive.h"
 #include "platform/prompter.h"
+#include "platform/registry_hive.h"
 #include "settings/settings_store.h"
 
 namespace tram::install {
@@ -69,6 +72,21 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
     const long rc = registry.removeTree(kSettingsKey);
     if (rc != kRegOk && rc != kRegNotFound) report.kept.push_back(std::string(kSettingsKey) + ": cannot be removed");
     return report;
+}
+
+bool remove_empty_hive(const std::string& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    RegistryTree tree;
+    if (!HiveRegistry::parse(text, tree, nullptr)) return false;
+    for (const auto& [path, key] : tree.keys())
+        if (!key.values.empty()) return false;
+    if (!fs::remove(file, ec)) return false;
+    const fs::path folder = fs::path(file).parent_path();
+    if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
+    return true;
 }
 
 int uninstall_program(const std::string& installFolder, Registry& registry, bool ask) {

@@ -21,6 +21,10 @@ bool removable_entry(const std::string& path, bool folder);
 
 UninstallReport run_uninstall(const std::string& installFolder, Registry& registry);
 
+// Removes the registry file and its folder when no key in it holds a value any more
+// (after the key of the installation went, nothing of Tramorine's is left in it).
+bool remove_empty_hive(const std::string& file);
+
 // The question asked once before removing anything.
 inline constexpr const char* kUninstallQuestion =
     "Do you want to remove Tramorine from %s,\nwith its menu entries, shortcuts and settings?";

@@ -126,9 +126,9 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     EXPECT_FALSE(fs::exists(ProgmanInterpreter::items_folder("Tramorine")));
     EXPECT_FALSE(fs::exists(applications_folder() + "/Tramorine.desktop"));
     EXPECT_FALSE(fs::exists(desktop_folder() + "/Tramorine.desktop"));
-    HiveRegistry after;
-    long rc = 0;
-    EXPECT_FALSE(after.open("Software\\Tramorine", RegAccess::Read, &rc));
+    // The registry file held nothing but the installation's key: it went with it.
+    EXPECT_FALSE(fs::exists(hive_path()));
+    EXPECT_FALSE(fs::exists(fs::path(hive_path()).parent_path()));
 }
 
 TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
