@@ -4,7 +4,6 @@
 // reads).
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include "convert/driver_texts.h"
@@ -15,16 +14,6 @@
 
 namespace tram {
 namespace {
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
 
 // The links of a chain that other companions carry and that are not built yet:
 // the user is told as the driver tells of a row without a route.
@@ -48,7 +37,7 @@ RouteOutcome write_target(const BatchState& state, const Settings& settings, con
     if (!bitmap_convert(state.targetCode, settings, file.currentSource, file.target, &reason))
         return RouteOutcome::failed(reason);
     // The icon writer's result is not tested; its file is.
-    if (state.targetCode == kIcoCode && !exists(file.target))
+    if (state.targetCode == kIcoCode && !paths::is_file(file.target))
         return RouteOutcome::failed("the icon writer could not write " + file.target);
     return RouteOutcome::written();
 }
@@ -71,7 +60,7 @@ RouteOutcome write_pages(BatchState& state, const Settings& settings, BatchHost&
             p->repaint();
         }
         if (bitmap_convert(state.targetCode, settings, pages[n], target, &reason)) ++written;
-        remove_file(pages[n]);
+        paths::remove_file(pages[n]);
     }
     if (written == 0) return RouteOutcome::failed(reason);
     return RouteOutcome::written();
@@ -114,7 +103,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
             list_written_files(pages, *pagesBefore);
             return write_pages(state, settings, host, file, pages);
         }
-        if (rc != kImagingWritten || !exists(state.workA))
+        if (rc != kImagingWritten || !paths::is_file(state.workA))
             return imaging_failed(route, rc, "the imaging library could not read " + file.displaySource);
         file.currentSource = state.workA;
         break;
@@ -173,7 +162,7 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
     state.selection.paths = bmps;
     file.currentSource = bmps.front();
     const int rc = imaging_convert(route, file.currentSource, file.target, true);
-    for (const auto& bmp : bmps) remove_file(bmp);
+    for (const auto& bmp : bmps) paths::remove_file(bmp);
     state.selection.paths.resize(1);
     if (rc != kImagingWritten) return imaging_failed(route, rc, "the imaging library wrote nothing");
     return RouteOutcome::written();

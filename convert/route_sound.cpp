@@ -1,8 +1,5 @@
 #include "convert/route_sound.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "convert/paths.h"
 #include "convert/route_sound_args.h"
 #include "convert/route_text.h"
@@ -15,15 +12,10 @@ const SessionOptions& session_of(const BatchState& state) {
     return state.session ? *state.session : kNone;
 }
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
 // The companions' contract: the output file is what counts.
 RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
                      const char* library) {
-    if (succeeded && exists(target)) return RouteOutcome::written();
+    if (succeeded && paths::is_file(target)) return RouteOutcome::written();
     std::string why = companions.lastError();
     return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
 }
@@ -36,14 +28,13 @@ void move_file_bar(BatchHost& host, int percent) {
 // other sound file.
 RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file) {
     std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
-    if (c.j6sToUl(file.currentSource, work) != 0 || !exists(work))
+    if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
         return RouteOutcome::failed("its camera sound could not be decoded");
     move_file_bar(host, 40);
     ArgVector args = sound_convert_args(work, file.target);
     bool ok = c.convertSound(args) == 0;
     move_file_bar(host, 100);
-    std::error_code ec;
-    std::filesystem::remove(work, ec);
+    paths::remove_file(work);
     return outcome(ok, file.target, c, "Tmsound");
 }
 

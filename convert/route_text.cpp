@@ -1,7 +1,6 @@
 #include "convert/route_text.h"
 
-#include <filesystem>
-#include <system_error>
+#include "convert/paths.h"
 
 namespace tram {
 
@@ -11,8 +10,7 @@ RouteFn text_route(SoundCompanions& c) {
         // marker 191 that says the TargetList holds the text targets.
         if (file.textCode < 1 || file.textCode > 3) return RouteOutcome::failed("no text format is selected");
         bool ok = c.convertText(file.displaySource, file.targetFolder, file.textCode) == 0;
-        std::error_code ec;
-        if (ok && std::filesystem::is_regular_file(file.target, ec)) return RouteOutcome::written();
+        if (ok && paths::is_file(file.target)) return RouteOutcome::written();
         return RouteOutcome::failed("Tmtext could not convert it");
     };
 }
