@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// By its relative path: tests of other folders include this header without the support
+// library's include folder.
+#include "../../support/files.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -207,14 +211,7 @@ inline std::pair<int, int> ppm_size(const std::string& path) {
     return {w, h};
 }
 
-// An empty folder of that name in the test's temporary folder.
-inline std::filesystem::path fresh_folder(const std::string& name) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using tram::test::fresh_folder;
 
 // Names of the files in a folder, sorted.
 inline std::vector<std::string> files_in(const std::filesystem::path& folder) {
