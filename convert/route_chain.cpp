@@ -45,44 +45,44 @@ RouteOutcome companion_outcome(bool ok, const std::string& output, const ChainCo
 }
 
 // Source groups, one row per source FormatCode, with the group it takes in the chains of
-// TargetRoutes 1, 3, 4 and 5 (None: that chain gives it no pre-conversion).
+// TargetRoutes 1, 3, 4 and 5 and in any other chain (None: no pre-conversion there).
 struct GroupRow {
     FormatCode code;
-    PreGroup tr1, tr3, tr4, tr5;
+    PreGroup tr1, tr3, tr4, tr5, other;
 };
 using G = PreGroup;
 constexpr GroupRow kGroups[] = {
-    {11, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // cmu
-    {46, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
-    {59, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
-    {97, G::Pbm, G::Pbm, G::Pbm, G::None},     // atk
-    {102, G::None, G::None, G::Pbm, G::None},  // mrf
-    {125, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
-    {154, G::Ppm, G::Pbm, G::Pbm, G::Pbm},     // pdb
-    {217, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo
-    {20, G::Pgm, G::None, G::Pgm, G::Pgm},     // fac
-    {164, G::Pgm, G::Pgm, G::None, G::Pgm},    // hf
-    {218, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
-    {58, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
-    {104, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
-    {105, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
-    {107, G::Ppm, G::Ppm, G::None, G::Ppm},    // scr
-    {123, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // sld
-    {155, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spc
-    {172, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // dis, qrt
-    {183, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // koa
-    {184, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // cmt
-    {192, G::Ppm, G::None, G::None, G::None},  // k25
-    {207, G::Ppm, G::None, G::None, G::None},
-    {213, G::Ppm, G::None, G::None, G::Ppm},   // zxs
-    {219, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // lff
-    {224, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bin
-    {225, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bfl
-    {226, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // fli
-    {227, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // afl
-    {229, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // q4
-    {176, G::Bmp, G::None, G::None, G::None},  // 411
-    {kHpglCode, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl},
+    {11, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // cmu
+    {46, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
+    {59, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
+    {97, G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},     // atk
+    {102, G::None, G::None, G::Pbm, G::None, G::None},  // mrf
+    {125, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
+    {154, G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pdb
+    {217, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo
+    {20, G::Pgm, G::None, G::Pgm, G::Pgm, G::Pgm},     // fac
+    {164, G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},    // hf
+    {218, G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
+    {58, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
+    {104, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
+    {105, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
+    {107, G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},    // scr
+    {123, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // sld
+    {155, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spc
+    {172, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // dis, qrt
+    {183, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // koa
+    {184, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // cmt
+    {192, G::Ppm, G::None, G::None, G::None, G::Ppm},   // k25
+    {207, G::Ppm, G::None, G::None, G::None, G::Ppm},
+    {213, G::Ppm, G::None, G::None, G::Ppm, G::Ppm},   // zxs
+    {219, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // lff
+    {224, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bin
+    {225, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bfl
+    {226, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // fli
+    {227, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // afl
+    {229, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // q4
+    {176, G::Bmp, G::None, G::None, G::None, G::None},  // 411
+    {kHpglCode, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl},
 };
 
 struct GroupOutput {
@@ -235,7 +235,7 @@ PreGroup pre_group(FormatCode source, TargetRoute chain) {
             case 3: return row.tr3;
             case 4: return row.tr4;
             case 5: return row.tr5;
-            default: return G::None;
+            default: return row.other;
         }
     }
     return G::None;

@@ -12,7 +12,8 @@
 namespace tram {
 
 // The intermediate a pre-conversion makes of a source, by source FormatCode and the
-// TargetRoute of the chain (1, 3, 4 or 5).
+// TargetRoute of the chain (1, 3, 4 and 5 have their own groups; any other chain, such as
+// the bitmap library's, takes the groups as they stand before those differences).
 enum class PreGroup { None, Pbm, Pgm, Ppm, Bmp, Hpgl };
 PreGroup pre_group(FormatCode source, TargetRoute chain);
 

@@ -246,6 +246,8 @@ TEST_F(RouteChain, SourceGroupsDifferByChain) {
         {164, 3, G::Pgm}, {192, 1, G::Ppm}, {192, 3, G::None}, {207, 5, G::None}, {213, 4, G::None},
         {213, 5, G::Ppm}, {107, 4, G::None}, {107, 3, G::Ppm}, {176, 1, G::Bmp}, {176, 3, G::None},
         {173, 4, G::Hpgl}, {226, 5, G::Ppm}, {62, 1, G::None},
+        // Other chains (the bitmap library's) take the groups before the differences.
+        {154, 2, G::Pbm}, {192, 2, G::Ppm}, {97, 2, G::Pbm}, {102, 2, G::None}, {176, 2, G::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pre_group(c.code, c.chain), c.group) << int(c.code) << " in chain " << int(c.chain);
