@@ -254,8 +254,11 @@ public:
         repaint();
         wizard_->button(QWizard::BackButton)->setEnabled(true);
         wizard_->button(QWizard::FinishButton)->setEnabled(false);
+        // The status lines keep events flowing: a second Next must not start a second copy.
+        wizard_->button(QWizard::NextButton)->setEnabled(false);
         PageUi ui(this, from_, to_);
         const InstallResult result = run_installation(wizard_->hooks().medium, wizard_->choices(), ui, wizard_->registry());
+        wizard_->button(QWizard::NextButton)->setEnabled(true);
         movie_->stop();
         if (result == InstallResult::Completed) return true;
         if (result == InstallResult::Ended) {

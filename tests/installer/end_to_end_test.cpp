@@ -131,6 +131,20 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     EXPECT_FALSE(fs::exists(fs::path(hive_path()).parent_path()));
 }
 
+TEST(InstallEndToEnd, UnattendedStopsNonZeroAtTheFirstFileItCannotCopy) {
+    const std::string medium = tram::test::make_medium(fresh_folder("medium"), "Tmdib.dl_").folder;
+    fs::copy_file(std::string(TM_BIN_DIR) + "/install", medium + "/install");
+    const std::string folder = fresh_folder("home") + "/T";
+    const auto run = run_program({medium + "/install", "--unattended", folder}, 120);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Install cannot copy " + medium + "/Tmdib.dl_...\n\nFile not found."), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(folder + "/libTmgraphc.so"));  // group 2 never started
+    HiveRegistry hive;
+    long rc = 0;
+    EXPECT_FALSE(hive.open("Software\\Tramorine", RegAccess::Read, &rc));
+    EXPECT_NE(run_program({medium + "/install", "--unattended"}, 30).status, 0);
+}
+
 TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
     const std::string out = fresh_folder("dist") + "/dist";
     const auto run = run_program({std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--help",
