@@ -1,5 +1,6 @@
 #include "convert/route_video_companions.h"
 
+#include "convert/companion_error.h"
 #include "convert/imaging.h"
 #include "tmavi/tmavi.h"
 #include "tmmpegd/tmmpegd.h"
@@ -10,30 +11,26 @@ namespace {
 class RealVideoCompanions final : public VideoCompanions {
 public:
     int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        return keep(tmmpegd::op1(target.c_str(), mpeg.c_str(), progress), tmmpegd::last_error());
+        return error_.keep(tmmpegd::op1(target.c_str(), mpeg.c_str(), progress), tmmpegd::last_error());
     }
     int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
-        return keep(tmavi::op1(avi.c_str(), target.c_str(), args.count(), args.argv()), tmavi::last_error());
+        return error_.keep(tmavi::op1(avi.c_str(), target.c_str(), args.count(), args.argv()), tmavi::last_error());
     }
     int aviSoundtrack(const std::string& avi, const std::string& wav) override {
-        return keep(tmavi::op2(avi.c_str(), wav.c_str()), tmavi::last_error());
+        return error_.keep(tmavi::op2(avi.c_str(), wav.c_str()), tmavi::last_error());
     }
     int imaging(BatchState& state, const Settings& settings, BatchHost& host,
                 const std::string& targetFolder, const std::string& source,
                 const std::string& target) override {
         ImagingRoute route{state, settings, host, targetFolder, nullptr, {}, {}};
         int result = imaging_convert(route, source, target, false);
-        error_ = route.reason;
+        error_.text = route.reason;
         return result;
     }
-    std::string lastError() const override { return error_; }
+    std::string lastError() const override { return error_.text; }
 
 private:
-    int keep(int result, const char* error) {
-        error_ = error ? error : "";
-        return result;
-    }
-    std::string error_;
+    CompanionError error_;
 };
 
 }  // namespace
