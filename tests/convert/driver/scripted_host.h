@@ -47,11 +47,12 @@ public:
         std::string text;
         BoxIcon icon;
         BoxButtons buttons;
+        BoxOwner owner;
     };
 
     BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
-                      BoxOwner) override {
-        messages.push_back({text, icon, buttons});
+                      BoxOwner owner) override {
+        messages.push_back({text, icon, buttons, owner});
         if (!answers.empty()) {
             BoxAnswer a = answers.front();
             answers.pop_front();

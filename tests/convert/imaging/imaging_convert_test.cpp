@@ -7,7 +7,7 @@
 
 #include "../../companions/tmgraph/image_tools.h"
 #include "convert/imaging.h"
-#include "fake_host.h"
+#include "scripted_host.h"
 
 using namespace tram;
 using namespace imgtest;
@@ -21,7 +21,7 @@ protected:
     std::string rose, logo, anim;  // 70x46 PNG, 640x480 GIF, 3-frame GIF
     BatchState batch;
     Settings settings;
-    FakeHost host;
+    test::ScriptedHost host;
 
     void SetUp() override {
         dir = make_folder("imaging-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -36,7 +36,9 @@ protected:
         batch.tempFolder = dir + "/work/";
         fs::create_directories(batch.tempFolder);
         settings.gif.color = settings.png.color = 0xFFFFFFFF;
+        host.createProgress(ProgressBars::One, 1);
     }
+    std::vector<int> fileBar() const { return host.dialog->values(kCmdFileProgress); }
 
     int convert(FormatCode code, const std::string& source, const std::string& target,
                 std::vector<std::string> selection = {}) {
@@ -205,7 +207,7 @@ TEST_F(Imaging, UnreadableOnlyInputAsksAndCancelGives255) {
     EXPECT_EQ(convert(62, bad, out + "/bad.png.png"), 0);
     EXPECT_FALSE(fs::exists(out + "/bad.png.png"));
     // No pause-and-reset after a failure, but 40 was sent before reading.
-    EXPECT_EQ(host.progressDialog.fileValues().front(), 40);
+    EXPECT_EQ(fileBar().front(), 40);
 }
 
 TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
@@ -224,12 +226,12 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
 
 TEST_F(Imaging, ProgressCommandsInOrder) {
     ASSERT_EQ(convert(43, rose, out + "/p.jpg"), 1);
-    EXPECT_EQ(host.progressDialog.fileValues(), (std::vector<int>{40, 50, 55, 60, 100, 0}));
-    host.progressDialog.commands.clear();
+    EXPECT_EQ(fileBar(), (std::vector<int>{40, 50, 55, 60, 100, 0}));
+    host.dialog->commands.clear();
     batch.targetCode = 43;
     ImagingRoute quiet{batch, settings, host, out, nullptr, {}, {}};
     ASSERT_EQ(imaging_convert(quiet, rose, out + "/q.jpg", false), 1);
-    EXPECT_EQ(host.progressDialog.fileValues(), (std::vector<int>{0}));
+    EXPECT_EQ(fileBar(), (std::vector<int>{0}));
 }
 
 TEST_F(Imaging, MissingOrMalformedValueWritesNothingSilently) {
