@@ -195,6 +195,26 @@ TEST_F(LegacyBatch, HdfThereAndBack) {
     EXPECT_NE(broken.reason.find("hdf2jpeg"), std::string::npos) << broken.reason;
 }
 
+TEST_F(LegacyBatch, EveryPageOfAPdfBecomesItsOwnHdf) {
+    LEGACY_REQUIRE("gs");
+    write_bytes(at("pages.ps"), "%!PS\n<< /PageSize [64 40] >> setpagedevice\n"
+                                "1 0 0 setrgbcolor 0 0 64 40 rectfill showpage\n"
+                                "0 0 1 setrgbcolor 0 0 64 40 rectfill showpage\n");
+    ASSERT_EQ(tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                    "-sOutputFile=" + at("pages.pdf"), at("pages.ps")}).status, 0);
+    write_bytes(out_ / "pages0007.jpg", "an older file of the folder");
+    FileOutcome o = convert(at("pages.pdf"), kHdfRow);
+    ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
+    for (const char* page : {"pages0000", "pages0001"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(read_bytes(out_ / (std::string(page) + ".hdf")).substr(0, 4), "\x0e\x03\x13\x01");
+        EXPECT_FALSE(fs::exists(out_ / (std::string(page) + ".jpg")));
+    }
+    // An older JPEG of the same name pattern is neither converted nor removed.
+    EXPECT_TRUE(fs::exists(out_ / "pages0007.jpg"));
+    EXPECT_FALSE(fs::exists(out_ / "pages0007.hdf"));
+}
+
 TEST_F(LegacyBatch, AHangingProgramFailsItsFileAndTheBatchGoesOn) {
     const fs::path bin = dir_ / "bin";
     fs::create_directories(bin);
