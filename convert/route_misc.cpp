@@ -90,15 +90,6 @@ RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& 
     return outcome;
 }
 
-RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
-                        const std::string& source, const std::string& target, bool report) {
-    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
-    const int rc = imaging_convert(route, source, target, report);
-    if (rc == kImagingWritten && paths::is_file(target)) return RouteOutcome::written();
-    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
-    return RouteOutcome::failed(rc == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
-}
-
 // FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1 and
 // returns their number n; the targets are numbered the same way, 1 to n.
 RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

@@ -32,6 +32,11 @@ std::string frames_cut_text(const std::string& source, int kept, int frames);
 std::string numbered_path(const std::string& folder, const std::string& base, const std::string& separator,
                           const std::string& number, const std::string& extension);
 
+// imaging(source -> target), reporting or silent, as a route outcome; *rc (when given)
+// receives the imaging result (255: the user chose Cancel on an unreadable input).
+RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
+                        const std::string& source, const std::string& target, bool report, int* rc = nullptr);
+
 // Pre-conversions 4 to 6: turns a SourceRoute-6 source (Tmmisc groups, EMF, WMF) into a
 // work file the imaging library reads, which becomes file.currentSource. Written when the
 // work file is there; Skipped when the user cancelled the WMF size prompt.

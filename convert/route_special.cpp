@@ -18,16 +18,6 @@ namespace {
 
 constexpr std::string_view kFaxHeader = "PC Research, Inc";
 
-RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
-                        const std::string& source, const std::string& target, bool report, int* rc = nullptr) {
-    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
-    const int result = imaging_convert(route, source, target, report);
-    if (rc) *rc = result;
-    if (result == kImagingWritten) return RouteOutcome::written();
-    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
-    return RouteOutcome::failed(result == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
-}
-
 // The offsets at which the pages of a Digifax fax begin: every page carries the header
 // text from its second byte on. Empty when the first page does not.
 std::vector<size_t> fax_pages(const std::string& bytes) {
@@ -173,6 +163,16 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
 }
 
 }  // namespace
+
+RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
+                        const std::string& source, const std::string& target, bool report, int* rc) {
+    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    const int result = imaging_convert(route, source, target, report);
+    if (rc) *rc = result;
+    if (result == kImagingWritten) return RouteOutcome::written();
+    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
+    return RouteOutcome::failed(result == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
+}
 
 std::string fax_parts_text(const std::string& source, int parts) {
     return source + " : " + std::to_string(parts) + " files";
