@@ -23,8 +23,11 @@ std::optional<Picture> read_doodle(const std::string&, std::string*);
 // FLI (C64 multicolour with eight screen memories; 320 × 200) and AFLI (its hires form).
 std::optional<Picture> read_fli(const std::string&, std::string*);
 std::optional<Picture> read_afli(const std::string&, std::string*);
-// Psion Series 3 bitmap (the first bitmap of the file).
+// Psion Series 3 bitmap (the first bitmap of the file), Bio-Rad confocal image (the first
+// image), and the .pic reader that tells them apart.
 std::optional<Picture> read_psion_pic(const std::string&, std::string*);
+std::optional<Picture> read_biorad_pic(const std::string&, std::string*);
+std::optional<Picture> read_pic(const std::string&, std::string*);
 // ZX Spectrum screen dump (256 × 192, 6912 bytes).
 std::optional<Picture> read_zx_screen(const std::string&, std::string*);
 std::optional<std::string> write_zx_screen(const Picture&, std::string*);

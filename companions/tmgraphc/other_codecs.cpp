@@ -142,7 +142,7 @@ std::optional<Picture> read_psion_pic(const std::string& bytes, std::string* err
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
     auto u16 = [b](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
     if (bytes.size() < 8 + 12 || std::memcmp(b, "PIC\xDC", 4) != 0)
-        return fail(error, "only Psion .pic pictures can be read"), std::nullopt;
+        return fail(error, "it is not a Psion picture"), std::nullopt;
     if (u16(6) == 0) return fail(error, "the Psion picture holds no bitmap"), std::nullopt;
     const unsigned width = u16(10), height = u16(12), size = u16(14);
     const uint32_t offset = uint32_t(b[16] | b[17] << 8 | b[18] << 16) | uint32_t(b[19]) << 24;
@@ -247,6 +247,43 @@ std::optional<std::string> write_zx_tape(const Picture& picture, std::string* er
     put_tape_block(out, 0x00, header);
     put_tape_block(out, 0xFF, *screen);
     return out;
+}
+
+}  // namespace tmgraphc
+
+namespace tmgraphc {
+
+// Bio-Rad confocal images: a 76-byte little-endian header (width, height, image count at 0,
+// 2 and 4; 1 at 14 for bytes, 0 for 16-bit samples; 12345 at 54), then the images; the first
+// one is the picture, 16-bit samples scaled by their largest value.
+std::optional<Picture> read_biorad_pic(const std::string& bytes, std::string* error) {
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    auto u16 = [b](size_t at) { return unsigned(b[at] | b[at + 1] << 8); };
+    if (bytes.size() < 76 || u16(54) != 12345) return fail(error, "it is not a Bio-Rad picture"), std::nullopt;
+    const unsigned width = u16(0), height = u16(2), count = u16(4);
+    const size_t sample = u16(14) == 1 ? 1 : 2;
+    const size_t pixels = size_t(width) * height;
+    if (width == 0 || height == 0 || count == 0 || (bytes.size() - 76) / sample < pixels)
+        return fail(error, "the Bio-Rad picture is shorter than its header says"), std::nullopt;
+    unsigned top = 255;
+    if (sample == 2) {
+        top = 1;
+        for (size_t i = 0; i < pixels; ++i) top = std::max(top, u16(76 + 2 * i));
+    }
+    Picture p(int(width), int(height), Kind::Grey);
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned v = sample == 1 ? b[76 + i] : u16(76 + 2 * i);
+        const uint8_t g = uint8_t(v * 255 / top);
+        p.pixels[i] = {g, g, g};
+    }
+    return p;
+}
+
+// The .pic files Tmgraphc knows, told apart by their content.
+std::optional<Picture> read_pic(const std::string& bytes, std::string* error) {
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "PIC\xDC", 4) == 0) return read_psion_pic(bytes, error);
+    if (bytes.size() >= 76 && (uint8_t(bytes[54]) | uint8_t(bytes[55]) << 8) == 12345) return read_biorad_pic(bytes, error);
+    return fail(error, "only Psion and Bio-Rad .pic pictures can be read"), std::nullopt;
 }
 
 }  // namespace tmgraphc

@@ -22,7 +22,7 @@ namespace {
 #define TM_READER_OF_heightfield tmgraphc::read_heightfield, tmgraphc::write_heightfield
 #define TM_READER_OF_fli tmgraphc::read_fli, nullptr
 #define TM_READER_OF_afli tmgraphc::read_afli, nullptr
-#define TM_READER_OF_psion tmgraphc::read_psion_pic, nullptr
+#define TM_READER_OF_pic tmgraphc::read_pic, nullptr
 #define TM_READER_(r) TM_READER_OF_##r
 #define TM_READER(r) TM_READER_(r)
 

@@ -242,7 +242,36 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     // Another kind of .pic is refused by name.
     write_bytes(at("other.pic"), "09 something else entirely");
     EXPECT_NE(tmgraphc::op1(at("other.pic").c_str(), at("other.pbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion"), std::string::npos);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion and Bio-Rad"), std::string::npos);
+}
+
+// Bio-Rad: 76-byte header with 12345 at offset 54, then the first image's samples.
+TEST_F(Tmgraphc, BioRadImageFromItsDescription) {
+    for (int sampleBytes : {1, 2}) {
+        SCOPED_TRACE(sampleBytes);
+        std::string pic(76, '\0');
+        pic[0] = 3;                                       // width
+        pic[2] = 2;                                       // height
+        pic[4] = 2;                                       // two images: the first is read
+        pic[14] = char(sampleBytes == 1 ? 1 : 0);
+        pic[54] = char(12345 & 0xFF);
+        pic[55] = char(12345 >> 8);
+        const unsigned values[6] = {0, 51, 102, 153, 204, 255};
+        for (unsigned v : values) {
+            if (sampleBytes == 1) {
+                pic += char(v);
+            } else {
+                pic += char((v * 4) & 0xFF);
+                pic += char((v * 4) >> 8);
+            }
+        }
+        pic += std::string(6 * size_t(sampleBytes), '\x7f');  // the second image
+        write_bytes(at("cell.pic"), pic);
+        ASSERT_EQ(tmgraphc::op1(at("cell.pic").c_str(), at("cell.pgm").c_str()), 0) << tmgraphc::last_error();
+        ASSERT_EQ(identify(at("cell.pgm")), "PGM 3x2");
+        const std::string rgb = rgb_of(at("cell.pgm"));
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(uint8_t(rgb[i * 3]), values[i]) << i;
+    }
 }
 
 // A tape of two standard blocks (header, then the screen), each checked by its XOR byte.
@@ -300,6 +329,7 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"short.afl", std::string(100, '\0')},
         {"outside.pic", std::string("PIC\xDC\x30\x30\x01\x00", 8) + std::string("\0\0\x10\0\x10\0\x20\0\xff\xff\0\0", 12)},
         {"count0.pic", std::string("PIC\xDC\x30\x30\x00\x00", 8) + std::string(12, '\0')},
+        {"short-biorad.pic", std::string(54, '\x20') + "\x39\x30" + std::string(20, '\0') + "\x01"},
     };
     for (const Corrupt& c : cases) {
         SCOPED_TRACE(c.name);
