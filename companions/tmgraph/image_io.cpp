@@ -139,9 +139,9 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
         InheritException(exception, &images->exception);
         return ok && exception->severity < ErrorException;
     }
-    std::string spec = magick + ":" + path;
-    copy_text(ii->filename, sizeof ii->filename, spec);
-    copy_text(images->filename, sizeof images->filename, spec);
+    std::string qualified = magick + ":" + path;
+    copy_text(ii->filename, sizeof ii->filename, qualified);
+    copy_text(images->filename, sizeof images->filename, qualified);
     bool ok = ::WriteImage(ii, images) != MagickFalse || reports_false_failure(magick);
     InheritException(exception, &images->exception);
     return ok && exception->severity < ErrorException;
@@ -241,11 +241,11 @@ int WriteImage(ImageInfo* info, Image* image) {
     clear_error();
     if (image == nullptr) return 0;
     ::Image* first = mk(image);
-    std::string spec = first->filename;
-    Resolved r = resolve_name(spec);
-    std::string magick = writer_of(r, spec);
+    std::string qualified = first->filename;
+    Resolved r = resolve_name(qualified);
+    std::string magick = writer_of(r, qualified);
     if (magick.empty()) {
-        set_error(spec, "no writer for this name");
+        set_error(qualified, "no writer for this name");
         return 0;
     }
     OwnCodec own = r.row ? r.row->own : OwnCodec::None;

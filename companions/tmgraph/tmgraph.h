@@ -21,7 +21,7 @@ inline constexpr int kUndefinedCompression = 0, kNoCompression = 1, kBZipCompres
 
 // The settings record of one conversion. Filled with defaults by GetImageInfo.
 struct ImageInfo {
-    std::string filename;    // the input to read, later the output specification
+    std::string filename;    // the input to read, later the output name
     bool adjoin = true;      // write a whole list into one file when the format allows it
     int interlace = kUndefinedInterlace;
     int compression = kUndefinedCompression;

@@ -124,10 +124,10 @@ TEST(Tmavi, AviBecomesAnMpeg1ProgramStreamWithSound) {
 
 TEST(Tmavi, VideoOnlySizeAndRateSettings) {
     fs::path dir = fresh_folder("tmavi-opts");
-    AviSpec spec;
-    spec.sampleRate = 11025;
-    spec.channels = 1;
-    fs::path avi = make_avi(dir / "clip.avi", spec);
+    AviSpec clip;
+    clip.sampleRate = 11025;
+    clip.channels = 1;
+    fs::path avi = make_avi(dir / "clip.avi", clip);
 
     fs::path silent = dir / "silent.mpg";
     ASSERT_EQ(op1(avi, silent, {"-n", "-c", "160", "120", "-l", "2", "-y", "20", "-x"}), 0);
@@ -159,10 +159,10 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
 // Layer I is our own encoder: what libavcodec decodes from it must be the soundtrack.
 TEST(Tmavi, LayerOneSoundDecodesBackToTheSoundtrack) {
     fs::path dir = fresh_folder("tmavi-layer1");
-    AviSpec spec;
-    spec.frames = 25;  // one second
-    spec.sampleRate = 44100;
-    fs::path avi = make_avi(dir / "clip.avi", spec);
+    AviSpec clip;
+    clip.frames = 25;  // one second
+    clip.sampleRate = 44100;
+    fs::path avi = make_avi(dir / "clip.avi", clip);
     fs::path target = dir / "clip.mpg";
     ASSERT_EQ(op1(avi, target, {"-l", "1", "-y", "20"}), 0) << tmavi::last_error();
     avtest::Probe p = avtest::probe(target);
@@ -179,11 +179,11 @@ TEST(Tmavi, LayerOneSoundDecodesBackToTheSoundtrack) {
 
 TEST(Tmavi, AnOddPictureRateKeepsTheFilmsLength) {
     fs::path dir = fresh_folder("tmavi-rate");
-    AviSpec spec;
-    spec.rate = 15;
-    spec.frames = 15;  // one second
-    spec.audioCodec = "";
-    fs::path avi = make_avi(dir / "clip.avi", spec);
+    AviSpec clip;
+    clip.rate = 15;
+    clip.frames = 15;  // one second
+    clip.audioCodec = "";
+    fs::path avi = make_avi(dir / "clip.avi", clip);
     fs::path target = dir / "clip.mpg";
     ASSERT_EQ(op1(avi, target, {}), 0);
     avtest::Probe p = avtest::probe(target);
@@ -201,11 +201,11 @@ TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
     };
     for (const auto& c : cases) {
         fs::path dir = fresh_folder("tmavi-wav");
-        AviSpec spec;
-        spec.sampleRate = c.rate;
-        spec.channels = c.channels;
-        spec.audioCodec = c.codec == "mp3" ? "libmp3lame" : c.codec;
-        fs::path avi = make_avi(dir / "clip.avi", spec);
+        AviSpec clip;
+        clip.sampleRate = c.rate;
+        clip.channels = c.channels;
+        clip.audioCodec = c.codec == "mp3" ? "libmp3lame" : c.codec;
+        fs::path avi = make_avi(dir / "clip.avi", clip);
         fs::path wav = dir / "clip.wav";
         ASSERT_EQ(tmavi::op2(avi.c_str(), wav.c_str()), 0) << c.codec;
         avtest::Probe p = avtest::probe(wav);
@@ -226,9 +226,9 @@ TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
 TEST(Tmavi, ABadFrameFailsTheFilmUnlessBadFramesAreIgnored) {
     fs::path dir = fresh_folder("tmavi-damaged");
     fs::path out = fresh_folder("tmavi-damagedout");
-    AviSpec spec;
-    spec.audioCodec = "";
-    fs::path avi = make_avi(dir / "clip.avi", spec);
+    AviSpec clip;
+    clip.audioCodec = "";
+    fs::path avi = make_avi(dir / "clip.avi", clip);
     std::string bytes;
     {
         std::ifstream in(avi, std::ios::binary);
