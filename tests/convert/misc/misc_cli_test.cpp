@@ -1,0 +1,77 @@
+// tramorine-batch on the special sources: a multi-page fax ends the batch after its pages,
+// AVI frames are numbered without leading zeros, a metafile and a picture become cursors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "im_tool.h"
+#include "misc_builders.h"
+
+using namespace misctest;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+class MiscCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fresh_folder("misc-cli");
+        fs::create_directories(dir_ / "out");
+    }
+    bool batch(std::vector<std::string> args) {
+        args.insert(args.begin(), {kBatch, "--out", (dir_ / "out").string()});
+        fs::path log = dir_ / "batch.log";
+        tram::ChildRun r = tram::run_child(args, "", log.string(), std::chrono::seconds(300));
+        output_ = read_bytes(log) + r.errorText;
+        return r.succeeded();
+    }
+    std::vector<std::string> out_files() const {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir_ / "out")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string in(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+    std::string output_;
+};
+
+TEST_F(MiscCli, MultiPageFaxGivesItsPagesAndEndsTheBatch) {
+    std::string fax;
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_TRUE(magick({"-size", "1728x16", "xc:white", "-monochrome", "fax:" + in("p.g3")}));
+        std::string header(64, '\0');
+        std::memcpy(&header[1], "PC Research, Inc", 16);
+        header[26] = char(p + 1);
+        fax += header + read_bytes(dir_ / "p.g3");
+    }
+    write_bytes(dir_ / "memo.fax", fax);
+    ASSERT_TRUE(magick({"-size", "8x8", "xc:red", in("later.png")}));
+    ASSERT_TRUE(batch({"--to", "PNG", in("memo.fax"), in("later.png")})) << output_;
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"memo_0000.png", "memo_0001.png"})) << output_;
+    EXPECT_EQ(size_of((dir_ / "out" / "memo_0001.png").string()), "1728 16\n");
+}
+
+TEST_F(MiscCli, AviFramesAndCursors) {
+    ASSERT_TRUE(tram::run_child({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=25",
+                                 "-frames:v", "12", "-c:v", "mjpeg", in("clip.avi")},
+                                "", "", std::chrono::seconds(120))
+                    .succeeded());
+    write_bytes(dir_ / "plan.wmf", red_left_half_wmf());
+    ASSERT_TRUE(magick({"-size", "20x10", "xc:blue", in("dot.png")}));
+    ASSERT_TRUE(batch({"--to", "JPG", in("clip.avi")})) << output_;
+    std::vector<std::string> expected;
+    for (int m = 0; m < 12; ++m) expected.push_back("clip_" + std::to_string(m) + ".jpg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(out_files(), expected) << output_;
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    ASSERT_TRUE(batch({"--to", "CUR", in("plan.wmf"), in("dot.png")})) << output_;
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"dot.cur", "plan.cur"})) << output_;
+    EXPECT_EQ(size_of((dir_ / "out" / "dot.cur").string()), "20 10\n");
+    EXPECT_EQ(format_of((dir_ / "out" / "plan.cur").string()), "CUR\n");
+}
+
+}  // namespace
