@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "recording_progress.h"
+#include "tests/support/recording_progress.h"
 #include "tmaudio/tmaudio.h"
 #include "tool_run.h"
 
@@ -88,7 +88,7 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
     header += std::string(600, ' ');
     write_file(dir_ / "news.snd", header + read_file(dir_ / "song.mp2"));
     fs::path out = dir_ / "news.wav";
-    RecordingProgress progress;
+    tram::test::RecordingProgress progress;
     ASSERT_EQ(decode({"-s", "44100", "-c"}, dir_ / "news.snd", out, &progress), 0) << tmaudio::last_error();
     EXPECT_NEAR(soxi("-D", out.string()), 2.0, 0.08);
     ASSERT_FALSE(progress.commands.empty());

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "recording_progress.h"
+#include "tests/support/recording_progress.h"
 #include "tmmp3/tmmp3.h"
 #include "tool_run.h"
 
@@ -72,7 +72,7 @@ TEST_F(Mp3Encode, AllSwitchesAndTags) {
                          "--tt", "A title", "--ta", "An artist", "--tl", "An album", "--tc", "A comment",
                          "-s", "22.05", (dir_ / "sweep.wav").string(), target.string()};
     ASSERT_EQ(args.count(), 19);
-    RecordingProgress bar;
+    tram::test::RecordingProgress bar;
     ASSERT_EQ(tmmp3::op1(nullptr, &bar, args.count(), args.argv()), 1) << tmmp3::last_error();
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.rate, 22050);

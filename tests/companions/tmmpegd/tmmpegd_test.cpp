@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "av_probe.h"
-#include "common/progress.h"
+#include "tests/support/recording_progress.h"
 #include "tmmpegd/tmmpegd.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Recorder : tram::ProgressWindow {
-    std::vector<std::pair<int, int>> commands;
-    void command(int id, int value) override { commands.emplace_back(id, value); }
-};
 
 using avtest::fresh_folder;
 
@@ -52,7 +47,7 @@ TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
         fs::path src = fresh_folder("tmmpegd-src");
         fs::path out = fresh_folder("tmmpegd-out");
         fs::path film = make_film(src / c.file, c.codec, c.frames, c.size);
-        Recorder progress;
+        tram::test::RecordingProgress progress;
         int n = tmmpegd::op1((out / "film.png").c_str(), film.c_str(), &progress);
         EXPECT_EQ(n, c.frames) << c.file;
         std::vector<std::string> frames = ppms_in(out);
@@ -102,7 +97,7 @@ TEST(Tmmpegd, NothingToDecodeWritesNothing) {
     ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v",
                                     "3", "-c:v", "mjpeg", "-f", "avi", other.string()}));
     for (const fs::path& p : {sound, junk, empty, other, src / "missing.mpg"}) {
-        Recorder progress;
+        tram::test::RecordingProgress progress;
         EXPECT_EQ(tmmpegd::op1((out / "x.png").c_str(), p.c_str(), &progress), 0) << p;
         EXPECT_TRUE(avtest::files_in(out).empty()) << p;
     }

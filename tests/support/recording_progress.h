@@ -5,11 +5,11 @@
 
 #include "common/progress.h"
 
-namespace soundtest {
+namespace tram::test {
 
 struct RecordingProgress : tram::ProgressWindow {
     std::vector<std::pair<int, int>> commands;
     void command(int id, int value) override { commands.emplace_back(id, value); }
 };
 
-}  // namespace soundtest
+}  // namespace tram::test
