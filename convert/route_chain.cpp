@@ -5,7 +5,6 @@
 #include "convert/route_chain.h"
 
 #include <cctype>
-#include <filesystem>
 #include <optional>
 
 #include "convert/driver_texts.h"
@@ -20,15 +19,8 @@ namespace {
 inline constexpr FormatCode kPbmCode = 49, kPgmCode = 57, kPpmCode = 63, kJpegCode = 43;
 inline constexpr FormatCode kHpglCode = 173, kRleCode = 72, kRlaCode = 69;
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
-
-void remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
+using paths::remove_file;
+bool exists(const std::string& path) { return paths::is_file(path); }
 
 std::string upper_format(const std::string& target) {
     std::string format = paths::extension_of(target);

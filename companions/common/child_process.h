@@ -110,4 +110,24 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
     return run;
 }
 
+// What a companion keeps between its operations: why the last one failed (for the
+// batch's summary) and how long its converter programs may run.
+struct CompanionState {
+    static constexpr std::chrono::milliseconds kDefaultLimit{120000};
+    std::string error;
+    std::chrono::milliseconds limit = kDefaultLimit;
+
+    // Keeps why and returns result (1, the operations' failure, unless told otherwise).
+    int fail(std::string why, int result = 1) {
+        error = std::move(why);
+        return result;
+    }
+    void set_limit(int milliseconds) {
+        limit = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kDefaultLimit;
+    }
+    ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out) const {
+        return run_child(argv, in, out, limit);
+    }
+};
+
 }  // namespace tram

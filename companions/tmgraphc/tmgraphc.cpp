@@ -16,13 +16,9 @@
 namespace tmgraphc {
 namespace {
 
-std::string g_error;
-int g_limitMs = 120000;
+tram::CompanionState g_state;
 
-int failed(std::string why) {
-    g_error = std::move(why);
-    return 1;
-}
+int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
 
 std::string extension(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -34,7 +30,7 @@ std::string extension(const std::string& path) {
 }
 
 tram::ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
-    return tram::run_child(argv, in, out, std::chrono::milliseconds(g_limitMs));
+    return g_state.run(argv, in, out);
 }
 
 // BMP is read and written by netpbm as well.
@@ -46,26 +42,26 @@ std::optional<Picture> read_picture(const std::string& input, const std::string&
     const FileType* type = find_type(ext);
     const char* program = ext == "bmp" ? kBmpRead : type ? type->readProgram : nullptr;
     if (!is_pivot(ext) && (!type || (!type->readProgram && !type->reader))) {
-        g_error = "Tmgraphc cannot read ." + ext + " files";
+        g_state.error = "Tmgraphc cannot read ." + ext + " files";
         return std::nullopt;
     }
     if (type && type->reader) {
-        if (!read_whole_file(input, &bytes)) return g_error = "cannot open " + input, std::nullopt;
-        auto p = type->reader(bytes, &g_error);
-        if (!p) g_error = input + ": " + g_error;
+        if (!read_whole_file(input, &bytes)) return g_state.error = "cannot open " + input, std::nullopt;
+        auto p = type->reader(bytes, &g_state.error);
+        if (!p) g_state.error = input + ": " + g_state.error;
         return p;
     }
     if (program) {
         const std::string pnm = scratch.file("in.pnm");
         tram::ChildRun r = run({program}, input, pnm);
-        if (!r.succeeded()) return g_error = r.failure(program), std::nullopt;
-        if (!read_whole_file(pnm, &bytes)) return g_error = std::string(program) + " wrote nothing", std::nullopt;
+        if (!r.succeeded()) return g_state.error = r.failure(program), std::nullopt;
+        if (!read_whole_file(pnm, &bytes)) return g_state.error = std::string(program) + " wrote nothing", std::nullopt;
     } else if (!read_whole_file(input, &bytes)) {
-        return g_error = "cannot open " + input, std::nullopt;
+        return g_state.error = "cannot open " + input, std::nullopt;
     }
     std::string why;
     auto p = read_pnm(bytes, &why);
-    if (!p) g_error = input + ": " + why;
+    if (!p) g_state.error = input + ": " + why;
     return p;
 }
 
@@ -137,7 +133,7 @@ int write_picture(Picture picture, const std::string& output, const std::string&
 
 int convert(const char* input, const char* output, const std::vector<std::string>& extraArgs = {},
             const std::string& forcedOutExt = "") {
-    g_error.clear();
+    g_state.error.clear();
     if (!input || !output || !*input || !*output) return failed("Tmgraphc needs an input and an output path");
     Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder");
@@ -162,16 +158,15 @@ int op35(int argc, char** argv, int, const char* ppmPath, const char* targetPath
 }
 
 int op37(int, char**, const char*, const char* targetPath) {
-    g_error = "Tmgraphc cannot write ACE-128/64 VBM files (" + std::string(targetPath ? targetPath : "") + ")";
-    return 1;
+    return failed("Tmgraphc cannot write ACE-128/64 VBM files (" + std::string(targetPath ? targetPath : "") + ")");
 }
 
 int op40(const char* pbmPath, const char* targetPath, int flag) {
     return convert(pbmPath, targetPath, {flag ? "-compressed" : "-uncompressed"}, "pdb");
 }
 
-const char* last_error() { return g_error.c_str(); }
+const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_limitMs = milliseconds > 0 ? milliseconds : 120000; }
+void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
 
 }  // namespace tmgraphc

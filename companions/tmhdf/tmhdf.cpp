@@ -18,13 +18,9 @@ namespace fs = std::filesystem;
 namespace tmhdf {
 namespace {
 
-std::string g_error;
-int g_limitMs = 120000;
+tram::CompanionState g_state;
 
-int failed(std::string why, int result = 1) {
-    g_error = std::move(why);
-    return result;
-}
+int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
 
 // The programs take plain path arguments and read one that begins with "/" or "-" as a
 // switch: every path goes to them relative to the current folder, starting with "." .
@@ -43,9 +39,7 @@ bool valid(int argc, char** argv) {
     return true;
 }
 
-tram::ChildRun run(const std::vector<std::string>& argv) {
-    return tram::run_child(argv, "", "", std::chrono::milliseconds(g_limitMs));
-}
+tram::ChildRun run(const std::vector<std::string>& argv) { return g_state.run(argv, "", ""); }
 
 // hdf2jpeg names its files after the HDF reference numbers: "img<ref>.jpg".
 long reference_of(const fs::path& p) {
@@ -60,7 +54,7 @@ long reference_of(const fs::path& p) {
 }  // namespace
 
 int op1(int argc, char** argv) {
-    g_error.clear();
+    g_state.error.clear();
     if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", JPEG, HDF");
     const std::string jpeg = argv[1], hdf = argv[2];
     tram::TempTarget temp(hdf, ".hdf");
@@ -76,7 +70,7 @@ int op1(int argc, char** argv) {
 }
 
 int op2(int argc, char** argv) {
-    g_error.clear();
+    g_state.error.clear();
     if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", HDF, pattern", 0);
     const std::string hdf = argv[1], pattern = argv[2];
     const auto hash = pattern.rfind('#');
@@ -107,8 +101,8 @@ int op2(int argc, char** argv) {
     return written;
 }
 
-const char* last_error() { return g_error.c_str(); }
+const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_limitMs = milliseconds > 0 ? milliseconds : 120000; }
+void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
 
 }  // namespace tmhdf

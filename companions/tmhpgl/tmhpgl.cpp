@@ -15,13 +15,9 @@
 namespace tmhpgl {
 namespace {
 
-std::string g_error;
-int g_limitMs = 120000;
+tram::CompanionState g_state;
 
-int failed(std::string why) {
-    g_error = std::move(why);
-    return 1;
-}
+int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
 
 bool whole_number(const std::string& s, int low, int high) {
     if (s.empty() || s.size() > 6) return false;
@@ -33,7 +29,7 @@ bool whole_number(const std::string& s, int low, int high) {
 }  // namespace
 
 int op1(int argc, char** argv) {
-    g_error.clear();
+    g_state.error.clear();
     if (argc != 10 || !argv) return failed("Tmhpgl: the call needs 10 elements");
     std::string a[10];
     for (int i = 0; i < 10; ++i) {
@@ -52,15 +48,15 @@ int op1(int argc, char** argv) {
     tram::TempTarget temp(output, ".pbm");
     if (!temp.ok()) return failed("cannot write in the folder of " + output);
     tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r", a[5], "-f", temp.path()},
-                                       source, "", std::chrono::milliseconds(g_limitMs));
+                                       source, "", g_state.limit);
     if (!r.succeeded()) return failed(r.failure("hp2xx"));
     std::error_code ec;
     if (std::filesystem::file_size(temp.path(), ec) == 0 || ec) return failed("hp2xx drew nothing from " + source);
     return temp.commit() ? 0 : failed("cannot write " + output);
 }
 
-const char* last_error() { return g_error.c_str(); }
+const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_limitMs = milliseconds > 0 ? milliseconds : 120000; }
+void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
 
 }  // namespace tmhpgl

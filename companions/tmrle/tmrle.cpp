@@ -15,13 +15,9 @@
 namespace tmrle {
 namespace {
 
-std::string g_error;
-int g_limitMs = 120000;
+tram::CompanionState g_state;
 
-int failed(std::string why) {
-    g_error = std::move(why);
-    return 1;
-}
+int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
 
 // The vector is the converter's record of the call; the paths that count are the two
 // arguments after it.
@@ -35,11 +31,11 @@ bool valid_call(char** argv, int argc, const char* input, const char* output) {
 }  // namespace
 
 int op2(char** argv, int argc, const char* inputPath, const char* outputPath) {
-    g_error.clear();
+    g_state.error.clear();
     if (!valid_call(argv, argc, inputPath, outputPath)) return failed("Tmrle: the call needs \"-o \", target, input");
     tram::TempTarget temp(outputPath);
     if (!temp.ok()) return failed(std::string("cannot write in the folder of ") + outputPath);
-    tram::ChildRun r = tram::run_child({"pnmtorle"}, inputPath, temp.path(), std::chrono::milliseconds(g_limitMs));
+    tram::ChildRun r = tram::run_child({"pnmtorle"}, inputPath, temp.path(), g_state.limit);
     if (!r.succeeded()) return failed(r.failure("pnmtorle"));
     std::error_code ec;
     if (std::filesystem::file_size(temp.path(), ec) == 0) return failed("pnmtorle wrote nothing");
@@ -47,12 +43,12 @@ int op2(char** argv, int argc, const char* inputPath, const char* outputPath) {
 }
 
 int op3(char** argv, int argc, const char* inputPath, const char* outputPath) {
-    g_error.clear();
+    g_state.error.clear();
     if (!valid_call(argv, argc, inputPath, outputPath)) return failed("Tmrle: the call needs \"-o \", target, input");
     tmgraphc::Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder");
     const std::string pnm = scratch.file("in.ppm");
-    tram::ChildRun r = tram::run_child({"rletopnm"}, inputPath, pnm, std::chrono::milliseconds(g_limitMs));
+    tram::ChildRun r = tram::run_child({"rletopnm"}, inputPath, pnm, g_state.limit);
     if (!r.succeeded()) return failed(r.failure("rletopnm"));
     std::string bytes, why;
     if (!tmgraphc::read_whole_file(pnm, &bytes)) return failed("rletopnm wrote nothing");
@@ -63,8 +59,8 @@ int op3(char** argv, int argc, const char* inputPath, const char* outputPath) {
                                                                    : failed(std::string("cannot write ") + outputPath);
 }
 
-const char* last_error() { return g_error.c_str(); }
+const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_limitMs = milliseconds > 0 ? milliseconds : 120000; }
+void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
 
 }  // namespace tmrle
