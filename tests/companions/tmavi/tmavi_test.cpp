@@ -10,6 +10,7 @@
 
 #include "av_probe.h"
 #include "common/argvector.h"
+#include "tests/support/files.h"
 #include "tmavi/avi_args.h"
 #include "tmavi/tmavi.h"
 
@@ -229,11 +230,7 @@ TEST(Tmavi, ABadFrameFailsTheFilmUnlessBadFramesAreIgnored) {
     AviSpec clip;
     clip.audioCodec = "";
     fs::path avi = make_avi(dir / "clip.avi", clip);
-    std::string bytes;
-    {
-        std::ifstream in(avi, std::ios::binary);
-        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = tram::test::read_file(avi);
     // Damage the JPEG tables of the seventh picture chunk.
     size_t pos = 0;
     for (int i = 0; i < 7 && pos != std::string::npos; ++i) pos = bytes.find("00dc", pos + 1);
@@ -262,11 +259,7 @@ TEST(Tmavi, BadInputFailsWithNothingWritten) {
     fs::path good = make_avi(dir / "good.avi", {});
     // Cut into the middle of the header list.
     fs::path cut = dir / "cut.avi";
-    {
-        std::ifstream in(good, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(cut, std::ios::binary) << bytes.substr(0, 200);
-    }
+    tram::test::write_file(cut, tram::test::read_file(good).substr(0, 200));
     for (const fs::path& src : {junk, cut, dir / "missing.avi"}) {
         EXPECT_NE(op1(src, out / "x.mpg", {"-l", "2", "-y", "20"}), 0) << src;
         EXPECT_NE(tmavi::op2(src.c_str(), (out / "x.wav").c_str()), 0) << src;

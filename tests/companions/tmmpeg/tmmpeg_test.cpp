@@ -8,6 +8,7 @@
 #include <string>
 
 #include "av_probe.h"
+#include "tests/support/files.h"
 #include "tmmpeg/mpeg_params.h"
 #include "tmmpeg/tmmpeg.h"
 
@@ -203,9 +204,7 @@ TEST(Tmmpeg, FailuresWriteNothingAndKeepAnExistingTarget) {
     for (const auto& c : cases) {
         fs::path par = write_par(dir, c.text);
         EXPECT_NE(tmmpeg::op1(par.c_str(), target.c_str()), 0) << c.what;
-        std::ifstream in(target);
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(content, "old film") << c.what;
+        EXPECT_EQ(tram::test::read_file(target), "old film") << c.what;
         EXPECT_EQ(avtest::files_in(dir).size(), 12u) << c.what;  // no temporary left
     }
     // A corrupt frame.
@@ -233,8 +232,7 @@ TEST(Tmmpeg, QuantiserMatrixFilesAreReadAndChecked) {
     ASSERT_EQ(tmmpeg::op1(with_matrix(flat).c_str(), target.c_str()), 0) << tmmpeg::last_error();
     EXPECT_EQ(avtest::probe(target).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
     // The sequence header says it loads its own intra matrix (the bit after 62 bits).
-    std::ifstream in(target, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = tram::test::read_file(target);
     size_t header = bytes.find(std::string("\0\0\1\xb3", 4));
     ASSERT_NE(header, std::string::npos);
     EXPECT_EQ((static_cast<unsigned char>(bytes[header + 11]) >> 1) & 1, 1);

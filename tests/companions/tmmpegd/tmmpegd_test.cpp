@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "av_probe.h"
+#include "tests/support/files.h"
 #include "tests/support/recording_progress.h"
 #include "tmmpegd/tmmpegd.h"
 
@@ -107,10 +108,9 @@ TEST(Tmmpegd, ACutFilmGivesTheFramesBeforeTheCut) {
     fs::path src = fresh_folder("tmmpegd-cut");
     fs::path out = fresh_folder("tmmpegd-cutout");
     fs::path film = make_film(src / "whole.mpg", "mpeg2video", 20);
-    std::ifstream in(film, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = tram::test::read_file(film);
     fs::path cut = src / "cut.mpg";
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    tram::test::write_file(cut, bytes.substr(0, bytes.size() / 2));
     int n = tmmpegd::op1((out / "x.png").c_str(), cut.c_str(), nullptr);
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 20);
