@@ -305,6 +305,18 @@ TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
     EXPECT_EQ(identify(at("cam.ppm")), "PPM 64x48");
     ASSERT_EQ(tmgraphc::op1(at("cam.411").c_str(), at("cam.bmp").c_str()), 0) << tmgraphc::last_error();
     EXPECT_EQ(identify(at("cam.bmp")), "BMP3 64x48");
+    // QRT ray-tracer output (.qrt and .dis): width and height, then per line its number and
+    // the red, green and blue rows.
+    std::string qrt = std::string("\x04\x00\x02\x00", 4);
+    for (int y = 0; y < 2; ++y)
+        qrt += std::string(1, char(y)) + '\0' + std::string(4, '\xff') + std::string(4, '\0') + std::string(4, char(40 * y));
+    for (const char* name : {"scene.qrt", "scene.dis"}) {
+        SCOPED_TRACE(name);
+        write_bytes(at(name), qrt);
+        ASSERT_EQ(tmgraphc::op1(at(name).c_str(), at("scene.ppm").c_str()), 0) << tmgraphc::last_error();
+        EXPECT_TRUE(rgb_of(at("scene.ppm")) ==
+                    expected_rgb(4, 2, [](int, int y) { return Rgb{255, 0, uint8_t(40 * y)}; }));
+    }
 }
 
 struct Corrupt {
