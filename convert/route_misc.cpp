@@ -6,6 +6,7 @@
 #include "convert/imaging.h"
 #include "convert/paths.h"
 #include "convert/route_bitmap.h"
+#include "convert/route_chain.h"
 #include "convert/route_misc.h"
 #include "tmdib/tmdib.h"
 #include "tmmisc/tmmisc.h"
@@ -175,6 +176,11 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
         file.currentSource = state.workA;
         break;
+    case 3: {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 6);
+        if (ready.status != RouteStatus::Written) return ready;
+        break;
+    }
     default:
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to the Spectrum formats");
@@ -239,6 +245,9 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
     } else if (file.sourceRoute == 2) {
         if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
         file.currentSource = state.workA;
+    } else if (file.sourceRoute == 3) {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 14);
+        if (ready.status != RouteStatus::Written) return ready;
     } else if (file.sourceRoute != 1) {
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to cursors");

@@ -250,6 +250,22 @@ TEST_F(MiscBatch, PicturesToCursors) {
     EXPECT_EQ(r.result, 1);
 }
 
+TEST_F(MiscBatch, LegacyAndMetafileSourcesToCursors) {
+    // A Degas picture made by netpbm, read through Tmgraphc; 320 x 200 becomes 32 x 32.
+    ASSERT_TRUE(magick({"-size", "320x200", "xc:rgb(255,0,0)", "-depth", "8", in("red.ppm")}));
+    write_bytes(dir_ / "red.pi1", run({"ppmtopi1", in("red.ppm")}));
+    write_bytes(dir_ / "plan.wmf", red_left_half_wmf());
+    host_.wmfSize = WmfSize{64, 32};
+    BatchResult r = convert({dir_ / "red.pi1", dir_ / "plan.wmf"}, "CUR");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"plan.cur", "red.cur"}));
+    for (auto& f : r.files) EXPECT_EQ(f.status, FileStatus::Written) << f.source << ": " << f.reason;
+    EXPECT_EQ(size_of((out() / "red.cur").string()), "32 32\n");
+    EXPECT_EQ(pixel((out() / "red.cur").string(), 16, 16), "255,0,0");
+    EXPECT_EQ(size_of((out() / "plan.cur").string()), "64 32\n");
+    EXPECT_EQ(pixel((out() / "plan.cur").string(), 10, 16), "255,0,0");
+    EXPECT_EQ(pixel((out() / "plan.cur").string(), 54, 16), "255,255,255");
+}
+
 TEST_F(MiscBatch, FlcFramesAreNumberedFromOne) {
     std::string palette;
     put16(palette, 1);
