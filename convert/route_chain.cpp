@@ -233,35 +233,79 @@ PreGroup pre_group(FormatCode source, TargetRoute chain) {
     return G::None;
 }
 
-RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& settings, BatchFile& file,
-                               TargetRoute chain) {
+namespace {
+
+// Pre-conversion 1 or 2 of file to "<base><type extension>"; file then names that picture.
+RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFile& file, TargetRoute chain,
+                           const std::string& base, std::string* written) {
     const PreGroup group = pre_group(file.sourceCode, chain);
     if (group == G::None) return RouteOutcome::written();
     const GroupOutput out = group_output(group);
-    state.workC = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + out.ext);
+    const std::string output = base + out.ext;
     int rc;
     const char* library;
     if (group == G::Hpgl) {
         ArgVector args{"Tramorine", file.currentSource, "-d", std::to_string(settings.hpgl.dpi), "-r",
-                       std::to_string(settings.hpgl.rotation), "-f", state.workC, "-m", "pbm"};
+                       std::to_string(settings.hpgl.rotation), "-f", output, "-m", "pbm"};
         rc = c.hpgl1(args);
         library = "Tmhpgl";
     } else {
-        rc = c.graphc1(file.currentSource, state.workC);
+        rc = c.graphc1(file.currentSource, output);
         library = "Tmgraphc";
     }
-    RouteOutcome outcome = companion_outcome(rc == 0, state.workC, c, library);
+    if (written) *written = output;
+    RouteOutcome outcome = companion_outcome(rc == 0, output, c, library);
     if (outcome.status != RouteStatus::Written) return outcome;
-    file.currentSource = state.workC;
+    file.currentSource = output;
     file.sourceRoute = 1;
-    file.sourceCode = state.sourceCode = out.code;
+    file.sourceCode = out.code;
+    return outcome;
+}
+
+// Single target: every selected file that needs it is pre-converted to a picture of its
+// own in the temporary folder, and the SelectionList names those, so the imaging library
+// builds the one target from pictures it reads.
+RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const Settings& settings) {
+    std::string reason;
+    std::vector<std::string> pictures;
+    for (size_t n = 0; n < state.selection.paths.size(); ++n) {
+        BatchFile entry;
+        entry.currentSource = state.selection.paths[n];
+        entry.sourceRoute = classify_source(entry.currentSource, state.targetList.index);
+        entry.sourceCode = source_format_code(entry.currentSource);
+        if (entry.sourceRoute != 3) {
+            pictures.push_back(entry.currentSource);
+            continue;
+        }
+        RouteOutcome pre = preconvert_to(c, settings, entry, 1, state.tempFolder + "entry" + std::to_string(n), nullptr);
+        if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
+        else reason = pre.reason;
+    }
+    if (pictures.empty()) return RouteOutcome::failed(reason);
+    state.selection.paths = pictures;
+    return RouteOutcome::written();
+}
+
+}  // namespace
+
+RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& settings, BatchFile& file,
+                               TargetRoute chain) {
+    const std::string base = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA));
+    RouteOutcome outcome = preconvert_to(c, settings, file, chain, base, &state.workC);
+    if (outcome.status == RouteStatus::Written) state.sourceCode = file.sourceCode;
     return outcome;
 }
 
 RouteFn legacy_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        RouteOutcome pre = legacy_preconvert(c, state, settings, file, 1);
+        RouteOutcome pre = state.singleTarget ? preconvert_selection(c, state, settings)
+                                              : legacy_preconvert(c, state, settings, file, 1);
         if (pre.status != RouteStatus::Written) return pre;
+        if (state.singleTarget) {
+            file.currentSource = state.selection.paths.front();
+            file.sourceRoute = 1;
+            file.sourceCode = state.sourceCode = source_format_code(file.currentSource);
+        }
         // Then as a source the imaging library reads, special sources included.
         const RouteRow* row = default_routes().find(1, 1);
         if (row && row->run) return row->run(state, settings, host, file);

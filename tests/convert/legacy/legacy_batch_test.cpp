@@ -85,6 +85,23 @@ TEST_F(LegacyBatch, EveryLegacySourceBecomesAPng) {
     EXPECT_EQ(identify(o.target), "PNG 64x48");
 }
 
+TEST_F(LegacyBatch, LegacySourcesMakeOneSingleTarget) {
+    write_pnm(at("a.ppm"), 320, 200, '6', kFour);
+    write_pnm(at("b.ppm"), 320, 200, '6', blocks({kWhite, kRed}));
+    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("a.pi1").c_str()), 0);
+    ASSERT_EQ(tmgraphc::op1(at("b.ppm").c_str(), at("b.pi1").c_str()), 0);
+    ASSERT_EQ(tool({"convert", "-size", "320x200", "xc:blue", at("c.png")}).status, 0);
+    state_.singleTarget = true;
+    state_.selection.paths = {at("a.pi1"), at("c.png"), at("b.pi1")};
+    host_.list = {TargetKind::Image, 15, "GIF"};
+    BatchResult r = convert_batch(state_, settings_, host_, "film", out_.string());
+    ASSERT_FALSE(r.files.empty());
+    EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    ToolRun frames = tool({"identify", "-format", "%wx%h\n", (out_ / "film.gif").string()});
+    EXPECT_EQ(frames.out, "320x200\n320x200\n320x200\n");
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages[0].text;
+}
+
 TEST_F(LegacyBatch, AnHpglDrawingBecomesAPictureOfItsSizeAtTheResolution) {
     write_bytes(at("plot.hgl"), "IN;SP1;PU0,0;PD2032,0,2032,1016,0,1016,0,0;PU;SP0;");  // 2 × 1 inches
     for (Row row : {kPngRow, kPbmRow}) {
