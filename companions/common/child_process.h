@@ -28,9 +28,11 @@ struct ChildRun {
     std::string failure(const std::string& program) const {
         if (!started) return program + " could not be started";
         if (timedOut) return program + " did not finish in time";
-        std::string why = program + " failed";
-        std::string first = errorText.substr(0, errorText.find('\n'));
-        if (!first.empty()) why += ": " + first;
+        // Programs say what went wrong last, after any progress lines.
+        std::string why = program + " failed", text = errorText;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        const std::string last = text.substr(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
+        if (!last.empty()) why += ": " + last;
         return why;
     }
 };

@@ -26,7 +26,7 @@ const std::vector<FileType>& file_types() {
         {"dis", "QRT ray tracer", "qrttoppm", nullptr, nullptr, Kind::Colour, nullptr, {}},
         {"411", "Sony Mavica 411", "411toppm", nullptr, nullptr, Kind::Colour, nullptr, {}},
         {"six", "DEC sixel", nullptr, nullptr, "ppmtosixel", Kind::Colour, nullptr, {}},
-        {"yuv", "Abekas YUV", nullptr, nullptr, "ppmtoyuv", Kind::Colour, nullptr, {}},
+        {"yuv", "Abekas YUV", nullptr, nullptr, "ppmtoyuv", Kind::Colour, nullptr, {}, 0, 0, 0, 2},
         {"hf", "Rayshade height field", nullptr, read_heightfield, nullptr, Kind::Grey, write_heightfield, {}},
         {"koa", "Koala Paint", nullptr, read_koala, nullptr, Kind::Colour, write_koala, {}},
         {"doo", "Doodle", nullptr, read_doodle, nullptr, Kind::Colour, nullptr, {}},

@@ -20,6 +20,7 @@ struct FileType {
     std::vector<const char*> writeArgs;  // extra arguments of the write program
     int fitWidth = 0, fitHeight = 0;     // the one size the format holds (0: any)
     int maxColours = 0;                  // the colours it holds (0: any)
+    int widthMultiple = 0;               // the width is padded to a multiple of this (0: any)
 };
 
 // The row for an extension ("pi1", any case, dot optional), or nullptr.

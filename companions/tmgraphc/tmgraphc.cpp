@@ -103,6 +103,8 @@ int write_picture(Picture picture, const std::string& output, const std::string&
         return failed("Tmgraphc cannot write ." + ext + " files");
     if (type && type->fitWidth) picture = fit(picture, type->fitWidth, type->fitHeight);
     if (type && type->maxColours) reduce_colours(picture, type->maxColours);
+    if (type && type->widthMultiple && picture.width % type->widthMultiple)
+        picture = fit(picture, picture.width + type->widthMultiple - picture.width % type->widthMultiple, picture.height);
 
     if (type && type->writer) {
         std::string why;

@@ -113,6 +113,10 @@ TEST_F(Tmgraphc, WriteOnlyFormatsAreReadByIndependentReaders) {
     ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.yuv").c_str()), 0) << tmgraphc::last_error();
     EXPECT_EQ(fs::file_size(at("pic.yuv")), 64u * 40u * 2u);  // 4:2:2, two bytes a pixel
     EXPECT_EQ(tool({"yuvtoppm", "64", "40"}, at("pic.yuv")).status, 0);
+    // Abekas YUV holds pairs of pixels: an odd width gets a white column.
+    write_pnm(at("odd.ppm"), 63, 40, '6', p);
+    ASSERT_EQ(tmgraphc::op1(at("odd.ppm").c_str(), at("odd.yuv").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(fs::file_size(at("odd.yuv")), 64u * 40u * 2u);
 
     write_pnm(at("src.pbm"), 64, 40, '4', blocks({kBlack, kWhite}));
     ASSERT_EQ(tmgraphc::op1(at("src.pbm").c_str(), at("pic.epson").c_str()), 0) << tmgraphc::last_error();
@@ -149,6 +153,11 @@ TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
         EXPECT_EQ(r.status, 0);
     }
     EXPECT_LT(fs::file_size(at("p1.pdb")), fs::file_size(at("p0.pdb")));
+    // Beyond what a Palm picture holds: the writer's own words, and no file.
+    write_pnm(at("big.pbm"), 1024, 768, '4', blocks({kBlack, kWhite}));
+    EXPECT_NE(tmgraphc::op40(at("big.pbm").c_str(), at("big.pdb").c_str(), 1), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("too large"), std::string::npos) << tmgraphc::last_error();
+    EXPECT_FALSE(fs::exists(at("big.pdb")));
 }
 
 TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
