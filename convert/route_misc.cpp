@@ -130,13 +130,16 @@ struct PlainBmp {
     decltype(Settings::bmp) saved;
 };
 
+// The picture on a Spectrum tape, by Tmgraphc.
+bool picture_to_tape(const std::string& input, const std::string& tap) {
 #ifdef TM_HAVE_TMGRAPHC
-bool tmgraphc_convert(const std::string& input, const std::string& output) {
-    return tmgraphc::op1(input.c_str(), output.c_str()) == 0 && paths::is_file(output);
-}
+    return tmgraphc::op1(input.c_str(), tap.c_str()) == 0 && paths::is_file(tap);
 #else
-bool tmgraphc_convert(const std::string&, const std::string&) { return false; }
+    (void)input;
+    (void)tap;
+    return false;
 #endif
+}
 
 }  // namespace
 
@@ -210,7 +213,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     outcome = RouteOutcome::failed("Tramorine cannot write " + paths::extension_of(file.target) + " files");
     switch (target) {
     case 107:  // Spectrum screen
-        if (!tmgraphc_convert(a, tap)) {
+        if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
@@ -218,7 +221,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             outcome = RouteOutcome::written();
         break;
     case 111: case 113: case 116:  // .sna, .z80, .zx snapshots
-        if (!tmgraphc_convert(a, tap)) {
+        if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }

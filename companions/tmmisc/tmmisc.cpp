@@ -22,6 +22,7 @@ bool clp_bmp(const std::string& b, const std::string&, const std::string&, const
     return clipboard_to_bmp(b, o);
 }
 
+// Read by a program, which opens the file itself.
 bool sbig_fits(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
 bool atari_iff(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
     return atari_to_iff(b, in, o);
@@ -57,7 +58,6 @@ int op1(const char* inputPath, const char* outputPath) {
     const std::string in = lower_extension(inputPath), out = lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
-        // The SBIG reader is a program that reads the file itself.
         if (row.codec == sbig_fits) return sbig_to_fits(inputPath, outputPath) ? 1 : 0;
         std::string bytes;
         if (!read_file(inputPath, bytes)) return 0;

@@ -350,3 +350,4 @@ TEST_F(TmmiscVendor, SbigImageBecomesFits) {
 }
 
 }  // namespace
+

@@ -15,9 +15,6 @@
 #include "scripted_host.h"
 #include "tmdib/tmdib.h"
 #include "tmmisc/tmmisc.h"
-#ifdef TM_HAVE_TMGRAPHC
-#include "tmgraphc/tmgraphc.h"
-#endif
 
 using namespace misctest;
 
@@ -359,12 +356,6 @@ TEST_F(MiscBatch, AtariAndSbigSourcesThroughIffAndFits) {
 }
 
 TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
-#ifndef TM_HAVE_TMGRAPHC
-    GTEST_SKIP() << "Tmgraphc (the picture-to-tape step) is not built";
-#else
-    ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "BMP3:" + in("probe.bmp")}));
-    if (tmgraphc::op1(in("probe.bmp").c_str(), in("probe.TAP").c_str()) != 0 || !fs::exists(dir_ / "probe.TAP"))
-        GTEST_SKIP() << "Tmgraphc does not put pictures on Spectrum tapes yet";
     // Black on white: a monochrome Spectrum screen keeps it.
     ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 127,191",
                         in("half.png")}));
@@ -379,11 +370,14 @@ TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
         const std::string bmp = (dir_ / ("back-" + ext + ".bmp")).string();
         ASSERT_EQ(tmmisc::op1(written.c_str(), bmp.c_str()), 1) << target;
         EXPECT_EQ(size_of(bmp), "256 192\n");
-        const std::string left = pixel(bmp, 10, 100), right = pixel(bmp, 240, 100);
-        EXPECT_NE(left, right) << target;
+        // Black ink on white paper (the Spectrum's white, bright or not).
+        auto white = [](const std::string& v) { return v == "255,255,255" || v == "215,215,215"; };
+        EXPECT_EQ(pixel(bmp, 10, 100), "0,0,0") << target;
+        EXPECT_TRUE(white(pixel(bmp, 240, 100))) << target;
+        EXPECT_EQ(pixel(bmp, 127, 5), "0,0,0") << target;
+        EXPECT_TRUE(white(pixel(bmp, 129, 5))) << target;
         EXPECT_EQ(r.result, 1);
     }
-#endif
 }
 
 TEST_F(MiscBatch, SpectrumTargetsWithoutAWriterSayWhy) {
