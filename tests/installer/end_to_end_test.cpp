@@ -18,7 +18,7 @@
 #include "platform/prompter.h"
 #include "medium_fixture.h"
 #include "platform/registry_hive.h"
-#include "run_program.h"
+#include "tests/support/run_program.h"
 #include "settings/settings_store.h"
 
 namespace fs = std::filesystem;
