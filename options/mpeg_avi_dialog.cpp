@@ -190,7 +190,7 @@ void MpegAviDialog::confirm() {
         auto* edit = control<QLineEdit>(side.edit);
         avi.*side.field = edit_number(edit, &isNumber);
         if (!isNumber || avi.*side.field < kSmallestSide || avi.*side.field > kLargestSide) {
-            refuse(edit, QString::fromUtf8(side.message), MessageIcon::Error);
+            refuse(edit, QString::fromUtf8(side.message), PromptIcon::Error);
             return;
         }
     }

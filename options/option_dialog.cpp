@@ -81,7 +81,7 @@ bool OptionDialog::takeComment(int editId, std::string& text, const QString& emp
     auto* edit = control<QPlainTextEdit>(editId);
     text = text_cut(edit->toPlainText(), kCommentChars);
     if (!text.empty()) return true;
-    refuse(edit, emptyMessage, MessageIcon::Information);
+    refuse(edit, emptyMessage, PromptIcon::Information);
     return false;
 }
 
@@ -101,11 +101,11 @@ void OptionDialog::openHelp(int contextId) const {
 }
 
 Prompter& OptionDialog::prompter() const {
-    return context_.prompter ? *context_.prompter : message_box_prompter();
+    return context_.prompter ? *context_.prompter : tram::prompter();
 }
 
-void OptionDialog::refuse(QWidget* focus, const QString& text, MessageIcon icon) {
-    prompter().message(this, text, icon);
+void OptionDialog::refuse(QWidget* focus, const QString& text, PromptIcon icon) {
+    prompter().tell(this, text.toStdString(), icon);
     if (focus) focus->setFocus(Qt::OtherFocusReason);
 }
 

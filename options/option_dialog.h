@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "options/options.h"
-#include "options/prompter.h"
+#include "platform/prompter.h"
 
 class QAbstractButton;
 #include <QButtonGroup>
@@ -75,7 +75,7 @@ protected:
     void openHelp(int contextId) const;
 
     // Shows a message, puts the focus on the offending control; the dialog stays open.
-    void refuse(QWidget* focus, const QString& text, MessageIcon icon);
+    void refuse(QWidget* focus, const QString& text, PromptIcon icon);
     Prompter& prompter() const;
 
     static bool checked(const QAbstractButton* button);

@@ -8,9 +8,11 @@
 
 class QWidget;
 
-namespace tram::options {
-
+namespace tram {
 class Prompter;
+}
+
+namespace tram::options {
 
 // Everything a dialog reads and changes. targetCode and epsVariant are the batch's current
 // target FormatCode and EPS-variant flag (BatchState::targetCode, BatchState::epsVariant).
@@ -19,7 +21,7 @@ struct OptionsContext {
     SessionOptions& session;
     FormatCode& targetCode;
     bool& epsVariant;
-    Prompter* prompter = nullptr;    // nullptr: message boxes
+    Prompter* prompter = nullptr;    // nullptr: the process-wide prompter
     ColourChooser chooseColour;      // empty: QColorDialog
 };
 

@@ -121,7 +121,7 @@ void TiffDialog::confirm() {
         tiff.*t.text = std::string();
         if (text.isEmpty() || text.size() > kTagChars) {
             refuse(edit, QString::fromUtf8(text.isEmpty() ? t.emptyMessage : t.longMessage),
-                   MessageIcon::Information);
+                   PromptIcon::Information);
             return;
         }
         tiff.*t.text = text.toStdString();

@@ -32,7 +32,7 @@ void WmfDialog::confirm() {
     if (session.wmfWidth == 0 || session.wmfHeight == 0) {
         prompter().beep();
         refuse(control<QLineEdit>(session.wmfWidth == 0 ? 1136 : 1137),
-               QStringLiteral("Please enter correct values."), MessageIcon::Error);
+               QStringLiteral("Please enter correct values."), PromptIcon::Error);
         return;
     }
     accept();

@@ -1,5 +1,7 @@
 #include "platform/prompter.h"
 
+#include <QApplication>
+
 #include <QMessageBox>
 #include <QString>
 
@@ -66,6 +68,8 @@ PromptAnswer QtPrompter::ask(QWidget* owner, const std::string& text, PromptIcon
 PromptAnswer ScriptedPrompter::default_answer(PromptButtons buttons) {
     return buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
 }
+
+void Prompter::beep() { QApplication::beep(); }
 
 PromptAnswer ScriptedPrompter::ask(QWidget*, const std::string& text, PromptIcon icon,
                                    PromptButtons buttons) {

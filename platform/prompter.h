@@ -26,6 +26,8 @@ public:
     void tell(QWidget* owner, const std::string& text, PromptIcon icon) {
         ask(owner, text, icon, PromptButtons::Ok);
     }
+    // The system's short warning sound.
+    virtual void beep();
 };
 
 // The process-wide prompter (a QtPrompter unless replaced).
@@ -50,6 +52,9 @@ public:
     };
     std::vector<Message> messages;
     std::deque<PromptAnswer> answers;
+    int beeps = 0;
+
+    void beep() override { ++beeps; }
 
     PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon,
                      PromptButtons buttons) override;

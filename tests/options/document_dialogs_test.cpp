@@ -76,7 +76,7 @@ TEST_P(TiffTagTest, EmptyTagIsRefusedWithItsMessageAndFocus) {
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, c.message);
-    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Information);
     EXPECT_EQ(d.focusWidget(), edit(d, c.edit));
 }
 

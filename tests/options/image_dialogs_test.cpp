@@ -121,7 +121,7 @@ TEST_F(GifDialogTest, EmptyCommentIsRefusedAfterTheOtherFieldsWereStored) {
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, "Please don't forget the comment...");
-    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Information);
     EXPECT_EQ(d.focusWidget(), textEdit(d, 1136));
     EXPECT_EQ(settings.gif.interval, 0u);
     EXPECT_EQ(settings.gif.type, 26u);
@@ -267,7 +267,7 @@ TEST_F(JpegDialogTest, EmptyCommentIsRefusedThenStored) {
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, "Please enter the comment...");
-    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Information);
     EXPECT_EQ(d.focusWidget(), textEdit(d, 1137));
     textEdit(d, 1137)->setPlainText("Été");
     ASSERT_TRUE(confirm(d));

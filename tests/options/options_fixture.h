@@ -14,24 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "options/dialogs.h"
+#include "platform/prompter.h"
 #include "resources/help/help.h"
 
 namespace tram::options::testing {
 
-struct Message {
-    std::string text;
-    MessageIcon icon;
-};
-
-class RecordingPrompter final : public Prompter {
-public:
-    void message(QWidget*, const QString& text, MessageIcon icon) override {
-        messages.push_back({text.toStdString(), icon});
-    }
-    void beep() override { ++beeps; }
-    std::vector<Message> messages;
-    int beeps = 0;
-};
+// Records every message and beep instead of showing them.
+using RecordingPrompter = tram::ScriptedPrompter;
 
 class OptionsTest : public ::testing::Test {
 protected:

@@ -201,7 +201,7 @@ TEST_F(WmfDialogTest, RefusesZeroThenCancelReturnsZero) {
     EXPECT_EQ(prompter.beeps, 1);
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].text, "Please enter correct values.");
-    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
     EXPECT_EQ(d.focusWidget(), edit(d, 1137));
     EXPECT_EQ(session.wmfHeight, 0u);  // stored before the check
     button(d, 2)->click();

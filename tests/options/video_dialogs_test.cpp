@@ -176,7 +176,7 @@ TEST_P(MpegAviSizeTest, SidesOutside16To4095AreRefused) {
         return;
     }
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
     EXPECT_EQ(prompter.messages[0].text,
               c.focus == 1136 ? "The entered width is not correct.\nRight size from 16 to 4095."
                               : "The entered height is not correct.\nRight size from 16 to 4095.");
