@@ -58,11 +58,11 @@ TEST_F(Tmdib, SurfaceCaptureAndCopy) {
 }
 
 TEST_F(Tmdib, BitmapsWrittenByImageMagickLoad) {
-    struct Case { const char* spec; const char* colours; };
+    struct Case { const char* coder; const char* colours; };
     for (const Case c : {Case{"BMP3:", ""}, Case{"BMP3:", "2"}, Case{"BMP3:", "16"}, Case{"BMP3:", "200"}}) {
         std::vector<std::string> args{"-size", "6x4", "xc:white", "-fill", "rgb(255,0,0)", "-draw", "point 1,2"};
         if (*c.colours) args.insert(args.end(), {"-colors", c.colours, "-type", *c.colours == '2' ? "Bilevel" : "Palette"});
-        args.push_back(std::string(c.spec) + at("in.bmp"));
+        args.push_back(std::string(c.coder) + at("in.bmp"));
         ASSERT_TRUE(magick(args));
         PicturePtr p = hold(tmdib::load_bitmap(at("in.bmp").c_str()));
         ASSERT_TRUE(p) << c.colours;

@@ -76,10 +76,10 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     static bool made = make_fixture("rose:", rose);
     ASSERT_TRUE(made) << tmgraph::LastError();
 
-    std::string spec = w.name;
-    auto colon = spec.find(':');
-    std::string path = folder + "/" + strip_prefix(spec);
-    std::string full = colon == std::string::npos ? path : spec.substr(0, colon + 1) + path;
+    std::string named = w.name;
+    auto colon = named.find(':');
+    std::string path = folder + "/" + strip_prefix(named);
+    std::string full = colon == std::string::npos ? path : named.substr(0, colon + 1) + path;
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
     info.filename = rose;
