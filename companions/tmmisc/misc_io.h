@@ -35,6 +35,18 @@ bool scr_to_prg(const std::string& bytes, const std::string& output);
 bool prg_to_snapshot(const std::string& bytes, const std::string& ext, const std::string& output);
 bool clipboard_to_bmp(const std::string& bytes, const std::string& output);
 bool sbig_to_fits(const std::string& input, const std::string& output);
+// The Spectrum memory image (48K from 0x4000) that scr_to_prg writes: the screen, and at
+// kPrgStart a program that shows it (DI; JR $), run with the stack at kPrgStack.
+constexpr size_t kSpectrumScreen = 6912, kSpectrumRam = 49152;
+constexpr uint16_t kPrgStart = 0x8000, kPrgStack = 0xFF00;
+// A 6912-byte Spectrum screen as a 256 x 192 BMP.
+bool screen_to_bmp(const uint8_t* screen, const std::string& output);
+// Snapshots of the PC emulators: .sp (a 38-byte header, then memory from its start
+// address) and .sit (a 28-byte header, then all 64K).
+bool prg_to_sp(const std::string& prg, const std::string& output);
+bool sp_screen(const uint8_t* data, size_t size, uint8_t screen[6912]);
+bool prg_to_sit(const std::string& prg, const std::string& output);
+bool sit_screen(const uint8_t* data, size_t size, uint8_t screen[6912]);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.
 bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::string& output);
 

@@ -8,10 +8,10 @@
 namespace tmmisc {
 namespace {
 
-constexpr size_t kScreen = 6912, kRam = 49152;
+constexpr size_t kScreen = kSpectrumScreen, kRam = kSpectrumRam;
 // The memory image shows the screen: DI; JR $ at 0x8000, the stacked return address for
 // the .sna loader at 0xFEFE.
-constexpr uint16_t kStart = 0x8000, kStack = 0xFF00;
+constexpr uint16_t kStart = kPrgStart, kStack = kPrgStack;
 
 // Pixel row y of the screen lies at this offset of the 6144-byte bitmap.
 size_t row_offset(int y) { return size_t((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2); }
@@ -194,6 +194,10 @@ bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std
     uint8_t screen[kScreen];
     if (!spectrum_screen(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ext.c_str(), screen))
         return false;
+    return screen_to_bmp(screen, output);
+}
+
+bool screen_to_bmp(const uint8_t* screen, const std::string& output) {
     static const uint8_t kLevels[2] = {0xD7, 0xFF};
     Rgb picture(256, 192);
     for (int y = 0; y < 192; ++y)

@@ -22,6 +22,15 @@ bool clp_bmp(const std::string& b, const std::string&, const std::string&, const
     return clipboard_to_bmp(b, o);
 }
 
+bool prg_sp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return prg_to_sp(b, o); }
+bool prg_sit(const std::string& b, const std::string&, const std::string&, const std::string& o) { return prg_to_sit(b, o); }
+// A snapshot's screen, found by its own reader, as a picture.
+template <bool (*reader)(const uint8_t*, size_t, uint8_t*)>
+bool snapshot_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    uint8_t screen[kSpectrumScreen];
+    return reader(reinterpret_cast<const uint8_t*>(b.data()), b.size(), screen) && tmmisc::screen_to_bmp(screen, o);
+}
+
 // Read by a program, which opens the file itself.
 bool sbig_fits(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
 bool atari_iff(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
@@ -40,6 +49,10 @@ constexpr Row kRows[] = {
     {".prg", ".sna", prg_snapshot},
     {".prg", ".z80", prg_snapshot},
     {".prg", ".zx", prg_snapshot},
+    {".prg", ".sp", prg_sp},
+    {".prg", ".sit", prg_sit},
+    {".sp", ".bmp", snapshot_bmp<sp_screen>},
+    {".sit", ".bmp", snapshot_bmp<sit_screen>},
     {".scr", ".bmp", screen_to_bmp},
     {".tap", ".bmp", screen_to_bmp},
     {".sna", ".bmp", screen_to_bmp},

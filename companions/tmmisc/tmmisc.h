@@ -13,8 +13,9 @@ namespace tmmisc {
 // (case ignored). Non-zero = written. The pairs it knows:
 //   .tap -> .scr            the 6912-byte screen of a Spectrum tape's CODE block
 //   .scr -> .prg            a 48K memory image that shows the screen (the snapshot source)
-//   .prg -> .sna .z80 .zx   Spectrum snapshots (Mirage .sna, Z80 v1, KGB .zx)
-//   .scr .sna .z80 .zx .tap -> .bmp   the Spectrum screen as a 256 x 192 picture
+//   .prg -> .sna .z80 .zx .sp .sit   Spectrum snapshots (Mirage .sna, Z80 v1, KGB .zx,
+//                           the PC emulators' .sp and .sit)
+//   .scr .sna .z80 .zx .sp .sit .tap -> .bmp   the Spectrum screen as a 256 x 192 picture
 //   .clp -> .bmp            the device-independent bitmap of a Windows clipboard file
 //   .st4 to .st8 -> .fts    SBIG camera images as FITS (netpbm's sbigtopgm, pamtofits)
 //   .neo .pc1 .pc3 -> .iff  Atari ST NEOchrome and Degas Elite pictures as ILBM

@@ -51,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(TM_FUZZ_READER_spectrum)
     uint8_t screen[6912];
     for (const char* ext : {".scr", ".tap", ".sna", ".z80", ".zx"}) tmmisc::spectrum_screen(data, size, ext, screen);
+#elif defined(TM_FUZZ_READER_snapshots)
+    uint8_t screen[6912];
+    tmmisc::sp_screen(data, size, screen);
+    tmmisc::sit_screen(data, size, screen);
 #elif defined(TM_FUZZ_READER_flc)
     int written = 0;
     tmmisc::flc_frames(data, size, 50, frame, nullptr, &written);

@@ -47,6 +47,52 @@ TEST_F(Tmmisc, TapeToScreenToEverySnapshotAndBack) {
     EXPECT_EQ(uint8_t(z80[6]) | uint8_t(z80[7]) << 8, 0x8000);
 }
 
+// The PC emulators' snapshots, checked field by field against their layouts and read back.
+TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
+    write_bytes(dir_ / "a.scr", test_screen());
+    ASSERT_EQ(op1("a.scr", "a.prg"), 1);
+    const std::string prg = read_bytes(dir_ / "a.prg");
+    auto u16 = [](const std::string& s, size_t at) { return unsigned(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); };
+
+    ASSERT_EQ(op1("a.prg", "a.sp"), 1);
+    const std::string sp = read_bytes(dir_ / "a.sp");
+    ASSERT_EQ(sp.size(), 38u + 49152u);
+    EXPECT_EQ(sp.substr(0, 2), "SP");
+    EXPECT_EQ(u16(sp, 2), 49152u);   // length
+    EXPECT_EQ(u16(sp, 4), 16384u);   // start
+    EXPECT_EQ(u16(sp, 28), 0xFF00u); // SP
+    EXPECT_EQ(u16(sp, 30), 0x8000u); // PC
+    EXPECT_EQ(u16(sp, 36) & 1, 0u);  // interrupts off
+    EXPECT_EQ(sp.substr(38), prg);
+    ASSERT_EQ(op1("a.sp", "sp.bmp"), 1);
+    expect_test_screen(at("sp.bmp"));
+
+    ASSERT_EQ(op1("a.prg", "a.sit"), 1);
+    const std::string sit = read_bytes(dir_ / "a.sit");
+    ASSERT_EQ(sit.size(), 28u + 65536u);
+    EXPECT_EQ(u16(sit, 12), 0xFF00u);  // SP
+    EXPECT_EQ(u16(sit, 14), 0x8000u);  // PC
+    EXPECT_EQ(uint8_t(sit[26]), 1);    // IM 1
+    EXPECT_EQ(sit.substr(28 + 16384), prg);
+    ASSERT_EQ(op1("a.sit", "sit.bmp"), 1);
+    expect_test_screen(at("sit.bmp"));
+
+    // An .sp whose block starts above the screen, is cut short or is no .sp; a short .sit;
+    // a memory image of the wrong size.
+    std::string high = sp;
+    high[5] = char(0x60);
+    write_bytes(dir_ / "high.sp", high);
+    write_bytes(dir_ / "short.sp", sp.substr(0, 5000));
+    write_bytes(dir_ / "other.sp", "XP" + sp.substr(2));
+    write_bytes(dir_ / "short.sit", sit.substr(0, 60000));
+    write_bytes(dir_ / "b.prg", prg.substr(1));
+    for (auto [in, out] : {std::pair{"high.sp", "high.bmp"}, {"short.sp", "short.bmp"}, {"other.sp", "other.bmp"},
+                           {"short.sit", "sit2.bmp"}, {"b.prg", "b.sp"}, {"b.prg", "b.sit"}}) {
+        EXPECT_EQ(op1(in, out), 0) << in;
+        EXPECT_FALSE(fs::exists(dir_ / out)) << out;
+    }
+}
+
 TEST_F(Tmmisc, CompressedAndPagedZ80SnapshotsAreRead) {
     const std::string screen = test_screen();
     // Version 1, compressed: runs of five or more equal bytes become ED ED n b.
