@@ -28,6 +28,8 @@ std::optional<Picture> read_afli(const std::string&, std::string*);
 std::optional<Picture> read_psion_pic(const std::string&, std::string*);
 std::optional<Picture> read_biorad_pic(const std::string&, std::string*);
 std::optional<Picture> read_pic(const std::string&, std::string*);
+// Pictor / PC Paint picture (the colour .pic kind, magic 0x1234).
+std::optional<Picture> read_pictor_pic(const std::string&, std::string*);
 // ZX Spectrum screen dump (256 × 192, 6912 bytes).
 std::optional<Picture> read_zx_screen(const std::string&, std::string*);
 std::optional<std::string> write_zx_screen(const Picture&, std::string*);

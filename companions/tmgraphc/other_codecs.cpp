@@ -283,7 +283,8 @@ std::optional<Picture> read_biorad_pic(const std::string& bytes, std::string* er
 std::optional<Picture> read_pic(const std::string& bytes, std::string* error) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "PIC\xDC", 4) == 0) return read_psion_pic(bytes, error);
     if (bytes.size() >= 76 && (uint8_t(bytes[54]) | uint8_t(bytes[55]) << 8) == 12345) return read_biorad_pic(bytes, error);
-    return fail(error, "only Psion and Bio-Rad .pic pictures can be read"), std::nullopt;
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0x34 && uint8_t(bytes[1]) == 0x12) return read_pictor_pic(bytes, error);
+    return fail(error, "only Psion, Bio-Rad and Pictor .pic pictures can be read"), std::nullopt;
 }
 
 }  // namespace tmgraphc

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "legacy_tools.h"
@@ -251,7 +252,7 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     // Another kind of .pic is refused by name.
     write_bytes(at("other.pic"), "09 something else entirely");
     EXPECT_NE(tmgraphc::op1(at("other.pic").c_str(), at("other.pbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion and Bio-Rad"), std::string::npos);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion, Bio-Rad and Pictor"), std::string::npos);
 }
 
 // Bio-Rad: 76-byte header with 12345 at offset 54, then the first image's samples.
@@ -280,6 +281,63 @@ TEST_F(Tmgraphc, BioRadImageFromItsDescription) {
         ASSERT_EQ(identify(at("cell.pgm")), "PGM 3x2");
         const std::string rgb = rgb_of(at("cell.pgm"));
         for (size_t i = 0; i < 6; ++i) EXPECT_EQ(uint8_t(rgb[i * 3]), values[i]) << i;
+    }
+}
+
+// Pictor: 17-byte header, palette, then the rows bottom first, raw or in run-length blocks.
+std::string pictor_header(int w, int h, uint8_t planeInfo, uint16_t paletteType, const std::string& palette) {
+    auto le = [](unsigned v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    return le(0x1234) + le(unsigned(w)) + le(unsigned(h)) + le(0) + le(0) + char(planeInfo) + '\xFF' + '\x13' +
+           le(paletteType) + le(unsigned(palette.size())) + palette;
+}
+
+// The picture as FFmpeg's own Pictor decoder sees it (8-bit RGB), or "" when it cannot.
+std::string ffmpeg_rgb(const fs::path& p) {
+    ToolRun r = tool({"ffmpeg", "-v", "error", "-f", "image2", "-c:v", "pictor", "-i", p.string(), "-f", "rawvideo",
+                      "-pix_fmt", "rgb24", "-"});
+    return r.status == 0 ? r.out : "";
+}
+
+TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
+    // 256 colours with a VGA palette (six bits a channel), raw: 3 × 2, bottom row first.
+    std::string vga(768, '\0');
+    vga[3 * 1 + 0] = 63;                            // 1: red
+    vga[3 * 2 + 2] = 63;                            // 2: blue
+    vga[3 * 3 + 0] = vga[3 * 3 + 1] = vga[3 * 3 + 2] = 63;  // 3: white
+    std::string pic = pictor_header(3, 2, 0x08, 4, vga) + std::string("\0\0\x01\x02\x03\x03\x00\x01", 8);
+    // 16 colours in four whole bit planes (16 × 2: two bytes a row, four a plane) packed in two
+    // blocks with the marker 0xAA, and an EGA palette (rgbRGB bytes). Planes 0 and 3 of the
+    // bottom row's left half are set, plane 0 everywhere else: colour 9 there, 1 elsewhere.
+    std::string ega(16, '\0');
+    ega[1] = 0x04;  // red
+    ega[9] = 0x3F;  // white
+    const std::string block1 = std::string("\x08\x00\x04\x00\xAA", 5) + "\xAA\x04\xFF";  // plane 0: FF × 4
+    const std::string block2 = std::string("\x0E\x00\x0C\x00\xAA", 5) +
+                               std::string("\xAA\x00\x08\x00\x00", 5) +  // planes 1, 2: a 16-bit run of 8 zeros
+                               "\xFF" + std::string("\xAA\x03\x00", 3);    // plane 3: FF, then 3 zeros
+    const std::string planes = pictor_header(16, 2, 0x31, 3, ega) + std::string("\x02\x00", 2) + block1 + block2;
+    write_bytes(at("vga.pic"), pic);
+    write_bytes(at("ega.pic"), planes);
+
+    ASSERT_EQ(tmgraphc::op1(at("vga.pic").c_str(), at("vga.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("vga.ppm")), "PPM 3x2");
+    const std::string rgb = rgb_of(at("vga.ppm"));
+    EXPECT_TRUE(rgb == std::string("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00"
+                                   "\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 18)) << "VGA pixels differ";
+
+    ASSERT_EQ(tmgraphc::op1(at("ega.pic").c_str(), at("ega.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("ega.ppm")), "PPM 16x2");
+    const std::string planar = rgb_of(at("ega.ppm"));
+    auto px = [&](int x, int y) { return planar.substr(size_t(y * 16 + x) * 3, 3); };
+    EXPECT_EQ(px(0, 1), "\xFF\xFF\xFF");
+    EXPECT_EQ(px(7, 1), "\xFF\xFF\xFF");
+    EXPECT_EQ(px(8, 1), "\xAA\x00\x00"s);
+    EXPECT_EQ(px(0, 0), "\xAA\x00\x00"s);
+
+    // FFmpeg's decoder, where it is here, agrees pixel for pixel.
+    if (have("ffmpeg")) {
+        EXPECT_TRUE(ffmpeg_rgb(at("vga.pic")) == rgb) << "FFmpeg reads the VGA picture otherwise";
+        EXPECT_TRUE(ffmpeg_rgb(at("ega.pic")) == planar) << "FFmpeg reads the planar picture otherwise";
     }
 }
 
@@ -351,6 +409,12 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"outside.pic", std::string("PIC\xDC\x30\x30\x01\x00", 8) + std::string("\0\0\x10\0\x10\0\x20\0\xff\xff\0\0", 12)},
         {"count0.pic", std::string("PIC\xDC\x30\x30\x00\x00", 8) + std::string(12, '\0')},
         {"short-biorad.pic", std::string(54, '\x20') + "\x39\x30" + std::string(20, '\0') + "\x01"},
+        {"short-pictor.pic", pictor_header(64, 64, 0x08, 0, "") + std::string("\0\0", 2) + std::string(100, '\0')},
+        {"block-pictor.pic", pictor_header(8, 8, 0x01, 0, "") + std::string("\x01\x00\xFF\x00\x08\x00\xAA\xAA", 8)},
+        {"run-pictor.pic", pictor_header(8, 8, 0x01, 0, "") + std::string("\x01\x00\x07\x00\x08\x00\xAA\xAA\x00", 9)},
+        {"palette-pictor.pic", pictor_header(8, 8, 0x08, 4, "").substr(0, 15) + "\x00\x03"},
+        {"layout-pictor.pic", pictor_header(8, 8, 0x23, 0, "") + std::string(100, '\0')},
+        {"old-pictor.pic", std::string("\x34\x12\x08\x00\x08\x00", 6) + std::string(40, '\0')},
     };
     for (const Corrupt& c : cases) {
         SCOPED_TRACE(c.name);
