@@ -37,6 +37,8 @@ std::optional<std::string> write_zx_screen(const Picture&, std::string*);
 std::optional<std::string> write_zx_tape(const Picture&, std::string*);
 // Alias/Wavefront PIX (24-bit run-length).
 std::optional<std::string> write_alias_pix(const Picture&, std::string*);
+// SFimage: the picture as a VRML SFImage value (text, bottom row first).
+std::optional<std::string> write_sfimage(const Picture&, std::string*);
 // VRML 2 world showing the picture as a textured rectangle.
 std::optional<std::string> write_vrml(const Picture&, std::string*);
 

@@ -36,6 +36,7 @@ const std::vector<FileType>& file_types() {
         {"scr", "ZX Spectrum screen", nullptr, read_zx_screen, nullptr, Kind::Colour, write_zx_screen, {}},
         {"tap", "ZX Spectrum tape", nullptr, nullptr, nullptr, Kind::Colour, write_zx_tape, {}},
         {"pix", "Alias PIX", nullptr, nullptr, nullptr, Kind::Colour, write_alias_pix, {}},
+        {"sfi", "SFimage", nullptr, nullptr, nullptr, Kind::Colour, write_sfimage, {}},
         {"wrl", "VRML 2 world", nullptr, nullptr, nullptr, Kind::Colour, write_vrml, {}},
     };
     return table;

@@ -145,6 +145,30 @@ TEST_F(Tmgraphc, VrmlWorldCarriesThePictureAsATexture) {
     EXPECT_FALSE(fs::exists(at("x.wrl")));
 }
 
+// SFimage: "width height 3", then 0xRRGGBB a pixel from the bottom row up.
+TEST_F(Tmgraphc, SfimageHoldsEveryPixelBottomRowFirst) {
+    const Pattern p = [](int x, int y) { return Rgb{uint8_t(x * 40), uint8_t(y * 60), uint8_t(x == y ? 255 : 7)}; };
+    write_pnm(at("src.ppm"), 5, 3, '6', p);
+    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("pic.sfi").c_str()), 0) << tmgraphc::last_error();
+    std::istringstream in(read_bytes(at("pic.sfi")));
+    int w = 0, h = 0, components = 0;
+    ASSERT_TRUE(in >> w >> h >> components);
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(components, 3);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            std::string value;
+            ASSERT_TRUE(in >> value) << x << "," << y;
+            const Rgb c = p(x, y);
+            char want[12];
+            std::snprintf(want, sizeof want, "0x%02X%02X%02X", c.r, c.g, c.b);
+            EXPECT_EQ(value, want) << x << "," << y;
+        }
+    std::string extra;
+    EXPECT_FALSE(in >> extra) << "more values than pixels";
+}
+
 TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
     write_pnm(at("src.pbm"), 160, 160, '4', [](int x, int y) { return x < 8 && y < 8 ? kBlack : kWhite; });
     for (int flag : {0, 1}) {
@@ -166,10 +190,9 @@ TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
     tram::ArgVector args{"-3", "-c"};
     EXPECT_NE(tmgraphc::op37(args.count(), args.argv(), at("src.pbm").c_str(), at("x.vbm").c_str()), 0);
     EXPECT_NE(std::string(tmgraphc::last_error()).find("VBM"), std::string::npos);
-    EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.sfi").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("cannot write .sfi"), std::string::npos);
     EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.lff").c_str()), 0);
-    EXPECT_FALSE(fs::exists(at("x.vbm")) || fs::exists(at("x.sfi")) || fs::exists(at("x.lff")));
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("cannot write .lff"), std::string::npos);
+    EXPECT_FALSE(fs::exists(at("x.vbm")) || fs::exists(at("x.lff")));
 }
 
 // Doodle: load address, 1024 screen bytes (high nibble for set bits, low for clear), bitmap.
