@@ -49,12 +49,6 @@ Emf2Svg emf2svg_function() {
     return function;
 }
 
-void ensure_magick() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-}
 
 // Reads the picture from bytes through the coder named, stretches it and lays it over white.
 bool draw(const std::string& bytes, const char* coder, int width, int height, uint32_t* pixels) {
@@ -119,6 +113,13 @@ bool draw_svg(const std::string& svg, int width, int height, uint32_t* pixels) {
 }
 
 }  // namespace
+
+void ensure_magick() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+    });
+}
 
 Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
     auto* m = new Metafile;

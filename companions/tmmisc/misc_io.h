@@ -25,6 +25,8 @@ bool read_file(const std::string& path, std::string& bytes, size_t limit = size_
 bool write_file(const std::string& path, const std::string& bytes);
 bool write_bmp(const std::string& path, const Rgb& picture);
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb);
+// Starts the imaging library once for the codecs that use it.
+void ensure_magick();
 // Lower-case extension with its dot.
 std::string lower_extension(const std::string& path);
 
@@ -47,6 +49,10 @@ bool prg_to_sp(const std::string& prg, const std::string& output);
 bool sp_screen(const uint8_t* data, size_t size, uint8_t screen[6912]);
 bool prg_to_sit(const std::string& prg, const std::string& output);
 bool sit_screen(const uint8_t* data, size_t size, uint8_t screen[6912]);
+// Fractint continuous potential files (.pot): GIF pictures twice as wide as the fractal,
+// each line's second half the low bytes of the 16-bit potential of its first half.
+bool gif_to_pot(const std::string& input, const std::string& output);
+bool pot_to_gif(const std::string& input, const std::string& output);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.
 bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::string& output);
 

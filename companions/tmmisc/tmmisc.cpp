@@ -31,16 +31,18 @@ bool snapshot_bmp(const std::string& b, const std::string&, const std::string&, 
     return reader(reinterpret_cast<const uint8_t*>(b.data()), b.size(), screen) && tmmisc::screen_to_bmp(screen, o);
 }
 
-// Read by a program, which opens the file itself.
-bool sbig_fits(const std::string&, const std::string&, const std::string&, const std::string&) { return false; }
 bool atari_iff(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
     return atari_to_iff(b, in, o);
 }
+
+// Codecs whose library or program opens the files itself.
+using PathCodec = bool (*)(const std::string& input, const std::string& output);
 
 struct Row {
     const char* from;
     const char* to;
     Codec codec;
+    PathCodec byPath = nullptr;
 };
 
 constexpr Row kRows[] = {
@@ -59,8 +61,11 @@ constexpr Row kRows[] = {
     {".z80", ".bmp", screen_to_bmp},
     {".zx", ".bmp", screen_to_bmp},
     {".clp", ".bmp", clp_bmp},
-    {".st4", ".fts", sbig_fits}, {".st5", ".fts", sbig_fits}, {".st6", ".fts", sbig_fits},
-    {".st7", ".fts", sbig_fits}, {".st8", ".fts", sbig_fits},
+    {".st4", ".fts", nullptr, sbig_to_fits}, {".st5", ".fts", nullptr, sbig_to_fits},
+    {".st6", ".fts", nullptr, sbig_to_fits}, {".st7", ".fts", nullptr, sbig_to_fits},
+    {".st8", ".fts", nullptr, sbig_to_fits},
+    {".gif", ".pot", nullptr, gif_to_pot},
+    {".pot", ".gif", nullptr, pot_to_gif},
     {".neo", ".iff", atari_iff}, {".pc1", ".iff", atari_iff}, {".pc3", ".iff", atari_iff},
 };
 
@@ -71,7 +76,7 @@ int op1(const char* inputPath, const char* outputPath) {
     const std::string in = lower_extension(inputPath), out = lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
-        if (row.codec == sbig_fits) return sbig_to_fits(inputPath, outputPath) ? 1 : 0;
+        if (row.byPath) return row.byPath(inputPath, outputPath) ? 1 : 0;
         std::string bytes;
         if (!read_file(inputPath, bytes)) return 0;
         return row.codec(bytes, in, out, outputPath) ? 1 : 0;

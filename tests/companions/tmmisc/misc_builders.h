@@ -180,4 +180,51 @@ inline std::string red_left_half_emf(int right, int bottom) {
     return emf_file(right, bottom, r);
 }
 
+// A GIF89a with a 256-entry colour map and the given indices (width * height of them),
+// coded as 9-bit LZW literals with a clear code every 100 pixels so that the code width
+// never grows.
+inline std::string indexed_gif(int width, int height, const std::string& palette, const std::string& indices) {
+    std::string out = "GIF89a";
+    put16(out, unsigned(width));
+    put16(out, unsigned(height));
+    out += char(0xF7);  // global colour map of 256 entries
+    out += '\0';
+    out += '\0';
+    std::string map = palette;
+    map.resize(768, '\0');
+    out += map;
+    out += ',';
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, unsigned(width));
+    put16(out, unsigned(height));
+    out += '\0';
+    out += char(8);  // minimum code size
+    std::string codes;
+    uint32_t bits = 0;
+    int count = 0;
+    auto code = [&](unsigned c) {
+        bits |= c << count;
+        count += 9;
+        while (count >= 8) {
+            codes += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % 100 == 0) code(256);
+        code(uint8_t(indices[i]));
+    }
+    code(257);
+    if (count > 0) codes += char(bits & 0xFF);
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const std::string block = codes.substr(at, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0';
+    return out + ';';
+}
+
 }  // namespace misctest

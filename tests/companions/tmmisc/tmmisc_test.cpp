@@ -382,6 +382,59 @@ TEST_F(TmmiscVendor, NeochromeAndDegasBecomeIffReadByNetpbm) {
     EXPECT_FALSE(fs::exists(dir_ / "d.iff"));
 }
 
+// Fractint potential files: the picture's indices then as many low bytes (zero here), the
+// colour map kept in its order; and back to the picture.
+TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
+    std::string palette;
+    for (int i = 0; i < 256; ++i) palette += {char(i), char(255 - i), char(i * 7)};
+    const int w = 6, h = 4;
+    std::string indices;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) indices += char(10 * x + y + 1);
+    write_bytes(dir_ / "src.gif", indexed_gif(w, h, palette, indices));
+    ASSERT_EQ(size_of(at("src.gif")), "6 4\n");  // the builder's GIF is sound
+    auto colour = [&](int index) {
+        return std::to_string(uint8_t(palette[3 * index])) + "," + std::to_string(uint8_t(palette[3 * index + 1])) +
+               "," + std::to_string(uint8_t(palette[3 * index + 2]));
+    };
+
+    ASSERT_EQ(tmmisc::op1(at("src.gif").c_str(), at("f.pot").c_str()), 1);
+    write_bytes(dir_ / "f.gif", read_bytes(dir_ / "f.pot"));
+    EXPECT_EQ(read_bytes(dir_ / "f.pot").substr(0, 6), "GIF89a");
+    EXPECT_EQ(size_of(at("f.gif")), "12 4\n");
+    for (auto [x, y] : {std::pair{0, 0}, {5, 0}, {3, 2}, {5, 3}})
+        EXPECT_EQ(pixel(at("f.gif"), x, y), colour(10 * x + y + 1)) << x << "," << y;
+    for (auto [x, y] : {std::pair{6, 0}, {11, 3}}) EXPECT_EQ(pixel(at("f.gif"), x, y), colour(0)) << x << "," << y;
+    // netpbm reads it as well.
+    write_bytes(dir_ / "f.ppm", run({"giftopnm", at("f.pot")}));
+    EXPECT_EQ(size_of(at("f.ppm")), "12 4\n");
+    EXPECT_EQ(pixel(at("f.ppm"), 4, 1), colour(42));
+
+    // A potential file with refinement bytes gives its first halves.
+    std::string wide;
+    for (int y = 0; y < h; ++y) {
+        wide += indices.substr(size_t(y) * w, w);
+        for (int x = 0; x < w; ++x) wide += char(200 + x);
+    }
+    write_bytes(dir_ / "g.pot", indexed_gif(2 * w, h, palette, wide));
+    ASSERT_EQ(tmmisc::op1(at("g.pot").c_str(), at("g.gif").c_str()), 1);
+    EXPECT_EQ(size_of(at("g.gif")), "6 4\n");
+    for (auto [x, y] : {std::pair{0, 0}, {5, 3}, {2, 1}})
+        EXPECT_EQ(pixel(at("g.gif"), x, y), colour(10 * x + y + 1)) << x << "," << y;
+
+    // An odd width is no potential file; cut short or no GIF at all: nothing is written.
+    write_bytes(dir_ / "odd.pot", indexed_gif(5, 2, palette, std::string(10, '\1')));
+    const std::string whole = read_bytes(dir_ / "g.pot");
+    write_bytes(dir_ / "cut.pot", whole.substr(0, whole.size() / 2));
+    write_bytes(dir_ / "none.pot", "not a picture at all");
+    write_bytes(dir_ / "empty.gif", "GIF89a but nothing else");
+    for (auto [in, out] : {std::pair{"odd.pot", "odd.gif"}, {"cut.pot", "cut.gif"}, {"none.pot", "none2.gif"},
+                           {"empty.gif", "empty.pot"}}) {
+        EXPECT_EQ(tmmisc::op1(at(in).c_str(), at(out).c_str()), 0) << in;
+        EXPECT_FALSE(fs::exists(dir_ / out)) << out;
+    }
+}
+
 TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     std::string sbig = "ST-7 Image\n\rWidth = 4\n\rHeight = 3\n\rSat_level = 65535\n\rEnd\n\r\x1a";
     sbig.resize(2048, '\0');
