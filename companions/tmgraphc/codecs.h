@@ -39,6 +39,10 @@ std::optional<std::string> write_zx_tape(const Picture&, std::string*);
 std::optional<std::string> write_alias_pix(const Picture&, std::string*);
 // SFimage: the picture as a VRML SFImage value (text, bottom row first).
 std::optional<std::string> write_sfimage(const Picture&, std::string*);
+// ACE-128/64 VBM bitmap: version 3 run-length encoded, version 3 plain, version 2.
+std::optional<std::string> write_vbm(const Picture&, std::string*);
+std::optional<std::string> write_vbm_plain(const Picture&, std::string*);
+std::optional<std::string> write_vbm_v2(const Picture&, std::string*);
 // VRML 2 world showing the picture as a textured rectangle.
 std::optional<std::string> write_vrml(const Picture&, std::string*);
 

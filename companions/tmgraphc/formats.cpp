@@ -37,6 +37,7 @@ const std::vector<FileType>& file_types() {
         {"tap", "ZX Spectrum tape", nullptr, nullptr, nullptr, Kind::Colour, write_zx_tape, {}},
         {"pix", "Alias PIX", nullptr, nullptr, nullptr, Kind::Colour, write_alias_pix, {}},
         {"sfi", "SFimage", nullptr, nullptr, nullptr, Kind::Colour, write_sfimage, {}},
+        {"vbm", "ACE-128/64 VDC bitmap", nullptr, nullptr, nullptr, Kind::Bit, write_vbm, {}},
         {"wrl", "VRML 2 world", nullptr, nullptr, nullptr, Kind::Colour, write_vrml, {}},
     };
     return table;

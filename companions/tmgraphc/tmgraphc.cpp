@@ -97,7 +97,7 @@ void reduce_colours(Picture& p, int count) {
 }
 
 int write_picture(Picture picture, const std::string& output, const std::string& ext, const Scratch& scratch,
-                  const std::vector<std::string>& extraArgs = {}) {
+                  const std::vector<std::string>& extraArgs = {}, Writer ownWriter = nullptr) {
     const FileType* type = find_type(ext);
     if (!is_pivot(ext) && (!type || (!type->writeProgram && !type->writer)))
         return failed("Tmgraphc cannot write ." + ext + " files");
@@ -106,9 +106,10 @@ int write_picture(Picture picture, const std::string& output, const std::string&
     if (type && type->widthMultiple && picture.width % type->widthMultiple)
         picture = fit(picture, picture.width + type->widthMultiple - picture.width % type->widthMultiple, picture.height);
 
-    if (type && type->writer) {
+    if (type && !ownWriter) ownWriter = type->writer;
+    if (ownWriter) {
         std::string why;
-        auto bytes = type->writer(picture, &why);
+        auto bytes = ownWriter(picture, &why);
         if (!bytes) return failed(output + ": " + why);
         return tram::write_whole_file(output, *bytes) ? 0 : failed("cannot write " + output);
     }
@@ -134,7 +135,7 @@ int write_picture(Picture picture, const std::string& output, const std::string&
 }
 
 int convert(const char* input, const char* output, const std::vector<std::string>& extraArgs = {},
-            const std::string& forcedOutExt = "") {
+            const std::string& forcedOutExt = "", Writer ownWriter = nullptr) {
     g_state.error.clear();
     if (!input || !output || !*input || !*output) return failed("Tmgraphc needs an input and an output path");
     Scratch scratch;
@@ -142,7 +143,7 @@ int convert(const char* input, const char* output, const std::vector<std::string
     auto picture = read_picture(input, extension(input), scratch);
     if (!picture) return 1;
     return write_picture(std::move(*picture), output, forcedOutExt.empty() ? extension(output) : forcedOutExt,
-                         scratch, extraArgs);
+                         scratch, extraArgs, ownWriter);
 }
 
 }  // namespace
@@ -159,8 +160,20 @@ int op35(int argc, char** argv, int, const char* ppmPath, const char* targetPath
     return convert(ppmPath, targetPath, {}, "wrl");
 }
 
-int op37(int, char**, const char*, const char* targetPath) {
-    return failed("Tmgraphc cannot write ACE-128/64 VBM files (" + std::string(targetPath ? targetPath : "") + ")");
+int op37(int argc, char** argv, const char* pbmPath, const char* targetPath) {
+    // The switches of the usual VBM converter: "-2" version 2 (plain), "-3" version 3 with
+    // run-length encoding, "-u" plain, "-c" run-length (version 3). The last one counts.
+    int version = 3;
+    bool runLength = true;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv && argv[i] ? argv[i] : "";
+        if (a == "-2") version = 2, runLength = false;
+        else if (a == "-3" || a == "-c") version = 3, runLength = true;
+        else if (a == "-u") runLength = false;
+        else return failed("Tmgraphc: unknown VBM switch \"" + a + "\"");
+    }
+    const Writer writer = version == 2 ? write_vbm_v2 : runLength ? write_vbm : write_vbm_plain;
+    return convert(pbmPath, targetPath, {}, "vbm", writer);
 }
 
 int op40(const char* pbmPath, const char* targetPath, int flag) {

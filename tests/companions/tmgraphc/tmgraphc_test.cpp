@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "legacy_tools.h"
 #include "tmgraphc/tmgraphc.h"
@@ -169,6 +170,99 @@ TEST_F(Tmgraphc, SfimageHoldsEveryPixelBottomRowFirst) {
     EXPECT_FALSE(in >> extra) << "more values than pixels";
 }
 
+// A VBM reader written from the format's description: header, run-length codes, the rows
+// (version 3 sets a bit for white, version 2 for black). The pixels as 0 black, 1 white.
+struct Vbm {
+    int version = 0, width = 0, height = 0;
+    std::vector<int> pixels;
+};
+std::optional<Vbm> read_vbm(const std::string& f) {
+    auto u8 = [&](size_t i) { return i < f.size() ? unsigned(uint8_t(f[i])) : 0x100u; };
+    if (f.compare(0, 3, "BM\xCB") != 0) return std::nullopt;
+    Vbm v;
+    v.version = int(u8(3));
+    v.width = int(u8(4) << 8 | u8(5));
+    v.height = int(u8(6) << 8 | u8(7));
+    size_t at = 8;
+    bool rle = false;
+    unsigned codes[5] = {0x100, 0x100, 0x100, 0x100, 0x100};
+    if (v.version == 3) {
+        rle = u8(8) == 1;
+        for (int i = 0; i < 5; ++i) codes[i] = u8(9 + size_t(i));
+        at = 18 + (u8(16) << 8 | u8(17));
+    } else if (v.version != 2) {
+        return std::nullopt;
+    }
+    std::string data;
+    while (at < f.size()) {
+        const unsigned b = u8(at++);
+        if (!rle) data += char(b);
+        else if (b == codes[0]) data.append(u8(at + 1), char(u8(at))), at += 2;
+        else if (b == codes[1]) data.append(u8(at++), '\0');
+        else if (b == codes[2]) data.append(u8(at++), '\xFF');
+        else if (b == codes[3]) data.append(2, '\0');
+        else if (b == codes[4]) data.append(2, '\xFF');
+        else data += char(b);
+    }
+    const size_t rowBytes = size_t(v.width + 7) / 8;
+    if (data.size() != rowBytes * size_t(v.height)) return std::nullopt;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            const bool set = uint8_t(data[size_t(y) * rowBytes + size_t(x / 8)]) & (0x80 >> (x % 8));
+            v.pixels.push_back(v.version == 3 ? set : !set);
+        }
+    return v;
+}
+
+TEST_F(Tmgraphc, VbmBitmapsInEveryVersionHoldEveryPixel) {
+    // Row bytes that are the run-length codes themselves, runs of 0x00, 0xFF and another
+    // byte, single bytes; an odd width for the padding.
+    const uint8_t table[] = {0x31, 0x8C, 0xCC, 0x39, 0x9C, 0x00, 0xFF, 0xFF, 0x55, 0x55, 0x55, 0x55, 0x55, 0x12};
+    const int n = int(sizeof table);
+    const Pattern p = [&](int x, int y) {
+        const bool white = table[size_t((y + x / 8 * (y % 3)) % n)] & (0x80 >> (x % 8));
+        return white ? kWhite : kBlack;
+    };
+    const int w = 8 * 30 + 5, h = 40;
+    write_pnm(at("src.pbm"), w, h, '4', p);
+    struct Case {
+        std::vector<const char*> args;
+        int version;
+        const char* name;
+    };
+    const Case cases[] = {{{"-3", "-c"}, 3, "rle.vbm"}, {{"-3", "-u"}, 3, "plain.vbm"}, {{"-2"}, 2, "v2.vbm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tram::ArgVector args;
+        for (const char* a : c.args) args.push(a);
+        ASSERT_EQ(tmgraphc::op37(args.count(), args.argv(), at("src.pbm").c_str(), at(c.name).c_str()), 0)
+            << tmgraphc::last_error();
+        auto v = read_vbm(read_bytes(at(c.name)));
+        ASSERT_TRUE(v.has_value()) << "not a VBM bitmap";
+        EXPECT_EQ(v->version, c.version);
+        ASSERT_EQ(v->width, w);
+        ASSERT_EQ(v->height, h);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) wrong += v->pixels[size_t(y * w + x)] != (p(x, y).r == 255);
+        EXPECT_EQ(wrong, 0);
+    }
+    // Runs shrink a picture of large areas.
+    write_pnm(at("areas.pbm"), 320, 200, '4', [](int x, int) { return x < 100 ? kBlack : kWhite; });
+    tram::ArgVector rle{"-3", "-c"}, plain{"-3", "-u"};
+    ASSERT_EQ(tmgraphc::op37(rle.count(), rle.argv(), at("areas.pbm").c_str(), at("areas.vbm").c_str()), 0);
+    ASSERT_EQ(tmgraphc::op37(plain.count(), plain.argv(), at("areas.pbm").c_str(), at("areas-u.vbm").c_str()), 0);
+    EXPECT_LT(fs::file_size(at("areas.vbm")) * 4, fs::file_size(at("areas-u.vbm")));
+    // Operation 1 writes the run-length form too.
+    ASSERT_EQ(tmgraphc::op1(at("src.pbm").c_str(), at("op1.vbm").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(read_bytes(at("op1.vbm")), read_bytes(at("rle.vbm")));
+    // An unknown switch: the reason, and no file.
+    tram::ArgVector odd{"-x"};
+    EXPECT_NE(tmgraphc::op37(odd.count(), odd.argv(), at("src.pbm").c_str(), at("odd.vbm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("-x"), std::string::npos);
+    EXPECT_FALSE(fs::exists(at("odd.vbm")));
+}
+
 TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
     write_pnm(at("src.pbm"), 160, 160, '4', [](int x, int y) { return x < 8 && y < 8 ? kBlack : kWhite; });
     for (int flag : {0, 1}) {
@@ -187,12 +281,9 @@ TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
 
 TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
     write_pnm(at("src.pbm"), 16, 16, '4', blocks({kBlack, kWhite}));
-    tram::ArgVector args{"-3", "-c"};
-    EXPECT_NE(tmgraphc::op37(args.count(), args.argv(), at("src.pbm").c_str(), at("x.vbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("VBM"), std::string::npos);
     EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.lff").c_str()), 0);
     EXPECT_NE(std::string(tmgraphc::last_error()).find("cannot write .lff"), std::string::npos);
-    EXPECT_FALSE(fs::exists(at("x.vbm")) || fs::exists(at("x.lff")));
+    EXPECT_FALSE(fs::exists(at("x.lff")));
 }
 
 // Doodle: load address, 1024 screen bytes (high nibble for set bits, low for clear), bitmap.
