@@ -166,9 +166,10 @@ TEST_F(LegacyBatch, APictureReachesEveryTmgraphcTarget) {
 
 TEST_F(LegacyBatch, TargetsNotBuiltOrNotReachedSayWhy) {
     write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
+    // VBM is written now (Tmgraphc 37): a version 3 bitmap of the picture's size.
     FileOutcome vbm = convert(at("pic.ppm"), {73, "VBM"});
-    EXPECT_EQ(vbm.status, FileStatus::NotWritten);
-    EXPECT_NE(vbm.reason.find("VBM"), std::string::npos) << vbm.reason;
+    ASSERT_EQ(vbm.status, FileStatus::Written) << vbm.reason;
+    EXPECT_EQ(read_bytes(vbm.target).substr(0, 8), std::string("BM\xCB\x03\x00\x40\x00\x28", 8));
     // A source Tmgraphc pre-converts reaches only some of its targets.
     ASSERT_EQ(tmgraphc::op1(at("pic.ppm").c_str(), at("pic.pi1").c_str()), 0);
     FileOutcome cmu = convert(at("pic.pi1"), {5, "CMU"});
