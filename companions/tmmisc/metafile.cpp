@@ -114,13 +114,6 @@ bool draw_svg(const std::string& svg, int width, int height, uint32_t* pixels) {
 
 }  // namespace
 
-void ensure_magick() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-}
-
 Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
     auto* m = new Metafile;
     if (!wmfPath || !read_file(wmfPath, m->bytes, kLimit) || m->bytes.size() < 18) {

@@ -27,6 +27,15 @@ bool write_bmp(const std::string& path, const Rgb& picture);
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb);
 // Starts the imaging library once for the codecs that use it.
 void ensure_magick();
+// A picture of at most 256 colours: RGB triples, and one index a pixel, top row first.
+struct IndexedPicture {
+    size_t width = 0, height = 0;
+    std::string palette;
+    std::string indices;
+};
+// The first picture of bytes read by the imaging library's coder ("BMP", "GIF" ...),
+// reduced to 256 colours when it has more.
+bool read_indexed(const std::string& bytes, const char* coder, IndexedPicture& picture);
 // Lower-case extension with its dot.
 std::string lower_extension(const std::string& path);
 
@@ -53,6 +62,9 @@ bool sit_screen(const uint8_t* data, size_t size, uint8_t screen[6912]);
 // each line's second half the low bytes of the 16-bit potential of its first half.
 bool gif_to_pot(const std::string& input, const std::string& output);
 bool pot_to_gif(const std::string& input, const std::string& output);
+// Alice Soft PMS pictures: 8-bit indexed (written and read) and 16-bit (read).
+bool picture_to_pms(const std::string& bytes, const std::string& output);
+bool pms_to_bmp(const std::string& bytes, const std::string& output);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.
 bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::string& output);
 

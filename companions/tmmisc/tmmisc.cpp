@@ -35,6 +35,11 @@ bool atari_iff(const std::string& b, const std::string& in, const std::string&, 
     return atari_to_iff(b, in, o);
 }
 
+bool bmp_pms(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return picture_to_pms(b, o);
+}
+bool pms_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return pms_to_bmp(b, o); }
+
 // Codecs whose library or program opens the files itself.
 using PathCodec = bool (*)(const std::string& input, const std::string& output);
 
@@ -64,6 +69,8 @@ constexpr Row kRows[] = {
     {".st4", ".fts", nullptr, sbig_to_fits}, {".st5", ".fts", nullptr, sbig_to_fits},
     {".st6", ".fts", nullptr, sbig_to_fits}, {".st7", ".fts", nullptr, sbig_to_fits},
     {".st8", ".fts", nullptr, sbig_to_fits},
+    {".bmp", ".pms", bmp_pms},
+    {".pms", ".bmp", pms_bmp},
     {".gif", ".pot", nullptr, gif_to_pot},
     {".pot", ".gif", nullptr, pot_to_gif},
     {".neo", ".iff", atari_iff}, {".pc1", ".iff", atari_iff}, {".pc3", ".iff", atari_iff},

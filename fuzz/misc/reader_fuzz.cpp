@@ -32,10 +32,11 @@ bool frame(void*, int, int width, int height, const uint8_t* rgb) {
 }
 #endif
 
-#if defined(TM_FUZZ_READER_clp) || defined(TM_FUZZ_READER_atari)
-std::string output_name() {
+#if defined(TM_FUZZ_READER_clp) || defined(TM_FUZZ_READER_atari) || defined(TM_FUZZ_READER_pot) || \
+    defined(TM_FUZZ_READER_pms)
+std::string output_name(const char* extension = ".bmp") {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmisc-fuzz-" + std::to_string(::getpid()) + ".bmp";
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmisc-fuzz-" + std::to_string(::getpid()) + extension;
 }
 #endif
 
@@ -62,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string out = output_name();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const char* ext : {".neo", ".pc1", ".pc2", ".pc3"}) tmmisc::atari_to_iff(bytes, ext, out);
+#elif defined(TM_FUZZ_READER_pot)
+    // The reader opens files: the input goes to one first.
+    static const std::string in = output_name(".pot"), out = output_name(".gif");
+    tmmisc::write_file(in, std::string(reinterpret_cast<const char*>(data), size));
+    tmmisc::pot_to_gif(in, out);
+#elif defined(TM_FUZZ_READER_pms)
+    static const std::string out = output_name();
+    tmmisc::pms_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
 #elif defined(TM_FUZZ_READER_clp)
     static const std::string out = output_name();
     tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);

@@ -435,6 +435,98 @@ TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
     }
 }
 
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += char(v);
+    return out;
+}
+
+// A PMS header: 8 or 16 bits, width x height, the data at dataAt, the palette or alpha at
+// extraAt.
+std::string pms_header(int bpp, uint32_t width, uint32_t height, uint32_t dataAt, uint32_t extraAt) {
+    std::string h = "PM";
+    put16(h, 1);
+    put16(h, 0x30);
+    h += char(bpp);
+    h.resize(24, '\0');
+    put32(h, width);
+    put32(h, height);
+    put32(h, dataAt);
+    put32(h, extraAt);
+    h.resize(0x30, '\0');
+    return h;
+}
+
+// Our PMS from a picture of 256 greys: escaped pixels, a copied line, runs; read back.
+TEST_F(TmmiscVendor, AliceSoftPmsRoundTrip) {
+    std::string ppm = "P6\n256 4\n255\n";
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 256; ++x) ppm += std::string(3, char(y < 2 ? x : 7));
+    write_bytes(dir_ / "src.ppm", ppm);
+    ASSERT_TRUE(magick({at("src.ppm"), "BMP3:" + at("src.bmp")}));
+    ASSERT_EQ(tmmisc::op1(at("src.bmp").c_str(), at("a.pms").c_str()), 1);
+    const std::string pms = read_bytes(dir_ / "a.pms");
+    ASSERT_GT(pms.size(), 0x30u + 768u);
+    EXPECT_EQ(pms.substr(0, 2), "PM");
+    EXPECT_EQ(int(pms[6]), 8);
+    EXPECT_LT(pms.size(), 0x30u + 768u + 300u);  // the copied line and the runs are coded short
+    ASSERT_EQ(tmmisc::op1(at("a.pms").c_str(), at("back.bmp").c_str()), 1);
+    EXPECT_EQ(size_of(at("back.bmp")), "256 4\n");
+    // The 8-bit BMP holds the picture's own 256 colours.
+    for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {249, 0}, {255, 1}, {250, 1}, {0, 3}, {200, 2}})
+        EXPECT_EQ(pixel(at("back.bmp"), x, y), pixel(at("src.bmp"), x, y)) << x << "," << y;
+    EXPECT_EQ(pixel(at("back.bmp"), 255, 0), "255,255,255");
+}
+
+// Every command of both depths, built from the format's description.
+TEST_F(TmmiscVendor, AliceSoftPmsCommandsOfBothDepths) {
+    std::string palette(768, '\0');
+    for (int i = 0; i < 256; ++i) palette[3 * size_t(i)] = char(i);  // index i: red i
+    // 6 x 3: line 0 "1 2 1 2 1 2" (a pair three times), line 1 "9 9 9 9 250 3" (a run of
+    // four, an escaped 250, a plain 3), line 2 from two lines above (3 pixels) then from
+    // the line above (3 pixels).
+    const std::string data = bytes({0xFC, 0, 1, 2, 0xFD, 0, 9, 0xF8, 0xFA, 3, 0xFE, 0, 0xFF, 0});
+    write_bytes(dir_ / "p8.pms", pms_header(8, 6, 3, 0x30 + 768, 0x30) + palette + data);
+    ASSERT_EQ(tmmisc::op1(at("p8.pms").c_str(), at("p8.bmp").c_str()), 1);
+    const int expect8[3][6] = {{1, 2, 1, 2, 1, 2}, {9, 9, 9, 9, 250, 3}, {1, 2, 1, 9, 250, 3}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(pixel(at("p8.bmp"), x, y), std::to_string(expect8[y][x]) + ",0,0") << x << "," << y;
+
+    // 16 bits, 3 x 2: line 0 pure red (F800), green (07E0) as two plain bytes... then
+    // blue (001F) escaped; line 1 above-right, above-left, and F9 with high bits of red.
+    const std::string d16 = bytes({
+        0x00, 0xF8,              // low byte 0x00 < 0xF8: pixel 0xF800
+        0xE0, 0x07,              // 0x07E0
+        0xF8, 0x1F, 0x00,        // escaped 0x001F
+        0xFA,                    // above-right of (0,1): (1,0) green
+        0xFB,                    // above-left of (1,1): (0,0) red
+        0xF9, 0x00, 0xE0, 0x00,  // one pixel: high bits 0xE0 -> 0xE000, low 0
+    });
+    write_bytes(dir_ / "p16.pms", pms_header(16, 3, 2, 0x30, 0) + d16);
+    ASSERT_EQ(tmmisc::op1(at("p16.pms").c_str(), at("p16.bmp").c_str()), 1);
+    EXPECT_EQ(pixel(at("p16.bmp"), 0, 0), "255,0,0");
+    EXPECT_EQ(pixel(at("p16.bmp"), 1, 0), "0,255,0");
+    EXPECT_EQ(pixel(at("p16.bmp"), 2, 0), "0,0,255");
+    EXPECT_EQ(pixel(at("p16.bmp"), 0, 1), "0,255,0");
+    EXPECT_EQ(pixel(at("p16.bmp"), 1, 1), "255,0,0");
+    EXPECT_EQ(pixel(at("p16.bmp"), 2, 1), std::to_string(28 * 255 / 31) + ",0,0");
+
+    // Cut short, a copy from above on the first line, a palette past the end, another
+    // depth, no PMS at all: nothing is written.
+    const std::string whole = pms_header(8, 6, 3, 0x30 + 768, 0x30) + palette + data;
+    write_bytes(dir_ / "cut.pms", whole.substr(0, whole.size() - 3));
+    write_bytes(dir_ / "above.pms", pms_header(8, 6, 3, 0x30 + 768, 0x30) + palette + bytes({0xFF, 0}) + data);
+    write_bytes(dir_ / "pal.pms", pms_header(8, 6, 3, 0x30 + 768, 0x30 + 768) + palette + data);
+    write_bytes(dir_ / "bpp.pms", pms_header(24, 6, 3, 0x30 + 768, 0x30) + palette + data);
+    write_bytes(dir_ / "none.pms", std::string(100, 'x'));
+    for (const char* name : {"cut", "above", "pal", "bpp", "none"}) {
+        const std::string in = at(std::string(name) + ".pms"), out = at(std::string(name) + ".bmp");
+        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_FALSE(fs::exists(out)) << name;
+    }
+}
+
 TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     std::string sbig = "ST-7 Image\n\rWidth = 4\n\rHeight = 3\n\rSat_level = 65535\n\rEnd\n\r\x1a";
     sbig.resize(2048, '\0');
