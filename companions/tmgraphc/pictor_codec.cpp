@@ -72,7 +72,6 @@ bool unpack(const Bytes& in, size_t at, size_t need, std::vector<uint8_t>& out, 
     const unsigned blocks = in.u16(at);
     at += 2;
     out.clear();
-    out.reserve(need);
     if (blocks == 0) {
         if (!in.has(at, need)) return fail(error, "the Pictor picture is shorter than its header says");
         for (size_t i = 0; i < need; ++i) out.push_back(in.u8(at + i));
