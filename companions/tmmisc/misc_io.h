@@ -65,6 +65,8 @@ bool pot_to_gif(const std::string& input, const std::string& output);
 // Alice Soft PMS pictures: 8-bit indexed (written and read) and 16-bit (read).
 bool picture_to_pms(const std::string& bytes, const std::string& output);
 bool pms_to_bmp(const std::string& bytes, const std::string& output);
+// The JPEG picture area of a Casio QV camera file.
+bool cam_to_jpeg(const std::string& bytes, const std::string& output);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.
 bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::string& output);
 

@@ -40,6 +40,8 @@ bool bmp_pms(const std::string& b, const std::string&, const std::string&, const
 }
 bool pms_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return pms_to_bmp(b, o); }
 
+bool cam_jpg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return cam_to_jpeg(b, o); }
+
 // Codecs whose library or program opens the files itself.
 using PathCodec = bool (*)(const std::string& input, const std::string& output);
 
@@ -69,6 +71,7 @@ constexpr Row kRows[] = {
     {".st4", ".fts", nullptr, sbig_to_fits}, {".st5", ".fts", nullptr, sbig_to_fits},
     {".st6", ".fts", nullptr, sbig_to_fits}, {".st7", ".fts", nullptr, sbig_to_fits},
     {".st8", ".fts", nullptr, sbig_to_fits},
+    {".cam", ".jpg", cam_jpg},
     {".bmp", ".pms", bmp_pms},
     {".pms", ".bmp", pms_bmp},
     {".gif", ".pot", nullptr, gif_to_pot},

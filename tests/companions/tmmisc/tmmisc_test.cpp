@@ -527,6 +527,44 @@ TEST_F(TmmiscVendor, AliceSoftPmsCommandsOfBothDepths) {
     }
 }
 
+// A Casio file built from its description: a comment, a thumbnail, then the JPEG picture.
+TEST_F(TmmiscVendor, CasioCameraFileGivesItsJpeg) {
+    ASSERT_TRUE(magick({"-size", "32x24", "xc:rgb(0,0,255)", at("shot.jpg")}));
+    const std::string jpeg = read_bytes(dir_ / "shot.jpg");
+    auto be = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) s += char(v >> (8 * i) & 0xFF);
+    };
+    auto cam = [&](const std::string& picture, uint32_t pictureLength) {
+        const std::string comment = "holiday", thumbnail(52 * 36 * 2, '\x10');
+        std::string c = "\x07\x20\x4D\x4D";
+        be(c, 3, 2);
+        for (auto [id, length] : {std::pair{1u, uint32_t(comment.size())}, {2u, uint32_t(thumbnail.size())},
+                                  {3u, pictureLength}}) {
+            be(c, id, 2);
+            be(c, length, 4);
+            c.append(10, '\0');
+        }
+        return c + comment + thumbnail + picture;
+    };
+    write_bytes(dir_ / "a.cam", cam(jpeg, uint32_t(jpeg.size())));
+    ASSERT_EQ(tmmisc::op1(at("a.cam").c_str(), at("a.jpg").c_str()), 1);
+    EXPECT_EQ(format_of(at("a.jpg")), "JPEG\n");
+    EXPECT_EQ(size_of(at("a.jpg")), "32 24\n");
+
+    // Cut short, an area longer than the file, a picture area that is no JPEG (the QV-10's
+    // own coding), no mark: nothing is written.
+    const std::string whole = cam(jpeg, uint32_t(jpeg.size()));
+    write_bytes(dir_ / "cut.cam", whole.substr(0, whole.size() - 10));
+    write_bytes(dir_ / "long.cam", cam(jpeg, 0xFFFFFF00u));
+    write_bytes(dir_ / "raw.cam", cam(std::string(500, '\x33'), 500));
+    write_bytes(dir_ / "none.cam", "\x07\x20MX" + whole.substr(4));
+    for (const char* name : {"cut", "long", "raw", "none"}) {
+        const std::string in = at(std::string(name) + ".cam"), out = at(std::string(name) + ".jpg");
+        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_FALSE(fs::exists(out)) << name;
+    }
+}
+
 TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     std::string sbig = "ST-7 Image\n\rWidth = 4\n\rHeight = 3\n\rSat_level = 65535\n\rEnd\n\r\x1a";
     sbig.resize(2048, '\0');
