@@ -28,6 +28,8 @@ std::optional<Picture> read_afli(const std::string&, std::string*);
 std::optional<Picture> read_psion_pic(const std::string&, std::string*);
 std::optional<Picture> read_biorad_pic(const std::string&, std::string*);
 std::optional<Picture> read_pic(const std::string&, std::string*);
+// Printfox / Pagefox picture of a .bin file (the 640 × 400 page "G", a 320 × 200 screen "B").
+std::optional<Picture> read_printfox(const std::string&, std::string*);
 // Pictor / PC Paint picture (the colour .pic kind, magic 0x1234).
 std::optional<Picture> read_pictor_pic(const std::string&, std::string*);
 // ZX Spectrum screen dump (256 × 192, 6912 bytes).

@@ -32,6 +32,7 @@ const std::vector<FileType>& file_types() {
         {"doo", "Doodle", nullptr, read_doodle, nullptr, Kind::Colour, nullptr, {}},
         {"fli", "FLI", nullptr, read_fli, nullptr, Kind::Colour, nullptr, {}},
         {"afl", "AFLI", nullptr, read_afli, nullptr, Kind::Colour, nullptr, {}},
+        {"bin", "Printfox/Pagefox picture", nullptr, read_printfox, nullptr, Kind::Bit, nullptr, {}},
         {"pic", "Psion bitmap, Bio-Rad image or Pictor picture", nullptr, read_pic, nullptr, Kind::Bit, nullptr, {}},
         {"scr", "ZX Spectrum screen", nullptr, read_zx_screen, nullptr, Kind::Colour, write_zx_screen, {}},
         {"tap", "ZX Spectrum tape", nullptr, nullptr, nullptr, Kind::Colour, write_zx_tape, {}},

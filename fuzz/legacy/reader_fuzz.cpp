@@ -24,6 +24,7 @@ namespace {
 #define TM_READER_OF_afli tmgraphc::read_afli, nullptr
 #define TM_READER_OF_pic tmgraphc::read_pic, nullptr
 #define TM_READER_OF_pictor tmgraphc::read_pictor_pic, nullptr
+#define TM_READER_OF_printfox tmgraphc::read_printfox, nullptr
 #define TM_READER_(r) TM_READER_OF_##r
 #define TM_READER(r) TM_READER_(r)
 

@@ -455,6 +455,29 @@ TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
     }
 }
 
+// Printfox/Pagefox .bin: "G", then 80 × 50 cells of eight bytes (set bits black), with
+// runs of 0x9B, a 16-bit count (low byte first) and the byte.
+TEST_F(Tmgraphc, PrintfoxPageFromItsDescription) {
+    std::string bin = "G";
+    bin += "\xF0\x01";                                // cell (0, 0), lines 0 and 1
+    bin += std::string("\x9B\x06\x00\x00", 4);        // lines 2 to 7 white
+    bin += std::string("\x9B\x06\x00\xFF", 4) + std::string(2, '\0');  // cell (1, 0): six black lines
+    bin += std::string("\x9B\xF0\x7C\x00", 4);        // the other 32000 - 16 = 31984 bytes white
+    write_bytes(at("page.bin"), bin);
+    ASSERT_EQ(tmgraphc::op1(at("page.bin").c_str(), at("page.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("page.pbm")), "PBM 640x400");
+    const std::string rgb = rgb_of(at("page.pbm"));
+    auto black = [&](int x, int y) { return rgb[size_t(y * 640 + x) * 3] == '\0'; };
+    EXPECT_TRUE(black(0, 0) && black(3, 0) && !black(4, 0));
+    EXPECT_TRUE(black(7, 1) && !black(6, 1) && !black(0, 2));
+    EXPECT_TRUE(black(8, 0) && black(15, 5) && !black(8, 6));
+    EXPECT_FALSE(black(639, 399) || black(16, 0) || black(0, 8));
+    // Only the Printfox kinds of .bin are known.
+    write_bytes(at("other.bin"), std::string("\x01\x08\x00\x00", 4));
+    EXPECT_NE(tmgraphc::op1(at("other.bin").c_str(), at("other.pbm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("Printfox"), std::string::npos);
+}
+
 // A tape of two standard blocks (header, then the screen), each checked by its XOR byte.
 TEST_F(Tmgraphc, BmpToSpectrumTape) {
     const Pattern halves = [](int x, int y) { return (x % 8 < 3) != (y % 16 < 8) ? kBlack : kWhite; };
@@ -528,6 +551,9 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"run-pictor.pic", pictor_header(8, 8, 0x01, 0, "") + std::string("\x01\x00\x07\x00\x08\x00\xAA\xAA\x00", 9)},
         {"palette-pictor.pic", pictor_header(8, 8, 0x08, 4, "").substr(0, 15) + "\x00\x03"},
         {"layout-pictor.pic", pictor_header(8, 8, 0x23, 0, "") + std::string(100, '\0')},
+        {"short-printfox.bin", "G" + std::string(31999, '\0')},
+        {"run-printfox.bin", std::string("G\x9B\x10", 3)},
+        {"empty.bin", ""},
         {"old-pictor.pic", std::string("\x34\x12\x08\x00\x08\x00", 6) + std::string(40, '\0')},
     };
     for (const Corrupt& c : cases) {
