@@ -70,6 +70,26 @@ std::string lower_extension(const std::string& path) {
     return ext;
 }
 
+bool dib_to_bmp(const std::string& dib, const std::string& output) {
+    const auto* h = reinterpret_cast<const uint8_t*>(dib.data());
+    const size_t length = dib.size();
+    if (length < 40) return false;
+    auto u32 = [&](size_t at) { return uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 | uint32_t(h[at + 3]) << 24; };
+    const uint32_t header = u32(0), bpp = uint32_t(h[14] | h[15] << 8), compression = u32(16);
+    uint32_t colours = u32(32);
+    if (header < 40 || header > length) return false;
+    if (bpp <= 8 && colours == 0) colours = 1u << bpp;
+    if (bpp > 8) colours = 0;
+    const uint32_t masks = compression == 3 && header == 40 ? 12 : 0;
+    const uint64_t bits = 14ull + header + masks + 4ull * colours;
+    if (bits > 14ull + length) return false;
+    std::string out = "BM";
+    put32(out, uint32_t(14 + length));
+    put32(out, 0);
+    put32(out, uint32_t(bits));
+    return write_file(output, out + dib);
+}
+
 // A Windows clipboard file: [id][count], then one entry per format (Windows 3.1:
 // 16-bit format id, NT: 32-bit id and a wide name); CF_DIB (8) is a BMP without its
 // file header.
@@ -89,22 +109,8 @@ bool clipboard_to_bmp(const std::string& bytes, const std::string& output) {
         const size_t at = nt ? e + 4 : e + 2;
         const uint32_t length = u32(at), offset = u32(at + 4);
         if (format != 8) continue;
-        if (offset > size || length > size - offset || length < 40) return false;
-        const uint8_t* h = d + offset;
-        const uint32_t header = u32(offset), bpp = uint32_t(h[14] | h[15] << 8), compression = u32(offset + 16);
-        uint32_t colours = u32(offset + 32);
-        if (header < 40 || header > length) return false;
-        if (bpp <= 8 && colours == 0) colours = 1u << bpp;
-        if (bpp > 8) colours = 0;
-        const uint32_t masks = compression == 3 && header == 40 ? 12 : 0;
-        const uint64_t bits = 14ull + header + masks + 4ull * colours;
-        if (bits > 14ull + length) return false;
-        std::string out = "BM";
-        put32(out, 14 + length);
-        put32(out, 0);
-        put32(out, uint32_t(bits));
-        out.append(bytes, offset, length);
-        return write_file(output, out);
+        if (offset > size || length > size - offset) return false;
+        return dib_to_bmp(bytes.substr(offset, length), output);
     }
     return false;
 }

@@ -44,6 +44,8 @@ bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std
 bool tap_to_scr(const std::string& bytes, const std::string& output);
 bool scr_to_prg(const std::string& bytes, const std::string& output);
 bool prg_to_snapshot(const std::string& bytes, const std::string& ext, const std::string& output);
+// A device-independent bitmap (BITMAPINFOHEADER, colours, bits) as a BMP file.
+bool dib_to_bmp(const std::string& dib, const std::string& output);
 bool clipboard_to_bmp(const std::string& bytes, const std::string& output);
 bool sbig_to_fits(const std::string& input, const std::string& output);
 // The Spectrum memory image (48K from 0x4000) that scr_to_prg writes: the screen, and at
@@ -65,6 +67,8 @@ bool pot_to_gif(const std::string& input, const std::string& output);
 // Alice Soft PMS pictures: 8-bit indexed (written and read) and 16-bit (read).
 bool picture_to_pms(const std::string& bytes, const std::string& output);
 bool pms_to_bmp(const std::string& bytes, const std::string& output);
+// The preview bitmap (DISP chunk) of a Corel RIFF file: .cdr, .cmx, .pat.
+bool corel_preview_to_bmp(const std::string& bytes, const std::string& output);
 // The JPEG picture area of a Casio QV camera file.
 bool cam_to_jpeg(const std::string& bytes, const std::string& output);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.

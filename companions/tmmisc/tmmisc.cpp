@@ -42,6 +42,10 @@ bool pms_bmp(const std::string& b, const std::string&, const std::string&, const
 
 bool cam_jpg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return cam_to_jpeg(b, o); }
 
+bool corel_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return corel_preview_to_bmp(b, o);
+}
+
 // Codecs whose library or program opens the files itself.
 using PathCodec = bool (*)(const std::string& input, const std::string& output);
 
@@ -72,6 +76,9 @@ constexpr Row kRows[] = {
     {".st6", ".fts", nullptr, sbig_to_fits}, {".st7", ".fts", nullptr, sbig_to_fits},
     {".st8", ".fts", nullptr, sbig_to_fits},
     {".cam", ".jpg", cam_jpg},
+    {".cdr", ".bmp", corel_bmp},
+    {".cmx", ".bmp", corel_bmp},
+    {".pat", ".bmp", corel_bmp},
     {".bmp", ".pms", bmp_pms},
     {".pms", ".bmp", pms_bmp},
     {".gif", ".pot", nullptr, gif_to_pot},

@@ -565,6 +565,47 @@ TEST_F(TmmiscVendor, CasioCameraFileGivesItsJpeg) {
     }
 }
 
+// Corel RIFF files built from the chunk layout: the preview's bitmap is what comes out.
+TEST_F(TmmiscVendor, CorelRiffFilesGiveTheirPreview) {
+    ASSERT_TRUE(magick({"-size", "9x5", "xc:rgb(255,0,0)", "-fill", "rgb(0,0,255)", "-draw", "point 8,4",
+                        "BMP3:" + at("preview.bmp")}));
+    const std::string dib = read_bytes(dir_ / "preview.bmp").substr(14);
+    auto chunk = [](const std::string& id, const std::string& body) {
+        std::string c = id;
+        put32(c, uint32_t(body.size()));
+        c += body;
+        if (body.size() & 1) c += '\0';
+        return c;
+    };
+    auto riff = [&](const std::string& form, const std::string& body) { return chunk("RIFF", form + body); };
+    const std::string disp = chunk("DISP", std::string("\x01\0\0\0", 4) + dib);
+    // A drawing: its version (odd-sized), then the preview inside a list, then the pages.
+    write_bytes(dir_ / "a.cdr", riff("CDR5", chunk("vrsn", "\x05") + chunk("LIST", "doc " + chunk("mcfg", "xx") + disp) +
+                                                 chunk("LIST", "page" + chunk("obj ", "123"))));
+    write_bytes(dir_ / "a.cmx", riff("CMX1", chunk("cont", "header") + disp));
+    write_bytes(dir_ / "a.pat", riff("CDR6", disp));
+    for (const char* name : {"a.cdr", "a.cmx", "a.pat"}) {
+        const std::string bmp = at(std::string(name) + ".bmp");
+        ASSERT_EQ(tmmisc::op1(at(name).c_str(), bmp.c_str()), 1) << name;
+        EXPECT_EQ(size_of(bmp), "9 5\n") << name;
+        EXPECT_EQ(pixel(bmp, 0, 0), "255,0,0") << name;
+        EXPECT_EQ(pixel(bmp, 8, 4), "0,0,255") << name;
+    }
+    // No preview, a chunk running past its list, a preview that is no bitmap, no RIFF:
+    // nothing is written.
+    write_bytes(dir_ / "none.cdr", riff("CDR5", chunk("vrsn", "\x05")));
+    std::string past = riff("CDR5", chunk("LIST", "doc " + disp));
+    past[12 + 4] = char(0x10);  // the list now claims fewer bytes than its preview
+    write_bytes(dir_ / "past.cdr", past);
+    write_bytes(dir_ / "junk.cdr", riff("CDR5", chunk("DISP", std::string(60, '\x07'))));
+    write_bytes(dir_ / "other.cdr", "WL" + std::string(100, '\0'));
+    for (const char* name : {"none", "past", "junk", "other"}) {
+        const std::string in = at(std::string(name) + ".cdr"), out = at(std::string(name) + ".bmp");
+        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_FALSE(fs::exists(out)) << name;
+    }
+}
+
 TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     std::string sbig = "ST-7 Image\n\rWidth = 4\n\rHeight = 3\n\rSat_level = 65535\n\rEnd\n\r\x1a";
     sbig.resize(2048, '\0');
