@@ -86,6 +86,24 @@ std::string writer_of(const Resolved& r, const std::string& name) {
     return magick;
 }
 
+// A page geometry with an offset only ("+0+0", as an empty page format gives it) leaves
+// the PDF and PostScript writers without a page size: they then take an unset one and
+// write a page of any size, which no reader opens. Each page takes its picture's size,
+// widened by the offset so that the whole picture stays on it.
+void size_pages_by_pictures(::ImageInfo* ii, ::Image* images) {
+    if (ii->page == nullptr) return;
+    RectangleInfo offset{};
+    const MagickStatusType flags = ParseAbsoluteGeometry(ii->page, &offset);
+    if ((flags & WidthValue) && (flags & HeightValue)) return;
+    for (::Image* p = images; p; p = p->next) {
+        p->page.width = p->columns + static_cast<size_t>(offset.x < 0 ? -offset.x : offset.x);
+        p->page.height = p->rows + static_cast<size_t>(offset.y < 0 ? -offset.y : offset.y);
+        p->page.x = offset.x;
+        p->page.y = offset.y;
+    }
+    ii->page = DestroyString(ii->page);
+}
+
 }  // namespace
 
 ::ImageInfo* magick_info(const tmgraph::ImageInfo& info) {
@@ -291,6 +309,7 @@ int WriteImage(ImageInfo* info, Image* image) {
 
     ::ImageInfo* ii = magick_info(*info);
     ii->adjoin = adjoin ? MagickTrue : MagickFalse;
+    size_pages_by_pictures(ii, images);
     if (r.row && r.row->trueColour) ii->type = TrueColorType;
     Deadline deadline;
     deadline.attach(images);

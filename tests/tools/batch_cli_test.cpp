@@ -118,6 +118,28 @@ TEST_F(BatchCli, SingleTargetGifAndPdfHoldEveryFile) {
     EXPECT_EQ(batch({"--to", "PNG", "--single", "album", "--out", out(), in("a.png")}).status, 2);
 }
 
+TEST_F(BatchCli, ASingleTargetPdfReadsBackPageByPage) {
+    picture("a.png", "red-blue");
+    picture("b.png", "green-yellow");
+    // The stored page format, and none: each page then takes its picture's size.
+    struct Case {
+        const char* set;
+        const char* page;  // identify's "%m %w %h" of every page read back
+    } cases[] = {{"PDF/formatPage=tabloid", "PNG 792 1224"}, {"PDF/formatPage=", "PNG 40 30"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        fs::remove_all(out());
+        ProgramRun pdf = batch({"--to", "PDF", "--single", "all", "--set", c.set, "--out", out(), in("a.png"),
+                                in("b.png")});
+        ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
+        ASSERT_EQ(pdf_pages(out("all.pdf")), 2);
+        ProgramRun back = batch({"--to", "PNG", "--extract-all", "--out", out("back"), out("all.pdf")});
+        ASSERT_EQ(back.status, 0) << back.out << back.err;
+        for (const char* page : {"all0000.png", "all0001.png"})
+            EXPECT_EQ(identify(out("back/") + page), std::vector<std::string>{c.page}) << page;
+    }
+}
+
 TEST_F(BatchCli, ExistingTargetOverwriteSkipRename) {
     picture("a.png");
     fs::create_directories(out());

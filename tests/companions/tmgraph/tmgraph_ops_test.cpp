@@ -207,3 +207,33 @@ TEST(TmgraphFax, GroupThreeFilesAreFaxWideBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// An offset without a page format ("+0+0") must still give each page a size: the PDF
+// writer would otherwise take an unset one, and no reader opens the file.
+TEST(TmgraphPage, AnOffsetAloneGivesEachPageItsPicturesSize) {
+    std::string dir = make_folder("page-offset");
+    tmgraph::Image* pages = tmgraph::AppendImageList(read("rose:"), read("logo:"));
+    ASSERT_EQ(tmgraph::GetImageListLength(pages), 2u);
+    tmgraph::ImageInfo info;
+    tmgraph::GetImageInfo(&info);
+    info.filename = "PDF:" + dir + "/two.pdf";
+    tmgraph::SetImageInfo(&info, 1);
+    info.page = tmgraph::PostscriptGeometry("+0+0");
+    for (tmgraph::Image* p = pages; p; p = tmgraph::NextImage(p)) tmgraph::SetImageFileName(p, info.filename);
+    ASSERT_EQ(tmgraph::WriteImage(&info, pages), 1) << tmgraph::LastError();
+    tmgraph::DestroyImage(pages);
+
+    ProgramRun sizes = run_program({"pdfinfo", "-f", "1", "-l", "2", dir + "/two.pdf"});
+    ASSERT_EQ(sizes.status, 0) << sizes.err;
+    EXPECT_NE(sizes.out.find("Page    1 size:  70 x 46 pts"), std::string::npos) << sizes.out;
+    EXPECT_NE(sizes.out.find("Page    2 size:  640 x 480 pts"), std::string::npos) << sizes.out;
+    tmgraph::Image* back = read(dir + "/two.pdf");
+    ASSERT_NE(back, nullptr) << tmgraph::LastError();
+    EXPECT_EQ(tmgraph::GetImageListLength(back), 2u);
+    EXPECT_EQ(tmgraph::ImageColumns(back), 70u);
+    tmgraph::DestroyImage(back);
+}
+
+}  // namespace
