@@ -2,29 +2,18 @@
 // picture the bitmap library reads, then the bitmap library writes the target) and
 // TargetRoute 1 from SourceRoute 2 (the bitmap library makes a BMP the imaging library
 // reads).
-#include <cctype>
 #include <cstdio>
 #include <set>
 
-#include "convert/driver_texts.h"
 #include "convert/imaging.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/route_bitmap.h"
+#include "convert/route_chain.h"
+#include "convert/route_misc.h"
 
 namespace tram {
 namespace {
-
-// The links of a chain that other companions carry and that are not built yet:
-// the user is told as the driver tells of a row without a route.
-RouteOutcome not_built(BatchHost& host, const BatchFile& file, const std::string& through) {
-    std::string format = paths::extension_of(file.target);
-    if (!format.empty()) format.erase(0, 1);
-    for (auto& c : format) c = char(std::toupper(static_cast<unsigned char>(c)));
-    host.tell(route_not_built_text(file.displaySource, format, through), BoxIcon::Error);
-    return RouteOutcome::failed("the conversion to " + format + " through " + through +
-                                " is not available yet");
-}
 
 RouteOutcome imaging_failed(const ImagingRoute& route, int rc, const std::string& what) {
     if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
@@ -68,58 +57,128 @@ RouteOutcome write_pages(BatchState& state, const Settings& settings, BatchHost&
 
 }  // namespace
 
-RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    const FormatCode savedTarget = state.targetCode;
-    const bool pdf = file.sourceRoute == 1 && file.sourceCode == kPdfCode;
-    std::optional<FolderSnapshot> pagesBefore;
+namespace {
 
+// The imaging library writes output as a BMP of the depth the target takes. KIPS holds
+// only 8-bit pictures, so it gets 256 colours as IAX does: a 24-bit BMP could never pass
+// the bitmap library's depth test. The user's BMP options and the target FormatCode are
+// given back afterwards, so that a later BMP target is written as configured.
+int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
+                   const std::string& input, const std::string& output, bool report, std::string* reason) {
+    const FormatCode target = state.targetCode;
+    const BmpSettings userBmp = settings.bmp;
+    if (target == kIaxCode || target == kKpsCode) {
+        settings.bmp.nbcolors = 256;
+    } else if (target == kImgCode) {
+        settings.bmp.nbcolors = 2;
+        settings.bmp.compress = 0;
+    } else {
+        settings.bmp.nbcolors = 255;
+    }
+    state.targetCode = kBmpCode;
+    settings.bmp.width = 0;
+    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    const int rc = imaging_convert(route, input, output, report);
+    state.targetCode = target;
+    settings.bmp = userBmp;
+    if ((rc != kImagingWritten || !paths::is_file(output)) && reason)
+        *reason = imaging_failed(route, rc, "the imaging library could not read " + file.displaySource).reason;
+    return rc;
+}
+
+// The current source, which the imaging library reads, becomes work file A.
+RouteOutcome bmp_as_current(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    std::string reason;
+    if (imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, &reason) !=
+            kImagingWritten ||
+        !paths::is_file(state.workA))
+        return RouteOutcome::failed(reason);
+    file.currentSource = state.workA;
+    return RouteOutcome::written();
+}
+
+// FLC and FLI animations: every frame Tmmisc 5 writes, 1 to n, becomes a BMP and then the
+// target "<target folder>/<target base>.%04d<ext>" of its number. Frame n is converted as
+// well: the frames are counted from 1, so n is the last one, not one past it.
+RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    std::vector<std::string> frames;
+    RouteOutcome got = flc_frame_files(state, host, file, frames);
+    if (got.status != RouteStatus::Written) return got;
+    const int n = int(frames.size());
+    if (ProgressDialog* p = host.progress()) {
+        p->setFileBarRange(n);
+        p->command(kCmdFileProgress, 0);
+    }
+    const paths::PathParts t = paths::split(file.target);
+    int written = 0;
+    std::string reason;
+    for (int k = 1; k <= n; ++k) {
+        const std::string& frame = frames[size_t(k - 1)];
+        const std::string bmp = paths::join(paths::folder_of(frame), paths::base_name(frame) + ".bmp");
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", k);
+        const std::string target = numbered_path(t.folder, t.base, ".", number, t.extension);
+        const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &reason);
+        paths::remove_file(frame);
+        if (rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &reason)) ++written;
+        paths::remove_file(bmp);
+        if (rc == kImagingCancel) break;
+        if (ProgressDialog* p = host.progress()) {
+            p->setText(kCtlProgressText, frame_progress_text(k, n));
+            p->command(kCmdFileProgress, k);
+        }
+    }
+    for (const auto& frame : frames) paths::remove_file(frame);
+    state.multiFrameCount = n;
+    if (written == n) return RouteOutcome::written();
+    return RouteOutcome::failed(std::to_string(n - written) + " of its " + std::to_string(n) +
+                                " frames could not be written" + (reason.empty() ? "" : ": " + reason));
+}
+
+}  // namespace
+
+RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    const FormatCode target = state.targetCode;
     switch (file.sourceRoute) {
     case 1: {
-        // The imaging library writes work file A as a BMP of the depth the target takes.
-        // KIPS holds only 8-bit pictures, so it gets 256 colours as IAX does: a 24-bit BMP
-        // could never pass the bitmap library's depth test. The user's BMP options are
-        // given back afterwards, so that a later BMP target is written as configured.
-        const BmpSettings userBmp = settings.bmp;
-        if (savedTarget == kIaxCode || savedTarget == kKpsCode) {
-            settings.bmp.nbcolors = 256;
-        } else if (savedTarget == kImgCode) {
-            settings.bmp.nbcolors = 2;
-            settings.bmp.compress = 0;
-        } else {
-            settings.bmp.nbcolors = 255;
+        if (file.sourceCode != kPdfCode) {
+            RouteOutcome ready = bmp_as_current(state, settings, host, file);
+            if (ready.status != RouteStatus::Written) return ready;
+            break;
         }
-        if (pdf) {
-            state.extractAll = true;
-            pagesBefore = FolderSnapshot::take(file.targetFolder, file.currentSource, "*.bmp");
-        }
-        state.targetCode = kBmpCode;
-        settings.bmp.width = 0;
-        ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
-        const int rc = imaging_convert(route, file.currentSource, state.workA, true);
-        state.targetCode = savedTarget;
-        settings.bmp = userBmp;
-        if (pdf) {
-            std::vector<std::string> pages;
-            list_written_files(pages, *pagesBefore);
-            return write_pages(state, settings, host, file, pages);
-        }
-        if (rc != kImagingWritten || !paths::is_file(state.workA))
-            return imaging_failed(route, rc, "the imaging library could not read " + file.displaySource);
-        file.currentSource = state.workA;
-        break;
+        // Every page the imaging library writes into the target folder for this source.
+        state.extractAll = true;
+        const FolderSnapshot before = FolderSnapshot::take(file.targetFolder, file.currentSource, "*.bmp");
+        imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, nullptr);
+        std::vector<std::string> pages;
+        list_written_files(pages, before);
+        return write_pages(state, settings, host, file, pages);
     }
     case 2:
         // IAX holds grey levels; IMG is written from the 16 VGA colours.
-        if (savedTarget == kIaxCode || savedTarget == kImgCode) {
-            if (!bitmap_command(savedTarget == kIaxCode ? "8g" : "vga", file.currentSource, state.workA))
+        if (target == kIaxCode || target == kImgCode) {
+            if (!bitmap_command(target == kIaxCode ? "8g" : "vga", file.currentSource, state.workA))
                 return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
             file.currentSource = state.workA;
         }
         break;
-    case 3:
-        return not_built(host, file, "a Tmgraphc or Tmhpgl pre-conversion");
-    case 6:
-        return not_built(host, file, "a Tmmisc, Tmdib or metafile pre-conversion");
+    case 3: {
+        // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
+        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, 2);
+        if (pre.status != RouteStatus::Written) return pre;
+        RouteOutcome ready = bmp_as_current(state, settings, host, file);
+        if (ready.status != RouteStatus::Written) return ready;
+        break;
+    }
+    case 6: {
+        if (file.sourceCode == kFlcCode) return write_frames(state, settings, host, file);
+        // Tmmisc or the metafile renderer makes a picture, the imaging library the BMP.
+        RouteOutcome pre = misc_preconvert(state, settings, host, file);
+        if (pre.status != RouteStatus::Written) return pre;
+        RouteOutcome ready = bmp_as_current(state, settings, host, file);
+        if (ready.status != RouteStatus::Written) return ready;
+        break;
+    }
     default:
         return RouteOutcome::failed("no route brings this source to the bitmap library");
     }

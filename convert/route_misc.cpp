@@ -91,30 +91,12 @@ RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& 
     return outcome;
 }
 
-// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1 and
-// returns their number n; the targets are numbered the same way, 1 to n.
+// The frame targets are numbered here; with the extract-all flag the imaging library
+// would number each of them again ("x.00010000.png").
 RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    const std::string stem = in_temp(state, file.currentSource, "");
-    ArgVector args{"Tramorine", file.currentSource, stem + ".ppm"};
-    int n = tmmisc::op5(args.count(), args.argv());
-    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
-    if (n > SelectionList::kCapacity) {
-        host.tell(frames_cut_text(file.displaySource, SelectionList::kCapacity, n), BoxIcon::Warning);
-        for (int k = SelectionList::kCapacity + 1; k <= n; ++k) {
-            char number[16];
-            std::snprintf(number, sizeof number, ".%04d.ppm", k);
-            paths::remove_file(stem + number);
-        }
-        n = SelectionList::kCapacity;
-    }
-    // The frame targets are numbered here; with the extract-all flag the imaging library
-    // would number each of them again ("x.00010000.png").
     std::vector<std::string> frames;
-    for (int k = 1; k <= n; ++k) {
-        char number[16];
-        std::snprintf(number, sizeof number, ".%04d.ppm", k);
-        frames.push_back(stem + number);
-    }
+    RouteOutcome got = flc_frame_files(state, host, file, frames);
+    if (got.status != RouteStatus::Written) return got;
     return convert_frames(state, settings, host, file, frames, ".", 1, "%04d");
 }
 
@@ -142,6 +124,30 @@ bool picture_to_tape(const std::string& input, const std::string& tap) {
 }
 
 }  // namespace
+
+RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const BatchFile& file,
+                             std::vector<std::string>& frames) {
+    const std::string stem = in_temp(state, file.currentSource, "");
+    ArgVector args{"Tramorine", file.currentSource, stem + ".ppm"};
+    int n = tmmisc::op5(args.count(), args.argv());
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
+    if (n > SelectionList::kCapacity) {
+        host.tell(frames_cut_text(file.displaySource, SelectionList::kCapacity, n), BoxIcon::Warning);
+        for (int k = SelectionList::kCapacity + 1; k <= n; ++k) {
+            char number[16];
+            std::snprintf(number, sizeof number, ".%04d.ppm", k);
+            paths::remove_file(stem + number);
+        }
+        n = SelectionList::kCapacity;
+    }
+    frames.clear();
+    for (int k = 1; k <= n; ++k) {
+        char number[16];
+        std::snprintf(number, sizeof number, ".%04d.ppm", k);
+        frames.push_back(stem + number);
+    }
+    return RouteOutcome::written();
+}
 
 RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, BatchFile& file) {
     if (file.sourceCode == kEmfCode || file.sourceCode == kWmfCode) return preconvert_metafile(state, host, file);

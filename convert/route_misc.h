@@ -42,6 +42,12 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
 // work file is there; Skipped when the user cancelled the WMF size prompt.
 RouteOutcome misc_preconvert(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file);
 
+// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1 and
+// returns their number n; frames receives the paths of frames 1 to n (cut, with a warning,
+// to what a SelectionList holds). Failed when no frame could be read.
+RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const BatchFile& file,
+                             std::vector<std::string>& frames);
+
 // TargetRoute 1 from SourceRoute 1: the special sources, else the imaging library.
 RouteOutcome route_special_sources(BatchState&, Settings&, BatchHost&, BatchFile&);
 // TargetRoute 1 from SourceRoute 6: a pre-conversion, then the imaging library; FLC frames.

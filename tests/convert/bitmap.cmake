@@ -3,9 +3,12 @@
 tm_add_test(NAME bitmap_route_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_convert_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_route_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_chain_test.cpp
   LIBS tm_convert tm_test_support)
 target_include_directories(bitmap_route_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/driver
-                           ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb)
+                           ${CMAKE_CURRENT_LIST_DIR}/misc
+                           ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphb
+                           ${CMAKE_SOURCE_DIR}/tests/companions/tmmisc)
 if(TARGET tramorine-batch)
   tm_add_test(NAME bitmap_batch_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bitmap/bitmap_batch_test.cpp

@@ -1,5 +1,5 @@
 // The routes through the bitmap library, called as the driver calls them: TargetRoute 2
-// from imaging-library, bitmap-library and not-yet-built sources, PDF pages one file per
+// from imaging-library and bitmap-library sources, PDF pages one file per
 // page, and TargetRoute 1 from bitmap-library sources with its single-target variant.
 #include "bitmap_files.h"
 #include "catalogue/catalogue.h"
@@ -129,21 +129,6 @@ TEST_F(BitmapRoute, BitmapSourcesAreMappedForIaxAndImgAndTakenAsTheyAreOtherwise
     EXPECT_EQ(o.status, RouteStatus::NotWritten);
     EXPECT_FALSE(fs::exists(out("pic.kps")));
     EXPECT_FALSE(fs::exists(out("pic.pal")));
-}
-
-TEST_F(BitmapRoute, SourcesOfOtherCompanionsTellThatTheirRouteIsNotBuilt) {
-    std::ofstream(at("pic.pi1")) << std::string(32034, '\0');
-    BatchFile f = file_for(at("pic.pi1"), "pic.iff", tram::kIffCode);
-    f.sourceRoute = 3;
-    tram::RouteOutcome o = to_bitmap_target(f);
-    EXPECT_EQ(o.status, RouteStatus::NotWritten);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].text.find("is not available yet"), std::string::npos) << host.messages[0].text;
-    EXPECT_EQ(host.messages[0].icon, tram::BoxIcon::Error);
-    f.sourceRoute = 6;
-    EXPECT_EQ(to_bitmap_target(f).status, RouteStatus::NotWritten);
-    EXPECT_EQ(host.messages.size(), 2u);
-    EXPECT_TRUE(written().empty());
 }
 
 TEST_F(BitmapRoute, PdfPagesBecomeOneTargetEach) {
