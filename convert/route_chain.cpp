@@ -12,6 +12,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/route_bitmap.h"
+#include "convert/route_misc.h"
 
 namespace tram {
 namespace {
@@ -110,12 +111,6 @@ int imaging_as(BatchState& state, const Settings& settings, BatchHost& host, con
     return rc;
 }
 
-RouteOutcome not_built(BatchHost& host, const BatchFile& file, const std::string& through) {
-    const std::string format = upper_format(file.target);
-    host.tell(route_not_built_text(file.displaySource, format, through), BoxIcon::Error);
-    return RouteOutcome::failed("the conversion to " + format + " through " + through + " is not available yet");
-}
-
 // Makes the current source something the imaging library reads: nullopt when it is.
 std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state, Settings& settings, BatchHost& host,
                                           BatchFile& file, TargetRoute chain) {
@@ -133,8 +128,15 @@ std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state,
             if (pre.status != RouteStatus::Written) return pre;
             return std::nullopt;
         }
-        case 6:
-            return not_built(host, file, "a Tmmisc, Tmdib or metafile pre-conversion");
+        case 6: {
+            // Tmmisc or the metafile renderer makes a picture the imaging library reads.
+            if (file.sourceCode == kFlcCode)
+                return RouteOutcome::failed("animations are converted only to the formats of the imaging and "
+                                            "bitmap libraries");
+            RouteOutcome pre = misc_preconvert(state, settings, host, file);
+            if (pre.status != RouteStatus::Written) return pre;
+            return std::nullopt;
+        }
         default:
             return RouteOutcome::failed("no route makes this source readable for " + upper_format(file.target));
     }

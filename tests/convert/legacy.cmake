@@ -5,4 +5,6 @@ tm_add_test(NAME route_chain_test
           ${CMAKE_CURRENT_LIST_DIR}/legacy/legacy_batch_test.cpp
   LIBS tm_convert LABELS convert legacy)
 target_include_directories(route_chain_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/driver
-                           ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphc)
+                           ${CMAKE_CURRENT_LIST_DIR}/misc
+                           ${CMAKE_SOURCE_DIR}/tests/companions/tmgraphc
+                           ${CMAKE_SOURCE_DIR}/tests/companions/tmmisc)

@@ -4,9 +4,12 @@
 // independent reader. A converter program that hangs fails its file only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "convert/driver.h"
 #include "convert/route_chain.h"
 #include "legacy_tools.h"
+#include "misc_builders.h"
 #include "scripted_host.h"
 #include "tmgraphc/tmgraphc.h"
 
@@ -45,6 +48,16 @@ protected:
         return r.files.empty() ? FileOutcome{} : r.files[0];
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    // The source to HDF, and the HDF's picture back through Tmhdf: "<base>1.jpg" in the
+    // target folder, whatever the target format.
+    void expect_hdf_round_trip(const std::string& source, const std::string& jpegSize) {
+        FileOutcome hdf = convert(source, kHdfRow);
+        ASSERT_EQ(hdf.status, FileStatus::Written) << hdf.reason;
+        EXPECT_EQ(read_bytes(hdf.target).substr(0, 4), "\x0e\x03\x13\x01");
+        FileOutcome back = convert(hdf.target, kBmpRow);
+        ASSERT_EQ(back.status, FileStatus::Written) << back.reason;
+        EXPECT_EQ(identify(out_ / (fs::path(source).stem().string() + "1.jpg")), "JPEG " + jpegSize);
+    }
     fs::path dir_, out_;
     BatchState state_;
     Settings settings_;
@@ -199,13 +212,7 @@ TEST_F(LegacyBatch, RleAndRlaTargets) {
 
 TEST_F(LegacyBatch, HdfThereAndBack) {
     ASSERT_EQ(tool({"convert", "-size", "64x40", "gradient:red-blue", at("photo.png")}).status, 0);
-    FileOutcome hdf = convert(at("photo.png"), kHdfRow);
-    ASSERT_EQ(hdf.status, FileStatus::Written) << hdf.reason;
-    EXPECT_EQ(read_bytes(hdf.target).substr(0, 4), "\x0e\x03\x13\x01");
-    // The pictures of an HDF source land in the target folder whatever the target format.
-    FileOutcome back = convert(hdf.target, kBmpRow);
-    ASSERT_EQ(back.status, FileStatus::Written) << back.reason;
-    EXPECT_EQ(identify(out_ / "photo1.jpg"), "JPEG 64x40");
+    expect_hdf_round_trip(at("photo.png"), "64x40");
     EXPECT_FALSE(fs::exists(out_ / "photo.bmp"));
     write_bytes(at("broken.hdf"), "no HDF here");
     FileOutcome broken = convert(at("broken.hdf"), kBmpRow);
@@ -231,6 +238,47 @@ TEST_F(LegacyBatch, EveryPageOfAPdfBecomesItsOwnHdf) {
     // An older JPEG of the same name pattern is neither converted nor removed.
     EXPECT_TRUE(fs::exists(out_ / "pages0007.jpg"));
     EXPECT_FALSE(fs::exists(out_ / "pages0007.hdf"));
+}
+
+TEST_F(LegacyBatch, TmmiscSourcesAndMetafilesReachTheTmgraphcRleAndHdfChains) {
+    LEGACY_REQUIRE("rletopnm");
+    // An Atari NEOchrome screen of colour 1 (red) everywhere, and a metafile whose left
+    // half is red on white: Tmmisc and the metafile renderer make pictures of them.
+    std::string neo(4, '\0');
+    for (int i = 0; i < 16; ++i) neo += std::string{char(i == 1 ? 0x07 : 0), '\0'};
+    neo.resize(128, '\0');
+    std::string screen(32000, '\0');
+    for (size_t g = 0; g < screen.size(); g += 8) screen[g] = screen[g + 1] = char(0xFF);
+    write_bytes(at("atari.neo"), neo + screen);
+    write_bytes(at("card.emf"), misctest::red_left_half_emf(79, 39));
+
+    FileOutcome mac = convert(at("atari.neo"), {27, "MAC"});
+    ASSERT_EQ(mac.status, FileStatus::Written) << mac.reason;
+    ToolRun back = tool({"macptopbm"}, mac.target);
+    ASSERT_EQ(back.status, 0) << back.err;
+    write_bytes(at("mac.pbm"), back.out);
+    EXPECT_EQ(identify(at("mac.pbm")), "PBM 576x720");
+
+    FileOutcome rle = convert(at("card.emf"), kRleRow);
+    ASSERT_EQ(rle.status, FileStatus::Written) << rle.reason;
+    back = tool({"rletopnm"}, rle.target);
+    ASSERT_EQ(back.status, 0) << back.err;
+    write_bytes(at("card.ppm"), back.out);
+    EXPECT_EQ(identify(at("card.ppm")), "PPM 80x40");
+    // Sixteen colours for RLA and RLE: red stays red, white may come out a shade off.
+    EXPECT_EQ(misctest::pixel(at("card.ppm"), 10, 20), "255,0,0");
+    int r = 0, g = 0, b = 0;
+    std::sscanf(misctest::pixel(at("card.ppm"), 70, 20).c_str(), "%d,%d,%d", &r, &g, &b);
+    EXPECT_GE(std::min({r, g, b}), 240) << r << "," << g << "," << b;
+
+    expect_hdf_round_trip(at("atari.neo"), "320x200");
+
+    // Animations have no chain to these targets, and say so.
+    write_bytes(at("spin.flc"), misctest::flc_file(0xAF12, 0, 16, 8, {}));
+    FileOutcome flc = convert(at("spin.flc"), kRleRow);
+    EXPECT_EQ(flc.status, FileStatus::NotWritten);
+    EXPECT_NE(flc.reason.find("animations"), std::string::npos) << flc.reason;
+    EXPECT_TRUE(host_.messages.empty()) << host_.messages[0].text;
 }
 
 TEST_F(LegacyBatch, AHangingProgramFailsItsFileAndTheBatchGoesOn) {
