@@ -92,6 +92,12 @@ struct Tally {
     int written = 0, skipped = 0, failed = 0, notReached = 0;
 };
 
+// After each batch, as the window does: the imaging overrides that the chains set for
+// their intermediates end with the batch, so the next group of sources is converted as
+// the Settings say. The PPM colour count and size and the PBM two-colour flag live in the
+// group's own BatchState; the BMP width is a Setting and is put back to 0 here.
+void end_batch(Settings& settings) { settings.bmp.width = 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,6 +176,7 @@ int main(int argc, char** argv) {
 
         BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder);
         host.closeProgress();
+        end_batch(settings);
         int decided = 0;
         for (const auto& f : result.files) {
             tally.written += f.status == FileStatus::Written;
