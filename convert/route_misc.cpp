@@ -19,6 +19,7 @@ namespace {
 
 constexpr FormatCode kGifTargetCode = 24;
 constexpr FormatCode kPotCode = 212;
+constexpr FormatCode kPmsCode = 182;
 constexpr int kCaptureLimit = 16384;  // pixels either way of a metafile drawing
 
 RouteOutcome cannot_read(const BatchFile& file) {
@@ -179,6 +180,14 @@ RouteOutcome route_misc_source(BatchState& state, Settings& settings, BatchHost&
 
 RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const FormatCode target = state.targetCode;
+    // The intermediates below change the user's BMP and GIF options; give them back so a
+    // later BMP or GIF target (and the Settings saved at exit) keep what the user chose.
+    const BmpSettings userBmp = settings.bmp;
+    const GifSettings userGif = settings.gif;
+    struct Restore {
+        Settings& s; const BmpSettings& bmp; const GifSettings& gif;
+        ~Restore() { s.bmp = bmp; s.gif = gif; }
+    } restore{settings, userBmp, userGif};
     switch (file.sourceRoute) {
     case 1: break;
     case 2:
@@ -194,14 +203,22 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to the Spectrum formats");
     }
-    // The imaging library writes work file A: a GIF for Fractint, else the 256 x 192
-    // monochrome BMP that a Spectrum screen holds.
+    // The imaging library writes work file A: a GIF for Fractint, a true-colour BMP of the
+    // picture's own size for Alice Soft (squeezing it to a Spectrum screen would turn a
+    // colour picture into black and white), else the 256 x 192 monochrome BMP that a
+    // Spectrum screen holds.
     std::string a = state.workA;
     if (target == kPotCode) {
         const paths::PathParts p = paths::split(a);
         a = paths::join(p.folder, p.base + ".gif");
         state.targetCode = kGifTargetCode;
         settings.gif.type = 31;
+    } else if (target == kPmsCode) {
+        state.targetCode = 4;
+        settings.bmp.nbcolors = 255;
+        settings.bmp.width = 0;
+        settings.bmp.height = 0;
+        settings.bmp.compress = 0;
     } else {
         state.targetCode = 4;
         settings.bmp.nbcolors = 2;
@@ -226,7 +243,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         if (tmmisc::op1(tap.c_str(), file.target.c_str()) && paths::is_file(file.target))
             outcome = RouteOutcome::written();
         break;
-    case 111: case 113: case 116:  // .sna, .z80, .zx snapshots
+    case 111: case 113: case 114: case 116: case 118:  // .sna, .z80, .sp, .zx, .sit snapshots
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
@@ -239,7 +256,12 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
         }
         break;
-    default:  // .sp, .sit, .pms, .pot, .pic: no public description of the format to write from
+    case kPmsCode:
+    case kPotCode:
+        if (tmmisc::op1(a.c_str(), file.target.c_str()) && paths::is_file(file.target))
+            outcome = RouteOutcome::written();
+        break;
+    default:  // .pic (Psion): no public description of the format to write from
         break;
     }
     for (const auto& f : {tap, scr, prg, a}) paths::remove_file(f);

@@ -359,12 +359,13 @@ TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
     // Black on white: a monochrome Spectrum screen keeps it.
     ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 127,191",
                         in("half.png")}));
-    for (const char* target : {"SCR", "SNA", "Z80", "ZX"}) {
+    for (const char* target : {"SCR", "SNA", "Z80", "ZX", "SP ", "SIT"}) {
         fs::remove_all(out());
         fs::create_directories(out());
         BatchResult r = convert({dir_ / "half.png"}, target);
         std::string ext = target;
         std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        ext.erase(ext.find_last_not_of(' ') + 1);
         const std::string written = (out() / ("half." + ext)).string();
         ASSERT_EQ(out_files(), (std::vector<std::string>{"half." + ext})) << target << ": " << r.files[0].reason;
         const std::string bmp = (dir_ / ("back-" + ext + ".bmp")).string();
@@ -380,9 +381,37 @@ TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
     }
 }
 
+TEST_F(MiscBatch, AliceSoftAndFractintTargetsKeepThePicture) {
+    // A 40 x 30 picture of four colours: PMS keeps its size and colours, POT its size.
+    ASSERT_TRUE(magick({"-size", "40x30", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 19,14", "-fill",
+                        "lime", "-draw", "rectangle 20,15 39,29", "-fill", "white", "-draw", "rectangle 0,15 19,29",
+                        in("four.png")}));
+    settings_.bmp.nbcolors = 16;
+    settings_.bmp.compress = 1;
+    for (const char* target : {"PMS", "POT"}) {
+        fs::remove_all(out());
+        fs::create_directories(out());
+        BatchResult r = convert({dir_ / "four.png"}, target);
+        std::string ext = target;
+        std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+        const std::string written = (out() / ("four." + ext)).string();
+        ASSERT_EQ(out_files(), (std::vector<std::string>{"four." + ext})) << target << ": " << r.files[0].reason;
+        const std::string back = (dir_ / ("back-" + ext + (ext == "pot" ? ".gif" : ".bmp"))).string();
+        ASSERT_EQ(tmmisc::op1(written.c_str(), back.c_str()), 1) << target;
+        EXPECT_EQ(size_of(back), "40 30\n") << target;
+        EXPECT_EQ(pixel(back, 5, 5), "0,0,255") << target;
+        EXPECT_EQ(pixel(back, 30, 5), "255,0,0") << target;
+        EXPECT_EQ(pixel(back, 30, 25), "0,255,0") << target;
+        EXPECT_EQ(pixel(back, 5, 25), "255,255,255") << target;
+        // The user's BMP options survive the intermediates.
+        EXPECT_EQ(settings_.bmp.nbcolors, 16u);
+        EXPECT_EQ(settings_.bmp.compress, 1u);
+    }
+}
+
 TEST_F(MiscBatch, SpectrumTargetsWithoutAWriterSayWhy) {
     fs::path png = picture("a.png", "white", "256x192");
-    BatchResult r = convert({png}, "SP ");
+    BatchResult r = convert({png}, "PIC");
     EXPECT_TRUE(out_files().empty());
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
