@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "legacy_tools.h"
+#include "readonly_fixtures.h"
 #include "tmgraphc/tmgraphc.h"
 
 namespace {
@@ -527,6 +528,65 @@ struct Corrupt {
     const char* name;
     std::string bytes;
 };
+
+// The two read-only formats of netpbm readers that nothing here writes.
+TEST_F(Tmgraphc, AutocadSlideDrawsItsVectors) {
+    LEGACY_REQUIRE("sldtoppm");
+    // 64 × 32: a red line along y = 5 and a green one up x = 10, y counted from the bottom.
+    write_bytes(at("lines.sld"), slide::header(64, 32) + slide::colour(1) + slide::vector(0, 5, 63, 5) +
+                                     slide::colour(3) + slide::vector(10, 0, 10, 31) + slide::end());
+    ASSERT_EQ(tmgraphc::op1(at("lines.sld").c_str(), at("lines.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("lines.ppm")), "PPM 64x32");
+    const std::string rgb = rgb_of(at("lines.ppm"));
+    auto px = [&](int x, int y) { return rgb.substr(size_t(y * 64 + x) * 3, 3); };
+    const std::string red = "\xFF\x00\x00"s, green = "\x00\xFF\x00"s, black(3, '\0');
+    EXPECT_EQ(px(0, 26), red);
+    EXPECT_EQ(px(63, 26), red);
+    EXPECT_EQ(px(10, 0), green);
+    EXPECT_EQ(px(10, 31), green);
+    EXPECT_EQ(px(0, 25), black);
+    EXPECT_EQ(px(11, 0), black);
+    int drawn = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) drawn += rgb.compare(i, 3, black) != 0;
+    EXPECT_EQ(drawn, 64 + 32 - 1);
+    ASSERT_EQ(tmgraphc::op1(at("lines.sld").c_str(), at("lines.bmp").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("lines.bmp")), "BMP3 64x32");
+}
+
+TEST_F(Tmgraphc, CompressedSpectrumHoldsItsColourBands) {
+    LEGACY_REQUIRE("spctoppm");
+    write_bytes(at("bands.spc"), spc::two_bands(100));
+    ASSERT_EQ(tmgraphc::op1(at("bands.spc").c_str(), at("bands.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("bands.ppm")), "PPM 320x200");
+    // Line 0 black, lines 1 to 99 red, 100 to 199 blue, whole lines each.
+    EXPECT_TRUE(rgb_of(at("bands.ppm")) == expected_rgb(320, 200, [](int, int y) {
+                    return y == 0 ? kBlack : y < 100 ? kRed : kBlue;
+                })) << "the bands differ";
+}
+
+TEST_F(Tmgraphc, CorruptSlidesAndSpectrumPicturesFailCleanly) {
+    LEGACY_REQUIRE("sldtoppm", "spctoppm");
+    const std::string lines = slide::header(64, 32) + slide::colour(1) + slide::vector(0, 5, 63, 5) + slide::end();
+    const std::string bands = spc::two_bands(100);
+    const Corrupt cases[] = {
+        {"header.sld", lines.substr(0, 20)},
+        {"vector.sld", lines.substr(0, 31 + 2 + 5)},
+        {"noslide.sld", "AutoCAD Drawing\r\n" + lines.substr(17)},
+        {"header.spc", bands.substr(0, 12)},
+        {"bitmap.spc", bands.substr(0, 4000)},
+        {"palettes.spc", bands.substr(0, bands.size() - 1000)},
+        {"notspc.spc", "XX" + bands.substr(2)},
+    };
+    for (const Corrupt& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(at(c.name), c.bytes);
+        const std::string out = at(std::string(c.name) + ".ppm");
+        EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
+        EXPECT_NE(std::string(tmgraphc::last_error()).find(fs::path(c.name).extension() == ".sld" ? "sldtoppm" : "spctoppm"),
+                  std::string::npos) << tmgraphc::last_error();
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
 
 TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
     const Corrupt cases[] = {

@@ -10,6 +10,7 @@
 #include "convert/route_chain.h"
 #include "legacy_tools.h"
 #include "misc_builders.h"
+#include "readonly_fixtures.h"
 #include "scripted_host.h"
 #include "tmgraphc/tmgraphc.h"
 
@@ -96,6 +97,44 @@ TEST_F(LegacyBatch, EveryLegacySourceBecomesAPng) {
     FileOutcome o = convert(at("cam.411"), kPngRow);
     ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(identify(o.target), "PNG 64x48");
+}
+
+// Read-only sources that nothing here writes, built from their descriptions, in one batch
+// with a truncated file of each: the good ones become PNGs, the cut ones fail alone.
+TEST_F(LegacyBatch, SlidesAndCompressedSpectrumPicturesBecomePngs) {
+    LEGACY_REQUIRE("sldtoppm", "spctoppm");
+    const std::string lines = slide::header(64, 32) + slide::colour(1) + slide::vector(0, 5, 63, 5) + slide::end();
+    const std::string bands = spc::two_bands(120);
+    write_bytes(at("lines.sld"), lines);
+    write_bytes(at("bands.spc"), bands);
+    write_bytes(at("cut.sld"), lines.substr(0, 36));
+    write_bytes(at("cut.spc"), bands.substr(0, 5000));
+    BatchResult r = run({at("lines.sld"), at("bands.spc"), at("cut.sld"), at("cut.spc")}, kPngRow);
+    ASSERT_EQ(r.files.size(), 4u);
+
+    ASSERT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    EXPECT_EQ(identify(r.files[0].target), "PNG 64x32");
+    EXPECT_TRUE(rgb_of(r.files[0].target) == expected_rgb(64, 32, [](int, int y) { return y == 26 ? kRed : kBlack; }))
+        << "the slide's line differs";
+    ASSERT_EQ(r.files[1].status, FileStatus::Written) << r.files[1].reason;
+    EXPECT_EQ(identify(r.files[1].target), "PNG 320x200");
+    EXPECT_TRUE(rgb_of(r.files[1].target) == expected_rgb(320, 200, [](int, int y) {
+                    return y == 0 ? kBlack : y < 120 ? kRed : kBlue;
+                })) << "the Spectrum bands differ";
+
+    for (size_t i : {2u, 3u}) {
+        SCOPED_TRACE(r.files[i].source);
+        EXPECT_EQ(r.files[i].status, FileStatus::NotWritten);
+        EXPECT_NE(r.files[i].reason.find(i == 2 ? "sldtoppm" : "spctoppm"), std::string::npos) << r.files[i].reason;
+    }
+    ASSERT_EQ(host_.summaries.size(), 1u);
+    ASSERT_EQ(host_.summaries[0].size(), 2u);
+    EXPECT_EQ(host_.summaries[0][0].source, at("cut.sld"));
+    EXPECT_EQ(host_.summaries[0][1].source, at("cut.spc"));
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(out_)) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"bands.png", "lines.png"}));
 }
 
 TEST_F(LegacyBatch, LegacySourcesMakeOneSingleTarget) {
