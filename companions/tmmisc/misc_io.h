@@ -69,6 +69,9 @@ bool picture_to_pms(const std::string& bytes, const std::string& output);
 bool pms_to_bmp(const std::string& bytes, const std::string& output);
 // The preview bitmap (DISP chunk) of a Corel RIFF file: .cdr, .cmx, .pat.
 bool corel_preview_to_bmp(const std::string& bytes, const std::string& output);
+// The picture of a Windows Scrap object (.shs, a compound file): its bitmap or metafile
+// presentation, or a picture file in its native data, as a BMP file.
+bool scrap_to_bmp(const std::string& bytes, const std::string& output);
 // The JPEG picture area of a Casio QV camera file.
 bool cam_to_jpeg(const std::string& bytes, const std::string& output);
 // Atari ST pictures (NEOchrome, Degas Elite compressed) as an ILBM IFF file.

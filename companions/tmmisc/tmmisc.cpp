@@ -46,6 +46,10 @@ bool corel_bmp(const std::string& b, const std::string&, const std::string&, con
     return corel_preview_to_bmp(b, o);
 }
 
+bool scrap_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return scrap_to_bmp(b, o);
+}
+
 // Codecs whose library or program opens the files itself.
 using PathCodec = bool (*)(const std::string& input, const std::string& output);
 
@@ -79,6 +83,7 @@ constexpr Row kRows[] = {
     {".cdr", ".bmp", corel_bmp},
     {".cmx", ".bmp", corel_bmp},
     {".pat", ".bmp", corel_bmp},
+    {".shs", ".bmp", scrap_bmp},
     {".bmp", ".pms", bmp_pms},
     {".pms", ".bmp", pms_bmp},
     {".gif", ".pot", nullptr, gif_to_pot},

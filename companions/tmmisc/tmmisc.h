@@ -19,6 +19,7 @@ namespace tmmisc {
 //   .clp -> .bmp            the device-independent bitmap of a Windows clipboard file
 //   .st4 to .st8 -> .fts    SBIG camera images as FITS (netpbm's sbigtopgm, pamtofits)
 //   .cdr .cmx .pat -> .bmp  the preview bitmap of a Corel RIFF file
+//   .shs -> .bmp            the picture of a Windows Scrap object (presentation or native)
 //   .cam -> .jpg            the JPEG picture of a Casio QV camera file
 //   .bmp -> .pms, .pms -> .bmp   Alice Soft pictures (8-bit written; 8- and 16-bit read)
 //   .gif -> .pot, .pot -> .gif   Fractint continuous potential files

@@ -33,7 +33,8 @@ bool frame(void*, int, int width, int height, const uint8_t* rgb) {
 #endif
 
 #if defined(TM_FUZZ_READER_clp) || defined(TM_FUZZ_READER_atari) || defined(TM_FUZZ_READER_pot) || \
-    defined(TM_FUZZ_READER_pms) || defined(TM_FUZZ_READER_cam) || defined(TM_FUZZ_READER_corel)
+    defined(TM_FUZZ_READER_pms) || defined(TM_FUZZ_READER_cam) || defined(TM_FUZZ_READER_corel) || \
+    defined(TM_FUZZ_READER_scrap)
 std::string output_name(const char* extension = ".bmp") {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmisc-fuzz-" + std::to_string(::getpid()) + extension;
@@ -74,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(TM_FUZZ_READER_corel)
     static const std::string out = output_name();
     tmmisc::corel_preview_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
+#elif defined(TM_FUZZ_READER_scrap)
+    static const std::string out = output_name();
+    tmmisc::scrap_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
 #elif defined(TM_FUZZ_READER_pms)
     static const std::string out = output_name();
     tmmisc::pms_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
