@@ -22,6 +22,7 @@ constexpr size_t kHeader = 512, kEntry = 128, kMaxEntries = 1 << 16;
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint8_t kStream = 2, kRoot = 5;
 constexpr uint32_t kCfMetafilePict = 3, kCfDib = 8;
+constexpr size_t kMaxPixels = size_t(1) << 26;
 
 uint32_t le32(const std::string& b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
@@ -177,7 +178,8 @@ bool decoded_to_bmp(const std::string& data, const char* coder, const std::strin
     CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
     Image* image = BlobToImage(info, data.data(), data.size(), exception);
     bool ok = false;
-    if (image && image->columns > 0 && image->rows > 0 && image->columns <= 32768 && image->rows <= 32768) {
+    if (image && image->columns > 0 && image->rows > 0 && image->columns <= 32768 && image->rows <= 32768 &&
+        image->columns * image->rows <= kMaxPixels) {
         const int w = int(image->columns), h = int(image->rows);
         std::vector<uint8_t> rgba(size_t(w) * h * 4);
         if (ExportImagePixels(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, rgba.data(), exception)) {
@@ -291,11 +293,17 @@ bool scrap_to_bmp(const std::string& bytes, const std::string& output) {
     CompoundFile file(bytes);
     if (!file.open()) return false;
     std::string data;
+    // In a sound file the streams share no sectors, so together they are no larger than
+    // twice the file (the small ones once more in the mini stream); entries that name the
+    // same sectors over and over stop there.
+    uint64_t budget = 2 * uint64_t(bytes.size());
     for (const Kind& kind : kKinds)
-        for (const Entry& e : file.entries())
-            if (e.type == kStream && e.name.rfind(kind.prefix, 0) == 0 && file.stream(e, data) &&
-                kind.reader(data, output))
-                return true;
+        for (const Entry& e : file.entries()) {
+            if (e.type != kStream || e.name.rfind(kind.prefix, 0) != 0) continue;
+            if (e.size > budget) return false;
+            budget -= e.size;
+            if (file.stream(e, data) && kind.reader(data, output)) return true;
+        }
     return false;
 }
 
