@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "catalogue/catalogue.h"
@@ -105,6 +106,10 @@ private:
     std::string singleTargetName_;
     std::string targetFolder_;
     BatchResult result_;
+    // Targets handed to a route by an earlier file of this batch: they count as existing
+    // for the overwrite rule even before (or without) being written, so two sources that
+    // name one target never replace each other silently.
+    std::set<std::string> named_;
 };
 
 BatchResult Batch::run() {
@@ -263,7 +268,7 @@ Step Batch::mpegAudioTarget(BatchFile& file) {
 
 Step Batch::existingTarget(BatchFile& file) {
     // A new name can also be taken: ask again until the target is free or kept.
-    while (settings_.root.askIfExists && target_exists(file.target)) {
+    while (settings_.root.askIfExists && (target_exists(file.target) || named_.count(file.target))) {
         ExistsChoice choice = host_.askIfExists(file.target);
         switch (choice.action) {
         case ExistsAction::Erase:
@@ -314,6 +319,7 @@ Step Batch::dispatch(BatchFile& file) {
                              " through " + row->name + " is not available yet");
         return Step::NextFile;
     }
+    named_.insert(file.target);
     RouteOutcome outcome;
     try {
         outcome = row->run(state_, settings_, host_, file);

@@ -44,12 +44,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    RouteFn recorder(RouteStatus status = RouteStatus::Written) {
-        return [this, status](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
+    // write = false: the route reports success but leaves nothing on disk yet, as a file
+    // that is still being converted.
+    RouteFn recorder(RouteStatus status = RouteStatus::Written, bool write = true) {
+        return [this, status, write](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
             calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
                              f.target, st.tempFolder, f.textCode});
             if (status != RouteStatus::Written) return RouteOutcome{status, "library said no"};
-            std::ofstream(f.target) << "written";
+            if (write) std::ofstream(f.target) << "written";
             return RouteOutcome::written();
         };
     }
@@ -181,6 +183,53 @@ TEST_F(DriverTest, RenameToAnotherExistingNameAsksAgain) {
     EXPECT_EQ(host.existsAsked, (std::vector<std::string>{target("a.png"), target("b.png")}));
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].target, target("c.png"));
+}
+
+// a.bmp and a.gif both name out/a.png: the second is asked about even though nothing was
+// on disk when the batch began (the first may still be converting), and each answer holds.
+TEST_F(DriverTest, ATargetNamedByAnEarlierFileCountsAsExisting) {
+    struct Case {
+        ExistsAction answer;
+        std::vector<std::string> targets;  // routes run, in order
+        FileStatus second;
+    };
+    const Case cases[] = {
+        {ExistsAction::Erase, {target("a.png"), target("a.png")}, FileStatus::Written},
+        {ExistsAction::Next, {target("a.png")}, FileStatus::Skipped},
+        {ExistsAction::Rename, {target("a.png"), target("b.png")}, FileStatus::Written},
+        {ExistsAction::Cancel, {target("a.png")}, FileStatus::Skipped},
+    };
+    routes = RouteTable{};
+    for (const auto& row : default_routes().rows())
+        routes.add({row.target, row.source, row.name, recorder(RouteStatus::Written, false)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        state = BatchState{};
+        calls.clear();
+        host.existsAsked.clear();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        source("a.bmp");
+        source("a.gif");
+        host.exists = {{c.answer, c.answer == ExistsAction::Rename ? "b" : ""}};
+        BatchResult r = run();
+        EXPECT_EQ(host.existsAsked, std::vector<std::string>{target("a.png")});
+        std::vector<std::string> ran;
+        for (const auto& call : calls) ran.push_back(call.target);
+        EXPECT_EQ(ran, c.targets);
+        ASSERT_EQ(r.files.size(), 2u);
+        EXPECT_EQ(r.files[1].status, c.second);
+    }
+    // With the question off the second file writes over the first, as over any file.
+    state = BatchState{};
+    calls.clear();
+    host.existsAsked.clear();
+    settings.root.askIfExists = 0;
+    source("a.bmp");
+    source("a.gif");
+    run();
+    EXPECT_TRUE(host.existsAsked.empty());
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(DriverTest, CancelInTheExistsDialogEndsTheBatchAndEmptiesTheSelection) {
