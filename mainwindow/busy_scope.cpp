@@ -23,6 +23,12 @@ BusyScope::BusyScope(QWidget* held) : outer_(innermost()), held_(held) {
 }
 
 BusyScope::~BusyScope() {
+    // Keys pressed while the work ran are its own, also those still on their way: none
+    // reaches a window after it (a second Escape must not close the main window).
+    if (innermost() == this) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        keys_.clear();
+    }
     QCoreApplication::instance()->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     innermost() = outer_;

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -23,6 +25,8 @@
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/file_field.h"
+#include "mainwindow/folder_walk.h"
+#include "mainwindow/selection_model.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
 #include "mainwindow/window_host.h"
@@ -114,22 +118,56 @@ void MainDialog::cmdSelectAll() {
 void MainDialog::cmdSelectTree() {
     const std::string type = browser_->sourceTypeText();
     const WalkKind kind = Selection::walk_kind_for_type(type);
-    {
-        BusyScope busy(this);
-        busy_ = &busy;
-        list_->setUpdatesEnabled(false);
-        selection_.walk(browser_->folder(), kind,
-                        kind == WalkKind::OnePattern ? Selection::pattern_for_type(type) : std::string());
-        list_->setUpdatesEnabled(true);
-        busy_ = nullptr;
+    // The walk runs on a thread of its own; the window keeps working and takes what it
+    // found every tenth of a second.
+    walk_ = std::make_unique<TreeWalk>(
+        browser_->folder(), kind, kind == WalkKind::OnePattern ? Selection::pattern_for_type(type) : std::string());
+    status_->setText(QStringLiteral("Searching the subfolders... (Escape stops)"));
+    stop_->show();
+    walkTimer_->start();
+}
+
+void MainDialog::takeWalkResults() {
+    // A duplicate's message runs a modal loop in which the timer fires again.
+    if (!walk_ || takingWalk_) return;
+    takingWalk_ = true;
+    const bool ended = walk_->done();  // read first: then everything it found is taken below
+    const bool room = selection_.add_found(walk_->take());
+    takingWalk_ = false;
+    if (!walk_) return;  // stopped meanwhile
+    if (ended || !room) {
+        endWalk();
+        return;
     }
-    showCount();
+    show_count(selection_.count());
+    status_->setText(QStringLiteral("Searching the subfolders... %1 files selected (Escape stops)")
+                         .arg(selection_.count()));
+}
+
+void MainDialog::stopWalk() {
+    if (!walk_ || takingWalk_) return;
+    walk_->stop();
+    // The files found so far stay selected.
+    takingWalk_ = true;
+    selection_.add_found(walk_->take());
+    takingWalk_ = false;
+    endWalk();
+}
+
+void MainDialog::endWalk() {
+    walkTimer_->stop();
+    walk_.reset();
+    stop_->hide();
+    status_->clear();
+    show_count(selection_.count());
 }
 
 void MainDialog::cmdCancelSelection() {
     std::vector<std::string> highlighted;
-    for (int row = 0; row < list_->count(); ++row)
-        if (list_->item(row)->isSelected()) highlighted.push_back(list_->item(row)->text().toStdString());
+    // By ranges: a hundred thousand highlighted lines are a handful of ranges.
+    for (const QItemSelectionRange& range : list_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            highlighted.push_back(lines_->line(row).toStdString());
     if (highlighted.empty())
         selection_.clear();
     else
@@ -188,13 +226,15 @@ bool MainDialog::takeBrowserSelection() {
         tell_error(this, "You did not select files to convert...");
         return false;
     }
-    // These entries have no line and are not compared with one another.
+    // These entries have no line and are not compared with one another; a typed name
+    // must name an existing file.
     for (const auto& name : ui::field_names(field)) {
-        if (ctx_.batch.selection.count() >= SelectionList::kCapacity) break;
-        ctx_.batch.selection.paths.push_back(name.starts_with('/') ? paths::collapse_separators(name)
-                                                                   : paths::join(folder, name));
+        if (ctx_.batch.selection.count() >= kMaxSelected) break;
+        const std::string path = name.starts_with('/') ? paths::collapse_separators(name) : paths::join(folder, name);
+        if (!is_existing_file(this, path)) continue;
+        ctx_.batch.selection.paths.push_back(path);
     }
-    return true;
+    return ctx_.batch.selection.count() != 0;
 }
 
 bool MainDialog::prepareTargetFolder(const std::string& folder) {
@@ -292,7 +332,7 @@ void MainDialog::finishBatch() {
     action(kCmdSingleTarget)->setChecked(false);
     action(kCmdExtractAll)->setChecked(false);
     action(kCmdExtractAll)->setEnabled(true);
-    if (ctx_.batch.selection.count() == 0) list_->clear();
+    if (ctx_.batch.selection.count() == 0) lines_->clear();
     showCount();
 }
 

@@ -14,12 +14,14 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +35,8 @@
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/file_field.h"
+#include "mainwindow/folder_walk.h"
+#include "mainwindow/selection_model.h"
 #include "mainwindow/window_host.h"
 #include "platform/centre.h"
 #include "resources/help/help.h"
@@ -191,7 +195,7 @@ bool MainDialog::isCommand(int id) {
 
 void MainDialog::command(int id) {
     // One command at a time: a walk or a batch keeps the others out until it ends.
-    if (running_) return;
+    if (running_ || walk_) return;
     for (const auto& row : kCommands)
         if (row.id == id) {
             running_ = true;
@@ -317,7 +321,7 @@ void MainDialog::buildCentral() {
     left->addWidget(browser_, 1);
     connect(browser_, &Browser::filesChosen, this, [this] { filesChosen(); });
     connect(browser_, &Browser::sourceTypeChanged, this, [this](int i) { sourceTypeChanged(i); });
-    connect(browser_, &Browser::leaveRequested, this, [this] { command(kCmdClose); });
+    connect(browser_, &Browser::leaveRequested, this, [this] { leave(); });
 
     auto* group = tag(new QGroupBox(QStringLiteral("Converted file"), central), kConvertedGroup);
     auto* grid = new QGridLayout(group);
@@ -353,8 +357,11 @@ void MainDialog::buildCentral() {
     header->addWidget(count_);
     header->addStretch(1);
     right->addLayout(header);
-    list_ = tag(new QListWidget(central), kSelectionList);
-    list_->setSortingEnabled(true);
+    list_ = tag(new QListView(central), kSelectionList);
+    lines_ = new SelectionModel(list_);
+    list_->setModel(lines_);
+    list_->setUniformItemSizes(true);  // no measuring of a hundred thousand lines
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAcceptDrops(true);
     list_->viewport()->setAcceptDrops(true);
@@ -384,6 +391,20 @@ void MainDialog::buildCentral() {
     connect(convert_, &QPushButton::clicked, this, [this] { command(kCmdConvert); });
 
     setCentralWidget(central);
+
+    // The status area: the progress of a folder walk and its Stop button.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("WalkStatus"));
+    statusBar()->addWidget(status_, 1);
+    stop_ = new QPushButton(QStringLiteral("Stop"), this);
+    stop_->setObjectName(QStringLiteral("WalkStop"));
+    stop_->setFocusPolicy(Qt::NoFocus);
+    stop_->hide();
+    statusBar()->addPermanentWidget(stop_);
+    connect(stop_, &QPushButton::clicked, this, [this] { stopWalk(); });
+    walkTimer_ = new QTimer(this);
+    walkTimer_->setInterval(100);
+    connect(walkTimer_, &QTimer::timeout, this, [this] { takeWalkResults(); });
 }
 
 void MainDialog::sizeToFont() {
@@ -509,6 +530,7 @@ void MainDialog::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (walk_) stopWalk();
     if (ctx_.saveSettings) ctx_.saveSettings();
     event->accept();
     emit closed();
@@ -519,37 +541,40 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
         contextHelp();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {  // as in the browser: leave, saving the Settings
-        command(kCmdClose);
+    if (event->key() == Qt::Key_Escape) {
+        // Escape ends a walk and nothing more; otherwise it leaves as in the browser.
+        if (walk_)
+            stopWalk();
+        else
+            leave();
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainDialog::leave() {
+    if (walk_) {
+        stopWalk();
+        return;
+    }
+    command(selection_.count() == 0 ? kCmdClose : kCmdExit);
 }
 
 void MainDialog::showCount() { show_count(selection_.count()); }
 
 // SelectionSink
 
-void MainDialog::add_line(const std::string& path) { list_->addItem(QString::fromStdString(path)); }
+void MainDialog::add_line(const std::string& path) { lines_->add(path); }
 
-void MainDialog::remove_line(const std::string& path) {
-    const auto found = list_->findItems(QString::fromStdString(path), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!found.isEmpty()) delete found.first();
-}
+void MainDialog::remove_lines(const std::unordered_set<std::string>& paths) { lines_->remove(paths); }
 
-void MainDialog::clear_lines() { list_->clear(); }
+void MainDialog::clear_lines() { lines_->clear(); }
 
 void MainDialog::show_count(int count) {
+    // Every operation ends here: the lines it added are shown now, sorted once. A walk
+    // sorts when it ends.
+    lines_->flush(!walk_);
     count_->setText(QString::number(static_cast<unsigned>(count)));
-    if (busy_) count_->repaint();
-}
-
-void MainDialog::keep_alive() {
-    // Repaint about twenty times a second; key presses wait in the busy scope meanwhile.
-    if (!busy_) return;
-    if (lastPump_.isValid() && lastPump_.elapsed() < 50) return;
-    BusyScope::pump();
-    lastPump_.start();
 }
 
 bool MainDialog::escape_pressed() {

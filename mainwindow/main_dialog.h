@@ -2,7 +2,6 @@
 // The MainDialog: the embedded browser, the program's own part (target type and folder,
 // Convert, the selection list and its count), the menu, the two toolbars, tooltips and
 // context help. Every command goes through command(id) and its one dispatch table.
-#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -21,18 +20,21 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class QTimer;
 class QPushButton;
 class QToolBar;
 class QToolButton;
 
 namespace tram {
 class BusyScope;
+class TreeWalk;
 }
 
 namespace tram::ui {
 
 class Browser;
+class SelectionModel;
 class WindowHost;
 
 // Everything the window works on; it lives for the whole run.
@@ -68,8 +70,13 @@ public:
     Browser* browser() const { return browser_; }
     QComboBox* targetList() const { return targets_; }
     QLineEdit* targetFolder() const { return folder_; }
-    QListWidget* selectionList() const { return list_; }
+    QListView* selectionList() const { return list_; }
+    SelectionModel& selectionLines() const { return *lines_; }
     QLabel* countLabel() const { return count_; }
+    QLabel* statusText() const { return status_; }
+    QPushButton* stopButton() const { return stop_; }
+    // A folder walk is running (it ends by itself, on Escape or on Stop).
+    bool walking() const { return walk_ != nullptr; }
     QPushButton* convertButton() const { return convert_; }
     QToolBar* mainToolbar() const { return mainBar_; }
     QToolBar* helpToolbar() const { return helpBar_; }
@@ -109,6 +116,11 @@ private:
     void filesChosen();
     void contextHelp();
     void showCount();
+    // Escape and the browser's leave: the Exit question when files are selected.
+    void leave();
+    void takeWalkResults();
+    void stopWalk();
+    void endWalk();
 
     // Commands.
     void cmdClose();
@@ -140,12 +152,11 @@ private:
 
     // SelectionSink
     void add_line(const std::string& path) override;
-    void remove_line(const std::string& path) override;
+    void remove_lines(const std::unordered_set<std::string>& paths) override;
     void clear_lines() override;
     void show_count(int count) override;
     bool escape_pressed() override;
     QWidget* owner() override { return this; }
-    void keep_alive() override;
 
     WindowContext ctx_;
     Selection selection_;
@@ -158,14 +169,19 @@ private:
     QLineEdit* folder_ = nullptr;
     QToolButton* browse_ = nullptr;
     QPushButton* convert_ = nullptr;
-    QListWidget* list_ = nullptr;
+    QListView* list_ = nullptr;
+    SelectionModel* lines_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    std::unique_ptr<TreeWalk> walk_;
+    QTimer* walkTimer_ = nullptr;
+    bool takingWalk_ = false;
     QToolBar* mainBar_ = nullptr;
     QToolBar* helpBar_ = nullptr;
     std::map<int, QAction*> actions_;
     TargetKind kind_ = TargetKind::None;
     BusyScope* busy_ = nullptr;
-    QElapsedTimer lastPump_;
     bool running_ = false;
 };
 

@@ -28,13 +28,28 @@ bool starts_with_nocase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-int Selection::duplicate_index(const std::string& path) {
+bool is_existing_file(QWidget* owner, const std::string& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return true;
+    prompter().tell(owner, "The file\n" + path + "\nwas not found.", PromptIcon::Error);
+    return false;
+}
+
+void Selection::sync_index() {
+    if (indexed_ == list_.paths.size()) return;
+    index_.clear();
+    index_.reserve(list_.paths.size());
+    for (const auto& p : list_.paths) ++index_[p];
+    indexed_ = list_.paths.size();
+}
+
+bool Selection::is_duplicate(const std::string& path) {
     // Paths name the same file only when equal byte for byte (a case-sensitive file system).
-    const auto it = std::find(list_.paths.begin(), list_.paths.end(), path);
-    if (it == list_.paths.end()) return -1;
+    sync_index();
+    if (!index_.count(path)) return false;
     prompter().tell(sink_.owner(), "The file\n" + path + "\nis already selected",
                     PromptIcon::Information);
-    return static_cast<int>(it - list_.paths.begin());
+    return true;
 }
 
 Selection::AddResult Selection::add(const std::string& path) {
@@ -44,25 +59,33 @@ Selection::AddResult Selection::add(const std::string& path) {
                         PromptIcon::Error);
         return AddResult::Refused;
     }
-    if (duplicate_index(path) >= 0) return AddResult::Duplicate;
-    if (list_.count() >= SelectionList::kCapacity) {
+    if (is_duplicate(path)) return AddResult::Duplicate;
+    if (list_.count() >= kMaxSelected) {
         prompter().tell(sink_.owner(),
-                        "The selection is full: at most " +
-                            std::to_string(SelectionList::kCapacity) +
+                        "The selection is full: at most " + std::to_string(kMaxSelected) +
                             " files can be converted in one batch.",
                         PromptIcon::Error);
         return AddResult::Full;
     }
     sink_.add_line(path);
     list_.paths.push_back(path);
+    ++index_[path];
+    ++indexed_;
     return AddResult::Added;
 }
 
 void Selection::add_from_field(const std::string& folder, const std::string& field) {
     for (const auto& name : ui::field_names(field)) {
         const std::string path = name.starts_with('/') ? paths::collapse_separators(name) : paths::join(folder, name);
+        if (!is_existing_file(sink_.owner(), path)) continue;
         if (add(path) == AddResult::Full) break;
     }
+}
+
+bool Selection::add_found(const std::vector<std::string>& found) {
+    for (const auto& path : found)
+        if (add(path) == AddResult::Full) return false;
+    return true;
 }
 
 void Selection::add_dropped(const std::vector<std::string>& dropped) {
@@ -90,82 +113,32 @@ WalkKind Selection::walk_kind_for_type(const std::string& typeText) {
     return WalkKind::OnePattern;
 }
 
-bool Selection::matches(WalkKind kind, const std::string& ext, const std::string& pattern) {
-    if (ext.empty()) return false;
-    switch (kind) {
-        case WalkKind::OnePattern:
-            return pattern.size() > 1 && equal_prefix(ext, pattern.substr(1), pattern.size() - 1);
-        case WalkKind::AllImages:
-            return std::any_of(recursive_image_patterns().begin(), recursive_image_patterns().end(),
-                               [&](const std::string& p) {
-                                   return equal_prefix(ext, p.substr(1), p.size() - 1);
-                               });
-        case WalkKind::AllSounds:
-            // Over the extension's length: ".sn" is the beginning of "*.snd".
-            return std::any_of(recursive_sound_patterns().begin(), recursive_sound_patterns().end(),
-                               [&](const std::string& p) {
-                                   return equal_prefix(ext, p.substr(1), ext.size());
-                               });
-    }
-    return false;
-}
-
 void Selection::walk(const std::string& folder, WalkKind kind, const std::string& pattern) {
-    continue_ = true;
-    walk_folder(folder, kind, pattern);
-}
-
-void Selection::walk_folder(const std::string& folder, WalkKind kind, const std::string& pattern) {
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? "." : folder, ec), end;
-    for (; continue_ && !ec && it != end; it.increment(ec)) {
-        sink_.keep_alive();
-        const std::string name = it->path().filename().string();
-        if (name.starts_with('.')) continue;
-        std::error_code sec;
-        const bool isLink = it->is_symlink(sec);
-        if (it->is_directory(sec)) {
-            // Symbolic links to folders are not followed: they may lead back up the tree.
-            if (!isLink) walk_folder(paths::join(folder, name), kind, pattern);
-            continue;
-        }
-        if (it->is_regular_file(sec)) consider_file(paths::join(folder, name), kind, pattern);
-    }
-}
-
-void Selection::consider_file(const std::string& path, WalkKind kind, const std::string& pattern) {
-    const std::string ext = ui::walk_extension(path);
-    if (ext.empty()) return;
-    if (matches(kind, ext, pattern)) {
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (!ec && size != 0) {
-            const AddResult r = add(path);
-            if (r == AddResult::Full) {
-                continue_ = false;
-                return;
-            }
-            if (r == AddResult::Added) sink_.show_count(list_.count());
-        } else if (kind == WalkKind::OnePattern) {
-            return;  // the one-type walk looks at the keyboard after a file it considered
-        }
-    } else if (kind == WalkKind::OnePattern) {
-        return;
-    }
-    if (sink_.escape_pressed()) continue_ = false;
+    WalkHooks hooks;
+    hooks.found = [this](const std::string& path) {
+        const AddResult r = add(path);
+        if (r == AddResult::Added) sink_.show_count(list_.count());
+        return r != AddResult::Full;
+    };
+    hooks.stop = [this] { return sink_.escape_pressed(); };
+    walk_tree(folder, kind, pattern, hooks);
 }
 
 void Selection::remove(const std::vector<std::string>& highlighted) {
-    for (auto it = highlighted.rbegin(); it != highlighted.rend(); ++it) {
-        sink_.remove_line(*it);
-        const auto entry = std::find(list_.paths.begin(), list_.paths.end(), *it);
-        if (entry != list_.paths.end()) list_.paths.erase(entry);
-    }
+    // No two entries with a line hold the same path: every entry of a highlighted path goes.
+    sync_index();
+    const std::unordered_set<std::string> gone(highlighted.begin(), highlighted.end());
+    sink_.remove_lines(gone);
+    std::erase_if(list_.paths, [&](const std::string& p) { return gone.count(p) != 0; });
+    for (const auto& p : gone) index_.erase(p);
+    indexed_ = list_.paths.size();
 }
 
 void Selection::clear() {
     sink_.clear_lines();
     list_.paths.clear();
+    index_.clear();
+    indexed_ = 0;
 }
 
 }  // namespace tram

@@ -4,10 +4,10 @@
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
+#include "mainwindow/selection_model.h"
 #include "options/options.h"
 #include "platform/prompter.h"
 
-#include <QListWidget>
 
 namespace tram::ui {
 namespace {
@@ -100,7 +100,7 @@ KeyPress WindowHost::pollKey() {
 
 TargetListState WindowHost::targetList() const { return context_.batch.targetList; }
 
-void WindowHost::selectionCleared() { window_.selectionList()->clear(); }
+void WindowHost::selectionCleared() { window_.selectionLines().clear(); }
 
 void WindowHost::repaintMain() {
     window_.repaint();

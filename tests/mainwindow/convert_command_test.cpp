@@ -14,22 +14,31 @@ namespace {
 using ui::control;
 
 TEST_F(WindowTest, ConvertWithAnEmptySelectionTakesTheHighlightedFile) {
+    make("a.bmp");
     open();
     browser().setFileField("a.bmp");
     window->command(ui::kCmdConvert);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].selection, std::vector<std::string>{src("a.bmp")});
     EXPECT_EQ(runs[0].folder, settings.root.pathSave);
-    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_EQ(lines(), 0);
     EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(WindowTest, ConvertWithSeveralHighlightedFiles) {
+    make("a.bmp");
+    make("b c.bmp");
     open();
     browser().setFileField("\"a.bmp\" \"b c.bmp\"");
     window->command(ui::kCmdConvert);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].selection, (std::vector<std::string>{src("a.bmp"), src("b c.bmp")}));
+    // A typed name of no file converts nothing.
+    browser().setFileField("gone.bmp");
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(runs.size(), 1u);
+    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"The file\n" + src("gone.bmp") + "\nwas not found."});
+    EXPECT_EQ(batch.selection.count(), 0);
 }
 
 TEST_F(WindowTest, ConvertWithNothingSelected) {
@@ -87,6 +96,7 @@ TEST_F(WindowTest, DeclinedFolderCreationKeepsTheSelection) {
 }
 
 TEST_F(WindowTest, FilesTakenFromTheBrowserNeverStayBehindInTheSelection) {
+    make("a.bmp");
     open();
     browser().setFileField("a.bmp");
     window->targetFolder()->setText(QString::fromStdString((root() / "no" / "such").string()));
@@ -162,7 +172,7 @@ TEST_F(WindowTest, AfterTheBatchTheOverridesAndButtonsAreReset) {
     EXPECT_EQ(batch.overrides.ppmColours, 0);
     EXPECT_FALSE(batch.overrides.pbmTwoColours);
     EXPECT_EQ(settings.root.pathLaunch, (root() / "src" / "later").string());
-    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
 }
 

@@ -71,7 +71,7 @@ TEST_F(WindowConvertTest, SelectedPicturesBecomeTargetsOfThePickedType) {
     EXPECT_EQ(identify(out("b.png")), std::vector<std::string>{"PNG 20 10"});
     // A complete batch empties the selection; the ProgressDialog is gone.
     EXPECT_EQ(batch.selection.count(), 0);
-    EXPECT_EQ(window->selectionList()->count(), 0);
+    EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
     EXPECT_EQ(window->host().progress(), nullptr);
     EXPECT_TRUE(prompts.messages.empty()) << prompts.texts().front();
@@ -130,7 +130,7 @@ TEST_F(WindowConvertTest, EscapeBeforeTheFirstFileStopsTheBatchAndKeepsTheSelect
     window->command(ui::kCmdConvert);
     EXPECT_FALSE(fs::exists(out("a.png")));
     EXPECT_EQ(batch.selection.count(), 2);
-    EXPECT_EQ(window->selectionList()->count(), 2);
+    EXPECT_EQ(lines(), 2);
     EXPECT_EQ(count(), "2");
     EXPECT_TRUE(window->isVisible());
     // The next Convert runs in full.

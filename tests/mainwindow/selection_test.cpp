@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 #include "mainwindow/selection.h"
 #include "platform/prompter.h"
@@ -22,8 +23,8 @@ public:
     int polls = 0;
 
     void add_line(const std::string& p) override { lines.push_back(p); }
-    void remove_line(const std::string& p) override {
-        lines.erase(std::find(lines.begin(), lines.end(), p));
+    void remove_lines(const std::unordered_set<std::string>& gone) override {
+        std::erase_if(lines, [&](const std::string& p) { return gone.count(p) != 0; });
     }
     void clear_lines() override { lines.clear(); }
     void show_count(int c) override { shownCounts.push_back(c); }
@@ -71,14 +72,20 @@ protected:
 TEST_F(SelectionTest, DuplicateIsReportedOnceAndSkipped) {
     EXPECT_EQ(selection_.add("/data/a.bmp"), Selection::AddResult::Added);
     EXPECT_EQ(selection_.add("/data/b.bmp"), Selection::AddResult::Added);
-    EXPECT_EQ(selection_.duplicate_index("/data/b.bmp"), 1);
+    EXPECT_TRUE(selection_.is_duplicate("/data/b.bmp"));
     EXPECT_EQ(selection_.add("/data/a.bmp"), Selection::AddResult::Duplicate);
     EXPECT_EQ(list_.paths, (std::vector<std::string>{"/data/a.bmp", "/data/b.bmp"}));
     EXPECT_EQ(sink_.lines.size(), 2u);
     ASSERT_EQ(prompts_.messages.size(), 2u);
     EXPECT_EQ(prompts_.messages[1].text, "The file\n/data/a.bmp\nis already selected");
+    // The index follows the list when the batch empties it behind the selection's back.
+    list_.paths.clear();
+    EXPECT_EQ(selection_.add("/data/a.bmp"), Selection::AddResult::Added);
     EXPECT_EQ(prompts_.messages[1].icon, PromptIcon::Information);
     // Another case is another file on this file system.
+    EXPECT_EQ(selection_.add("/data/A.bmp"), Selection::AddResult::Added);
+    // A removed file may be selected again.
+    selection_.remove({"/data/A.bmp"});
     EXPECT_EQ(selection_.add("/data/A.bmp"), Selection::AddResult::Added);
 }
 
@@ -95,12 +102,20 @@ TEST_F(SelectionTest, SelectAllTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(prompts_.count("The file\n" + root() + "/b.bmp\nis already selected"), 1);
 }
 
-TEST_F(SelectionTest, FieldWithQuotedNamesAddsEach) {
-    selection_.add_from_field(root(), "\"one.bmp\" \"two words.bmp\" \"three.bmp\"");
+TEST_F(SelectionTest, FieldWithQuotedNamesAddsEachExistingFile) {
+    file("one.bmp");
+    file("two words.bmp");
+    file("three.bmp");
+    fs::create_directory(root_ / "folder.bmp");
+    selection_.add_from_field(root(), "\"one.bmp\" \"two words.bmp\" \"missing.bmp\" \"three.bmp\" \"folder.bmp\"");
     EXPECT_EQ(list_.paths, (std::vector<std::string>{root() + "/one.bmp", root() + "/two words.bmp",
                                                      root() + "/three.bmp"}));
-    selection_.add_from_field("/", "single.bmp");
-    EXPECT_EQ(list_.paths.back(), "/single.bmp");
+    // A typed name that is no existing file is refused with a message.
+    ASSERT_EQ(prompts_.messages.size(), 2u);
+    EXPECT_EQ(prompts_.messages[0].text, "The file\n" + root() + "/missing.bmp\nwas not found.");
+    EXPECT_EQ(prompts_.messages[1].text, "The file\n" + root() + "/folder.bmp\nwas not found.");
+    selection_.add_from_field(root() + "/", "one.bmp");
+    EXPECT_EQ(list_.count(), 3);  // already selected
 }
 
 TEST_F(SelectionTest, OneTypeWalkMatchesThreeLettersAndSkipsEmptyFiles) {
@@ -179,14 +194,14 @@ TEST_F(SelectionTest, WalkFromAFolderWithATrailingSeparator) {
 }
 
 TEST_F(SelectionTest, FullSelectionRefusesFurtherFiles) {
-    list_.paths.assign(SelectionList::kCapacity - 1, "/x");
+    for (int i = 0; i < kMaxSelected - 1; ++i) list_.paths.push_back("/x" + std::to_string(i));
     file("a.bmp");
     file("b.bmp");
     file("c.bmp");
     selection_.walk(root(), WalkKind::OnePattern, "*.BMP");
-    EXPECT_EQ(list_.count(), SelectionList::kCapacity);
+    EXPECT_EQ(list_.count(), kMaxSelected);
     ASSERT_EQ(prompts_.messages.size(), 1u);
-    EXPECT_NE(prompts_.messages[0].text.find("15000"), std::string::npos);
+    EXPECT_NE(prompts_.messages[0].text.find(std::to_string(kMaxSelected)), std::string::npos);
     EXPECT_EQ(selection_.add("/y.bmp"), Selection::AddResult::Full);
 }
 

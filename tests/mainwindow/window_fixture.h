@@ -111,6 +111,17 @@ protected:
     QComboBox& targets() { return *window->targetList(); }
     QComboBox& types() { return *browser().typeCombo(); }
     std::string count() { return window->countLabel()->text().toStdString(); }
+    // The lines of the selection list box.
+    int lines() { return window->selectionList()->model()->rowCount(); }
+    std::string line(int row) {
+        QAbstractItemModel* m = window->selectionList()->model();
+        return m->index(row, 0).data().toString().toStdString();
+    }
+    // Runs "Select in folder and its subfolders" to its end.
+    bool walkTree() {
+        window->command(ui::kCmdSelectTree);
+        return wait_until([&] { return !window->walking(); });
+    }
     QAction& act(int id) { return *window->action(id); }
 
     // The user picks source type index (0-based) in the browser's combo box.

@@ -177,7 +177,6 @@ TEST_F(WindowTest, EveryNamedControlCarriesItsId) {
     EXPECT_EQ(control<QLabel>(window.get(), 1329)->text().toStdString(), "Target folder:");
     EXPECT_EQ(control<QLabel>(window.get(), 1354)->text().toStdString(), "Selected file(s)");
     EXPECT_EQ(count(), "0");
-    EXPECT_TRUE(window->selectionList()->isSortingEnabled());
     EXPECT_EQ(window->selectionList()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
@@ -213,7 +212,7 @@ TEST_F(WindowTest, SelectAllTwiceGivesOneMessagePerFile) {
     EXPECT_EQ(batch.selection.count(), 3);
     EXPECT_EQ(prompts.messages.size(), 3u);
     EXPECT_EQ(prompts.messages[0].text.rfind("The file\n", 0), 0u);
-    EXPECT_EQ(window->selectionList()->count(), 3);
+    EXPECT_EQ(lines(), 3);
 }
 
 TEST_F(WindowTest, AcceptingTheBrowserAddsTheHighlightedFiles) {
@@ -237,6 +236,11 @@ TEST_F(WindowTest, AcceptingTheBrowserAddsTheHighlightedFiles) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(browser().nameField(), &enter);
     EXPECT_EQ(prompts.count("The file\n" + src("a.bmp") + "\nis already selected"), 1);
+    // A typed name of no file is refused.
+    browser().setFileField("nope.bmp");
+    QApplication::sendEvent(browser().nameField(), &enter);
+    EXPECT_EQ(prompts.count("The file\n" + src("nope.bmp") + "\nwas not found."), 1);
+    EXPECT_EQ(batch.selection.count(), 2);
     // A double click on a file adds it too.
     make("c.bmp");
     ASSERT_TRUE(waitListed(3));
@@ -252,19 +256,39 @@ TEST_F(WindowTest, AcceptingTheBrowserAddsTheHighlightedFiles) {
     EXPECT_EQ(batch.selection.count(), 3);
 }
 
-TEST_F(WindowTest, FolderWalkOfTheCurrentTypeStopsOnEscapeAndRunsInFullNext) {
-    for (int i = 0; i < 6; ++i) make("d" + std::to_string(i) + "/f.bmp");
+TEST_F(WindowTest, FolderWalkRunsBesideTheWindowAndEscapeOrStopEndsIt) {
+    for (int i = 5; i >= 0; --i) make("d" + std::to_string(i) + "/f.bmp");
     make("a.bmp", 0);
     open();
-    // Escape waiting in the window's queue is seen at the first look at the keyboard.
-    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    window->command(ui::kCmdSelectTree);
-    EXPECT_EQ(batch.selection.count(), 1);
-    EXPECT_EQ(count(), "1");
-    EXPECT_TRUE(window->isVisible());  // Escape went to the walk, not to the window
-    window->command(ui::kCmdSelectTree);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    for (const bool byButton : {false, true}) {
+        window->command(ui::kCmdSelectTree);
+        ASSERT_TRUE(window->walking());
+        EXPECT_FALSE(window->stopButton()->isHidden());
+        window->command(ui::kCmdSelectAll);  // other commands wait for the walk
+        if (byButton)
+            window->stopButton()->click();
+        else
+            QApplication::sendEvent(browser().fileList(), &escape);
+        EXPECT_FALSE(window->walking());
+        EXPECT_TRUE(window->stopButton()->isHidden());
+        // The key ended the walk and nothing more; what was found so far stays selected.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(modalIds.empty());
+        EXPECT_LE(batch.selection.count(), 6);
+        EXPECT_EQ(lines(), batch.selection.count());
+        window->command(ui::kCmdCancelSelection);
+    }
+    ASSERT_TRUE(walkTree());
     EXPECT_EQ(batch.selection.count(), 6);
-    EXPECT_EQ(window->selectionList()->count(), 6);
+    EXPECT_EQ(count(), "6");
+    ASSERT_EQ(lines(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(line(i), src("d" + std::to_string(i) + "/f.bmp"));  // sorted
+    EXPECT_TRUE(window->statusText()->text().isEmpty());
+    // Walking again meets every file as a duplicate.
+    ASSERT_TRUE(walkTree());
+    EXPECT_EQ(prompts.messages.size(), 6u);
+    EXPECT_EQ(lines(), 6);
 }
 
 TEST_F(WindowTest, FolderWalkOfAllSoundTypes) {
@@ -273,7 +297,7 @@ TEST_F(WindowTest, FolderWalkOfAllSoundTypes) {
     make("c.bmp");
     open();
     pickSourceType(165);
-    window->command(ui::kCmdSelectTree);
+    ASSERT_TRUE(walkTree());
     EXPECT_EQ(batch.selection.count(), 2);
 }
 
@@ -282,17 +306,21 @@ TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
     const std::vector<std::string> order = {"/p/f.bmp", "/p/b.bmp", "/p/e.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp"};
     window->dropPaths(order);
     EXPECT_EQ(count(), "6");
-    QListWidget* list = window->selectionList();
-    EXPECT_EQ(list->item(0)->text().toStdString(), "/p/a.bmp");  // the lines are sorted
-    list->item(1)->setSelected(true);  // b
-    list->item(4)->setSelected(true);  // e
+    QListView* list = window->selectionList();
+    EXPECT_EQ(line(0), "/p/a.bmp");  // the lines are sorted
+    window->dropPaths({"/p/0.bmp"});  // highlighted lines stay highlighted through a sort
+    EXPECT_EQ(line(0), "/p/0.bmp");
+    list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);  // b
+    window->dropPaths({"/p/00.bmp"});
+    list->selectionModel()->select(list->model()->index(6, 0), QItemSelectionModel::Select);  // e
     window->command(ui::kCmdCancelSelection);
-    EXPECT_EQ(batch.selection.paths, (std::vector<std::string>{"/p/f.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp"}));
-    EXPECT_EQ(count(), "4");
-    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(batch.selection.paths,
+              (std::vector<std::string>{"/p/f.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp", "/p/0.bmp", "/p/00.bmp"}));
+    EXPECT_EQ(count(), "6");
+    EXPECT_EQ(lines(), 6);
     window->command(ui::kCmdCancelSelection);  // nothing highlighted: everything goes
     EXPECT_EQ(batch.selection.count(), 0);
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
 }
 
@@ -449,6 +477,47 @@ TEST_F(WindowTest, CloseBoxAndEscapeSaveAndClose) {
     QApplication::sendEvent(browser().fileList(), &escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(modalIds.empty());  // nothing was selected: no question
+}
+
+TEST_F(WindowTest, EscapeWithFilesSelectedAsksAsExitDoes) {
+    open();
+    window->dropPaths({"/p/a.bmp"});
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    for (QWidget* where : {static_cast<QWidget*>(browser().fileList()), static_cast<QWidget*>(window.get())}) {
+        modalIds.clear();
+        onModal = [](QDialog& d) {
+            d.reject();
+            return d.result();
+        };
+        QApplication::sendEvent(where, &escape);
+        EXPECT_EQ(modalIds, std::vector<std::string>{"id276"});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(batch.selection.count(), 1);
+    }
+    onModal = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, KeysOfABatchNeverReachTheWindowAfterIt) {
+    open();
+    window->dropPaths({"/p/a.bmp"});
+    // Escape pressed twice while the batch runs: one stops it, the other arrives after
+    // the last look at the keyboard.
+    onBatch = [this](BatchHost& host) {
+        QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        EXPECT_EQ(host.pollKey(), KeyPress::Escape);
+        QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return 0;
+    };
+    window->command(ui::kCmdConvert);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(modalIds.empty());
 }
 
 TEST_F(WindowTest, AboutShowsTheSystemVersion) {
