@@ -151,7 +151,7 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
 RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     tmdib::Picture* picture = file.sourceCode == kCursorCode ? tmdib::op8(file.currentSource.c_str())
                                                              : tmdib::op11(nullptr, file.currentSource.c_str());
-    if (!picture) return RouteOutcome::skipped("it is no cursor that Tramorine can read");
+    if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
     const paths::PathParts a = paths::split(state.workA);
     const std::string bmp = paths::join(a.folder, a.base + ".bmp");
     tmdib::op3(picture, bmp.c_str());

@@ -12,7 +12,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev
   netpbm hp2xx libhdf4-dev hdf4-tools graphicsmagick
   libmspack-dev mscompress
-  libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev
+  libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev
   fonts-urw-base35 poppler-utils
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -81,9 +81,27 @@ void op3(const Picture* picture, const char* bmpPath) {
     tram::write_whole_file(bmpPath, bmp_bytes(*picture));
 }
 
+namespace {
+
+Picture* mask_only(const uint8_t* mask, int32_t width, int32_t height, size_t maskStride) {
+    auto picture = std::make_unique<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.resize(size_t(width) * size_t(height));
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t* bits = mask + maskStride * size_t(row);
+        const int32_t y = height - 1 - row;
+        for (int32_t x = 0; x < width; ++x)
+            picture->pixels[size_t(y) * width + x] = (bits[x / 8] >> (7 - x % 8) & 1) ? 0x00000000u : 0xFF000000u;
+    }
+    return picture.release();
+}
+
+}  // namespace
+
 // One device-independent bitmap: the header at data, pixels from bits on. A cursor's
 // bitmap has twice its height (the colour rows, then the AND mask).
-Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bitsOffset, bool withMask) {
+Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bitsOffset, bool withMask, int rows) {
     if (!le::has(size, header, 40)) return nullptr;
     const uint8_t* h = data + header;
     const uint32_t headerSize = le::u32(h);
@@ -98,7 +116,9 @@ Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bits
         if (withMask || height == INT32_MIN) return nullptr;
         height = -height;
     }
-    if (withMask) height /= 2;
+    // A cursor's header counts the colour rows and the mask rows, though some writers
+    // give the picture's own height, as the directory does.
+    if (withMask && !(rows > 0 && rows == height)) height /= 2;
     if (height <= 0 || height > 16384) return nullptr;
     if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32)) return nullptr;
     if (!(compression == 0 || (compression == 3 && bpp == 32))) return nullptr;
@@ -114,6 +134,9 @@ Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bits
     const size_t maskStride = (size_t(width) + 31) / 32 * 4;
     if (!le::has(size, bitsOffset, stride * size_t(height))) return nullptr;
     const bool maskPresent = withMask && le::has(size, bitsOffset + stride * height, maskStride * size_t(height));
+    // A monochrome cursor may hold its AND mask alone: black where the mask is clear,
+    // transparent where it is set.
+    if (withMask && bpp == 1 && !maskPresent) return mask_only(data + bitsOffset, width, height, maskStride);
 
     auto picture = std::make_unique<Picture>();
     picture->width = width;

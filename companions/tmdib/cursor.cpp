@@ -24,6 +24,39 @@ Picture* scaled_to(const Picture& picture, int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// The size and depth of the picture of one directory entry, from the picture itself: the
+// directory's own fields are often wrong, and 0 stands for 256.
+bool entry_shape(const uint8_t* data, size_t size, uint32_t offset, long& area, unsigned& depth) {
+    int w = 0, h = 0;
+    if (le::has(size, offset, 8) && png_size(data + offset, size - offset, w, h)) {
+        area = long(w) * h;
+        depth = 32;
+        return true;
+    }
+    if (!le::has(size, offset, 40)) return false;
+    const int32_t width = le::s32(data + offset + 4), height = le::s32(data + offset + 8);
+    if (width <= 0 || width > 16384 || height <= 0 || height > 32768) return false;
+    area = long(width) * (height / 2 > 0 ? height / 2 : height);
+    depth = le::u16(data + offset + 14);
+    return true;
+}
+
+Picture* entry_picture(const uint8_t* data, size_t size, const uint8_t* e) {
+    const uint32_t offset = le::u32(e + 12), length = le::u32(e + 8);
+    if (le::has(size, offset, 8) && is_png(data + offset, size - offset))
+        return decode_png(data + offset, le::has(size, offset, length) ? length : size - offset);
+    const int rows = e[1] ? e[1] : 256;
+    // The entry's length first; writers that count less than the bitmap get the rest of
+    // the file.
+    if (le::has(size, offset, length))
+        if (Picture* picture = decode_dib(data, size_t(offset) + length, offset, 0, true, rows)) return picture;
+    return decode_dib(data, size, offset, 0, true, rows);
+}
+
+}  // namespace
+
 Picture* read_cursor(const uint8_t* data, size_t size) {
     if (!le::has(size, 0, 6) || le::u16(data) != 0) return nullptr;
     const unsigned type = le::u16(data + 2), count = le::u16(data + 4);
@@ -34,21 +67,18 @@ Picture* read_cursor(const uint8_t* data, size_t size) {
     unsigned bestDepth = 0;
     for (unsigned i = 0; i < count; ++i) {
         const uint8_t* e = data + 6 + i * 16;
-        const long w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
-        const uint32_t offset = le::u32(e + 12);
-        if (!le::has(size, offset, 40)) continue;
-        const unsigned depth = le::u16(data + offset + 14);
-        if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
+        long area = 0;
+        unsigned depth = 0;
+        if (!entry_shape(data, size, le::u32(e + 12), area, depth)) continue;
+        if (area > bestArea || (area == bestArea && depth > bestDepth)) {
             best = int(i);
-            bestArea = w * h;
+            bestArea = area;
             bestDepth = depth;
         }
     }
     if (best < 0) return nullptr;
     const uint8_t* e = data + 6 + best * 16;
-    const uint32_t offset = le::u32(e + 12), length = le::u32(e + 8);
-    const size_t end = le::has(size, offset, length) ? size_t(offset) + length : size;
-    Picture* picture = decode_dib(data, end, offset, 0, true);
+    Picture* picture = entry_picture(data, size, e);
     if (picture && type == 2) {
         picture->hotX = std::min<int>(le::u16(e + 4), picture->width - 1);
         picture->hotY = std::min<int>(le::u16(e + 6), picture->height - 1);
@@ -125,7 +155,11 @@ Picture* read_animated_cursor(const uint8_t* data, size_t size) {
             while (le::has(listEnd, inner, 8)) {
                 const size_t innerLength = le::u32(data + inner + 4);
                 if (!le::has(listEnd, inner + 8, innerLength)) return nullptr;
-                if (std::memcmp(data + inner, "icon", 4) == 0) return read_cursor(data + inner + 8, innerLength);
+                if (std::memcmp(data + inner, "icon", 4) == 0) {
+                    // A cursor file, or in some themes the bare PNG of the frame.
+                    const uint8_t* frame = data + inner + 8;
+                    return is_png(frame, innerLength) ? decode_png(frame, innerLength) : read_cursor(frame, innerLength);
+                }
                 inner += 8 + innerLength + (innerLength & 1);
             }
             return nullptr;

@@ -129,6 +129,80 @@ TEST_F(Tmdib, AnimatedCursorGivesItsFirstPicture) {
     EXPECT_EQ(p->pixels, first.pixels);
 }
 
+// A cursor file of one entry holding blob (a DIB or a PNG), as the directory describes it.
+std::string one_entry_cursor(int w, int h, const std::string& blob) {
+    std::string out;
+    put16(out, 0);
+    put16(out, 2);
+    put16(out, 1);
+    out += char(w & 0xFF);
+    out += char(h & 0xFF);
+    out += std::string("\0\0", 2);
+    put16(out, 1);  // hot spot
+    put16(out, 2);
+    put32(out, uint32_t(blob.size()));
+    put32(out, 22);
+    return out + blob;
+}
+
+std::string dib_header(int w, int h, unsigned bpp, unsigned colours) {
+    std::string out;
+    for (uint32_t v : {40u, uint32_t(w), uint32_t(h)}) put32(out, v);
+    put16(out, 1);
+    put16(out, bpp);
+    for (uint32_t v : {0u, 0u, 0u, 0u, colours, 0u}) put32(out, v);
+    return out;
+}
+
+std::string png_of(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.push_back(path);
+    EXPECT_TRUE(magick(all));
+    return read_bytes(path);
+}
+
+// Cursors as real files store them: a monochrome cursor that is all AND mask, an 8-bit
+// grey bitmap, and PNG-compressed pictures (grey and with alpha).
+TEST_F(Tmdib, CursorVariantsOfRealFilesAreRead) {
+    const int w = 16, h = 16;
+    std::string maskOnly = dib_header(w, 2 * h, 1, 2) + std::string("\0\0\0\0\xff\xff\xff\0", 8);
+    for (int row = 0; row < h; ++row) maskOnly += std::string("\0\xff\0\0", 4);  // left half drawn
+    std::string grey = dib_header(w, 2 * h, 8, 256);
+    for (int i = 0; i < 256; ++i) grey += std::string{char(i), char(i), char(i), '\0'};
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) grey += char(x * 16);
+    grey += std::string(4 * h, '\0');
+    const std::string greyPng = png_of(at("grey.png"), {"-size", "16x16", "gradient:white-black", "-rotate", "-90",
+                                                       "-colorspace", "Gray", "-define", "png:color-type=0"});
+    const std::string alphaPng = png_of(at("alpha.png"), {"-size", "48x48", "xc:none", "-fill", "rgb(0,0,255)",
+                                                        "-draw", "rectangle 0,0 23,47"});
+    // The imaging library's own reading of the PNG pictures, which the cursor's must match.
+    ASSERT_EQ(pixel(at("grey.png"), 1, 8) + " " + pixel(at("grey.png"), 14, 8), "238,238,238 17,17,17");
+    struct Case {
+        const char* name;
+        std::string file;
+        int size;
+        uint32_t left, right;  // pixels (1,8) and (14,8)
+    };
+    const Case cases[] = {
+        {"AND mask alone", one_entry_cursor(w, h, maskOnly), 16, 0xFF000000u, 0x00000000u},
+        {"8-bit grey", one_entry_cursor(w, h, grey), 16, 0xFF101010u, 0xFFE0E0E0u},
+        {"grey PNG", one_entry_cursor(w, h, greyPng), 16, 0xFFEEEEEEu, 0xFF111111u},
+        {"PNG with alpha", one_entry_cursor(48, 48, alphaPng), 48, 0xFF0000FFu, 0x00000000u},
+    };
+    for (const Case& c : cases) {
+        PicturePtr p = hold(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size()));
+        ASSERT_TRUE(p) << c.name;
+        EXPECT_EQ(p->width, c.size) << c.name;
+        EXPECT_EQ(p->height, c.size) << c.name;
+        EXPECT_EQ(p->hotX, 1) << c.name;
+        const int right = c.size - 2, middle = c.size / 2;
+        auto at = [&](int x) { uint32_t v = p->pixels[size_t(middle) * c.size + x]; return v >> 24 ? v : 0u; };
+        EXPECT_EQ(at(1), c.left) << c.name;
+        EXPECT_EQ(at(right), c.right) << c.name;
+    }
+}
+
 TEST_F(Tmdib, DamagedFilesFailCleanly) {
     tmdib::Picture p = sample(32, 32, false);
     tmdib::op9(nullptr, &p, at("a.cur").c_str());

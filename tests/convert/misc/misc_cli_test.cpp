@@ -25,6 +25,7 @@ protected:
         fs::path log = dir_ / "batch.log";
         tram::ChildRun r = tram::run_child(args, "", log.string(), std::chrono::seconds(300));
         output_ = read_bytes(log) + r.errorText;
+        exit_ = r.exitCode;
         return r.succeeded();
     }
     std::vector<std::string> out_files() const {
@@ -36,6 +37,7 @@ protected:
     std::string in(const std::string& name) const { return (dir_ / name).string(); }
     fs::path dir_;
     std::string output_;
+    int exit_ = -1;
 };
 
 TEST_F(MiscCli, MultiPageFaxGivesItsPagesAndEndsTheBatch) {
@@ -72,6 +74,46 @@ TEST_F(MiscCli, AviFramesAndCursors) {
     EXPECT_EQ(out_files(), (std::vector<std::string>{"dot.cur", "plan.cur"})) << output_;
     EXPECT_EQ(size_of((dir_ / "out" / "dot.cur").string()), "20 10\n");
     EXPECT_EQ(format_of((dir_ / "out" / "plan.cur").string()), "CUR\n");
+}
+
+// Cursor themes store their frames as PNG-compressed cursors; a file that is no cursor
+// is not written and fails the batch.
+TEST_F(MiscCli, PngFramedAnimatedCursorIsReadAndABadCursorFailsTheBatch) {
+    ASSERT_TRUE(magick({"-size", "40x40", "xc:none", "-fill", "rgb(0,128,0)", "-draw", "rectangle 0,0 19,39",
+                        in("frame.png")}));
+    const std::string png = read_bytes(dir_ / "frame.png");
+    std::string cursor;
+    for (unsigned v : {0u, 2u, 1u}) put16(cursor, v);
+    cursor += std::string("\x28\x28\0\0", 4);
+    put16(cursor, 3);
+    put16(cursor, 4);
+    put32(cursor, uint32_t(png.size()));
+    put32(cursor, 22);
+    cursor += png;
+    auto chunk = [](const std::string& id, const std::string& body) {
+        std::string out = id;
+        put32(out, uint32_t(body.size()));
+        return out + body + (body.size() & 1 ? std::string(1, '\0') : "");
+    };
+    std::string anih(36, '\0');
+    anih[0] = 36;
+    anih[4] = 2;
+    anih[32] = 1;  // frames are cursor files
+    const std::string body = "ACON" + chunk("anih", anih) + chunk("LIST", "fram" + chunk("icon", cursor) + chunk("icon", cursor));
+    std::string riff = "RIFF";
+    put32(riff, uint32_t(body.size()));
+    write_bytes(dir_ / "busy.ani", riff + body);
+    ASSERT_TRUE(batch({"--to", "PNG", in("busy.ani")})) << output_;
+    EXPECT_EQ(size_of((dir_ / "out" / "busy.png").string()), "40 40\n");
+    EXPECT_EQ(pixel((dir_ / "out" / "busy.png").string(), 5, 20), "0,128,0");
+    EXPECT_EQ(run({"identify", "-format", "%[fx:int(p{30,20}.a*255)]", (dir_ / "out" / "busy.png").string()}), "0");
+
+    write_bytes(dir_ / "broken.cur", cursor.substr(0, 60));
+    EXPECT_FALSE(batch({"--to", "PNG", in("broken.cur")}));
+    EXPECT_EQ(exit_, 1) << output_;
+    EXPECT_NE(output_.find("broken.png: not written: it is no cursor"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("0 skipped, 1 not written"), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "broken.png"));
 }
 
 }  // namespace
