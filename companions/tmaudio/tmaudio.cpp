@@ -4,6 +4,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/temp_target.h"
+#include "tmaudio/frame_sync.h"
 
 namespace tmaudio {
 namespace {
@@ -68,6 +70,8 @@ struct FileCloser {
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr long kScanLimit = 4L << 20;
 
 bool library_ready() {
     static const bool ready = mpg123_init() == MPG123_OK;
@@ -128,6 +132,14 @@ bool decode(const Options& o, tram::ProgressWindow* progress) {
     std::fseek(in.get(), 0, SEEK_END);
     long total = std::ftell(in.get());
     std::fseek(in.get(), 0, SEEK_SET);
+    // Where the stream begins: junk before it is not fed to the decoder.
+    FrameStart start;
+    {
+        std::vector<unsigned char> head(size_t(std::min<long>(total > 0 ? total : 0, kScanLimit)));
+        if (std::fread(head.data(), 1, head.size(), in.get()) != head.size()) return fail("cannot read " + o.source);
+        if (!find_stream_start(head.data(), head.size(), start)) start = FrameStart{};
+        std::fseek(in.get(), long(start.offset), SEEK_SET);
+    }
     Handle h = make_decoder(o);
     if (!h || mpg123_open_feed(h.get()) != MPG123_OK) return fail("cannot start the decoder");
     tram::TempTarget temp(o.output);
@@ -136,7 +148,7 @@ bool decode(const Options& o, tram::ProgressWindow* progress) {
     if (!out || !write_header(out.get(), 0, 1, 0)) return fail("cannot write " + o.output);
 
     std::vector<unsigned char> input(1 << 16), pcm(1 << 18);
-    long rate = 0, fed = 0;
+    long rate = 0, fed = long(start.offset);
     int channels = 0, encoding = 0, lastPercent = -1;
     uint64_t dataBytes = 0;
     bool more = true;

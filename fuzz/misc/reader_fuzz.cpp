@@ -8,6 +8,8 @@
 
 #if defined(TM_FUZZ_READER_cursor) || defined(TM_FUZZ_READER_ani) || defined(TM_FUZZ_READER_bmp)
 #include "tmdib/tmdib.h"
+#elif defined(TM_FUZZ_READER_mp3sync)
+#include "tmaudio/frame_sync.h"
 #else
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
@@ -81,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(TM_FUZZ_READER_pms)
     static const std::string out = output_name();
     tmmisc::pms_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
+#elif defined(TM_FUZZ_READER_mp3sync)
+    tmaudio::FrameStart start;
+    if (tmaudio::find_stream_start(data, size, start) && (start.offset + 4 > size || start.rate <= 0)) std::abort();
 #elif defined(TM_FUZZ_READER_clp)
     static const std::string out = output_name();
     tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
