@@ -230,7 +230,7 @@ TEST_F(MiscBatch, CursorsAndAnimatedCursorsToPng) {
         EXPECT_EQ(pixel((out() / name).string(), 5, 5), "0,255,0");
     }
     ASSERT_EQ(r.files.size(), 3u);
-    EXPECT_EQ(r.files[2].status, FileStatus::Skipped);
+    EXPECT_EQ(r.files[2].status, FileStatus::NotWritten);
 }
 
 TEST_F(MiscBatch, PicturesToCursors) {
