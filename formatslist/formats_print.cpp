@@ -45,19 +45,6 @@ FormatsPageLayout formats_page_layout(QPrinter& printer) {
     return layout;
 }
 
-int formats_page_count(const FormatsPageLayout& layout, int rowCount) {
-    int pages = 1;
-    int y = kFirstRowY;
-    for (int i = 0; i < rowCount; ++i) {
-        if (needs_new_page(layout, y)) {
-            ++pages;
-            y = kLaterPageY;
-        }
-        y += layout.lineStep;
-    }
-    return pages;
-}
-
 bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* error) {
     const FormatsPageLayout layout = formats_page_layout(printer);
     printer.setDocName(QStringLiteral("(Tramorine)"));

@@ -26,9 +26,6 @@ struct FormatsPageLayout {
 
 FormatsPageLayout formats_page_layout(QPrinter& printer);
 
-// Number of pages the rows need on a page of that layout.
-int formats_page_count(const FormatsPageLayout& layout, int rowCount);
-
 // Prints everything as one job of several pages. False (and the job aborted, nothing
 // half-written) when the printer cannot be started or the logo cannot be drawn.
 bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* error);

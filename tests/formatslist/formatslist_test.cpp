@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "formatslist/formats_dialog.h"
@@ -57,7 +59,9 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
         for (int i = 1; i < 163; ++i) {
             const auto& a = rows[size_t(order[size_t(i - 1)])];
             const auto& b = rows[size_t(order[size_t(i)])];
-            if (compare_format_rows(a, b, c.column) == 0) EXPECT_LE(compare_format_rows(a, b, 0), 0);
+            if (compare_format_rows(a, b, c.column) == 0) {
+                EXPECT_LE(compare_format_rows(a, b, 0), 0);
+            }
         }
     }
     for (int column : {0, 3}) {
@@ -101,11 +105,17 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     EXPECT_EQ(dialog.result(), 1);
 }
 
-TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
-    if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
-    FormatsDialog dialog;
-    dialog.sortByColumn(3);
+namespace {
 
+// The printout of the dialog's rows as a PDF on that page size, read back by pdftotext
+// (ligatures as their letters, runs of blanks as one); the page layout it was printed with.
+struct Printout {
+    std::string text;
+    int pages = 0;
+    FormatsPageLayout layout;
+};
+
+Printout print_to_pdf(FormatsDialog& dialog, const QPageSize& size) {
     QTemporaryDir dir;
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("TM_KEEP_PDF"));
     const QString pdf = dir.filePath("formats.pdf");
@@ -113,56 +123,78 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrderOnTheExpectedPages) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     printer.setResolution(600);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageSize(size);
     QString error;
-    ASSERT_TRUE(dialog.printTo(printer, &error)) << error.toStdString();
-
-    // The PDF keeps the font's ligatures; read them back as their letters.
-    std::string text = test::run_program({"pdftotext", "-layout", pdf.toStdString(), "-"}).out;
+    Printout out;
+    if (!dialog.printTo(printer, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return out;
+    }
+    out.layout = formats_page_layout(printer);
+    out.text = test::run_program({"pdftotext", "-layout", pdf.toStdString(), "-"}).out;
     for (const auto& [ligature, letters] :
          {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"},
           std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x84", "ffl"}})
-        for (size_t at; (at = text.find(ligature)) != std::string::npos;) text.replace(at, 3, letters);
-    text = single_blanks(text);
-    EXPECT_NE(text.find("Nombre de formats:"), std::string::npos);
-    EXPECT_NE(text.find("163"), std::string::npos);
+        for (size_t at; (at = out.text.find(ligature)) != std::string::npos;) out.text.replace(at, 3, letters);
+    out.text = single_blanks(out.text);
+    out.pages = test::pdf_pages(pdf.toStdString());
+    return out;
+}
+
+// Lines per page of the printout that are rows (they end in their read and written marks
+// and the suffix).
+std::vector<int> row_lines_per_page(const std::string& text) {
+    static const std::regex row(R"( (yes|no) (yes|no) \S)");
+    std::vector<int> pages(1, 0);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        for (size_t ff; (ff = line.find('\f')) != std::string::npos; line.erase(0, ff + 1)) pages.push_back(0);
+        if (std::regex_search(line, row)) ++pages.back();
+    }
+    while (pages.size() > 1 && pages.back() == 0) pages.pop_back();
+    return pages;
+}
+
+}  // namespace
+
+TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
+    if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    FormatsDialog dialog;
+    dialog.sortByColumn(3);
+    const Printout printout = print_to_pdf(dialog, QPageSize(QPageSize::A4));
+    const std::string& text = printout.text;
+    EXPECT_NE(text.find("Nombre de formats: 163"), std::string::npos);
     EXPECT_NE(text.find("Tramorine"), std::string::npos);
 
-    // Every description once, in the display order.
+    // Every description once, in the display order, with its marks and suffix.
     const auto rows = format_rows();
     size_t at = 0;
     for (int index : dialog.displayOrder()) {
-        // pdftotext gives runs of blanks as one ("CCIR 601  4:1:1 YUV").
-        const std::string description = single_blanks(rows[size_t(index)].description);
-        const size_t found = text.find(description, at);
-        ASSERT_NE(found, std::string::npos) << description;
+        const FormatRow& row = rows[size_t(index)];
+        const std::string line = single_blanks(row.description) + " " + yes_no(row.read) + " " +
+                                 yes_no(row.written) + " " + single_blanks(row.suffix);
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
         at = found + 1;
     }
-
-    const int pages = test::pdf_pages(pdf.toStdString());
-    QPrinter probe(QPrinter::HighResolution);
-    probe.setOutputFormat(QPrinter::PdfFormat);
-    probe.setResolution(600);
-    probe.setPageSize(QPageSize(QPageSize::A4));
-    const FormatsPageLayout layout = formats_page_layout(probe);
-    EXPECT_EQ(pages, formats_page_count(layout, 163));
-    EXPECT_GT(pages, 1);
-    // Later pages carry no heading.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\f') + (text.back() == '\f' ? 0 : 1), pages);
 }
 
-TEST(FormatsPrint, PageCountFollowsThePageHeight) {
-    struct Case { int height; int step; int rows; int pages; };
-    // Rows start at 300 on the first page, 50 on later ones; a line that does not fit
-    // below goes to the next page.
-    const Case cases[] = {
-        {1000, 100, 7, 1},   // 300..1000 holds 7 lines
-        {1000, 100, 8, 2},
-        {1000, 100, 7 + 9, 2},
-        {1000, 100, 7 + 10, 3},
-    };
-    for (const auto& c : cases) {
-        FormatsPageLayout layout{2000, c.height, c.step};
-        EXPECT_EQ(formats_page_count(layout, c.rows), c.pages) << c.rows;
+TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
+    if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    // Rows start 300 device units down the first page and 50 down later ones; a row whose
+    // line would reach past the page end starts the next page.
+    FormatsDialog dialog;
+    const QPageSize sizes[] = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5),
+                               QPageSize(QSizeF(210, 2000), QPageSize::Millimeter)};
+    for (const QPageSize& size : sizes) {
+        SCOPED_TRACE(size.name().toStdString());
+        const Printout printout = print_to_pdf(dialog, size);
+        const FormatsPageLayout& layout = printout.layout;
+        ASSERT_GT(layout.lineStep, 0);
+        const int first = (layout.height - 300) / layout.lineStep, later = (layout.height - 50) / layout.lineStep;
+        std::vector<int> expected{std::min(163, first)};
+        for (int left = 163 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
+        EXPECT_EQ(row_lines_per_page(printout.text), expected);
+        EXPECT_EQ(printout.pages, int(expected.size()));
     }
 }
