@@ -313,9 +313,9 @@ TEST(FormatRows, CountsAndFieldWidths) {
     const auto rows = format_rows();
     ASSERT_EQ(rows.size(), 163u);
     int both = 0, readOnly = 0, writeOnly = 0;
-    std::set<std::string> writeOnlySuffixes;
+    std::set<std::string> writeOnlySuffixes, neitherSuffixes;
     for (const FormatRow& row : rows) {
-        EXPECT_TRUE(row.read || row.written) << row.description;
+        if (!row.read && !row.written) neitherSuffixes.insert(row.suffix);
         EXPECT_LT(std::strlen(row.description), 256u) << row.description;
         EXPECT_LT(std::strlen(row.suffix), 32u) << row.suffix;
         both += row.read && row.written;
@@ -325,11 +325,39 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 92);
-    EXPECT_EQ(readOnly, 60);
+    EXPECT_EQ(both, 84);
+    EXPECT_EQ(readOnly, 61);
     EXPECT_EQ(writeOnly, 11);
-    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "sit", "xif",
-                                                         "gry", "epson", "z80"}));
+    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "sit", "gry",
+                                                         "epson", "z80", "sgi"}));
+    // Rows this build neither reads nor writes keep their place, both marks "no".
+    EXPECT_EQ(neitherSuffixes, (std::set<std::string>{"awg", "bmf", "sdd", "zmf", "xim", "uyvy", "xif"}));
+}
+
+// A row marked written names a target that a target list offers, and one marked read an
+// extension that a source route takes.
+TEST(FormatRows, MarksClaimOnlyWhatTheListsAndRoutesDo) {
+    std::set<std::string> offered;
+    for (TargetKind kind : {TargetKind::Image, TargetKind::SoundWithMp3, TargetKind::Text, TargetKind::MidiOnly,
+                            TargetKind::WavOnly})
+        for (const std::string& item : target_list_items(kind)) {
+            std::string ext = item.substr(0, item.find(' '));
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            offered.insert(ext);
+        }
+    // Read through the first bytes: a missing file shows no route for them.
+    const std::set<std::string> sniffed = {"bin", "cdr", "fli", "pic", "fax", "snd"};
+    for (const FormatRow& row : format_rows()) {
+        SCOPED_TRACE(row.description);
+        bool offeredTarget = false, routed = false;
+        for (std::string suffix : split(row.suffix, ',')) {
+            suffix.erase(0, suffix.find_first_not_of(' '));
+            offeredTarget |= offered.count(suffix) > 0;
+            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != kUnlisted;
+        }
+        if (row.written) EXPECT_TRUE(offeredTarget) << row.suffix;
+        if (row.read) EXPECT_TRUE(routed) << row.suffix;
+    }
 }
 
 TEST(FormatRows, RowsExactlyAsStored) {
@@ -357,9 +385,9 @@ TEST(FormatRows, RowsExactlyAsStored) {
         {112, "Spectrum compress\u00e9", true, false, "spc"},
         {116, "Dalet layer II", true, false, "snd"},
         {126, "Abekas YUV", false, true, "yuv"},
-        {134, "Xerox DIFF", false, true, "xif"},
-        {146, "EPS avec aper\u00e7u TIFF", true, true, "ept"},
-        {147, "EPS avec aper\u00e7u Interchange", true, true, "epi"},
+        {134, "Xerox DIFF", false, false, "xif"},
+        {146, "EPS avec aper\u00e7u TIFF", true, false, "ept"},
+        {147, "EPS avec aper\u00e7u Interchange", true, false, "epi"},
         {160, "Windows bitmap", true, true, "bmp,vga"},
         {163, "Windows device independant bitmap", true, true, "dib"},
     };

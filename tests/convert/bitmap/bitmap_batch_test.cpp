@@ -68,19 +68,42 @@ TEST_F(BatchBitmap, PngToEveryBitmapTargetAndBack) {
     }
 }
 
-TEST_F(BatchBitmap, KpsTargetAndItsWayBack) {
+// No target list offers KPS; a KIPS picture (built here: "DFIMAG00", width and height,
+// rows of indices, and the palette file beside it) goes only to the bitmap library's own
+// formats, with the colours of its palette.
+TEST_F(BatchBitmap, KpsSourceGoesToTheBitmapFormatsWithItsPalette) {
     const std::string png = picture("pic.png", 64, 16);
-    ProgramRun list = batch({"--list-targets", png});
-    if (list.out.find("KPS") == std::string::npos) GTEST_SKIP() << "the image target list has no KPS row";
-    batch({"--to", "KPS", "--out", out(""), png});
-    ASSERT_TRUE(fs::exists(out("pic.kps")));
-    EXPECT_TRUE(fs::exists(out("pic.pal")));
-    // KIPS pictures go only to the bitmap library's own formats: to PNG through BGA.
-    batch({"--to", "PNG", "--out", at("back"), out("pic.kps")});
-    EXPECT_FALSE(fs::exists(at("back/pic.png")));
-    batch({"--to", "BGA", "--out", at("bga"), out("pic.kps")});
-    batch({"--to", "PNG", "--out", at("back"), at("bga/pic.bga")});
-    EXPECT_EQ(identify(at("back/pic.png")), "PNG 64 16");
+    EXPECT_EQ(batch({"--list-targets", png}).out.find(" KPS "), std::string::npos);
+
+    const int w = 4, h = 2;
+    std::string kps = "DFIMAG00";
+    kps += {char(w), 0, char(h), 0};
+    kps.resize(32, '\0');
+    for (int i = 0; i < w * h; ++i) kps += char(i);
+    std::string pal;
+    for (int i = 0; i < 256; ++i) pal += {char(i * 30), char(255 - i * 30), char(i * 10)};
+    write_file(at("pic.kps"), kps);
+    write_file(at("pic.pal"), pal);
+
+    ProgramRun toPng = batch({"--to", "PNG", "--out", out(""), at("pic.kps")});
+    EXPECT_FALSE(fs::exists(out("pic.png")));
+    EXPECT_NE((toPng.out + toPng.err).find("KIPS pictures are converted only to the bitmap library's formats"),
+              std::string::npos)
+        << toPng.out << toPng.err;
+
+    ProgramRun toBga = batch({"--to", "BGA", "--out", out(""), at("pic.kps")});
+    ASSERT_TRUE(fs::exists(out("pic.bga"))) << toBga.out << toBga.err;
+    ASSERT_EQ(run_program({"convert", "bmp:" + out("pic.bga"), at("back.ppm")}).status, 0);
+    const std::string ppm = read_file(at("back.ppm"));
+    const std::string header = "P6\n4 2\n255\n";
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    ASSERT_EQ(ppm.size(), header.size() + size_t(3 * w * h));
+    for (int i = 0; i < w * h; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(uint8_t(ppm[header.size() + size_t(3 * i)]), uint8_t(i * 30));
+        EXPECT_EQ(uint8_t(ppm[header.size() + size_t(3 * i) + 1]), uint8_t(255 - i * 30));
+        EXPECT_EQ(uint8_t(ppm[header.size() + size_t(3 * i) + 2]), uint8_t(i * 10));
+    }
 }
 
 TEST_F(BatchBitmap, IffCompressionFollowsTheSetting) {

@@ -11,6 +11,7 @@ namespace bitmaptest {
 namespace fs = std::filesystem;
 using bmptest::differing_pixels;
 using bmptest::read_file;
+using bmptest::write_file;
 using tram::test::ProgramRun;
 using tram::test::run_program;
 
