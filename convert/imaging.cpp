@@ -10,6 +10,7 @@ namespace tram {
 namespace {
 
 constexpr FormatCode kGifCode = 24;
+constexpr FormatCode kIcoSourceCode = 36;
 constexpr bool is_mpeg(FormatCode code) { return code == 139 || code == 157; }
 
 // The options this route interprets: the name, how many characters of it are compared,
@@ -127,6 +128,19 @@ int unreadable(ImagingRoute& route, const std::string& lastTried, const std::str
     return kImagingNothing;
 }
 
+// The one picture a single-picture target takes from a multi-picture source: the first
+// (the picture a viewer shows; for a layered PSD the composite), for an icon the largest.
+tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCode) {
+    if (sourceCode != kIcoSourceCode) return images;
+    tmgraph::Image* best = images;
+    std::size_t bestArea = 0;
+    for (tmgraph::Image* p = images; p != nullptr; p = tmgraph::NextImage(p)) {
+        const std::size_t area = tmgraph::ImageColumns(p) * tmgraph::ImageRows(p);
+        if (area > bestArea) best = p, bestArea = area;
+    }
+    return best;
+}
+
 int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath) {
     MpegEncoder& encoder = route.encoder ? *route.encoder : tmmpeg_encoder();
     if (route.batch.sourceCode != kGifCode) {
@@ -238,11 +252,16 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     info.filename = output;
     tmgraph::SetImageInfo(&info, 1);
     bool written = false, failed = false;
+    // Frames written one by one under one name would replace each other, leaving the last.
+    tmgraph::Image* only = !info.adjoin && !tmgraph::NamesEachScene(output)
+                               ? picture_for_one_file(images, route.batch.sourceCode)
+                               : nullptr;
     std::size_t scene = 0;
     for (tmgraph::Image* p = images; p != nullptr; p = tmgraph::NextImage(p)) {
         tmgraph::SetImageFileName(p, output);
         tmgraph::SetImageScene(p, scene++);
-        if (!info.adjoin) (tmgraph::WriteImage(&info, p) ? written : failed) = true;
+        if (!info.adjoin && (only == nullptr || p == only))
+            (tmgraph::WriteImage(&info, p) ? written : failed) = true;
     }
     progress.send(60);
     if (info.adjoin) (tmgraph::WriteImage(&info, images) ? written : failed) = true;

@@ -41,6 +41,10 @@ struct Builder {
 
 using Row = void (*)(Builder&);
 
+// The option dialogs store "no colour" when transparency is off, but a stored colour
+// without the flag (black, in older first values) must not make pixels transparent.
+bool applies_transparency(uint32_t flag, uint32_t colour) { return flag != 0 && colour != kNoColour; }
+
 void avs(Builder& b) { b.add(b.in.extractAll ? b.frames("avs") : b.target("AVS:")); }
 
 void bmp(Builder& b) {
@@ -112,7 +116,8 @@ void gif(Builder& b, const ColourNamer& namer) {
         return;
     }
     if (m.type == 25 || m.type == 28 || m.type == 30) b.add("-interlace", "line");
-    if (m.color != kNoColour) b.add("-transparent", transparent_colour_name(m.color, namer));
+    if (applies_transparency(m.transparency, m.color))
+        b.add("-transparent", transparent_colour_name(m.color, namer));
     else if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
     if (m.comment) b.add("-comment", m.commentTxt);
     if (b.in.extractAll) b.add(b.frames("gif", "GIF:"));
@@ -197,7 +202,8 @@ void png(Builder& b, const ColourNamer& namer) {
         b.add("-comment", m.commentTxt);
         if (m.compresscomment) b.out.fields.compression = tmgraph::kNoCompression;
     }
-    if (m.color != kNoColour) b.add("-transparent", transparent_colour_name(m.color, namer));
+    if (applies_transparency(m.transparency, m.color))
+        b.add("-transparent", transparent_colour_name(m.color, namer));
     if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
     b.add(b.in.extractAll ? b.frames("png") : b.target());
     b.out.fields.pngText = "Tramorine";

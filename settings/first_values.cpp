@@ -26,7 +26,7 @@ const FirstValue kFirstValues[] = {
     {"", "pdf", K::FontFolder, 0, nullptr},
     number("BMP", "nbcolors", 255),
     number("BMP", "compress", 1),
-    key_only("GIF"),
+    number("GIF", "color", 0xFFFFFFFFu),  // no transparent colour
     key_only("HPGL"),
     number("ICO", "nbcolors", 256),
     number("IFF", "compress", 1),
@@ -48,6 +48,7 @@ const FirstValue kFirstValues[] = {
     number("MPEG", "level_id", 4),
     number("MPEG_AVI", "video_only", 1),
     number("PNG", "interlace", 1),
+    number("PNG", "color", 0xFFFFFFFFu),  // no transparent colour
     {"PDF", "formatPage", K::Text, 0, "tabloid"},
     key_only("TARGA"),
     key_only("TIFF"),

@@ -341,6 +341,11 @@ int WriteImage(ImageInfo* info, Image* image) {
     return ok ? 1 : 0;
 }
 
+bool NamesEachScene(const std::string& name) {
+    std::string expanded;
+    return expand_scene(name, 0, &expanded);
+}
+
 void DestroyImage(Image* image) {
     if (image != nullptr) DestroyImageList(GetFirstImageInList(mk(image)));
 }

@@ -73,6 +73,8 @@ int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images);
 // is written under a temporary name and renamed: on failure no file is left and an
 // existing target is untouched. Returns 1 when written, else 0.
 int WriteImage(ImageInfo* info, Image* image);
+// True when name holds a "%d" or "%0Nd" scene pattern: every image gets its own file.
+bool NamesEachScene(const std::string& name);
 // Releases the whole list that image begins.
 void DestroyImage(Image* image);
 
