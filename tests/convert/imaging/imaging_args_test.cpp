@@ -48,10 +48,17 @@ std::vector<Row> rows() {
         {"gif_plain", 24, false, false, [](Settings& s, BatchOverrides&) { s.gif.color = 0xFFFFFFFF; },
          {"/src/photo.jpg", T}},
         {"gif_qx1", 24, false, false,
-         [](Settings& s, BatchOverrides&) { s.gif.color = 0x008080FF; s.gif.type = 25; },
+         [](Settings& s, BatchOverrides&) { s.gif.transparency = 1; s.gif.color = 0x008080FF; s.gif.type = 25; },
          {"/src/photo.jpg", "-interlace", "line", "-transparent", "qx_1", T}},
-        {"gif_namer", 24, false, false, [](Settings& s, BatchOverrides&) { s.gif.color = 0x00030201; },
+        {"gif_namer", 24, false, false,
+         [](Settings& s, BatchOverrides&) { s.gif.transparency = 1; s.gif.color = 0x00030201; },
          {"/src/photo.jpg", "-transparent", "named-1-2-3", T}},
+        // A colour without the flag (black, as older first values stored it) is no transparency.
+        {"gif_colour_without_flag", 24, false, false,
+         [](Settings& s, BatchOverrides&) { s.gif.color = 0; s.gif.nbcolors = 16; },
+         {"/src/photo.jpg", "-colors", "16", T}},
+        {"png_colour_without_flag", 62, false, false, [](Settings& s, BatchOverrides&) { s.png.color = 0; },
+         {"/src/photo.jpg", "-interlace", "None", "-quality", "0", T}},
         {"gif_colors_comment_87", 24, false, false,
          [](Settings& s, BatchOverrides&) {
              s.gif.color = 0xFFFFFFFF; s.gif.nbcolors = 16; s.gif.comment = 1; s.gif.commentTxt = "hi";
@@ -88,7 +95,7 @@ std::vector<Row> rows() {
         {"png", 62, false, false,
          [](Settings& s, BatchOverrides&) {
              s.png.interlace = 1; s.png.quality = 9; s.png.comment = 1; s.png.commentTxt = "p";
-             s.png.compresscomment = 1; s.png.color = 0x00D90100; s.png.nbcolors = 8;
+             s.png.compresscomment = 1; s.png.transparency = 1; s.png.color = 0x00D90100; s.png.nbcolors = 8;
          },
          {"/src/photo.jpg", "-interlace", "Line", "-quality", "9", "-comment", "p", "-transparent", "qx_49",
           "-colors", "8", T}},

@@ -74,7 +74,7 @@ const Case kCases[] = {
     {"fits", 22, "r.fts", [](Settings&) {}, "%m %wx%h", "FITS 70x46"},
     {"gif_colors", 24, "c.gif", [](Settings& s) { s.gif.nbcolors = 8; }, "%m %k", "GIF 8"},
     {"gif_transparent_comment", 24, "t.gif",  // from logo: white is qx_48
-     [](Settings& s) { s.gif.color = 0x00FFFFFF; s.gif.comment = 1; s.gif.commentTxt = "made here"; },
+     [](Settings& s) { s.gif.transparency = 1; s.gif.color = 0x00FFFFFF; s.gif.comment = 1; s.gif.commentTxt = "made here"; },
      "%m %A %c", "GIF True made here"},
     {"gif87", 24, "o.gif", [](Settings& s) { s.gif.type = 31; }, "%m", "GIF"},
     {"gray", 32, "r.gry", [](Settings&) {}, "", ""},
@@ -87,7 +87,7 @@ const Case kCases[] = {
     {"pcx", 53, "r.pcx", [](Settings&) {}, "%m %wx%h", "PCX 70x46"},
     {"png_options", 62, "r.png", [](Settings& s) { s.png.nbcolors = 4; s.png.interlace = 1; s.png.comment = 1; s.png.commentTxt = "pc"; },
      "%m %k %c %[Software]", "PNG 4 pc Tramorine"},
-    {"png_transparent_qx", 62, "q.png", [](Settings& s) { s.png.color = 0x00FFFFFF; }, "%m %A %wx%h", "PNG True 640x480"},
+    {"png_transparent_qx", 62, "q.png", [](Settings& s) { s.png.transparency = 1; s.png.color = 0x00FFFFFF; }, "%m %A %wx%h", "PNG True 640x480"},
     {"ppm", 63, "r.ppm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
     {"psd", 65, "r.psd", [](Settings&) {}, "%m %wx%h", "PSD 70x46"},
     {"sgi", 68, "r.rgb", [](Settings&) {}, "%m %wx%h", "SGI 70x46"},
