@@ -5,10 +5,21 @@
 namespace tram {
 
 struct CompanionError {
-    // Passes the companion's result through and keeps its message ("" for none).
-    int keep(int result, const char* message) {
-        text = message ? message : "";
+    // Runs the operation, then reads the message it left ("" for none). The message must
+    // not be read beside the call: argument order is unspecified, and the text it points to
+    // is replaced by the call itself.
+    template <typename Op, typename Message>
+    int keep(Op op, Message message) {
+        const int result = op();
+        const char* m = message();
+        text = m ? m : "";
         return result;
+    }
+    // An operation that leaves no message.
+    template <typename Op>
+    int keep(Op op) {
+        text.clear();
+        return op();
     }
     std::string text;
 };

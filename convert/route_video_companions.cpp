@@ -11,13 +11,14 @@ namespace {
 class RealVideoCompanions final : public VideoCompanions {
 public:
     int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        return error_.keep(tmmpegd::op1(target.c_str(), mpeg.c_str(), progress), tmmpegd::last_error());
+        return error_.keep([&] { return tmmpegd::op1(target.c_str(), mpeg.c_str(), progress); }, tmmpegd::last_error);
     }
     int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
-        return error_.keep(tmavi::op1(avi.c_str(), target.c_str(), args.count(), args.argv()), tmavi::last_error());
+        return error_.keep([&] { return tmavi::op1(avi.c_str(), target.c_str(), args.count(), args.argv()); },
+                           tmavi::last_error);
     }
     int aviSoundtrack(const std::string& avi, const std::string& wav) override {
-        return error_.keep(tmavi::op2(avi.c_str(), wav.c_str()), tmavi::last_error());
+        return error_.keep([&] { return tmavi::op2(avi.c_str(), wav.c_str()); }, tmavi::last_error);
     }
     int imaging(BatchState& state, const Settings& settings, BatchHost& host,
                 const std::string& targetFolder, const std::string& source,

@@ -3,9 +3,11 @@
 // no output lost, reports naming what was written, clean output).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/readers.h"
@@ -109,6 +111,37 @@ TEST_F(BatchResults, MultiPictureSourcesGiveTheirFirstPicture) {
         // Rounded channels: JPEG shifts pure colours slightly.
         EXPECT_EQ(identify(out(c.target), "%w %h %[fx:round(p{4,4}.r)]%[fx:round(p{4,4}.g)]%[fx:round(p{4,4}.b)]\n"),
                   c.read);
+    }
+}
+
+// Two failing sounds in one batch: each line carries its own reason, in full. A reason read
+// beside the call that replaces it came out as a stray byte or as the file before's.
+TEST_F(BatchResults, FailingSoundsGiveTheirOwnReason) {
+    tram::test::write_file(in("junk.wav"), std::string(600, 'x'));
+    tram::test::write_file(in("nofmt.wav"), std::string("RIFF\x10\0\0\0WAVEfmt ", 16));
+    struct Case {
+        const char* to;
+        const char* ext;
+        const char* junk;   // the reason of each file, after "not written: "
+        const char* nofmt;
+    } cases[] = {
+        {"AU", "au", "sox: can't open input file `%s': WAVE: RIFF header not found",
+         "sox: can't open input file `%s': WAVE chunk fmt not found"},
+        {"MP3", "mp3", "mp3: not a RIFF WAVE file: %s", "mp3: no sound data: %s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun r = batch({"--to", c.to, "--out", out(), in("junk.wav"), in("nofmt.wav")});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        for (auto [base, reason] : {std::pair{"junk", c.junk}, std::pair{"nofmt", c.nofmt}}) {
+            const std::string source = in(std::string(base) + ".wav");
+            char expected[512];
+            std::snprintf(expected, sizeof expected, reason, source.c_str());
+            const std::string line =
+                source + " -> " + out(std::string(base) + "." + c.ext) + ": not written: " + expected + "\n";
+            EXPECT_NE(r.out.find(line), std::string::npos) << "wanted: " << line << "got:\n" << r.out;
+            EXPECT_FALSE(fs::exists(out(std::string(base) + "." + c.ext)));
+        }
     }
 }
 
