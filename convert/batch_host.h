@@ -87,8 +87,11 @@ public:
     // The single-target-name dialog (template 263), used by the Convert command before
     // the batch; nullopt on Cancel, otherwise a non-empty name.
     virtual std::optional<std::string> askSingleTargetName() = 0;
-    // The WMF size prompt (template 340); nullopt on Cancel (the file is skipped).
-    virtual std::optional<WmfSize> askWmfSize() = 0;
+    // The WMF size prompt (template 340), starting from the metafile's own size; nullopt
+    // on Cancel (the file is skipped).
+    virtual std::optional<WmfSize> askWmfSize(const WmfSize& natural) = 0;
+    // The size an enhanced metafile is drawn at: its own, unless the host sets one.
+    virtual WmfSize emfSize(const WmfSize& natural) { return natural; }
 
     // Creates the ProgressDialog (replacing any other); count is the SelectionList count
     // (range of the batch bar). The host owns it until closeProgress().

@@ -60,8 +60,10 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
         return RouteOutcome::failed("its drawing size " + std::to_string(width) + " x " + std::to_string(height) +
                                     " cannot be drawn");
     tmdib::Surface window{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFFFFFFFFu)};
-    if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data()))
-        return RouteOutcome::failed("its drawing cannot be rendered");
+    if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data())) {
+        const std::string why = tmmisc::metafile_error();
+        return RouteOutcome::failed("its drawing cannot be rendered" + (why.empty() ? "" : " (" + why + ")"));
+    }
     std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(tmdib::op2(&window, 0, width, height),
                                                                          tmdib::release);
     std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(tmdib::op4(captured.get(), 0), tmdib::release);
@@ -72,22 +74,23 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
 
 RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& file) {
     const std::string bmp = in_temp(state, file.currentSource, ".bmp");
-    RouteOutcome outcome;
-    if (file.sourceCode == kEmfCode) {
-        tmmisc::Metafile* m = tmmisc::open_enhanced(file.currentSource.c_str());
-        if (!m) return RouteOutcome::failed("it is no enhanced metafile");
-        int left = 0, top = 0, right = 0, bottom = 0;
-        tmmisc::enhanced_bounds(m, &left, &top, &right, &bottom);
-        outcome = capture_metafile(m, right + 1, bottom + 1, bmp);
-        tmmisc::close_metafile(m);
+    const bool enhanced = file.sourceCode == kEmfCode;
+    std::unique_ptr<tmmisc::Metafile, void (*)(tmmisc::Metafile*)> m(
+        enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::op3(nullptr, file.currentSource.c_str()),
+        tmmisc::close_metafile);
+    if (!m) return RouteOutcome::failed(enhanced ? "it is no enhanced metafile" : "it is no Windows metafile");
+    // Drawn at its own size unless the user chooses another: a fixed size would squash it.
+    WmfSize natural;
+    tmmisc::natural_size(m.get(), &natural.width, &natural.height);
+    WmfSize size = natural;
+    if (enhanced) {
+        size = host.emfSize(natural);
     } else {
-        std::optional<WmfSize> size = host.askWmfSize();
-        if (!size) return RouteOutcome::skipped("the metafile size was cancelled");
-        tmmisc::Metafile* m = tmmisc::op3(nullptr, file.currentSource.c_str());
-        if (!m) return RouteOutcome::failed("it is no Windows metafile");
-        outcome = capture_metafile(m, size->width, size->height, bmp);
-        tmmisc::close_metafile(m);
+        std::optional<WmfSize> asked = host.askWmfSize(natural);
+        if (!asked) return RouteOutcome::skipped("the metafile size was cancelled");
+        size = *asked;
     }
+    RouteOutcome outcome = capture_metafile(m.get(), size.width, size.height, bmp);
     if (outcome.status == RouteStatus::Written) file.currentSource = bmp;
     return outcome;
 }

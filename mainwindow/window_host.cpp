@@ -71,7 +71,10 @@ std::optional<std::string> WindowHost::askSingleTargetName() {
     return dialog.name();
 }
 
-std::optional<WmfSize> WindowHost::askWmfSize() {
+std::optional<WmfSize> WindowHost::askWmfSize(const WmfSize& natural) {
+    // The prompt starts from the metafile's own size.
+    context_.session.wmfWidth = static_cast<unsigned>(natural.width);
+    context_.session.wmfHeight = static_cast<unsigned>(natural.height);
     auto options = options_context(context_);
     if (options::run_options_dialog(options::kWmfDialog, 0, options, &window_) != 1) return std::nullopt;
     return WmfSize{static_cast<int>(context_.session.wmfWidth), static_cast<int>(context_.session.wmfHeight)};

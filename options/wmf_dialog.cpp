@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +15,21 @@ WmfDialog::WmfDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("WMF"), true, owner) {
     auto* width = digitsEdit(1136);
     auto* height = digitsEdit(1137);
-    width->setText(QStringLiteral("100"));
-    height->setText(QStringLiteral("100"));
+    // The metafile's own size when the batch knows it; 100 by 100 otherwise.
+    const SessionOptions& session = context.session;
+    const unsigned startWidth = session.wmfWidth && session.wmfHeight ? session.wmfWidth : 100;
+    const unsigned startHeight = session.wmfWidth && session.wmfHeight ? session.wmfHeight : 100;
+    width->setText(QString::number(startWidth));
+    height->setText(QString::number(startHeight));
+    // Changing one side changes the other by the drawing's aspect ratio.
+    auto follow = [](QLineEdit* edited, QLineEdit* other, double ratio) {
+        connect(edited, &QLineEdit::textEdited, other, [edited, other, ratio] {
+            const uint32_t n = edit_number(edited);
+            if (n != 0) other->setText(QString::number(std::max<long long>(1, std::llround(n * ratio))));
+        });
+    };
+    follow(width, height, double(startHeight) / startWidth);
+    follow(height, width, double(startWidth) / startHeight);
 
     auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("Cancel"))});
     auto* layout = new QGridLayout(this);

@@ -25,7 +25,7 @@ public:
     }
     tram::ExistsChoice askIfExists(const std::string&) override { return {}; }
     std::optional<std::string> askSingleTargetName() override { return std::nullopt; }
-    std::optional<tram::WmfSize> askWmfSize() override { return std::nullopt; }
+    std::optional<tram::WmfSize> askWmfSize(const tram::WmfSize&) override { return std::nullopt; }
     tram::ProgressDialog& createProgress(tram::ProgressBars, int) override { std::abort(); }
     tram::ProgressDialog* progress() override { return nullptr; }
     void closeProgress() override {}

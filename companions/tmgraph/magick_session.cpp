@@ -9,6 +9,16 @@
 namespace tmgraph {
 namespace {
 thread_local std::string last_error;
+// The library's warnings since the last clear_error(): silent, but they join the reason
+// when the operation fails.
+thread_local std::string warnings;
+
+void keep_warning(const ExceptionType, const char* reason, const char* description) {
+    if (reason == nullptr || warnings.size() > 300) return;
+    if (!warnings.empty()) warnings += "; ";
+    warnings += reason;
+    if (description && *description) warnings += std::string(" (") + description + ")";
+}
 }
 
 const std::string& LastError() { return last_error; }
@@ -62,6 +72,7 @@ void ensure_session() {
     static std::once_flag once;
     std::call_once(once, [] {
         MagickCoreGenesis(nullptr, MagickFalse);
+        SetWarningHandler(keep_warning);  // the terminal gets no library chatter
         ExceptionInfo* exception = AcquireExceptionInfo();
         SetMagickSecurityPolicy(policy_text().c_str(), exception);  // false when a system policy exists
         DestroyExceptionInfo(exception);
@@ -74,8 +85,12 @@ void ensure_session() {
 
 void set_error(const std::string& what, const std::string& reason) {
     last_error = "Tmgraph: " + what + ": " + reason;
+    if (!warnings.empty() && reason.find(warnings) == std::string::npos) last_error += " (" + warnings + ")";
 }
-void clear_error() { last_error.clear(); }
+void clear_error() {
+    last_error.clear();
+    warnings.clear();
+}
 
 void replace_error_text(const std::string& from, const std::string& to) {
     if (from.empty()) return;

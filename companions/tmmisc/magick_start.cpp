@@ -11,7 +11,10 @@ namespace tmmisc {
 void ensure_magick() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+        if (IsMagickCoreInstantiated() == MagickFalse) {
+            MagickCoreGenesis(nullptr, MagickFalse);
+            SetWarningHandler(nullptr);  // no library chatter on the terminal
+        }
     });
 }
 

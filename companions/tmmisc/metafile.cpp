@@ -4,6 +4,7 @@
 // through its MVG coder, which the imaging layer's security policy rightly forbids.)
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include <librsvg/rsvg.h>
 #include <magick/MagickCore.h>
 
+#include "common/output_capture.h"
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
 
@@ -22,11 +24,20 @@ struct Metafile {
     bool enhanced = false;
     std::string bytes;   // WMF or EMF
     int left = 0, top = 0, right = 0, bottom = 0;
+    int naturalWidth = 0, naturalHeight = 0;  // 0: none known
 };
 
 namespace {
 
 constexpr size_t kLimit = size_t(64) << 20;
+constexpr int kPixelsPerInch = 96;
+constexpr int kNaturalLimit = 16384;
+
+std::string& error_text() {
+    static std::string text;
+    return text;
+}
+
 
 uint32_t u32(const std::string& b, size_t at) {
     const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
@@ -35,6 +46,31 @@ uint32_t u32(const std::string& b, size_t at) {
 unsigned u16(const std::string& b, size_t at) {
     const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
     return unsigned(d[0] | d[1] << 8);
+}
+int16_t s16(const std::string& b, size_t at) { return int16_t(u16(b, at)); }
+
+// A size in pixels from an extent in units of perInch per inch; 0 when it makes none.
+int pixels(long extent, long perInch) {
+    if (perInch <= 0 || extent == 0) return 0;
+    const long p = (std::labs(extent) * kPixelsPerInch + perInch / 2) / perInch;
+    return p > 0 && p <= kNaturalLimit ? int(p) : 0;
+}
+
+// The extent of the first SetWindowExt record of a plain WMF (records start at h + 18).
+void window_extent(const std::string& b, size_t h, int* width, int* height) {
+    for (size_t at = h + 18; at + 6 <= b.size();) {
+        const uint32_t words = u32(b, at);
+        const unsigned function = u16(b, at + 4);
+        if (words < 3 || words > (b.size() - at) / 2) return;
+        if (function == 0x020C && words >= 5) {  // META_SETWINDOWEXT: height, width
+            *height = std::abs(s16(b, at + 6));
+            *width = std::abs(s16(b, at + 8));
+            if (*width > kNaturalLimit || *height > kNaturalLimit) *width = *height = 0;
+            return;
+        }
+        if (function == 0) return;  // end of the records
+        at += size_t(words) * 2;
+    }
 }
 
 // libemf2svg comes with libuemf, whose wmf_* functions have the names of libwmf's own:
@@ -58,7 +94,16 @@ bool draw(const std::string& bytes, const char* coder, int width, int height, ui
     CopyMagickString(info->magick, coder, MaxTextExtent);
     std::string name = std::string(coder) + ":metafile";
     CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
+    tram::OutputCapture capture;  // libwmf prints its errors and notes itself
     Image* image = BlobToImage(info, bytes.data(), bytes.size(), exception);
+    std::string printed = capture.finish();
+    if (!image) {
+        error_text() = printed;
+        if (exception->severity >= ErrorException && exception->reason) {
+            if (!error_text().empty()) error_text() += "; ";
+            error_text() += exception->reason;
+        }
+    }
     bool ok = false;
     if (image) {
         Image* sized = ResizeImage(image, size_t(width), size_t(height), LanczosFilter, 1.0, exception);
@@ -128,6 +173,13 @@ Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
         delete m;
         return nullptr;
     }
+    if (placeable) {
+        const long width = long(s16(m->bytes, 10)) - s16(m->bytes, 6);
+        const long height = long(s16(m->bytes, 12)) - s16(m->bytes, 8);
+        m->naturalWidth = pixels(width, u16(m->bytes, 14));
+        m->naturalHeight = pixels(height, u16(m->bytes, 14));
+    }
+    if (m->naturalWidth == 0 || m->naturalHeight == 0) window_extent(m->bytes, h, &m->naturalWidth, &m->naturalHeight);
     return m;
 }
 
@@ -144,8 +196,26 @@ Metafile* open_enhanced(const char* emfPath) {
     m->top = int32_t(u32(m->bytes, 12));
     m->right = int32_t(u32(m->bytes, 16));
     m->bottom = int32_t(u32(m->bytes, 20));
+    // The frame in 0.01 mm; the bounds (device pixels, inclusive) when it is empty.
+    const long frameWidth = long(int32_t(u32(m->bytes, 32))) - int32_t(u32(m->bytes, 24));
+    const long frameHeight = long(int32_t(u32(m->bytes, 36))) - int32_t(u32(m->bytes, 28));
+    m->naturalWidth = pixels(frameWidth, 2540);
+    m->naturalHeight = pixels(frameHeight, 2540);
+    if (m->naturalWidth == 0 || m->naturalHeight == 0) {
+        m->naturalWidth = m->right >= 0 && m->right < kNaturalLimit ? m->right + 1 : 0;
+        m->naturalHeight = m->bottom >= 0 && m->bottom < kNaturalLimit ? m->bottom + 1 : 0;
+    }
     return m;
 }
+
+bool natural_size(const Metafile* m, int* width, int* height) {
+    if (!m || m->naturalWidth <= 0 || m->naturalHeight <= 0) return false;
+    *width = m->naturalWidth;
+    *height = m->naturalHeight;
+    return true;
+}
+
+const char* metafile_error() { return error_text().c_str(); }
 
 bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bottom) {
     if (!m || !m->enhanced) return false;
@@ -157,6 +227,7 @@ bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bo
 }
 
 bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
+    error_text().clear();
     if (!m || !pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
     if (!m->enhanced) return draw(m->bytes, "WMF", width, height, pixels);
     generatorOptions options{};

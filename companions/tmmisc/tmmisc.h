@@ -38,6 +38,12 @@ bool enhanced_bounds(const Metafile* metafile, int* left, int* top, int* right, 
 // Draws the metafile stretched to width x height into pixels (0xAARRGGBB, top row first,
 // width * height of them) over a white background. false when it cannot be drawn.
 bool play_metafile(const Metafile* metafile, int width, int height, uint32_t* pixels);
+// Why the last play_metafile failed: the renderer's own messages ("" when none).
+const char* metafile_error();
+// The size the metafile was drawn for, in pixels at 96 per inch: a placeable WMF's bounding
+// box by its units per inch, a plain WMF's window extent, an EMF's frame (0.01 mm) or else
+// its bounds. false when it gives none.
+bool natural_size(const Metafile* metafile, int* width, int* height);
 void close_metafile(Metafile* metafile);
 
 // Operation 5: argc 3, argv "Tramorine", FLC or FLI source path, target path. The frames

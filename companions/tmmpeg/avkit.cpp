@@ -7,8 +7,11 @@
 #include <fstream>
 #include <limits>
 
+#include <cstdarg>
+
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 }
 
 namespace avkit {
@@ -24,15 +27,44 @@ std::string& error_store() {
     static std::string message;
     return message;
 }
+
+// FFmpeg's own errors since clear_error(): they explain a failure, so they go into its
+// reason; everything below an error ("Estimating duration from bitrate") is dropped.
+// Nothing reaches the terminal.
+constexpr std::size_t kLibraryLogLimit = 400;
+std::string& library_log() {
+    static std::string log;
+    return log;
+}
+
+void keep_library_log(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    char line[512];
+    int prefix = 0;  // no "[demuxer @ address]": the address changes from run to run
+    av_log_format_line(context, level, format, args, line, sizeof line, &prefix);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    std::string& log = library_log();
+    if (text.empty() || log.size() >= kLibraryLogLimit) return;
+    if (!log.empty()) log += "; ";
+    log += text.substr(0, kLibraryLogLimit - std::min(log.size(), kLibraryLogLimit));
+}
 }  // namespace
 
-void report(const char* companion, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", companion, message.c_str());
+void report(const char*, const std::string& message) {
     error_store() = message;
+    const std::string& log = library_log();
+    if (!log.empty() && message.find(log) == std::string::npos) error_store() += " (" + log + ")";
 }
 
 const char* last_error() { return error_store().c_str(); }
-void clear_error() { error_store().clear(); }
+void clear_error() {
+    // Each companion holds its own copy of this file: the one starting an operation takes
+    // FFmpeg's log for it.
+    av_log_set_callback(keep_library_log);
+    error_store().clear();
+    library_log().clear();
+}
 
 FramePtr make_frame(AVPixelFormat format, int width, int height) {
     FramePtr frame(av_frame_alloc());

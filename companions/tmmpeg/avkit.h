@@ -19,8 +19,8 @@ namespace avkit {
 // Text of an FFmpeg error code.
 std::string error_text(int err);
 
-// Prints one diagnostic line of a companion to standard error (companions keep no log)
-// and keeps it as the companion's last error.
+// Keeps a companion's diagnostic as its last error, with FFmpeg's own error messages since
+// clear_error() after it. FFmpeg prints nothing: clear_error() routes its log here.
 void report(const char* companion, const std::string& message);
 // The message of the last report since clear_error(), "" when none.
 const char* last_error();

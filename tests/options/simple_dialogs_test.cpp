@@ -192,6 +192,24 @@ TEST_F(WmfDialogTest, StoresBothSizes) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+// The batch puts the metafile's own size in first; typing one side keeps its aspect ratio.
+TEST_F(WmfDialogTest, StartsFromTheMetafileSizeAndKeepsItsShape) {
+    session.wmfWidth = 368;
+    session.wmfHeight = 482;
+    WmfDialog d(context);
+    EXPECT_EQ(edit(d, 1136)->text(), "368");
+    EXPECT_EQ(edit(d, 1137)->text(), "482");
+    edit(d, 1136)->selectAll();
+    QTest::keyClicks(edit(d, 1136), "184");
+    EXPECT_EQ(edit(d, 1137)->text(), "241");
+    edit(d, 1137)->selectAll();
+    QTest::keyClicks(edit(d, 1137), "964");
+    EXPECT_EQ(edit(d, 1136)->text(), "736");
+    ASSERT_TRUE(confirm(d));
+    EXPECT_EQ(session.wmfWidth, 736u);
+    EXPECT_EQ(session.wmfHeight, 964u);
+}
+
 TEST_F(WmfDialogTest, RefusesZeroThenCancelReturnsZero) {
     WmfDialog d(context);
     d.show();

@@ -3,6 +3,7 @@
 // no output lost, reports naming what was written, clean output).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -22,6 +23,49 @@ using tram::test::run_program;
 namespace {
 
 const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+void put16(std::string& b, int v) {
+    b += char(v & 0xff);
+    b += char((v >> 8) & 0xff);
+}
+void put32(std::string& b, uint32_t v) {
+    put16(b, int(v & 0xffff));
+    put16(b, int(v >> 16));
+}
+
+// A placeable Windows metafile of width x height units at perInch units per inch: a
+// rectangle over the top-left quarter. badRecord adds a record longer than the header allows.
+std::string placeable_wmf(int width, int height, int perInch, bool badRecord = false) {
+    std::string records;
+    auto record = [&records](int function, std::vector<int> params) {
+        put32(records, uint32_t(3 + params.size()));
+        put16(records, function);
+        for (int p : params) put16(records, p);
+    };
+    record(0x0103, {8});                // SetMapMode(MM_ANISOTROPIC)
+    record(0x020B, {0, 0});             // SetWindowOrg
+    record(0x020C, {height, width});    // SetWindowExt
+    if (badRecord) {
+        put32(records, 40);
+        put16(records, 0x0F43);
+        records += std::string(10, '\0');
+    } else {
+        record(0x041B, {height / 2, width / 2, 0, 0});  // Rectangle
+    }
+    record(0, {});                      // end
+    std::string b;
+    put32(b, 0x9AC6CDD7u);
+    for (int v : {0, 0, 0, width, height, perInch, 0, 0}) put16(b, v);
+    uint16_t sum = 0;
+    for (size_t i = 0; i < 20; i += 2) sum ^= uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8);
+    put16(b, sum);
+    for (int v : {1, 9, 0x300}) put16(b, v);
+    put32(b, uint32_t(9 + records.size() / 2));
+    put16(b, 0);
+    put32(b, 7);
+    put16(b, 0);
+    return b + records;
+}
 
 class BatchResults : public tram::test::TempFolder {
 protected:
@@ -142,6 +186,72 @@ TEST_F(BatchResults, FailingSoundsGiveTheirOwnReason) {
             EXPECT_NE(r.out.find(line), std::string::npos) << "wanted: " << line << "got:\n" << r.out;
             EXPECT_FALSE(fs::exists(out(std::string(base) + "." + c.ext)));
         }
+    }
+}
+
+// Metafiles are drawn at the size they were made for, whatever their units, unless the
+// run sets one.
+TEST_F(BatchResults, MetafilesKeepTheirOwnSize) {
+    tram::test::write_file(in("screen.wmf"), placeable_wmf(368, 482, 96));
+    tram::test::write_file(in("twips.wmf"), placeable_wmf(368 * 15, 482 * 15, 1440));
+    struct Case {
+        const char* source;
+        std::vector<std::string> extra;
+        const char* size;
+    } cases[] = {
+        {"screen.wmf", {}, "368x482"},
+        {"twips.wmf", {}, "368x482"},
+        {"screen.wmf", {"--metafile-size", "200x100"}, "200x100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + (c.extra.empty() ? std::string() : " " + c.extra[1]));
+        std::vector<std::string> args = {"--to", "PNG", "--out", out(), "--on-exists", "overwrite"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(in(c.source));
+        ProgramRun r = batch(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string target = out(fs::path(c.source).stem().string() + ".png");
+        EXPECT_EQ(identify(target, "%wx%h"), c.size);
+    }
+    EXPECT_EQ(batch({"--to", "PNG", "--out", out(), "--metafile-size", "0x10", in("screen.wmf")}).status, 2);
+}
+
+// What the libraries say goes into the failure reason of the file, never to the terminal:
+// the output holds only the per-file lines, the list of failures and the summary.
+TEST_F(BatchResults, LibraryMessagesStayOffTheTerminal) {
+    tram::test::write_file(in("bizarre.wmf"), placeable_wmf(100, 100, 96, true));
+    ASSERT_EQ(run_program({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                           "-t", "1", "-b:v", "2M", "-c:v", "mpeg2video", "-f", "mpeg2video", in("clip.m2v")})
+                  .status,
+              0);
+    // The clip's first pictures, then noise: the decoder complains about the rest.
+    std::string noise;
+    for (uint32_t x = 12345, i = 0; i < 20000; ++i) noise += char((x = x * 1103515245u + 12345u) >> 24);
+    tram::test::write_file(in("damaged.m2v"), tram::test::read_file(in("clip.m2v")).substr(0, 3000) + noise);
+    tram::test::write_file(in("noise.m2v"), std::string("\0\0\1\xb3", 4) + noise);
+    struct Case {
+        const char* source;
+        int status;
+        const char* inReason;  // a library's own words in the reason ("" when it is written)
+    } cases[] = {
+        {"bizarre.wmf", 1, "bizarre record size"},
+        {"damaged.m2v", 0, ""},
+        {"noise.m2v", 1, ""},
+        {"clip.m2v", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ProgramRun r = batch({"--to", "PNG", "--out", out(), "--on-exists", "overwrite", in(c.source)});
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        std::istringstream outLines(r.out), errLines(r.err);
+        for (std::string line; std::getline(outLines, line);) {
+            EXPECT_EQ(line.rfind(in(c.source) + " -> ", 0), 0u) << line;
+            if (*c.inReason) EXPECT_NE(line.find(c.inReason), std::string::npos) << line;
+        }
+        for (std::string line; std::getline(errLines, line);)
+            EXPECT_TRUE(line.rfind("tramorine-batch: ", 0) == 0 || line == "These files were not converted:" ||
+                        line.rfind("  " + in(c.source) + ": ", 0) == 0)
+                << line;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -49,6 +50,16 @@ const std::map<std::string, ValueSwitch>& value_switches() {
              return std::string();
          }},
         {"--on-exists", parse_on_exists},
+        {"--metafile-size",
+         [](const std::string& v, Options& o) {
+             int width = 0, height = 0;
+             char x = 0, rest = 0;
+             if (std::sscanf(v.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') ||
+                 width < 1 || height < 1 || width > 16384 || height > 16384)
+                 return "--metafile-size takes WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
+             o.metafileSize = std::pair{width, height};
+             return std::string();
+         }},
         {"--set",
          [](const std::string& v, Options& o) {
              auto slash = v.find('/'), eq = v.find('=');
@@ -159,6 +170,8 @@ Target:
   --single NAME       put all sources into one target file NAME (DCX, GIF, MNG, MPG,
                       PDF and TIF targets)
   --extract-all       write every page or frame of a multi-image source to its own file
+  --metafile-size WxH draw WMF and EMF sources at W by H pixels (default: the size
+                      each metafile was made for)
 
 Questions:
   --on-exists WHAT    when a target exists: overwrite, skip, rename:NAME (the new base

@@ -2,6 +2,7 @@
 // The command line of tramorine-batch.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tram::cli {
@@ -20,6 +21,7 @@ struct Options {
     std::string renameTo;               // OnExists::Rename
     Answers answers = Answers::Default;
     std::vector<std::string> sets;      // "GROUP/field=value", in order
+    std::optional<std::pair<int, int>> metafileSize;  // width, height
     bool listTargets = false;
     bool quiet = false;
     bool help = false;

@@ -182,7 +182,12 @@ ExistsChoice TerminalHost::askIfExists(const std::string& target) {
 
 std::optional<std::string> TerminalHost::askSingleTargetName() { return options_.single; }
 
-std::optional<WmfSize> TerminalHost::askWmfSize() { return WmfSize{}; }
+// Metafiles are drawn at their own size, or at the one --metafile-size gives.
+std::optional<WmfSize> TerminalHost::askWmfSize(const WmfSize& natural) { return emfSize(natural); }
+WmfSize TerminalHost::emfSize(const WmfSize& natural) {
+    if (options_.metafileSize) return WmfSize{options_.metafileSize->first, options_.metafileSize->second};
+    return natural;
+}
 
 ProgressDialog& TerminalHost::createProgress(ProgressBars bars, int count) {
     clearBar();

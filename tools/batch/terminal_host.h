@@ -21,7 +21,8 @@ public:
                       BoxOwner owner = BoxOwner::Main) override;
     ExistsChoice askIfExists(const std::string& target) override;
     std::optional<std::string> askSingleTargetName() override;
-    std::optional<WmfSize> askWmfSize() override;
+    std::optional<WmfSize> askWmfSize(const WmfSize& natural) override;
+    WmfSize emfSize(const WmfSize& natural) override;
     ProgressDialog& createProgress(ProgressBars bars, int count) override;
     ProgressDialog* progress() override;
     void closeProgress() override;

@@ -68,7 +68,10 @@ public:
         return c;
     }
     std::optional<std::string> askSingleTargetName() override { return singleName; }
-    std::optional<WmfSize> askWmfSize() override { return wmfSize; }
+    std::optional<WmfSize> askWmfSize(const WmfSize& natural) override {
+        askedNatural.push_back(natural);
+        return wmfSize;
+    }
 
     ProgressDialog& createProgress(ProgressBars bars, int count) override {
         created.push_back({bars, count});
@@ -106,6 +109,7 @@ public:
     std::deque<KeyPress> keys;
     std::optional<std::string> singleName;
     std::optional<WmfSize> wmfSize;
+    std::vector<WmfSize> askedNatural;  // the size each WMF prompt started from
     TargetListState list;
 
     // Record.
