@@ -40,6 +40,9 @@ struct BatchState {
     FormatCode sourceCode = kUnlisted;
     bool epsVariant = false;     // set by the EPS/SYS/PDF dialogs with their FormatCode
     int multiFrameCount = 1;
+    // The title of a document target (PDF): the source's base name, in single-target mode
+    // the target's. Set by the driver for each file.
+    std::string documentTitle;
     BatchOverrides overrides;
 
     // Work files A to D (A and B named when the batch starts, C and D by the routes).

@@ -161,6 +161,7 @@ Step Batch::convertFile(int i) {
     file.targetFolder = targetFolder_;
     file.singleTargetName = singleTargetName_;
 
+    state_.documentTitle = paths::base_name(state_.singleTarget ? singleTargetName_ : file.displaySource);
     file.sourceRoute = classify_source(file.currentSource, state_.targetList.index);
     file.sourceCode = state_.sourceCode = source_format_code(file.currentSource);
 

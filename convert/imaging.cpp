@@ -196,6 +196,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     if (f.monochrome) info.monochrome = true;
     info.copyright = f.copyright;
     info.pngText = f.pngText;
+    info.title = route.batch.documentTitle;
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
 }
 

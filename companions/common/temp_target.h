@@ -30,10 +30,30 @@ public:
             temp_ = pattern;
         }
     }
+    // The temporary file takes the name innerName, in a private folder beside the target:
+    // for writers that store the file's own name in it (a PDF's Title).
+    TempTarget(std::string target, const std::string& innerName, bool)
+        : target_(std::move(target)) {
+        std::string folder = ".";
+        if (auto slash = target_.rfind('/'); slash != std::string::npos)
+            folder = slash == 0 ? "/" : target_.substr(0, slash);
+        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX";
+        if (innerName.empty() || innerName.find('/') != std::string::npos || !::mkdtemp(pattern.data())) return;
+        std::string path = pattern + "/" + innerName;
+        std::FILE* f = std::fopen(path.c_str(), "wx");
+        if (!f) {
+            ::rmdir(pattern.c_str());
+            return;
+        }
+        std::fclose(f);
+        folder_ = pattern;
+        temp_ = path;
+    }
     TempTarget(const TempTarget&) = delete;
     TempTarget& operator=(const TempTarget&) = delete;
     ~TempTarget() {
         if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
+        if (!folder_.empty()) ::rmdir(folder_.c_str());
     }
 
     bool ok() const { return !temp_.empty(); }
@@ -49,6 +69,7 @@ public:
 private:
     std::string target_;
     std::string temp_;
+    std::string folder_;  // the private folder of the innerName form
     bool committed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "codecs.h"
@@ -180,6 +181,26 @@ bool write_bytes(const std::string& path, const std::string& data) {
     return static_cast<bool>(out.flush());
 }
 
+// The PDF writer stores the Title as UTF-16 with a closing NUL but without the byte-order
+// mark, which readers take for single bytes ("\0r\0\0"). Moving four hex digits keeps every
+// offset of the file: "<0072...0000>" becomes "<FEFF0072...>".
+bool mend_pdf_title(const std::string& path) {
+    std::string pdf;
+    if (!read_bytes(path, &pdf)) return false;
+    bool changed = false;
+    for (std::size_t at = pdf.find("/Title <"); at != std::string::npos; at = pdf.find("/Title <", at + 1)) {
+        const std::size_t open = at + 7, close = pdf.find('>', open);
+        if (close == std::string::npos || close - open < 9) continue;
+        std::string hex = pdf.substr(open + 1, close - open - 1);
+        if ((hex.size() % 4) != 0 || hex.compare(hex.size() - 4, 4, "0000") != 0 ||
+            strncasecmp(hex.c_str(), "FEFF", 4) == 0)
+            continue;
+        pdf.replace(open + 1, hex.size(), "FEFF" + hex.substr(0, hex.size() - 4));
+        changed = true;
+    }
+    return !changed || write_bytes(path, pdf);
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -315,7 +336,13 @@ int WriteImage(ImageInfo* info, Image* image) {
     deadline.attach(images);
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::string ext = lower_extension(name);
-    tram::TempTarget temp(name, ext.empty() ? "" : "." + ext);
+    // A PDF's Title is the name of the file written: the document's title, not a temporary name.
+    const bool titled = magick == "PDF" || magick == "EPDF";
+    std::string base = name.substr(name.rfind('/') + 1);
+    if (!ext.empty()) base.resize(base.size() - ext.size() - 1);
+    const std::string titleName = (info->title.empty() ? base : info->title) + (ext.empty() ? "" : "." + ext);
+    tram::TempTarget temp = titled ? tram::TempTarget(name, titleName, true)
+                                   : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
     bool ok = temp.ok();
     if (!ok) set_error(name, "cannot create a file in the target folder");
     if (ok) {
@@ -327,6 +354,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         }
         struct stat st;
         if (ok && (::stat(temp.path().c_str(), &st) != 0 || st.st_size == 0)) ok = false;
+        if (ok && titled) ok = mend_pdf_title(temp.path());
         if (ok && !temp.commit()) {
             ok = false;
             set_error(name, "cannot rename the finished file onto the target");

@@ -34,6 +34,7 @@ struct ImageInfo {
     std::string delay;       // frame delay in 1/100 s, after PostscriptGeometry
     std::string copyright;   // TIFF copyright tag
     std::string pngText;     // PNG software text
+    std::string title;       // document title (PDF); "" for the target's base name
     int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
 
     // Set by SetImageInfo(info, 1): the writer chosen for filename, and the file name

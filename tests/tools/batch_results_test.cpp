@@ -255,4 +255,32 @@ TEST_F(BatchResults, LibraryMessagesStayOffTheTerminal) {
     }
 }
 
+// A PDF's Title is the source's base name (a single-target PDF's: the target's), never the
+// temporary name it was written under.
+TEST_F(BatchResults, PdfTitleNamesTheDocument) {
+    make("photo.jpg", {"-size", "20x20", "xc:red"});
+    make("été.png", {"-size", "20x20", "xc:blue"});
+    make("a b.gif", {"-size", "20x20", "xc:green"});
+    struct Case {
+        std::vector<std::string> args;
+        const char* target;
+        const char* title;
+    } cases[] = {
+        {{in("photo.jpg")}, "photo.pdf", "photo"},
+        {{in("été.png")}, "été.pdf", "été"},
+        {{in("a b.gif")}, "a b.pdf", "a b"},
+        {{"--single", "My album", in("photo.jpg"), in("a b.gif")}, "My album.pdf", "My album"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::vector<std::string> args = {"--to", "PDF", "--out", out()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramRun r = batch(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ProgramRun info = run_program({"pdfinfo", out(c.target)});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("Title:           " + std::string(c.title) + "\n"), std::string::npos) << info.out;
+    }
+}
+
 }  // namespace
