@@ -1,6 +1,7 @@
 #include "tests/support/readers.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "tests/support/run_program.h"
@@ -17,6 +18,36 @@ double soxi(const std::string& option, const std::string& path) {
     ProgramRun r = run_program({"soxi", option, path});
     if (r.status < 0 || r.out.empty() || !std::isdigit(static_cast<unsigned char>(r.out[0]))) return -1;
     return std::stod(r.out);
+}
+
+SoundStats sound_stats(const std::string& path, const std::vector<std::string>& inputOptions) {
+    std::vector<std::string> argv = {"sox"};
+    argv.insert(argv.end(), inputOptions.begin(), inputOptions.end());
+    argv.insert(argv.end(), {path, "-n", "remix", "-", "rate", "8000", "stat"});
+    ProgramRun r = run_program(argv);
+    SoundStats stats;
+    if (r.status != 0) return stats;
+    // sox prints the statistics on its standard error, one "Name: value" a line.
+    auto value = [&](const std::string& name) {
+        const size_t at = r.err.find(name);
+        return at == std::string::npos ? -1.0 : std::atof(r.err.c_str() + at + name.size());
+    };
+    stats.rms = value("RMS     amplitude:");
+    stats.roughFrequency = value("Rough   frequency:");
+    stats.seconds = value("Length (seconds):");
+    return stats;
+}
+
+std::string same_signal(const SoundStats& source, const SoundStats& copy, double levelTolerance,
+                        double frequencyTolerance) {
+    auto off = [](double a, double b, double tolerance) { return b < 0 || std::abs(a - b) > tolerance * a; };
+    if (source.rms <= 0 || source.roughFrequency <= 0) return "the source has no signal";
+    if (off(source.rms, copy.rms, levelTolerance))
+        return "RMS level " + std::to_string(copy.rms) + ", the source's " + std::to_string(source.rms);
+    if (off(source.roughFrequency, copy.roughFrequency, frequencyTolerance))
+        return "rough frequency " + std::to_string(copy.roughFrequency) + " Hz, the source's " +
+               std::to_string(source.roughFrequency) + " Hz";
+    return {};
 }
 
 int pdf_pages(const std::string& path) {

@@ -2,6 +2,7 @@
 // Independent readers of written files: ImageMagick's identify, soxi and pdfinfo, run as
 // child processes.
 #include <string>
+#include <vector>
 
 namespace tram::test {
 
@@ -10,6 +11,23 @@ std::string identify(const std::string& path, const std::string& format);
 
 // soxi's value for one switch ("-r", "-c", "-s", "-D" ...), -1 when it prints none.
 double soxi(const std::string& option, const std::string& path);
+
+// What sox's stat effect measures of a sound, its channels mixed to one and resampled to
+// 8000 Hz so that copies of other rates and channel counts compare with their source
+// (signals up to 4 kHz); -1 each when sox cannot read it. inputOptions go before the file
+// (the layout of a headerless one).
+struct SoundStats {
+    double rms = -1;             // RMS amplitude, 0 for silence
+    double roughFrequency = -1;  // from the zero crossings, in Hz
+    double seconds = -1;
+};
+SoundStats sound_stats(const std::string& path, const std::vector<std::string>& inputOptions = {});
+
+// Whether a sound carries the source's signal: its RMS level and rough frequency within
+// the given fractions of the source's (a silent, clipped, byte-swapped or noise file is far
+// off either). Returns the reason when it does not.
+std::string same_signal(const SoundStats& source, const SoundStats& copy, double levelTolerance = 0.1,
+                        double frequencyTolerance = 0.1);
 
 // The page count pdfinfo reports, -1 when it cannot read the file.
 int pdf_pages(const std::string& path);

@@ -15,6 +15,7 @@ namespace {
 
 struct Decoded {
     double rate = -1, channels = -1, frames = -1;
+    tram::test::SoundStats stats;  // of the decoded sound, to compare with the source's
 };
 
 // mpg123 itself decodes the MP3; soxi reads the WAV it wrote.
@@ -25,6 +26,7 @@ Decoded decode_with_mpg123(const fs::path& mp3) {
     d.rate = soxi("-r", wav.string());
     d.channels = soxi("-c", wav.string());
     d.frames = soxi("-s", wav.string());
+    d.stats = sound_stats(wav.string());
     return d;
 }
 
@@ -79,6 +81,7 @@ TEST_F(Mp3Encode, AllSwitchesAndTags) {
     EXPECT_EQ(d.channels, 1);
     // Without the LAME tag the decoder keeps the encoder's delay and padding.
     EXPECT_NEAR(d.frames, 3 * 22050, 2 * 1152);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), d.stats), "");
     auto [v1, v2] = read_tags(target);
     EXPECT_EQ(v1.title, "A title");
     EXPECT_EQ(v1.artist, "An artist");
@@ -97,6 +100,7 @@ TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
     EXPECT_EQ(d.rate, 44100);
     EXPECT_EQ(d.channels, 2);
     EXPECT_NEAR(d.frames, 3 * 44100, 1152);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), d.stats), "");
     // 128 kbit/s for 3 s.
     EXPECT_NEAR(static_cast<double>(fs::file_size(target)), 128000 / 8 * 3, 2000);
     auto [v1, v2] = read_tags(target);
@@ -126,7 +130,9 @@ TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
     fs::path target = dir_ / "stream.mp3";
     tram::ArgVector args{"Tramorine", "-S", "-b", "128", (dir_ / "stream.wav").string(), target.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
-    EXPECT_NEAR(decode_with_mpg123(target).frames, 3 * 44100, 1152);
+    Decoded d = decode_with_mpg123(target);
+    EXPECT_NEAR(d.frames, 3 * 44100, 1152);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), d.stats), "");
 }
 
 TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
@@ -138,6 +144,7 @@ TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.channels, 1);
     EXPECT_NEAR(d.frames, 3 * 44100, 1152);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "mono8.wav").string()), d.stats), "");
 }
 
 }  // namespace

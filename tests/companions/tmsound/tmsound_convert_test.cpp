@@ -64,6 +64,8 @@ TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
     EXPECT_EQ(soxi("-c", back.string()), c.channels);
     // One second, within the padding of the target's own blocks.
     EXPECT_NEAR(soxi("-s", back.string()), c.rate, c.slack) << c.ext;
+    // And the sweep itself, not silence or noise of that length.
+    EXPECT_EQ(same_signal(sound_stats(source), sound_stats(back.string())), "") << c.ext;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, SoundTargets, ::testing::ValuesIn(kTargets),

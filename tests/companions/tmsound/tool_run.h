@@ -17,6 +17,8 @@ using tram::test::have_program;
 using tram::test::ProgramRun;
 using tram::test::read_file;
 using tram::test::run_program;
+using tram::test::same_signal;
+using tram::test::sound_stats;
 using tram::test::soxi;
 using tram::test::write_file;
 

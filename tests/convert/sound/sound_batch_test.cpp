@@ -56,6 +56,7 @@ TEST_F(SoundBatch, WavToMp3) {
     ASSERT_EQ(run_program({"mpg123", "-q", "-w", (dir_ / "back.wav").string(), o.target}).status, 0);
     EXPECT_EQ(soxi("-r", (dir_ / "back.wav").string()), 44100);
     EXPECT_NEAR(soxi("-D", (dir_ / "back.wav").string()), 2.0, 0.03);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats((dir_ / "back.wav").string())), "");
 }
 
 TEST_F(SoundBatch, WavToAnotherSoundFormat) {
@@ -63,6 +64,8 @@ TEST_F(SoundBatch, WavToAnotherSoundFormat) {
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(soxi("-r", (dir_ / "out/song.au").string()), 44100);
     EXPECT_EQ(soxi("-c", (dir_ / "out/song.au").string()), 2);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats((dir_ / "out/song.au").string())),
+              "");
 }
 
 TEST_F(SoundBatch, Mp3ToWavWithTheWavSettings) {
@@ -72,6 +75,7 @@ TEST_F(SoundBatch, Mp3ToWavWithTheWavSettings) {
     fs::path wav = dir_ / "out/tune.wav";
     EXPECT_EQ(soxi("-r", wav.string()), 32000);
     EXPECT_EQ(soxi("-c", wav.string()), 1);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats(wav.string())), "");
     EXPECT_TRUE(host_.messages.empty());
 }
 
