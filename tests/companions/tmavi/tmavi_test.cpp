@@ -85,7 +85,8 @@ TEST(TmaviArgs, SwitchesAndTheirValues) {
         std::string what = c.args.empty() ? "" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         ASSERT_EQ(ok, c.ok) << what << " " << error;
         if (!ok) {
-            EXPECT_FALSE(error.empty());
+            // The reason names the switch it refuses.
+            EXPECT_NE(error.find(c.args.empty() ? "" : c.args[0]), std::string::npos) << what << ": " << error;
             continue;
         }
         EXPECT_EQ(o.videoOnly, c.videoOnly) << what;

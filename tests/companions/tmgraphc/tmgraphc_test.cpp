@@ -621,7 +621,10 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         write_bytes(at(c.name), c.bytes);
         const std::string out = at(std::string(c.name) + ".pi3");
         EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
-        EXPECT_STRNE(tmgraphc::last_error(), "");
+        // The file's name, then what is wrong with it.
+        const std::string reason = tmgraphc::last_error();
+        EXPECT_EQ(reason.rfind(at(c.name) + ": ", 0), 0u) << reason;
+        EXPECT_GT(reason.size(), at(c.name).size() + 15) << reason;
         EXPECT_FALSE(fs::exists(out));
     }
     // A netpbm reader that rejects its input: no output either.

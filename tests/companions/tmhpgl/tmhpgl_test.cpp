@@ -80,7 +80,7 @@ TEST_F(Tmhpgl, OddCallsWriteNothing) {
     EXPECT_FALSE(fs::exists(out));
     // A file that is no plot at all.
     EXPECT_NE(draw("", "300", "0", out), 0);
-    EXPECT_STRNE(tmhpgl::last_error(), "");
+    EXPECT_EQ(std::string(tmhpgl::last_error()), "hp2xx drew nothing from " + (dir_ / "plot.hgl").string());
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -112,7 +112,7 @@ TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
     write_file(dir_ / "text.wav", "this is not a sound");
     tram::ArgVector notWav{"Tramorine", "-S", "-b", "128", (dir_ / "text.wav").string(), target.string()};
     EXPECT_EQ(tmmp3::op1(nullptr, nullptr, notWav.count(), notWav.argv()), 0);
-    EXPECT_STRNE(tmmp3::last_error(), "");
+    EXPECT_EQ(std::string(tmmp3::last_error()), "mp3: not a RIFF WAVE file: " + (dir_ / "text.wav").string());
     tram::ArgVector missing{"Tramorine", "-S", (dir_ / "gone.wav").string(), target.string()};
     EXPECT_EQ(tmmp3::op1(nullptr, nullptr, missing.count(), missing.argv()), 0);
     tram::ArgVector badSwitch{"Tramorine", "-Q", (dir_ / "sweep.wav").string(), target.string()};

@@ -86,7 +86,8 @@ TEST(SoundConvert, AFailureLeavesNoTargetAndKeepsAnOldOne) {
     fs::path dir = fresh_folder("tmsound-fail");
     write_file(dir / "broken.wav", "RIFF....WAVEjunk");
     EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "new.au").c_str()), 0);
-    EXPECT_STRNE(tmsound::last_error(), "");
+    EXPECT_NE(std::string(tmsound::last_error()).find("broken.wav': WAVE chunk fmt not found"), std::string::npos)
+        << tmsound::last_error();
     write_file(dir / "old.au", "keep me");
     EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "old.au").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir / "new.au"));

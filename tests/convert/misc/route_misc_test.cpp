@@ -415,7 +415,7 @@ TEST_F(MiscBatch, SpectrumTargetsWithoutAWriterSayWhy) {
     EXPECT_TRUE(out_files().empty());
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
-    EXPECT_FALSE(r.files[0].reason.empty());
+    EXPECT_EQ(r.files[0].reason, "Tramorine cannot write .pic files");
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(SoundBatch, AnUnreadableSoundIsReportedAndTheBatchGoesOn) {
     BatchResult r = convert_batch(state_, settings_, host_, "", (dir_ / "wavs").string(), table_);
     ASSERT_EQ(r.files.size(), 2u);
     EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
-    EXPECT_FALSE(r.files[0].reason.empty());
+    // SoX's own words, naming the file.
+    EXPECT_NE(r.files[0].reason.find("bad.wav': WAVE header not found"), std::string::npos) << r.files[0].reason;
     EXPECT_EQ(r.files[1].status, FileStatus::Written);
     EXPECT_FALSE(fs::exists(dir_ / "wavs/bad.wav"));
 }

@@ -67,7 +67,7 @@ TEST_F(VideoBatch, AFilmWithoutPicturesLeavesNothing) {
     BatchResult r = convert(sound, 49, "PNG - Portable Network Graphic");
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
-    EXPECT_FALSE(r.files[0].reason.empty());
+    EXPECT_EQ(r.files[0].reason, sound.string() + " holds no video");
     EXPECT_TRUE(out_files().empty());
 }
 
