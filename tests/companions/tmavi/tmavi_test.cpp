@@ -122,6 +122,16 @@ TEST(Tmavi, AviBecomesAnMpeg1ProgramStreamWithSound) {
     EXPECT_GT(source, 0.3 * 22050);
     EXPECT_NEAR(static_cast<double>(a->samples), source, 1152 + 576);
     EXPECT_EQ(avtest::files_in(dir).size(), 2u);
+    // The film's pictures and sound, not only their counts.
+    const auto before = avtest::decoded_pictures(avi.string(), dir / "avi");
+    const auto after = avtest::decoded_pictures(target.string(), dir / "mpg");
+    ASSERT_EQ(before.size(), 10u);
+    ASSERT_EQ(after.size(), 10u);
+    // The sharp test pattern at this size codes to about 21 dB; a grey or black picture
+    // would be near 10 dB or below.
+    for (size_t f = 0; f < 10; ++f) EXPECT_GT(avtest::psnr_db(before[f], after[f]), 18.0) << "picture " << f;
+    EXPECT_GT(avtest::snr_db(avtest::decode_channel0(avi.string()), avtest::decode_channel0(target.string()), 1200),
+              30.0);
 }
 
 TEST(Tmavi, VideoOnlySizeAndRateSettings) {
@@ -221,6 +231,8 @@ TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
         int64_t source = avtest::probe(avi).first(AVMEDIA_TYPE_AUDIO)->samples;
         EXPECT_GT(source, c.rate / 4);
         EXPECT_EQ(p.streams[0].samples, source) << c.codec;
+        EXPECT_GT(avtest::snr_db(avtest::decode_channel0(avi.string()), avtest::decode_channel0(wav.string()), 0), 60.0)
+            << c.codec;
         EXPECT_EQ(avtest::files_in(dir).size(), 2u);
     }
 }

@@ -178,7 +178,8 @@ inline double snr_db(const std::vector<float>& a, const std::vector<float>& b, i
             signal += x * x;
             noise += (x - y) * (x - y);
         }
-        if (noise > 0) best = std::max(best, 10 * std::log10(signal / noise));
+        if (noise == 0) return 1000;  // the very signal
+        best = std::max(best, 10 * std::log10(signal / noise));
     }
     return best;
 }
@@ -199,16 +200,74 @@ inline bool run_ffmpeg(std::vector<std::string> args, int seconds = 120) {
 }
 
 // Width and height of a P6 file, {0, 0} when it is not one.
-inline std::pair<int, int> ppm_size(const std::string& path) {
+// A P6 picture of maxval 255: its size and RGB bytes; w = 0 when it is none.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+inline Picture read_ppm(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string magic;
+    Picture pic;
     int w = 0, h = 0, maxval = 0;
-    if (!(in >> magic >> w >> h >> maxval) || magic != "P6") return {0, 0};
+    // Comment lines may stand between the fields.
+    auto field = [&](int& v) {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        return static_cast<bool>(in >> v);
+    };
+    if (!(in >> magic) || magic != "P6" || !field(w) || !field(h) || !field(maxval) || maxval != 255) return pic;
     in.get();
-    auto start = in.tellg();
-    in.seekg(0, std::ios::end);
-    if (in.tellg() - start != static_cast<std::streamoff>(w) * h * 3) return {0, 0};
-    return {w, h};
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())) || in.peek() != EOF)
+        return pic;
+    pic.w = w;
+    pic.h = h;
+    pic.rgb = std::move(rgb);
+    return pic;
+}
+
+inline std::pair<int, int> ppm_size(const std::string& path) {
+    Picture pic = read_ppm(path);
+    return {pic.w, pic.h};
+}
+
+// The film's pictures in order as the ffmpeg program decodes them (written to work first).
+inline std::vector<Picture> decoded_pictures(const std::string& film, const std::filesystem::path& work) {
+    std::filesystem::create_directories(work);
+    std::vector<Picture> pictures;
+    // Every decoded picture once: no frames duplicated or dropped to a constant rate.
+    if (!run_ffmpeg({"-i", film, "-fps_mode", "passthrough", "-f", "image2", "-pix_fmt", "rgb24",
+                     (work / "decoded%05d.ppm").string()}))
+        return pictures;
+    for (int i = 1;; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "decoded%05d.ppm", i);
+        if (!std::filesystem::exists(work / name)) break;
+        pictures.push_back(read_ppm((work / name).string()));
+    }
+    return pictures;
+}
+
+// Peak signal-to-noise ratio in dB of b against a over the area both cover (a codec may
+// pad the size to its blocks); 100 for equal pictures, -1 when either is empty.
+inline double psnr_db(const Picture& a, const Picture& b) {
+    const int w = std::min(a.w, b.w), h = std::min(a.h, b.h);
+    if (w <= 0 || h <= 0) return -1;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x) {
+            const double d = double(a.rgb[size_t(y) * size_t(a.w) * 3 + size_t(x)]) -
+                             double(b.rgb[size_t(y) * size_t(b.w) * 3 + size_t(x)]);
+            sum += d * d;
+        }
+    const double mse = sum / (double(w) * h * 3);
+    return mse == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 using tram::test::fresh_folder;

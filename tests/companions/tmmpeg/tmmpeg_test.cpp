@@ -139,6 +139,16 @@ TEST(Tmmpeg, TenFramesBecomeAnMpeg2ProgramStreamOfTenFrames) {
     EXPECT_EQ(v->height, 242);
     // Nothing but the frames, the parameter file and the film is left in the folder.
     EXPECT_EQ(avtest::files_in(dir).size(), 12u);
+    // Each picture is its frame, as near as the coding allows: the frames' wrapping
+    // gradients code to about 17 dB, a grey or black picture would be near 10 dB or below.
+    const auto pictures = avtest::decoded_pictures(target.string(), dir / "decoded");
+    ASSERT_EQ(pictures.size(), 10u);
+    for (int f = 0; f < 10; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Tramorine%04d.ppm", f);
+        const double psnr = avtest::psnr_db(avtest::read_ppm((dir / name).string()), pictures[size_t(f)]);
+        EXPECT_GT(psnr, 14.0) << name;
+    }
 }
 
 TEST(Tmmpeg, Mpeg1FlagGivesMpeg1VideoAtTheCodedRate) {

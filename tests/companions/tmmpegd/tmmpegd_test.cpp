@@ -60,6 +60,13 @@ TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
             EXPECT_EQ(avtest::ppm_size(out / name), std::make_pair(c.w, c.h)) << c.file << " " << name;
         }
         EXPECT_EQ(avtest::files_in(out).size(), frames.size()) << "no temporary left";
+        // The pictures the ffmpeg program decodes from the film, in order.
+        const auto reference = avtest::decoded_pictures(film.string(), src / "decoded");
+        ASSERT_EQ(static_cast<int>(reference.size()), c.frames) << c.file;
+        for (int i = 0; i < c.frames; ++i) {
+            const double psnr = avtest::psnr_db(reference[size_t(i)], avtest::read_ppm((out / frames[size_t(i)]).string()));
+            EXPECT_GT(psnr, 35.0) << c.file << " " << frames[size_t(i)];
+        }
         // Progress: command 40 only, percentages rising to 100.
         ASSERT_FALSE(progress.commands.empty());
         int last = -1;

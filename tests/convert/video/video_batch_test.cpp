@@ -49,12 +49,19 @@ TEST_F(VideoBatch, MpegFilmToPngFrames) {
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
     EXPECT_EQ(out_files(), (std::vector<std::string>{"film0000.png", "film0001.png", "film0002.png", "film0003.png"}));
+    // Each frame is the film's picture as FFmpeg's own program decodes it.
+    const auto pictures = avtest::decoded_pictures(film.string(), dir_ / "decoded");
+    ASSERT_EQ(pictures.size(), 4u);
+    int i = 0;
     for (const auto& name : out_files()) {
         avtest::Probe p = avtest::probe((dir_ / "out" / name).string());
         ASSERT_EQ(p.streams.size(), 1u) << name;
         EXPECT_EQ(p.streams[0].codec, "png");
         EXPECT_EQ(p.streams[0].width, 80);
         EXPECT_EQ(p.streams[0].height, 48);
+        const auto frame = avtest::decoded_pictures((dir_ / "out" / name).string(), dir_ / ("frame" + name));
+        ASSERT_EQ(frame.size(), 1u) << name;
+        EXPECT_GT(avtest::psnr_db(pictures[size_t(i++)], frame[0]), 35.0) << name;
     }
     ASSERT_NE(host_.dialog, nullptr);
     EXPECT_EQ(host_.dialog->text(kCtlProgressFrame), "film0003.png");
