@@ -19,13 +19,13 @@ using O = Origin;
 //                  delegate libraries        -> ghostscript, libgs-common (Resource files)
 // The program "Tramorine" and the pages of the help (start page help/index.html, unpacked
 // from the archive "Tramorinee.hl_", its contents file beside them) take the Windows names'
-// places; the
-// converter's icon (for the menu entries and shortcuts) and the headless front end ride
-// along in group 1.
+// places; the converter's icon (for the menu entries and shortcuts), the headless front end
+// and the preview decoder ride along in group 1.
 const CopyEntry kFixed[] = {
     {1, "Tmgraphb.dl_",   "libTmgraphb.so",  O::Program, "libTmgraphb.so", true},
     {1, "Tramorine.ex_",  "Tramorine",       O::Program, "Tramorine", true},
     {1, "Tmbatch.ex_",    "tramorine-batch", O::Program, "tramorine-batch", true},
+    {1, "Tmprev.ex_",     "tramorine-preview", O::Program, "tramorine-preview", true},
     {1, "Tramorine.ic_",  "Tramorine.svg",   O::Source,  "resources/icons/tramorine.svg"},
     {1, "Tmsound.ma_",    "Tmsound.map",     O::Source,  "resources/sound/Tmsound.map"},
     {1, "Tmsound.in_",    "Tmsound.ins",     O::Source,  "resources/sound/Tmsound.ins"},

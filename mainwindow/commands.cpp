@@ -1,4 +1,5 @@
 // The commands of the MainDialog (the dispatch table is in main_dialog.cpp).
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include "mainwindow/selection_model.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
+#include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
 #include "options/options.h"
 #include "platform/desktop.h"
@@ -91,6 +93,14 @@ void MainDialog::cmdSourceOptions() {
     }
     auto options = options_context(ctx_);
     options::run_options_dialog(options::kHpglDialog, 0, options, this);
+}
+
+void MainDialog::cmdShowPreview() {
+    const bool show = ctx_.settings.root.preview == 0;
+    ctx_.settings.root.preview = show ? 1 : 0;
+    action(kCmdShowPreview)->setChecked(show);
+    preview_->setVisible(show);
+    if (!show) preview_->showFile({});
 }
 
 void MainDialog::cmdSettings() {

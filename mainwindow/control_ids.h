@@ -38,6 +38,7 @@ enum Command : int {
     kCmdOnline = 257,
     kCmdSelectTree = 258,
     kCmdFormats = 260,
+    kCmdShowPreview = 262,
     kCmdConvert = 1117,
     kCmdDefaultTarget = 1124,
     kCmdDefaultSource = 1125,

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -37,6 +38,7 @@
 #include "mainwindow/file_field.h"
 #include "mainwindow/folder_walk.h"
 #include "mainwindow/selection_model.h"
+#include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
 #include "platform/centre.h"
 #include "resources/help/help.h"
@@ -122,7 +124,11 @@ const std::vector<MenuRow>& menu_rows() {
           {kCmdSelectTree, "&Select in folder and its subfolders"},
           {0, nullptr},
           {kCmdCancelSelection, "&Cancel selection"}}},
-        {"&Misc", {{kCmdSettings, "&Settings"}, {0, nullptr}, {kCmdFormats, "File formats"}}},
+        {"&Misc",
+         {{kCmdSettings, "&Settings"},
+          {kCmdShowPreview, "Show &preview"},
+          {0, nullptr},
+          {kCmdFormats, "File formats"}}},
         {"&Help",
          {{kCmdHelp, "Tramorine &Help"},
           {0, nullptr},
@@ -163,6 +169,7 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdOnline, &MainDialog::cmdOnline},
     {kCmdSelectTree, &MainDialog::cmdSelectTree},
     {kCmdFormats, &MainDialog::cmdFormats},
+    {kCmdShowPreview, &MainDialog::cmdShowPreview},
     {kCmdConvert, &MainDialog::cmdConvert},
     {kCmdDefaultTarget, &MainDialog::cmdDefaultTarget},
     {kCmdDefaultSource, &MainDialog::cmdDefaultSource},
@@ -233,6 +240,10 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
                                        static_cast<int>(ctx_.settings.root.formatOut), source,
                                        static_cast<int>(ctx_.settings.root.formatOut), {}));
     show_count(selection_.count());
+    QAction* showPreview = actions_.at(kCmdShowPreview);
+    showPreview->setCheckable(true);
+    showPreview->setChecked(ctx_.settings.root.preview != 0);
+    preview_->setVisible(ctx_.settings.root.preview != 0);
     sizeToFont();
 }
 
@@ -342,6 +353,9 @@ void MainDialog::buildCentral() {
     grid->setColumnStretch(1, 1);
     left->addWidget(group);
     split->addWidget(leftPane);
+    preview_ = new PreviewPane({}, split);
+    split->addWidget(preview_);
+    connect(browser_, &QFileDialog::currentChanged, preview_, &PreviewPane::showFile);
     connect(targets_, qOverload<int>(&QComboBox::activated), this, [this] { command(kCmdTargetChanged); });
     connect(targets_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { syncTargetListState(); });
     connect(browse_, &QToolButton::clicked, this, [this] { command(kCmdBrowseTarget); });
@@ -370,6 +384,8 @@ void MainDialog::buildCentral() {
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
     right->addWidget(list_, 1);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
+            [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });
     split->addWidget(rightPane);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);

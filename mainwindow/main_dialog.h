@@ -35,6 +35,7 @@ namespace tram::ui {
 
 class Browser;
 class SelectionModel;
+class PreviewPane;
 class WindowHost;
 
 // Everything the window works on; it lives for the whole run.
@@ -68,6 +69,7 @@ public:
     void setBatchRunner(BatchRunner runner) { batchRunner_ = std::move(runner); }
 
     Browser* browser() const { return browser_; }
+    PreviewPane* previewPane() const { return preview_; }
     QComboBox* targetList() const { return targets_; }
     QLineEdit* targetFolder() const { return folder_; }
     QListView* selectionList() const { return list_; }
@@ -134,6 +136,7 @@ private:
     void cmdOnline();
     void cmdSelectTree();
     void cmdFormats();
+    void cmdShowPreview();
     void cmdConvert();
     void cmdDefaultTarget();
     void cmdDefaultSource();
@@ -165,6 +168,7 @@ private:
     BatchRunner batchRunner_;
 
     Browser* browser_ = nullptr;
+    PreviewPane* preview_ = nullptr;
     QComboBox* targets_ = nullptr;
     QLineEdit* folder_ = nullptr;
     QToolButton* browse_ = nullptr;

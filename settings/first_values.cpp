@@ -20,6 +20,7 @@ const FirstValue kFirstValues[] = {
     number("", "formatIn", 3),
     number("", "formatOut", 3),
     number("", "defaultTiffCompression", 0),
+    number("", "preview", 1),
     {"", "pathSave", K::InstallFolder, 0, nullptr},
     {"", "pathLaunch", K::InstallFolder, 0, nullptr},
     {"", "installPath", K::InstallFolder, 0, nullptr},

@@ -22,6 +22,8 @@ struct RootSettings {
     uint32_t bip = 0;
     uint32_t askIfExists = 0;
     uint32_t defaultTiffCompression = 0;
+    // Misc > Show preview. A hive written before the pane existed has no value: shown.
+    uint32_t preview = 1;
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

@@ -43,6 +43,7 @@ const Field kRootRead[] = {
     path<&S::root, &R::installPath>("installPath"),
     path<&S::root, &R::pathSave>("pathSave"),
     path<&S::root, &R::pathLaunch>("pathLaunch"),
+    num<&S::root, &R::preview>("preview"),
 };
 // installPath belongs to the installer and is never written back.
 const Field kRootWrite[] = {
@@ -53,6 +54,7 @@ const Field kRootWrite[] = {
     num<&S::root, &R::askIfExists>("askIfExists"),
     num<&S::root, &R::formatIn>("formatIn"),
     num<&S::root, &R::formatOut>("formatOut"),
+    num<&S::root, &R::preview>("preview"),
 };
 
 // BMP/width and BMP/height are read but never written.

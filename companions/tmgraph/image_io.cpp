@@ -117,6 +117,11 @@ void size_pages_by_pictures(::ImageInfo* ii, ::Image* images) {
     if (!info.size.empty()) CloneString(&ii->size, info.size.c_str());
     if (!info.density.empty()) CloneString(&ii->density, info.density.c_str());
     if (!info.page.empty()) CloneString(&ii->page, info.page.c_str());
+    ii->ping = info.ping ? MagickTrue : MagickFalse;
+    if (info.scenes > 0) {
+        ii->scene = 0;
+        ii->number_scenes = info.scenes;
+    }
     return ii;
 }
 
@@ -404,5 +409,27 @@ void SetImageScene(Image* image, std::size_t scene) {
 
 std::size_t ImageColumns(const Image* image) { return image ? mk(image)->columns : 0; }
 std::size_t ImageRows(const Image* image) { return image ? mk(image)->rows : 0; }
+
+std::size_t ImageBitsPerPixel(const Image* image) {
+    if (image == nullptr) return 0;
+    const ::Image* p = mk(image);
+    if (p->storage_class == PseudoClass && p->colors > 0) {
+        std::size_t bits = 1;
+        while ((std::size_t{1} << bits) < p->colors && bits < 16) ++bits;
+        return bits;
+    }
+    const std::size_t depth = p->depth ? p->depth : 8;
+    std::size_t channels = p->colorspace == GRAYColorspace ? 1 : p->colorspace == CMYKColorspace ? 4 : 3;
+    if (p->matte) ++channels;
+    return depth * channels;
+}
+
+std::size_t ImageColourCount(Image* image) {
+    if (image == nullptr) return 0;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    const std::size_t colours = GetNumberColors(mk(image), nullptr, exception);
+    DestroyExceptionInfo(exception);
+    return colours;
+}
 
 }  // namespace tmgraph

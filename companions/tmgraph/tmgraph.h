@@ -36,6 +36,10 @@ struct ImageInfo {
     std::string pngText;     // PNG software text
     std::string title;       // document title (PDF); "" for the target's base name
     int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
+    // Reading only: ping reads the headers of every image without their pixels; scenes
+    // limits the read to the first images (0: all of them).
+    bool ping = false;
+    std::size_t scenes = 0;
 
     // Set by SetImageInfo(info, 1): the writer chosen for filename, and the file name
     // without its coder prefix.
@@ -96,6 +100,10 @@ void SetImageFileName(Image* image, const std::string& name);
 void SetImageScene(Image* image, std::size_t scene);
 std::size_t ImageColumns(const Image* image);
 std::size_t ImageRows(const Image* image);
+// Bits per pixel: of the palette for a palette image, else of every channel together.
+std::size_t ImageBitsPerPixel(const Image* image);
+// How many colours the pixels of image use (a read image, not a pinged one).
+std::size_t ImageColourCount(Image* image);
 
 // Why the last failing operation of this thread failed (library, file, reason).
 const std::string& LastError();

@@ -32,21 +32,11 @@
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"
+#include "tests/support/wait_until.h"
 
 namespace tram::test {
 
 namespace fs = std::filesystem;
-
-// Delivers events until done() holds or the time is up.
-inline bool wait_until(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class WindowTest : public ::testing::Test {
 protected:

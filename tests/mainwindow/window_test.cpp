@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "mainwindow/preview_pane.h"
+#include "preview/preview_model.h"
 #include "resources/help/help.h"
 #include "window_fixture.h"
 
@@ -144,7 +146,7 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
         "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "-", "cmd260 File formats",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File formats",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
@@ -552,6 +554,37 @@ TEST_F(WindowTest, F1OpensTheHelpAtTheControlsContext) {
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_NE(urls[0].find("#ctx700"), std::string::npos);
     EXPECT_NE(urls[1].find("index.html"), std::string::npos);
+}
+
+TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
+    preview::set_preview_program(QStringLiteral(TM_BIN_DIR "/tramorine-preview"));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(src("pic.bmp"))));
+    open();
+    ASSERT_TRUE(waitListed(1));
+    ui::PreviewPane* pane = window->previewPane();
+    ASSERT_TRUE(pane->isVisible());
+    QAbstractItemView* view = browser().fileView();
+    view->setCurrentIndex(view->model()->index(0, 0, view->rootIndex()));
+    ASSERT_TRUE(wait_until([&] { return pane->detailsText().contains(QString::fromUtf8("40 \u00d7 30 pixels")); }))
+        << pane->detailsText().toStdString();
+    EXPECT_TRUE(pane->detailsText().startsWith("BMP - Windows Bitmap"));
+    const QImage shown = pane->picture();
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(QColor(shown.pixel(20, 15)), QColor(Qt::red));
+
+    // Misc > Show preview hides the pane and keeps the choice in the Settings.
+    QAction* item = window->action(ui::kCmdShowPreview);
+    ASSERT_TRUE(item->isCheckable() && item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_EQ(settings.root.preview, 0u);
+    window.reset();
+    open();
+    EXPECT_FALSE(window->previewPane()->isVisible());
+    EXPECT_FALSE(window->action(ui::kCmdShowPreview)->isChecked());
 }
 
 }  // namespace
