@@ -195,6 +195,8 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     if (f.clearAdjoin) info.adjoin = false;
     if (f.monochrome) info.monochrome = true;
     info.copyright = f.copyright;
+    info.artist = f.artist;
+    info.centreOnPage = f.centreOnPage;
     info.pngText = f.pngText;
     info.title = route.batch.documentTitle;
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);

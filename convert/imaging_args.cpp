@@ -11,7 +11,7 @@ namespace tram {
 namespace {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFFu;
-constexpr std::size_t kCopyrightLength = 80;
+constexpr std::size_t kTiffTextLength = 80;
 
 // Appends elements to one vector; the formatting helpers keep the table below readable.
 struct Builder {
@@ -185,7 +185,14 @@ void pdf(Builder& b) {
             for (const std::string& e : *b.in.selection) b.add(e);
     }
     b.add("-compression", pdf_compression(m.compression));
-    b.add("-page", m.formatPage + "+" + Builder::number(m.x) + "+" + Builder::number(m.y));
+    // The resolution fields set the picture's size on the page; 0 keeps its own.
+    if (m.largeur != 0 || m.hauteur != 0) {
+        const uint32_t across = m.largeur ? m.largeur : m.hauteur, down = m.hauteur ? m.hauteur : m.largeur;
+        b.add("-density", Builder::size(across, down));
+    }
+    b.out.fields.centreOnPage = m.centre != 0;
+    b.add("-page", m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" +
+                       Builder::number(m.centre ? 0 : m.y));
     b.add(b.target(b.in.targetCode == 165 ? "EPDF:" : "PDF:"));
 }
 
@@ -200,7 +207,8 @@ void png(Builder& b, const ColourNamer& namer) {
     b.add("-quality", Builder::number(m.quality));
     if (m.comment) {
         b.add("-comment", m.commentTxt);
-        if (m.compresscomment) b.out.fields.compression = tmgraph::kNoCompression;
+        // The PNG writer stores the comment as zTXt under Zip, as tEXt under None.
+        b.out.fields.compression = m.compresscomment ? tmgraph::kZipCompression : tmgraph::kNoCompression;
     }
     if (applies_transparency(m.transparency, m.color))
         b.add("-transparent", transparent_colour_name(m.color, namer));
@@ -229,6 +237,9 @@ void logo(Builder& b) {
 void tga(Builder& b) {
     b.out.fields.compression = b.s.targa.compression ? tmgraph::kRunlengthEncodedCompression
                                                      : tmgraph::kNoCompression;
+    // Black and white, 16 and 256 colours are written colour-mapped (8-bit indexes).
+    const uint32_t colours = b.s.targa.nbcolors;
+    if (colours == 2 || colours == 16 || colours == 256) b.add("-colors", Builder::number(colours));
     b.add(b.in.extractAll ? b.frames("tga") : b.target());
 }
 
@@ -255,9 +266,13 @@ void tif(Builder& b) {
         b.add("-size", Builder::size(512, 512));
         if (b.s.gif.loop) b.add("-loop");
     }
-    if (m.copyright) b.out.fields.copyright = m.copyrightTxt.substr(0, kCopyrightLength);
+    if (m.copyright) b.out.fields.copyright = m.copyrightTxt.substr(0, kTiffTextLength);
+    if (m.author) b.out.fields.artist = m.authorTxt.substr(0, kTiffTextLength);
     b.add("-label", "fait par Tramorine");
     if (m.comment) b.add("-comment", m.commentTxt);
+    // Black and white, 16 and 256 colours are palette pictures of 1, 4 and 8 bits.
+    if (m.nbcolors == 2) b.add("-monochrome");
+    else if (m.nbcolors == 16 || m.nbcolors == 256) b.add("-colors", Builder::number(m.nbcolors));
     for (const TiffCompression& c : kTiffCompressions) {
         if (c.setting != m.compression) continue;
         b.out.fields.compression = c.field;

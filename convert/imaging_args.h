@@ -34,6 +34,8 @@ struct ImagingFields {
     bool clearAdjoin = false;
     bool monochrome = false;
     std::string copyright;           // TIFF copyright text (up to 80 characters)
+    std::string artist;              // TIFF artist text (up to 80 characters)
+    bool centreOnPage = false;       // PDF: each picture centred on the page
     std::string pngText;
 };
 

@@ -59,24 +59,37 @@ RouteOutcome write_pages(BatchState& state, const Settings& settings, BatchHost&
 
 namespace {
 
+// A colour-count code the imaging library reduces to (2, 16, 256), else 255 (true colour).
+uint32_t reduced_colours(uint32_t code) { return code == 2 || code == 16 || code == 256 ? code : 255; }
+
 // The imaging library writes output as a BMP of the depth the target takes. KIPS holds
 // only 8-bit pictures, so it gets 256 colours as IAX does: a 24-bit BMP could never pass
-// the bitmap library's depth test. The user's BMP options and the target FormatCode are
-// given back afterwards, so that a later BMP target is written as configured.
+// the bitmap library's depth test. IFF and LBM get the colours chosen for them, so the
+// bitmap library writes that many bit planes; a 256-colour icon gets its size and the
+// library's quantiser, whose palette the icon writer then keeps. The user's BMP options
+// and the target FormatCode are given back afterwards, so that a later BMP target is
+// written as configured.
 int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
                    const std::string& input, const std::string& output, bool report, std::string* reason) {
     const FormatCode target = state.targetCode;
     const BmpSettings userBmp = settings.bmp;
+    settings.bmp.width = 0;
     if (target == kIaxCode || target == kKpsCode) {
         settings.bmp.nbcolors = 256;
     } else if (target == kImgCode) {
         settings.bmp.nbcolors = 2;
         settings.bmp.compress = 0;
+    } else if (target == kIffCode || target == kLbmCode) {
+        settings.bmp.nbcolors = reduced_colours(target == kIffCode ? settings.iff.nbcolors : settings.lbm.nbcolors);
+        settings.bmp.compress = 0;
+    } else if (target == kIcoCode && settings.ico.nbcolors == 256) {
+        settings.bmp.nbcolors = 256;
+        settings.bmp.compress = 0;
+        settings.bmp.width = settings.bmp.height = icon_size(settings.ico.size);
     } else {
         settings.bmp.nbcolors = 255;
     }
     state.targetCode = kBmpCode;
-    settings.bmp.width = 0;
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
     const int rc = imaging_convert(route, input, output, report);
     state.targetCode = target;

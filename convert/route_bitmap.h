@@ -18,9 +18,13 @@ inline constexpr FormatCode kLbmCode = 45;
 inline constexpr FormatCode kPdfCode = 56;
 inline constexpr FormatCode kKpsCode = 158;
 
+// The side of the icon written for ICO/size: 1 to 256, else the icon writer's 32.
+inline uint32_t icon_size(uint32_t size) { return size >= 1 && size <= 256 ? size : 32; }
+
 // The output name with its options as the conversion hands it to the library: IFF and LBM
 // targets become "<folder>/<base>.iff,compress=1 " (or ".lbm,", "compress=0 "), others
 // stay as given.
+
 std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, const std::string& output);
 
 // The bitmap-library conversion of input to output for the current target FormatCode.

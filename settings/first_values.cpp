@@ -34,7 +34,10 @@ const FirstValue kFirstValues[] = {
     number("JPEG", "quality", 75),
     number("LBM", "compress", 1),
     key_only("MIFF"),
-    key_only("MP3"),
+    // What the MP3 dialog opens on: 44.1 kHz (the bits of the float), 128 kbit/s, stereo.
+    number("MP3", "samplesPerSec", 0x42306666u),
+    number("MP3", "bitsPerSample", 128),
+    number("MP3", "stereo", 1),
     number("MPEG", "format_video", 1),
     number("MPEG", "MPEG_1", 0),
     number("MPEG", "aspect_ratio", 2),
@@ -47,12 +50,17 @@ const FirstValue kFirstValues[] = {
     number("MPEG", "top_field", 0),
     number("MPEG", "profile_id", 4),
     number("MPEG", "level_id", 4),
-    number("MPEG_AVI", "video_only", 1),
+    // A film keeps its sound.
+    number("MPEG_AVI", "video_only", 0),
     number("PNG", "interlace", 1),
     number("PNG", "color", 0xFFFFFFFFu),  // no transparent colour
     {"PDF", "formatPage", K::Text, 0, "tabloid"},
+    // Centred on the page at the picture's own resolution (hauteur and largeur 0).
+    number("PDF", "centre", 1),
     key_only("TARGA"),
-    key_only("TIFF"),
+    // What the TIFF dialog opens on: "No compression" (defaultTiffCompression 0), true colour.
+    number("TIFF", "compression", 7),
+    number("TIFF", "nbcolors", 255),
     key_only("WAV"),
 };
 

@@ -14,6 +14,7 @@ packages=(
   libmspack-dev mscompress
   libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev
   fonts-urw-base35 poppler-utils
+  pngcheck libtiff-tools libimage-exiftool-perl mediainfo
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   lame mpg123 ffmpeg midicsv xdg-utils

@@ -1,4 +1,6 @@
 // The classic read/write operations over the coder table and the library.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,6 +105,53 @@ void size_pages_by_pictures(::ImageInfo* ii, ::Image* images) {
         p->page.y = offset.y;
     }
     ii->page = DestroyString(ii->page);
+}
+
+// A picture's resolution in pixels per inch, 72 when it has none.
+double pixels_per_inch(double resolution, ResolutionType units) {
+    if (resolution <= 0) return 72.0;
+    return units == PixelsPerCentimeterResolution ? resolution * 2.54 : resolution;
+}
+
+// Pictures on a page of a given size (PDF): each at its own size in points (its pixels at
+// its resolution), centred or at the page offset. A centred picture larger than the page
+// is shrunk to fit it; a picture the offset would put past the page is refused.
+bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::string& name) {
+    if (ii->page == nullptr) return true;
+    RectangleInfo page{};
+    const MagickStatusType flags = ParseAbsoluteGeometry(ii->page, &page);
+    if (!(flags & WidthValue) || !(flags & HeightValue) || page.width == 0 || page.height == 0) return true;
+    const double pageW = static_cast<double>(page.width), pageH = static_cast<double>(page.height);
+    for (::Image* p = images; p; p = p->next) {
+        double xres = pixels_per_inch(p->x_resolution, p->units);
+        double yres = pixels_per_inch(p->y_resolution, p->units);
+        double w = p->columns * 72.0 / xres, h = p->rows * 72.0 / yres;
+        double x = static_cast<double>(page.x), y = static_cast<double>(page.y);
+        if (centre) {
+            const double fit = std::min({1.0, pageW / w, pageH / h});
+            xres /= fit, yres /= fit, w *= fit, h *= fit;
+            x = (pageW - w) / 2, y = (pageH - h) / 2;
+        } else if (page.x < 0 || page.y < 0 || x + w > pageW + 0.5 || y + h > pageH + 0.5) {
+            char why[200];
+            std::snprintf(why, sizeof why,
+                          "the picture (%.0fx%.0f points) at %+ld%+ld does not fit on the page of %.0fx%.0f points",
+                          w, h, static_cast<long>(page.x), static_cast<long>(page.y), pageW, pageH);
+            set_error(name, why);
+            return false;
+        }
+        // The writer measures the page in the picture's pixels (points at its resolution)
+        // and the offset in points.
+        p->units = PixelsPerInchResolution;
+        p->x_resolution = xres;
+        p->y_resolution = yres;
+        p->page.width = static_cast<size_t>(std::lround(pageW * xres / 72.0));
+        p->page.height = static_cast<size_t>(std::lround(pageH * yres / 72.0));
+        p->page.x = static_cast<ssize_t>(std::lround(x));
+        p->page.y = static_cast<ssize_t>(std::lround(y));
+    }
+    ii->page = DestroyString(ii->page);
+    if (ii->density) ii->density = DestroyString(ii->density);
+    return true;
 }
 
 }  // namespace
@@ -327,6 +376,10 @@ int WriteImage(ImageInfo* info, Image* image) {
             SetImageArtifact(p, "tiff:copyright", info->copyright.c_str());
             SetImageProperty(p, "tiff:copyright", info->copyright.c_str());
         }
+        if (!info->artist.empty()) {
+            SetImageArtifact(p, "tiff:artist", info->artist.c_str());
+            SetImageProperty(p, "tiff:artist", info->artist.c_str());
+        }
         if (!info->pngText.empty() && (magick == "PNG" || magick == "MNG"))
             SetImageProperty(p, "Software", info->pngText.c_str());
         if (!info->delay.empty() && p->delay == 0) p->delay = std::strtoul(info->delay.c_str(), nullptr, 10);
@@ -335,6 +388,11 @@ int WriteImage(ImageInfo* info, Image* image) {
 
     ::ImageInfo* ii = magick_info(*info);
     ii->adjoin = adjoin ? MagickTrue : MagickFalse;
+    if ((magick == "PDF" || magick == "EPDF") && !place_on_pages(ii, images, info->centreOnPage, name)) {
+        DestroyImageInfo(ii);
+        DestroyImageList(images);
+        return 0;
+    }
     size_pages_by_pictures(ii, images);
     if (r.row && r.row->trueColour) ii->type = TrueColorType;
     Deadline deadline;

@@ -47,7 +47,11 @@ bool apply_colors(Context& c, char sign, const char* value) {
 
 bool apply_monochrome(Context& c, char sign, const char*) {
     if (sign != '-') return true;
-    each(c, [](::Image* p) { SetImageType(p, BilevelType); });
+    // One bit a pixel: writers that keep the source's depth (TIFF) would write 16.
+    each(c, [](::Image* p) {
+        SetImageType(p, BilevelType);
+        SetImageDepth(p, 1);
+    });
     return true;
 }
 

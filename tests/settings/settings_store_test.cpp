@@ -253,7 +253,9 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     EXPECT_EQ(s.ico.nbcolors, 256u);
     EXPECT_EQ(s.jpeg.quality, 75u);
     EXPECT_EQ(s.mpeg.profile_id, 4u);
-    EXPECT_EQ(s.mpegAvi.video_only, 1u);
+    EXPECT_EQ(s.mpegAvi.video_only, 0u) << "a film keeps its sound";
+    EXPECT_EQ(s.pdf.centre, 1u);
+    EXPECT_EQ(s.tiff.compression, 7u) << "what the TIFF dialog opens on: No compression";
     EXPECT_EQ(s.png.interlace, 1u);
     EXPECT_EQ(s.pdf.formatPage, "tabloid");
     EXPECT_EQ(s.helpPath, "/opt/tram/help/index.html");

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "cli_session.h"
+
 namespace tram::cli {
 
 namespace {
@@ -142,7 +144,7 @@ Parsed parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    return R"(Usage: tramorine-batch [OPTIONS] SOURCE...
+    return std::string() + R"(Usage: tramorine-batch [OPTIONS] SOURCE...
 
 Converts every SOURCE file (and the convertible files of every SOURCE folder) into one
 target format, as the Convert command of Tramorine does, with the same Settings.
@@ -191,7 +193,9 @@ Settings:
                       --set Tramorine/askIfExists=1, --set MP3/samplesPerSec=44.1.
                       The Settings are those of the installation
                       ($XDG_CONFIG_HOME/Tramorine/user.reg); with none, the first values
-                      of a fresh installation. Nothing is saved.
+                      of a fresh installation. Nothing is saved. A value outside
+                      what the field's dialog offers is refused (exit status 2).
+)" + std::string(session_choices_help()) + R"(
 
 Other:
   --quiet             print only failures and the summary

@@ -11,6 +11,7 @@
 
 #include "platform/registry_hive.h"
 #include "settings/first_values.h"
+#include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
 
 namespace tram::cli {
@@ -63,11 +64,17 @@ std::string apply_override(Registry& reg, const std::string& item) {
     uint32_t size = 0;
     if (!key || key->query(field, &type, nullptr, &size) != kRegOk)
         return "unknown setting " + group + "/" + field;
+    const SettingAllowed* allowed = setting_allowed(group, field);
+    auto refused = [&](const std::string& why) { return "--set " + item + ": " + group + "/" + field + " " + why; };
     if (type == RegType::Sz) {
+        if (allowed)
+            if (std::string why = setting_refusal(*allowed, value); !why.empty()) return refused(why);
         rc = key->setString(field, value);
     } else {
         auto n = is_real_field(group, field) ? parse_real(value) : parse_number(value);
         if (!n) return "--set " + group + "/" + field + " needs a number, not \"" + value + "\"";
+        if (allowed)
+            if (std::string why = setting_refusal(*allowed, *n); !why.empty()) return refused(why);
         rc = key->setDword(field, *n);
     }
     key->close();

@@ -12,6 +12,7 @@
 
 #include "catalogue/format_lists.h"
 #include "cli_options.h"
+#include "cli_session.h"
 #include "cli_settings.h"
 #include "cli_sources.h"
 #include "cli_targets.h"
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
     }
     if (!parsed.error.empty()) return usage_error(parsed.error);
 
-    LoadedSettings loaded = load_settings(hive_path(), program_folder(), opt.sets);
+    SessionChoices choices = take_session_choices(opt.sets);
+    if (!choices.error.empty()) return usage_error(choices.error);
+    LoadedSettings loaded = load_settings(hive_path(), program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
     Settings settings = loaded.settings;
@@ -171,6 +174,7 @@ int main(int argc, char** argv) {
         state.targetList = plan.choice.list;
         state.singleTarget = opt.single.has_value();
         state.extractAll = opt.extractAll;
+        state.session = &choices.session;
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
         host.setTargetList(plan.choice.list);
 

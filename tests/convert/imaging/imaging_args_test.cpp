@@ -201,8 +201,12 @@ TEST(ImagingArgs, FieldsSetDirectly) {
     Settings s2;
     ImagingFields png = build(find("png"), s2).fields;
     EXPECT_TRUE(png.clearAdjoin);
-    EXPECT_EQ(png.compression, 1);
+    EXPECT_EQ(png.compression, 8) << "a compressed comment is written as zTXt (Zip)";
     EXPECT_EQ(png.pngText, "Tramorine");
+    Row plain = find("png");
+    plain.set = [](Settings& s, BatchOverrides&) { s.png.comment = 1; s.png.commentTxt = "p"; };
+    Settings s2b;
+    EXPECT_EQ(build(plain, s2b).fields.compression, 1) << "an uncompressed comment is tEXt (None)";
     Settings s3;
     EXPECT_FALSE(build(find("mng_s"), s3).fields.clearAdjoin);
     Settings s4;
@@ -215,6 +219,9 @@ TEST(ImagingArgs, FieldsSetDirectly) {
     Row tif81 = find("ptif");
     tif81.set = [](Settings& s, BatchOverrides&) { s.tiff.copyright = 1; s.tiff.copyrightTxt = std::string(100, 'c'); };
     EXPECT_EQ(build(tif81, s6).fields.copyright.size(), 80u);
+    tif81.set = [](Settings& s, BatchOverrides&) { s.tiff.author = 1; s.tiff.authorTxt = "Ann"; };
+    Settings s7;
+    EXPECT_EQ(build(tif81, s7).fields.artist, "Ann");
 }
 
 TEST(ImagingArgs, KodakSourceIsReadAsTiff) {

@@ -1,0 +1,63 @@
+#pragma once
+// What each Setting may hold: the range or the list of values its dialog offers, one row
+// per field. tramorine-batch --set refuses anything else, and the dialogs take their
+// edit ranges and code lists from here.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tram {
+
+// Colour-count codes as the dialogs list them: black and white, 16, 256, 16 million
+// (255 is a code, not a count).
+inline constexpr std::array<uint32_t, 4> kColourCodes = {2, 16, 256, 255};
+// PNG's "Reduce the number of colors to:" counts.
+inline constexpr std::array<uint32_t, 7> kPngColourCounts = {2, 8, 16, 32, 64, 128, 256};
+// The PDF page formats by stored name; an empty name makes the page the picture's size.
+inline constexpr std::array<const char*, 10> kPdfPageNames = {
+    "A3", "A4", "A5", "B4", "B5", "executive", "folio", "letter", "quarto", "tabloid"};
+// MPEG audio bit rates (kbit/s) of the two layers the MPEG-from-AVI dialog offers.
+inline constexpr std::array<uint32_t, 14> kLayer1Rates = {32,  64,  96,  128, 160, 192, 224,
+                                                         256, 288, 320, 352, 384, 416, 448};
+inline constexpr std::array<uint32_t, 14> kLayer2Rates = {32,  48,  56,  64,  80,  96,  112,
+                                                         128, 160, 192, 224, 256, 320, 384};
+
+enum class Allow {
+    Flag,     // 0 or 1
+    Range,    // min to max (and 0 when zeroToo)
+    List,     // one of values (and 0 when zeroToo)
+    Real,     // the bits of a float, one of reals
+    Text,     // at most max characters
+    PageName, // one of kPdfPageNames (case ignored) or empty
+    Any,      // any number (colours, codes no dialog edits)
+};
+
+struct SettingAllowed {
+    const char* group;  // "Tramorine" for the root key
+    const char* name;
+    Allow kind;
+    uint32_t min = 0, max = 0;
+    std::span<const uint32_t> values = {};
+    std::span<const float> reals = {};
+    bool zeroToo = false;   // 0 is also stored: what it means is in zeroMeans
+    const char* zeroMeans = nullptr;
+};
+
+// The row of a field, nullptr when the field has none (group and name ignore case).
+const SettingAllowed* setting_allowed(std::string_view group, std::string_view name);
+
+// Empty when the value may be stored, else a sentence naming what is allowed.
+std::string setting_refusal(const SettingAllowed& row, uint32_t number);
+std::string setting_refusal(const SettingAllowed& row, const std::string& text);
+
+// Position of value in codes, -1 when absent.
+inline int position_of(std::span<const uint32_t> codes, uint32_t value) {
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == value) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace tram
