@@ -21,9 +21,12 @@ std::string mp3_rate_text(uint32_t floatBits) {
 ArgVector wav_decode_args(const WavSettings& wav, const SessionOptions& session,
                           const std::string& outputPath, const std::string& displaySource) {
     ArgVector args{"Tramorine", "-b", std::to_string(wav.bitsPerSample), "-s", std::to_string(wav.samplesPerSec)};
+    // Stereo, one channel, both mixed ("Mono", the decoder's default), or, with none of
+    // them chosen, the channels of the source ("-k").
     if (wav.stereo) args.push("-c");
     if (session.wavLeftOnly) args.push("-l");
     if (session.wavRightOnly) args.push("-r");
+    if (!wav.stereo && !session.wavMono && !session.wavLeftOnly && !session.wavRightOnly) args.push("-k");
     args.push("-p");
     args.push(outputPath);
     args.push(displaySource);

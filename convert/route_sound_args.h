@@ -14,7 +14,7 @@ namespace tram {
 // trailing zeros ("16", "22.05", "44.1", "48").
 std::string mp3_rate_text(uint32_t floatBits);
 
-// toWAV: "Tramorine", "-b" rate, "-s" samples, ["-c"], ["-l"], ["-r"], "-p", output, source.
+// toWAV: "Tramorine", "-b" rate, "-s" samples, ["-c"], ["-l"], ["-r"] or ["-k"], "-p", output, source.
 ArgVector wav_decode_args(const WavSettings& wav, const SessionOptions& session,
                           const std::string& outputPath, const std::string& displaySource);
 

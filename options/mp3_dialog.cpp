@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
@@ -23,9 +24,7 @@ constexpr Rate kRates[] = {
     {"16000", 16.0f}, {"22050", 22.05f}, {"24000", 24.0f},
     {"32000", 32.0f}, {"44100", 44.1f},  {"48000", 48.0f},
 };
-constexpr int kStartRate = 4;  // "44100"
 constexpr uint32_t kBitRates[] = {320, 256, 224, 192, 160, 128, 112, 96, 64, 56, 48, 40, 32};
-constexpr int kStartBitRate = 5;  // "128"
 
 struct TagEdit { int label; const char* caption; int edit; std::string SessionOptions::*text; };
 // In the order they are shown and read.
@@ -38,7 +37,8 @@ constexpr TagEdit kTags[] = {
 
 }  // namespace
 
-// Only the two switches show stored values; everything else starts afresh.
+// Opens on what the next encoding writes: the stored rates, channels and switches, and
+// the tags of this run.
 Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("MP3"), true, owner) {
     const Mp3Settings& mp3 = settings().mp3;
@@ -46,16 +46,17 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     QStringList rates;
     for (const auto& r : kRates) rates << QString::fromUtf8(r.entry);
     auto* rate = dropDown(1068, rates);
-    rate->setCurrentIndex(kStartRate);
+    for (std::size_t i = 0; i < std::size(kRates); ++i)
+        if (std::bit_cast<uint32_t>(kRates[i].kilohertz) == mp3.samplesPerSec) rate->setCurrentIndex(int(i));
     QStringList bitRates;
     for (uint32_t b : kBitRates) bitRates << QString::number(b);
     auto* bitRate = dropDown(1071, bitRates);
-    bitRate->setCurrentIndex(kStartBitRate);
+    bitRate->setCurrentIndex(position_of(kBitRates, mp3.bitsPerSample));
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
     auto* mono = tag(new QRadioButton(QStringLiteral("&Mono"), this), 1161);
     radioGroup({stereo, mono});
-    stereo->setChecked(true);
+    (mp3.mono ? mono : stereo)->setChecked(true);
     auto* noVbr = tag(new QCheckBox(QStringLiteral("Disable VBR tag"), this), 1364);
     auto* high = tag(new QCheckBox(QStringLiteral("High quality"), this), 1365);
     noVbr->setChecked(mp3.disable_vbr != 0);
@@ -74,7 +75,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     grid->addWidget(high, 1, 4);
     int row = 2;
     for (const auto& t : kTags) {
-        auto* edit = tag(new QLineEdit(this), t.edit);
+        auto* edit = tag(new QLineEdit(QString::fromStdString(context.session.*t.text), this), t.edit);
         grid->addWidget(tag(new QLabel(QString::fromUtf8(t.caption), this), t.label), row, 0);
         grid->addWidget(edit, row, 1, 1, 4);
         ++row;

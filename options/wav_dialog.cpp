@@ -7,32 +7,43 @@
 #include <QVBoxLayout>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
-constexpr uint32_t kRates[] = {32000, 44100, 48000};
+// The last entry (0) keeps the source's rate.
+constexpr uint32_t kRates[] = {32000, 44100, 48000, 0};
 constexpr uint32_t kBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
-constexpr int kStartRate = 1;     // "44100 Hz"
 constexpr int kStartBitRate = 3;  // "192"
 }  // namespace
 
-// Never shows the stored values; Escape (there is no Cancel button) closes with 0.
+// Opens on what the next decoding writes: the stored rate and channels, the channel
+// choices of this run, and "Channels of the source" when nothing else is chosen (the
+// first value). Escape (there is no Cancel button) closes with 0.
 WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("WAV"), true, owner) {
+    const WavSettings& wav = settings().wav;
+    const SessionOptions& session = context.session;
     auto* rates = dropDown(1068, {QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
-                                  QStringLiteral("48000 Hz")});
-    rates->setCurrentIndex(kStartRate);
+                                  QStringLiteral("48000 Hz"), QStringLiteral("Rate of the source")});
+    rates->setCurrentIndex(position_of(kRates, wav.samplesPerSec));
     QStringList bitRates;
     for (uint32_t r : kBitRates) bitRates << QString::number(r / 1000);
     auto* bits = dropDown(1071, bitRates);
-    bits->setCurrentIndex(kStartBitRate);
+    const int bitRate = position_of(kBitRates, wav.bitsPerSample);
+    bits->setCurrentIndex(bitRate >= 0 ? bitRate : kStartBitRate);
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
     auto* mono = tag(new QRadioButton(QStringLiteral("&Mono"), this), 1161);
     auto* left = tag(new QRadioButton(QStringLiteral("Left channel only"), this), 1278);
     auto* right = tag(new QRadioButton(QStringLiteral("Right channel only"), this), 1280);
-    radioGroup({stereo, mono, left, right});
-    stereo->setChecked(true);
+    auto* source = tag(new QRadioButton(QStringLiteral("Channels of the source"), this), 1281);
+    radioGroup({stereo, mono, left, right, source});
+    if (wav.stereo) stereo->setChecked(true);
+    else if (session.wavMono) mono->setChecked(true);
+    else if (session.wavLeftOnly) left->setChecked(true);
+    else if (session.wavRightOnly) right->setChecked(true);
+    else source->setChecked(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(tag(new QLabel(QStringLiteral("Samples /second:"), this), 1328), 0, 0);
@@ -40,7 +51,7 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     grid->addWidget(tag(new QLabel(QStringLiteral("Bytes / second:"), this), 1329), 1, 0);
     grid->addWidget(bits, 1, 1);
     auto* channels = new QVBoxLayout;
-    for (auto* r : {stereo, mono, left, right}) channels->addWidget(r);
+    for (auto* r : {stereo, mono, left, right, source}) channels->addWidget(r);
     auto* buttons = buttonRow({okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

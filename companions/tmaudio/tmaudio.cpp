@@ -28,7 +28,7 @@ bool fail(const std::string& why) {
     return false;
 }
 
-enum class Channels { Mix, Stereo, Left, Right };
+enum class Channels { Mix, Stereo, Left, Right, Source };
 
 struct Options {
     long bitrate = 0;  // accepted; PCM output has no bit rate of its own
@@ -39,7 +39,7 @@ struct Options {
 
 bool parse(int argc, char** argv, Options& o) {
     if (!argv) return fail("no arguments");
-    bool stereo = false, left = false, right = false;
+    bool stereo = false, left = false, right = false, source = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i] ? argv[i] : "";
         bool hasValue = i + 1 < argc && argv[i + 1];
@@ -48,6 +48,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "-c") stereo = true;
         else if (a == "-l") left = true;
         else if (a == "-r") right = true;
+        else if (a == "-k") source = true;
         else if (a == "-p" && i + 2 < argc && argv[i + 1] && argv[i + 2]) {
             o.output = argv[++i];
             o.source = argv[++i];
@@ -56,7 +57,11 @@ bool parse(int argc, char** argv, Options& o) {
     if (o.output.empty()) return fail("no \"-p\" output and source");
     if (o.rate < 0) return fail("bad sample rate");
     // One channel wins over stereo: the dialog sets only one of them.
-    o.channels = left ? Channels::Left : right ? Channels::Right : stereo ? Channels::Stereo : Channels::Mix;
+    o.channels = left     ? Channels::Left
+                 : right  ? Channels::Right
+                 : stereo ? Channels::Stereo
+                 : source ? Channels::Source
+                          : Channels::Mix;
     return true;
 }
 
@@ -91,7 +96,10 @@ Handle make_decoder(const Options& o) {
     // DALET files carry their own header before the first frame: search as far as needed.
     mpg123_param(h.get(), MPG123_RESYNC_LIMIT, -1, 0);
     if (o.rate) mpg123_param(h.get(), MPG123_FORCE_RATE, o.rate, 0);
-    int channels = o.channels == Channels::Stereo ? MPG123_STEREO : MPG123_MONO;
+    // "-k" keeps the stream's own channels: either count is accepted.
+    int channels = o.channels == Channels::Stereo   ? MPG123_STEREO
+                   : o.channels == Channels::Source ? MPG123_MONO | MPG123_STEREO
+                                                    : MPG123_MONO;
     mpg123_format_none(h.get());
     if (o.rate) {
         mpg123_format(h.get(), o.rate, channels, MPG123_ENC_SIGNED_16);

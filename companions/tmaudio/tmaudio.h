@@ -5,7 +5,8 @@
 
 namespace tmaudio {
 
-// toWAV: progress window, argc, argv with the switches "-b", "-s", "-c", "-l", "-r", "-p".
+// toWAV: progress window, argc, argv with the switches "-b", "-s", "-c", "-l", "-r", "-k"
+// (the source's own channels; without any of "-c", "-l", "-r", "-k" both are mixed), "-p".
 // Writes 16-bit PCM: "-s" rate (0 = the stream's own; another rate is resampled), "-c"
 // stereo, else mono mixed from both channels, "-l"/"-r" only the left or right channel;
 // "-p" output path, source path. The MPEG stream fixes its own bit rate, so "-b" is

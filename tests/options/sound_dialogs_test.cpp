@@ -6,13 +6,26 @@ namespace {
 
 using WavDialogTest = OptionsTest;
 
-TEST_F(WavDialogTest, AlwaysOpensOnTheFixedStartWhateverWasStored) {
+TEST_F(WavDialogTest, OpensOnWhatTheNextDecodingWrites) {
     settings.wav = {0, 32000, 320000};
+    {
+        WavDialog d(context);
+        EXPECT_EQ(combo(d, 1068)->currentText(), "32000 Hz");
+        EXPECT_EQ(combo(d, 1071)->currentText(), "320");
+        EXPECT_TRUE(button(d, 1281)->isChecked()) << "nothing chosen: the source's channels";
+    }
+    session.wavRightOnly = true;
+    {
+        WavDialog d(context);
+        EXPECT_TRUE(button(d, 1280)->isChecked());
+    }
+    settings.wav = {1, 0, 0};  // a fresh installation's rate, stereo stored
     WavDialog d(context);
-    EXPECT_EQ(combo(d, 1068)->currentText(), "44100 Hz");
+    EXPECT_EQ(combo(d, 1068)->currentText(), "Rate of the source");
     EXPECT_EQ(combo(d, 1071)->currentText(), "192");
     EXPECT_TRUE(button(d, 1162)->isChecked());
-    EXPECT_EQ(settings.wav.samplesPerSec, 32000u);
+    ASSERT_TRUE(confirm(d));
+    EXPECT_EQ(settings.wav.samplesPerSec, 0u);
 }
 
 struct ChannelCase { int radio; uint32_t stereo; bool mono, left, right; };
@@ -35,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, WavChannelTest,
                          ::testing::Values(ChannelCase{1162, 1, false, false, false},
                                            ChannelCase{1161, 0, true, false, false},
                                            ChannelCase{1278, 0, false, true, false},
-                                           ChannelCase{1280, 0, false, false, true}));
+                                           ChannelCase{1280, 0, false, false, true},
+                                           ChannelCase{1281, 0, false, false, false}));
 
 TEST_F(WavDialogTest, RatesByPosition) {
     const std::tuple<const char*, const char*, uint32_t, uint32_t> rows[] = {
@@ -78,24 +92,26 @@ TEST_F(Mp3DialogTest, SampleRatesAreStoredAsFloatBits) {
     }
 }
 
-TEST_F(Mp3DialogTest, OpensOnTheFixedStartWithTheStoredSwitches) {
+TEST_F(Mp3DialogTest, OpensOnTheStoredValuesAndTheTagsOfTheRun) {
     settings.mp3 = {1, 0, 0, 1, 0x41800000, 32};
     session.mp3Title = "old";
     Mp3Dialog d(context);
-    EXPECT_EQ(combo(d, 1068)->currentText(), "44100");
-    EXPECT_EQ(combo(d, 1071)->currentText(), "128");
-    EXPECT_TRUE(button(d, 1162)->isChecked());
+    EXPECT_EQ(combo(d, 1068)->currentText(), "16000");
+    EXPECT_EQ(combo(d, 1071)->currentText(), "32");
+    EXPECT_TRUE(button(d, 1161)->isChecked());
     EXPECT_TRUE(button(d, 1364)->isChecked());
     EXPECT_FALSE(button(d, 1365)->isChecked());
-    EXPECT_TRUE(edit(d, 1366)->text().isEmpty());
-    button(d, 1161)->click();
+    EXPECT_EQ(edit(d, 1366)->text(), "old");
+    button(d, 1162)->click();
     button(d, 1365)->click();
-    pick(combo(d, 1071), "32");
+    pick(combo(d, 1071), "128");
+    edit(d, 1366)->clear();
     ASSERT_TRUE(confirm(d));
-    EXPECT_EQ(settings.mp3.bitsPerSample, 32u);
-    EXPECT_EQ(settings.mp3.mono, 1u);
-    EXPECT_EQ(settings.mp3.stereo, 0u);
+    EXPECT_EQ(settings.mp3.bitsPerSample, 128u);
+    EXPECT_EQ(settings.mp3.mono, 0u);
+    EXPECT_EQ(settings.mp3.stereo, 1u);
     EXPECT_EQ(settings.mp3.high_quality, 1u);
+    EXPECT_EQ(settings.mp3.samplesPerSec, 0x41800000u);
     EXPECT_EQ(session.mp3Title, "");
 }
 

@@ -25,6 +25,8 @@ protected:
                             (dir_ / "song.mp3").string()}).status, 0);
         ASSERT_EQ(run_program({"sox", (dir_ / "src.wav").string(), "-C", "192",
                             (dir_ / "song.mp2").string()}).status, 0);
+        ASSERT_EQ(run_program({"lame", "--quiet", "-a", "-b", "64", (dir_ / "src.wav").string(),
+                            (dir_ / "mono.mp3").string()}).status, 0);
     }
     static int decode(std::vector<std::string> switches, const fs::path& source, const fs::path& out,
                       tram::ProgressWindow* progress = nullptr) {
@@ -59,6 +61,9 @@ TEST_F(MpegToWav, RateAndChannelSettings) {
         {"mp2 stereo 48 kHz", "song.mp2", {"-b", "320000", "-s", "48000", "-c"}, 48000, 2},
         {"mp2 left only", "song.mp2", {"-b", "128000", "-s", "44100", "-l"}, 44100, 1},
         {"mp3 own rate", "song.mp3", {"-b", "128000", "-s", "0", "-c"}, 44100, 2},
+        {"stereo mp3, the source's channels", "song.mp3", {"-s", "0", "-k"}, 44100, 2},
+        {"mono mp3, the source's channels", "mono.mp3", {"-s", "0", "-k"}, 44100, 1},
+        {"mono mp3 as stereo", "mono.mp3", {"-s", "0", "-c"}, 44100, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -59,7 +59,7 @@ struct WavCase {
 
 TEST(WavArgs, ChannelSwitchesInOrder) {
     const WavCase cases[] = {
-        {false, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-p", "/o/a.wav", "/i/a.mp3"}},
+        {false, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-k", "-p", "/o/a.wav", "/i/a.mp3"}},
         {true, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-c", "-p", "/o/a.wav", "/i/a.mp3"}},
         {false, false, true, {"Tramorine", "-b", "192000", "-s", "44100", "-r", "-p", "/o/a.wav", "/i/a.mp3"}},
         {true, true, true,
@@ -75,6 +75,11 @@ TEST(WavArgs, ChannelSwitchesInOrder) {
         EXPECT_GE(args.count(), 8);
         EXPECT_LE(args.count(), 11);
     }
+    SessionOptions mono;
+    mono.wavMono = true;
+    EXPECT_EQ(wav_decode_args(WavSettings{0, 0, 0}, mono, "/o/a.wav", "/i/a.mp3").items(),
+              (Items{"Tramorine", "-b", "0", "-s", "0", "-p", "/o/a.wav", "/i/a.mp3"}))
+        << "Mono mixes both channels, the decoder's default";
 }
 
 TEST(SoundArgs, ProgramSourceTarget) {

@@ -74,7 +74,7 @@ TEST_F(SoundBatch, Mp3ToWavWithTheWavSettings) {
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     fs::path wav = dir_ / "out/tune.wav";
     EXPECT_EQ(soxi("-r", wav.string()), 32000);
-    EXPECT_EQ(soxi("-c", wav.string()), 1);
+    EXPECT_EQ(soxi("-c", wav.string()), 2) << "no channel choice: the stereo source's two channels";
     EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats(wav.string())), "");
     EXPECT_TRUE(host_.messages.empty());
 }
