@@ -18,9 +18,11 @@ std::string mpeg_frame_name(const std::string& tempFolder, unsigned number);
 // "<folder of target>/ZIroro.par".
 std::string mpeg_parameter_path(const std::string& targetPath);
 
-// The 55 lines, each ended by "\n". Odd frame sizes are rounded up to even.
+// The 55 lines, each ended by "\n". Odd frame sizes are rounded up to even. bitRate is
+// the video bit rate in bits per second, 0 for the format's usual one (MPEG-1 1152000,
+// MPEG-2 5000000).
 std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& framePattern,
-                                unsigned frames, unsigned width, unsigned height);
+                                unsigned frames, unsigned width, unsigned height, float bitRate = 0);
 
 // Runs the encoder on a parameter file; the seam between the route and Tmmpeg.
 class MpegEncoder {

@@ -29,6 +29,10 @@ ArgVector avi_to_mpeg_args(const MpegAviSettings& avi, const std::string& source
     args.push(std::to_string(avi.layer));
     args.push("-y");
     args.push(std::to_string(avi.vbv_buffer));
+    if (avi.audio_bitrate != 0 && !avi.video_only) {
+        args.push("-b");
+        args.push(std::to_string(avi.audio_bitrate));
+    }
     if (avi.ignore_mmx) args.push("-x");
     args.push(source);
     args.push(target);

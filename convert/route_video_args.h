@@ -8,7 +8,7 @@
 
 namespace tram {
 
-// "Tramorine" [-n] [-c W H] [-e] -l L -y V [-x] source target.
+// "Tramorine" [-n] [-c W H] [-e] -l L -y V [-b kbit/s, with sound] [-x] source target.
 ArgVector avi_to_mpeg_args(const MpegAviSettings& avi, const std::string& source,
                            const std::string& target);
 

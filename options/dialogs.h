@@ -134,6 +134,8 @@ public:
     PdfDialog(OptionsContext& context, QWidget* owner = nullptr);
 protected:
     void confirm() override;
+private:
+    bool checkFields();
 };
 
 class WavDialog final : public OptionDialog {

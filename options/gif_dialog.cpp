@@ -11,6 +11,7 @@
 
 #include "options/colour_swatch.h"
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
@@ -51,7 +52,9 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
 
     auto* colours = dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"),
                                     QStringLiteral("256")});
-    colours->setCurrentIndex(2);
+    // What will be written: the stored count (none stored: up to 256).
+    const int stored = position_of(kGifColours, gif.nbcolors);
+    colours->setCurrentIndex(stored >= 0 ? stored : 2);
 
     auto* transparency = tag(
         new QCheckBox(QStringLiteral("Transparency on color\n(version 89a interlaced only)"), this),

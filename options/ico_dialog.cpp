@@ -5,13 +5,16 @@
 #include <QPushButton>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
 constexpr uint32_t kIcoColours[] = {2, 16, 256};
+constexpr uint32_t kUsualSize = 32;
 }
 
-// Always opens on 32 and 256, whatever was stored.
+// Opens on the stored size and colours (a size outside the range shows the icon writer's
+// 32); OK refuses a size outside the range.
 IcoDialog::IcoDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("ICO - Windows"), false, owner) {
     auto* note = tag(new QLabel(QStringLiteral("The selected images will be redimentionned. "
@@ -20,10 +23,13 @@ IcoDialog::IcoDialog(OptionsContext& context, QWidget* owner)
                      1351);
     note->setWordWrap(true);
     auto* size = digitsEdit(1136);
-    size->setText(QStringLiteral("32"));
+    const SettingAllowed& range = *setting_allowed("ICO", "size");
+    const uint32_t stored = settings().ico.size;
+    size->setText(QString::number(stored >= range.min && stored <= range.max ? stored : kUsualSize));
     auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"),
                                     QStringLiteral("256")});
-    colours->setCurrentIndex(2);
+    const int position = position_of(kIcoColours, settings().ico.nbcolors);
+    colours->setCurrentIndex(position >= 0 ? position : 2);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(note, 0, 0, 1, 2);
@@ -38,7 +44,15 @@ IcoDialog::IcoDialog(OptionsContext& context, QWidget* owner)
 
 void IcoDialog::confirm() {
     IcoSettings& ico = settings().ico;
-    ico.size = edit_number(control<QLineEdit>(1136));  // stored as typed
+    const SettingAllowed& range = *setting_allowed("ICO", "size");
+    auto* size = control<QLineEdit>(1136);
+    const uint32_t typed = edit_number(size);
+    if (!setting_refusal(range, typed).empty()) {
+        refuse(size, QStringLiteral("The size of an icon goes from %1 to %2 pixels.").arg(range.min).arg(range.max),
+               PromptIcon::Error);
+        return;
+    }
+    ico.size = typed;
     const int position = control<QComboBox>(1201)->currentIndex();
     if (position >= 0) ico.nbcolors = kIcoColours[position];
     accept();

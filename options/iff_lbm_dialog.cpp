@@ -20,7 +20,8 @@ IffLbmDialog::IffLbmDialog(OptionsContext& context, int parameter, QWidget* owne
     none->setChecked(compress_ == 0);
     auto* colours = dropDown(1201, {QStringLiteral("Black & white"), QStringLiteral("16"),
                                     QStringLiteral("256"), QStringLiteral("16 Millions")});
-    colours->setCurrentIndex(position_of(kColourCodes, nbcolors_));
+    // Nothing stored writes every colour: shown as "16 Millions".
+    colours->setCurrentIndex(nbcolors_ == 0 ? 3 : position_of(kColourCodes, nbcolors_));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(rle, 0, 0, 1, 2);

@@ -17,8 +17,10 @@ namespace {
 constexpr uint32_t kQualityFallback = 75;
 
 struct ColourSpace { const char* entry; uint32_t code; };
+// No "YUV": a JPEG file stores its colours as YCbCr whatever it is given, so YUV pictures
+// come out byte for byte as RGB ones.
 constexpr ColourSpace kColourSpaces[] = {
-    {"CMYK", 110}, {"GRAY", 100}, {"RGB", 102}, {"YUV", 109},
+    {"CMYK", 110}, {"GRAY", 100}, {"RGB", 102},
 };
 constexpr int kRgbPosition = 2;
 }  // namespace
@@ -51,7 +53,11 @@ JpegDialog::JpegDialog(OptionsContext& context, QWidget* owner)
     QStringList entries;
     for (const auto& row : kColourSpaces) entries << QString::fromUtf8(row.entry);
     auto* colourSpace = dropDown(1201, entries);
-    colourSpace->setCurrentIndex(kRgbPosition);
+    // What will be written: the stored colour space (RGB when none of the list is stored).
+    int stored = kRgbPosition;
+    for (int i = 0; i < static_cast<int>(std::size(kColourSpaces)); ++i)
+        if (kColourSpaces[i].code == jpeg.colorspace) stored = i;
+    colourSpace->setCurrentIndex(stored);
 
     auto* progressive = tag(new QCheckBox(QStringLiteral("Progressive display"), this), 1148);
     progressive->setChecked(jpeg.interlace != 0);

@@ -12,16 +12,16 @@
 #include <QVBoxLayout>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
 
-constexpr uint32_t kLayer1Rates[] = {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448};
-constexpr uint32_t kLayer2Rates[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 // By position of the (sorted) layer list: "Layer I", "Layer II".
 constexpr std::span<const uint32_t> kLayerRates[] = {kLayer1Rates, kLayer2Rates};
 constexpr int kLayer2 = 1;
-constexpr const char* kStartBitRate = "128";
+constexpr uint32_t kStartBitRate = 128;
+constexpr const char* kStartVbv = "20";
 
 struct FrameRate { const char* entry; uint32_t code; };
 constexpr FrameRate kFrameRates[] = {
@@ -33,6 +33,7 @@ constexpr uint32_t kLargestSide = 4095;
 
 }  // namespace
 
+// Opens on the stored choices, what the next film is made with.
 MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("Tramorine  -  MPEG"), true, owner) {
     const MpegAviSettings& avi = settings().mpegAvi;
@@ -43,7 +44,7 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
                                 this),
                      233);
     auto* ignoreErrors = tag(new QCheckBox(QStringLiteral("Ignore bad frames"), this), 1345);
-    ignoreErrors->setChecked(true);
+    ignoreErrors->setChecked(avi.ignore_avi_errors != 0);
     auto* noMmx = tag(new QCheckBox(QStringLiteral("Do not use MMX set"), this), 1349);
     noMmx->setChecked(avi.ignore_mmx != 0);
 
@@ -53,10 +54,14 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     auto* keep = tag(new QRadioButton(QStringLiteral("Keep the same size"), video), 1161);
     auto* sized = tag(new QRadioButton(QStringLiteral("Produce with the following size:"), video), 1162);
     radioGroup({keep, sized});
-    keep->setChecked(true);
+    (avi.width != 0 ? sized : keep)->setChecked(true);
     auto* width = digitsEdit(1136);
     auto* height = digitsEdit(1137);
-    enable({width, height}, false);
+    if (avi.width != 0) {
+        width->setText(QString::number(avi.width));
+        height->setText(QString::number(avi.height));
+    }
+    enable({width, height}, avi.width != 0);
     width->setMaximumWidth(70);
     height->setMaximumWidth(70);
     QStringList rates;
@@ -68,22 +73,24 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     auto* audioOnly = tag(new QCheckBox(QStringLiteral("Audio only (.wav)"), audio), 1361);
     audioOnly->setChecked(avi.audio_only != 0);
     auto* layer = dropDown(1071, {QStringLiteral("Layer I"), QStringLiteral("Layer II")});
-    layer->setCurrentIndex(kLayer2);
+    const int storedLayer = avi.layer == 1 ? 0 : kLayer2;
+    layer->setCurrentIndex(storedLayer);
     auto* bitRate = dropDown(1346, {});
-    auto fillRates = [bitRate](int layerPosition) {
+    auto fillRates = [bitRate](int layerPosition, uint32_t selected) {
         bitRate->clear();
         if (layerPosition < 0) return;
         for (uint32_t r : kLayerRates[layerPosition]) bitRate->addItem(QString::number(r));
-        bitRate->setCurrentIndex(bitRate->findText(QString::fromLatin1(kStartBitRate)));
+        const int at = position_of(kLayerRates[layerPosition], selected);
+        bitRate->setCurrentIndex(at >= 0 ? at : position_of(kLayerRates[layerPosition], kStartBitRate));
     };
-    fillRates(kLayer2);
+    fillRates(storedLayer, avi.audio_bitrate);
     auto* joint = tag(new QCheckBox(QStringLiteral("Joint stereo mode"), audio), 1039);
     auto* vbv = digitsEdit(1348);
-    vbv->setText(QStringLiteral("20"));
+    vbv->setText(avi.vbv_buffer ? QString::number(avi.vbv_buffer) : QString::fromLatin1(kStartVbv));
     vbv->setMaximumWidth(70);
 
     // Any pick in the layer list, the same layer too, starts its rates afresh on "128".
-    connect(layer, &QComboBox::activated, this, fillRates);
+    connect(layer, &QComboBox::activated, this, [fillRates](int position) { fillRates(position, kStartBitRate); });
     connect(keep, &QRadioButton::toggled, this, [=](bool on) { enable({width, height}, !on); });
     connect(sized, &QRadioButton::toggled, this, [=](bool on) {
         enable({width, height}, on);
@@ -113,6 +120,8 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
             setAll(videoList, true);
         }
     });
+    if (avi.video_only) setAll(audioList, false);
+    else if (avi.audio_only) setAll(videoList, false);
 
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(width);
@@ -160,11 +169,18 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
 
 void MpegAviDialog::confirm() {
     MpegAviSettings& avi = settings().mpegAvi;
+    auto* vbv = control<QLineEdit>(1348);
+    const SettingAllowed& vbvRange = *setting_allowed("MPEG_AVI", "vbv_buffer");
+    if (!setting_refusal(vbvRange, edit_number(vbv)).empty()) {
+        refuse(vbv, QStringLiteral("The vbv buffer goes from %1 to %2.").arg(vbvRange.min).arg(vbvRange.max),
+               PromptIcon::Error);
+        return;
+    }
     avi.audio_only = checked(control<QCheckBox>(1361)) ? 1 : 0;
     avi.video_only = checked(control<QCheckBox>(1344)) ? 1 : 0;
     avi.ignore_avi_errors = checked(control<QCheckBox>(1345)) ? 1 : 0;
     avi.layer = static_cast<uint32_t>(control<QComboBox>(1071)->currentIndex() + 1);
-    avi.vbv_buffer = edit_number(control<QLineEdit>(1348));  // stored as typed
+    avi.vbv_buffer = edit_number(vbv);
     avi.ignore_mmx = checked(control<QCheckBox>(1349)) ? 1 : 0;
 
     const int frameRate = control<QComboBox>(1068)->currentIndex();

@@ -83,8 +83,9 @@ const List kLists[] = {
     {1389, "Level ID:", 1390, kLevels, &MpegSettings::level_id, Pick::Level},
 };
 
-// The lists that only MPEG-2 has.
-constexpr int kMpeg2Only[] = {1376, 1311, 1387};
+// The lists that only MPEG-2 has. The display aspect stays: MPEG-1 tags it as the shape
+// of its pixels.
+constexpr int kMpeg2Only[] = {1376, 1387};
 
 int position_for(const List& list, uint32_t value) {
     const int count = static_cast<int>(list.entries.size());
@@ -135,6 +136,9 @@ MpegDialog::MpegDialog(OptionsContext& context, QWidget* owner)
     };
     mpeg1->setChecked(mpeg.MPEG_1 != 0);
     showFormat(mpeg.MPEG_1 != 0);
+    // The bit rate of this run, when one was chosen, is what the next film gets.
+    if (context.session.mpegBitRate > 0)
+        bitRate->setText(QString::number(static_cast<qulonglong>(context.session.mpegBitRate)));
     connect(mpeg1, &QCheckBox::clicked, this, showFormat);
 
     auto* rateRow = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 
 namespace tram::options {
 namespace {
@@ -25,7 +26,13 @@ constexpr PageFormat kPageFormats[] = {
     {"tabloïd 279x432", "tabloid"},
 };
 
-// Compression entries; "No compression" stores 255 but only 0 selects it again.
+const PdfPage* page_named(const char* name) {
+    for (const PdfPage& page : kPdfPages)
+        if (QString::fromUtf8(page.name).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0) return &page;
+    return nullptr;
+}
+
+// Compression entries; "No compression" stores 255 and is shown for 255 and 0 alike.
 struct Compression { const char* entry; uint32_t stored; uint32_t shownFor; };
 constexpr Compression kCompressions[] = {
     {"No compression", 255, 0}, {"LZW", 3, 3}, {"RLE", 4, 4}, {"ZIP", 1, 1},
@@ -65,7 +72,7 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
     QStringList compressions;
     int compressionPosition = -1;
     for (const auto& row : kCompressions) {
-        if (row.shownFor == pdf.compression) compressionPosition = static_cast<int>(compressions.size());
+        if (row.shownFor == pdf.compression || row.stored == pdf.compression) compressionPosition = static_cast<int>(compressions.size());
         compressions << QString::fromUtf8(row.entry);
     }
     auto* compression = dropDown(1249, compressions);
@@ -120,7 +127,37 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
     setHelpTable({{1202, 708}, {1204, 708}, {1205, 708}, {1207, 708}, {1249, 708}});
 }
 
+// A position that puts the picture off the page, or a resolution outside its range, is
+// refused before anything is stored.
+bool PdfDialog::checkFields() {
+    const int pageIndex = control<QComboBox>(1202)->currentIndex();
+    if (!checked(control<QCheckBox>(1204)) && pageIndex >= 0) {
+        const PdfPage& page = *page_named(kPageFormats[pageIndex].name);
+        auto* x = control<QLineEdit>(1205);
+        auto* y = control<QLineEdit>(1207);
+        const uint32_t across = edit_number(x), up = edit_number(y);
+        if (across >= page.width || up >= page.height) {
+            refuse(across >= page.width ? x : y,
+                   QStringLiteral("The position %1,%2 is off the page: the %3 page is %4 x %5 points.")
+                       .arg(across).arg(up).arg(QString::fromUtf8(page.name)).arg(page.width).arg(page.height),
+                   PromptIcon::Error);
+            return false;
+        }
+    }
+    const SettingAllowed& range = *setting_allowed("PDF", "hauteur");
+    for (int id : {1250, 1251}) {
+        auto* edit = control<QLineEdit>(id);
+        if (setting_refusal(range, edit_number(edit)).empty()) continue;
+        refuse(edit, QStringLiteral("The resolution goes from %1 to %2 pixels per inch (0: the picture's own).")
+                         .arg(range.min).arg(range.max),
+               PromptIcon::Error);
+        return false;
+    }
+    return true;
+}
+
 void PdfDialog::confirm() {
+    if (!checkFields()) return;
     PdfSettings& pdf = settings().pdf;
     pdf = PdfSettings{};
 

@@ -10,6 +10,7 @@
 
 #include "options/colour_swatch.h"
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 #include "options/up_down.h"
 
 namespace tram::options {
@@ -33,7 +34,10 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
 
     auto* reduce = tag(new QCheckBox(QStringLiteral("Reduce the number of colors to:"), this), 1039);
     auto* colours = dropDown(1201, {"2", "8", "16", "32", "64", "128", "256"});
-    colours->setCurrentIndex(colours->count() - 1);
+    // What will be written: the stored reduction, if any.
+    const int stored = position_of(kPngColourCounts, png.nbcolors);
+    reduce->setChecked(stored >= 0);
+    colours->setCurrentIndex(stored >= 0 ? stored : colours->count() - 1);
 
     auto* transparency = tag(new QCheckBox(QStringLiteral("Transparency on color:"), this), 1041);
     transparency->setChecked(png.transparency != 0);

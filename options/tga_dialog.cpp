@@ -9,16 +9,18 @@
 
 namespace tram::options {
 
-// Always opens on RLE and 256, whatever was stored.
+// Opens on what will be written: the stored compression and colours (none stored: true
+// colour, as the writer then keeps every colour).
 TgaDialog::TgaDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("TGA"), false, owner) {
     auto* rle = tag(new QRadioButton(QStringLiteral("&Compress image (RLE)"), this), 1161);
     auto* none = tag(new QRadioButton(QStringLiteral("Do not compress"), this), 1162);
     radioGroup({rle, none});
-    rle->setChecked(true);
+    (settings().targa.compression ? rle : none)->setChecked(true);
     auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"),
                                     QStringLiteral("256"), QStringLiteral("16 Millions")});
-    colours->setCurrentIndex(2);
+    const int position = position_of(kColourCodes, settings().targa.nbcolors);
+    colours->setCurrentIndex(position >= 0 ? position : 3);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(rle, 0, 0, 1, 2);

@@ -60,7 +60,8 @@ TiffDialog::TiffDialog(OptionsContext& context, QWidget* owner)
     compression->setCurrentIndex(last < std::size(kCompressions) ? static_cast<int>(last) : -1);
     auto* colours = dropDown(1274, {QStringLiteral("Black & white"), QStringLiteral("16"),
                                     QStringLiteral("256"), QStringLiteral("16 Millions")});
-    colours->setCurrentIndex(position_of(kColourCodes, tiff.nbcolors));
+    // Nothing stored keeps the picture's colours: shown as "16 Millions".
+    colours->setCurrentIndex(tiff.nbcolors == 0 ? 3 : position_of(kColourCodes, tiff.nbcolors));
     colours->setMinimumWidth(compression->sizeHint().width());
 
     auto* grid = new QGridLayout;

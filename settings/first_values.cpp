@@ -50,8 +50,12 @@ const FirstValue kFirstValues[] = {
     number("MPEG", "top_field", 0),
     number("MPEG", "profile_id", 4),
     number("MPEG", "level_id", 4),
-    // A film keeps its sound.
+    // A film keeps its sound; the rest as the MPEG-from-AVI dialog opens.
     number("MPEG_AVI", "video_only", 0),
+    number("MPEG_AVI", "ignore_avi_errors", 1),
+    number("MPEG_AVI", "layer", 2),
+    number("MPEG_AVI", "vbv_buffer", 20),
+    number("MPEG_AVI", "audio_bitrate", 128),
     number("PNG", "interlace", 1),
     number("PNG", "color", 0xFFFFFFFFu),  // no transparent colour
     {"PDF", "formatPage", K::Text, 0, "tabloid"},

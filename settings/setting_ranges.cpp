@@ -182,9 +182,9 @@ std::string setting_refusal(const SettingAllowed& row, const std::string& text) 
     if (row.kind != Allow::PageName) return "takes a number";
     if (text.empty()) return {};
     std::string names;
-    for (const char* name : kPdfPageNames) {
-        if (strcasecmp(text.c_str(), name) == 0) return {};
-        names += std::string(names.empty() ? "" : ", ") + name;
+    for (const PdfPage& page : kPdfPages) {
+        if (strcasecmp(text.c_str(), page.name) == 0) return {};
+        names += std::string(names.empty() ? "" : ", ") + page.name;
     }
     return "takes a page format: " + names + " (or nothing: the picture's size)";
 }

@@ -16,9 +16,17 @@ namespace tram {
 inline constexpr std::array<uint32_t, 4> kColourCodes = {2, 16, 256, 255};
 // PNG's "Reduce the number of colors to:" counts.
 inline constexpr std::array<uint32_t, 7> kPngColourCounts = {2, 8, 16, 32, 64, 128, 256};
-// The PDF page formats by stored name; an empty name makes the page the picture's size.
-inline constexpr std::array<const char*, 10> kPdfPageNames = {
-    "A3", "A4", "A5", "B4", "B5", "executive", "folio", "letter", "quarto", "tabloid"};
+// The PDF page formats by stored name, with their size in points as the imaging library
+// makes them; an empty name makes the page the picture's size.
+struct PdfPage {
+    const char* name;
+    uint32_t width, height;
+};
+inline constexpr std::array<PdfPage, 10> kPdfPages = {{
+    {"A3", 842, 1191}, {"A4", 595, 842}, {"A5", 420, 595}, {"B4", 729, 1032}, {"B5", 516, 729},
+    {"executive", 540, 720}, {"folio", 612, 936}, {"letter", 612, 792}, {"quarto", 610, 780},
+    {"tabloid", 792, 1224},
+}};
 // MPEG audio bit rates (kbit/s) of the two layers the MPEG-from-AVI dialog offers.
 inline constexpr std::array<uint32_t, 14> kLayer1Rates = {32,  64,  96,  128, 160, 192, 224,
                                                          256, 288, 320, 352, 384, 416, 448};
@@ -31,7 +39,7 @@ enum class Allow {
     List,     // one of values (and 0 when zeroToo)
     Real,     // the bits of a float, one of reals
     Text,     // at most max characters
-    PageName, // one of kPdfPageNames (case ignored) or empty
+    PageName, // one of kPdfPages (case ignored) or empty
     Any,      // any number (colours, codes no dialog edits)
 };
 

@@ -43,6 +43,12 @@ bool parse_avi_args(int argc, char** argv, AviOptions& o, std::string& error) {
                 return false;
             }
             if (o.layer == 0) o.layer = 2;
+        } else if (sw == "-b") {
+            // Layer I reaches 448 kbit/s, Layer II 384; the encoder checks the layer's list.
+            if (!number(value(i), 0, 448, o.audioBitRate)) {
+                error = "-b needs an audio bit rate in kbit/s";
+                return false;
+            }
         } else if (sw == "-y") {
             // The field holds at most 1023 units; larger sizes are cut to it.
             if (!number(value(i), 0, 1L << 30, o.vbv)) {

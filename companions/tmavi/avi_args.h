@@ -10,6 +10,7 @@ struct AviOptions {
     bool ignoreErrors = false;  // -e: skip frames that do not decode
     int layer = 2;              // -l: MPEG audio layer
     int vbv = 0;                // -y: VBV buffer in units of 16 kbit; 0 = the encoder's own
+    int audioBitRate = 0;       // -b: audio bit rate in kbit/s; 0 = the layer's usual rate
     // -x (no MMX) is accepted: the libraries pick their own instruction sets here.
 };
 

@@ -364,14 +364,15 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
     if (audio >= 0) {
         AVCodecContext* adec = input.decoder(audio);
         int channels = std::clamp(adec->ch_layout.nb_channels, 1, 2);
+        const int chosen = o.audioBitRate * 1000;
         if (o.layer == 1) {
             if (!apipe.open_layer1(rate_from(kLayer1Rates, adec->sample_rate), channels,
-                                   channels == 2 ? kLayer1StereoRate : kLayer1MonoRate, error))
+                                   chosen ? chosen : channels == 2 ? kLayer1StereoRate : kLayer1MonoRate, error))
                 return false;
         } else {
             const AVCodec* codec = audio_encoder(o.layer);
             if (!codec || !apipe.open(codec, rate_from(kMpegAudioRates, adec->sample_rate), channels,
-                                      channels == 2 ? kStereoAudioRate : kMonoAudioRate,
+                                      chosen ? chosen : channels == 2 ? kStereoAudioRate : kMonoAudioRate,
                                       first_format(codec, AV_SAMPLE_FMT_S16), error))
                 return false;
         }

@@ -1,9 +1,11 @@
 // What all dialogs share: which one opens, Escape and the close box, F1 help, the modal run.
 #include <QApplication>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QTimer>
 
 #include "options_fixture.h"
+#include "settings/first_values.h"
 
 namespace tram::options::testing {
 namespace {
@@ -55,6 +57,19 @@ TEST_P(EveryDialogTest, ControlsCarryUniqueIdsAndOkIsTheDefault) {
     auto* ok = ctl<QPushButton>(*d, 1);
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
+}
+
+// After a fresh installation every list shows a choice and every group of radios has one
+// ticked: what the next conversion writes, not an empty control.
+TEST_P(EveryDialogTest, OpensOnAChoiceInEveryListAfterAFreshInstallation) {
+    const auto& c = GetParam();
+    ASSERT_EQ(settings_load_first_values(settings, "/opt/tramorine"), 0);
+    auto d = make_options_dialog(c.id, c.parameter, context);
+    for (auto* list : d->findChildren<QComboBox*>())
+        if (list->count() > 0) EXPECT_GE(list->currentIndex(), 0) << list->objectName().toStdString();
+    for (auto* group : d->findChildren<QButtonGroup*>())
+        if (!group->buttons().isEmpty() && group->exclusive())
+            EXPECT_NE(group->checkedButton(), nullptr) << group->buttons().first()->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EveryDialogTest, ::testing::ValuesIn(kDialogs));

@@ -142,16 +142,16 @@ TEST_F(PdfDialogTest, StoredNameMatchesWithoutRegardToCase) {
     EXPECT_EQ(settings.pdf.formatPage, "tabloid");
 }
 
-TEST_F(PdfDialogTest, NoCompressionStores255ThenReopensEmptyAndStores0) {
+TEST_F(PdfDialogTest, NoCompressionStores255AndReopensOnIt) {
     settings.pdf.compression = 0;
     PdfDialog d(context);
     EXPECT_EQ(combo(d, 1249)->currentText(), "No compression");
     ASSERT_TRUE(confirm(d));
     EXPECT_EQ(settings.pdf.compression, 255u);
     PdfDialog reopened(context);
-    EXPECT_EQ(combo(reopened, 1249)->currentIndex(), -1);
+    EXPECT_EQ(combo(reopened, 1249)->currentText(), "No compression");
     ASSERT_TRUE(confirm(reopened));
-    EXPECT_EQ(settings.pdf.compression, 0u);
+    EXPECT_EQ(settings.pdf.compression, 255u);
     const std::pair<const char*, uint32_t> rows[] = {{"LZW", 3}, {"RLE", 4}, {"ZIP", 1}};
     for (auto [entry, code] : rows) {
         PdfDialog c(context);
@@ -186,6 +186,33 @@ TEST_F(PdfDialogTest, CentreStoresZeroPositionAndDisablesTheEdits) {
     EXPECT_EQ(settings.pdf.x, 12u);
     EXPECT_EQ(settings.pdf.y, 34u);
     EXPECT_EQ(settings.pdf.centre, 0u);
+}
+
+TEST_F(PdfDialogTest, APositionOffThePageOrAResolutionOutOfRangeIsRefused) {
+    settings.pdf = {0, 0, 1, 0, 0, 0, 0, "A4"};  // A4: 595 x 842 points
+    struct Case { const char* x; const char* y; const char* height; const char* message; int focus; };
+    const Case cases[] = {
+        {"595", "0", "0", "The position 595,0 is off the page: the A4 page is 595 x 842 points.", 1205},
+        {"10", "842", "0", "The position 10,842 is off the page: the A4 page is 595 x 842 points.", 1207},
+        {"10", "10", "9601", "The resolution goes from 1 to 9600 pixels per inch (0: the picture's own).", 1250},
+    };
+    for (const Case& c : cases) {
+        prompter.messages.clear();
+        PdfDialog d(context);
+        edit(d, 1205)->setText(c.x);
+        edit(d, 1207)->setText(c.y);
+        edit(d, 1250)->setText(c.height);
+        EXPECT_FALSE(confirm(d)) << c.message;
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, c.message);
+        EXPECT_EQ(d.focusWidget(), edit(d, c.focus));
+        EXPECT_EQ(settings.pdf.compression, 1u) << "nothing stored";
+    }
+    PdfDialog d(context);
+    edit(d, 1205)->setText("594");
+    edit(d, 1207)->setText("841");
+    ASSERT_TRUE(confirm(d));
+    EXPECT_EQ(settings.pdf.x, 594u);
 }
 
 TEST_F(PdfDialogTest, EpdfSetsTheEncapsulatedCodeAndUntickingGivesPdfBack) {

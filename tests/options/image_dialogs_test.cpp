@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using GifDialogTest = OptionsTest;
 
-TEST_F(GifDialogTest, OpensOnStoredValuesAndAlwaysOn256) {
+TEST_F(GifDialogTest, OpensOnStoredValues) {
     settings.gif.type = 30;
     settings.gif.interlace = 1;
     settings.gif.nbcolors = 2;
@@ -48,10 +48,13 @@ TEST_F(GifDialogTest, OpensOnStoredValuesAndAlwaysOn256) {
     GifDialog d(context);
     EXPECT_TRUE(button(d, 1037)->isChecked());
     EXPECT_TRUE(button(d, 1110)->isChecked());
-    EXPECT_EQ(combo(d, 1201)->currentText(), "256");
+    EXPECT_EQ(combo(d, 1201)->currentText(), "2 (Black and white)");
     EXPECT_TRUE(button(d, 1041)->isChecked());
     EXPECT_FALSE(button(d, 1117)->isEnabled());
     EXPECT_FALSE(button(d, 1333)->isChecked());
+    settings.gif.nbcolors = 0;  // nothing stored: up to 256 colours
+    GifDialog fresh(context);
+    EXPECT_EQ(combo(fresh, 1201)->currentText(), "256");
 }
 
 TEST_F(GifDialogTest, AnyOkClearsIntervalAndLoopAndTransparencyOffStoresNoColour) {
@@ -224,9 +227,10 @@ TEST_F(PngDialogTest, TransparencyEnablesChangeAndStoresTheColour) {
 using JpegDialogTest = OptionsTest;
 
 TEST_F(JpegDialogTest, UntouchedDialogStoresRgbAndClearsTheRest) {
-    settings.jpeg = {1, 80, 256, 110, 0, "old"};
+    settings.jpeg = {1, 80, 256, 109, 0, "old"};  // 109: YUV, no longer listed
     JpegDialog d(context);
     EXPECT_EQ(combo(d, 1201)->currentText(), "RGB");
+    EXPECT_EQ(entries(combo(d, 1201)), QStringList({"CMYK", "GRAY", "RGB"}));
     EXPECT_EQ(edit(d, 1136)->text(), "80");
     EXPECT_FALSE(textEdit(d, 1137)->isEnabled());
     button(d, 1148)->click();
@@ -249,12 +253,14 @@ TEST_F(JpegDialogTest, QualityOutOfRangeBecomes75) {
 }
 
 TEST_F(JpegDialogTest, ColourSpaceCodes) {
-    const std::pair<const char*, uint32_t> rows[] = {{"CMYK", 110}, {"GRAY", 100}, {"RGB", 102}, {"YUV", 109}};
+    const std::pair<const char*, uint32_t> rows[] = {{"CMYK", 110}, {"GRAY", 100}, {"RGB", 102}};
     for (auto [entry, code] : rows) {
         JpegDialog d(context);
         pick(combo(d, 1201), entry);
         ASSERT_TRUE(confirm(d));
         EXPECT_EQ(settings.jpeg.colorspace, code) << entry;
+        JpegDialog again(context);
+        EXPECT_EQ(combo(again, 1201)->currentText(), entry) << "the stored colour space is shown";
     }
 }
 

@@ -57,45 +57,64 @@ TEST_F(IffLbmDialogTest, LbmDialogEditsOnlyTheLbmFields) {
     EXPECT_EQ(settings.iff.compress, 0u);
 }
 
-TEST_F(IffLbmDialogTest, FreshIffKeepsAnUnsetColourCount) {
+TEST_F(IffLbmDialogTest, FreshIffShowsTheTrueColourItWrites) {
     settings.iff = {0, 1};
     IffLbmDialog d(context, 1);
-    EXPECT_EQ(combo(d, 1201)->currentIndex(), -1);
+    EXPECT_EQ(combo(d, 1201)->currentText(), "16 Millions");
     EXPECT_TRUE(button(d, 1161)->isChecked());
     EXPECT_EQ(button(d, 1161)->text(), "Compress (RLE)");
     ASSERT_TRUE(confirm(d));
-    EXPECT_EQ(settings.iff.nbcolors, 0u);
+    EXPECT_EQ(settings.iff.nbcolors, 255u);
     EXPECT_EQ(settings.iff.compress, 1u);
 }
 
 using TgaDialogTest = OptionsTest;
 
-TEST_F(TgaDialogTest, AlwaysOpensOnRleAnd256) {
+TEST_F(TgaDialogTest, OpensOnWhatWillBeWritten) {
     settings.targa = {2, 0, 16};
+    {
+        TgaDialog d(context);
+        EXPECT_TRUE(button(d, 1162)->isChecked());
+        EXPECT_EQ(combo(d, 1201)->currentText(), "16");
+        EXPECT_EQ(entries(combo(d, 1201)),
+                  QStringList({"Black and white", "16", "256", "16 Millions"}));
+        button(d, 1161)->click();
+        pick(combo(d, 1201), "256");
+        ASSERT_TRUE(confirm(d));
+        EXPECT_EQ(settings.targa.nbcolors, 256u);
+        EXPECT_EQ(settings.targa.compression, 1u);
+        EXPECT_EQ(settings.targa.type, 2u);  // no dialog edits it
+    }
+    settings.targa = {};  // a fresh installation: true colour, uncompressed
     TgaDialog d(context);
-    EXPECT_TRUE(button(d, 1161)->isChecked());
-    EXPECT_EQ(combo(d, 1201)->currentText(), "256");
-    EXPECT_EQ(entries(combo(d, 1201)),
-              QStringList({"Black and white", "16", "256", "16 Millions"}));
-    ASSERT_TRUE(confirm(d));
-    EXPECT_EQ(settings.targa.nbcolors, 256u);
-    EXPECT_EQ(settings.targa.compression, 1u);
-    EXPECT_EQ(settings.targa.type, 2u);  // no dialog edits it
+    EXPECT_EQ(combo(d, 1201)->currentText(), "16 Millions");
+    EXPECT_TRUE(button(d, 1162)->isChecked());
 }
 
 using IcoDialogTest = OptionsTest;
 
-TEST_F(IcoDialogTest, AlwaysOpensOn32And256AndStoresTheSizeAsTyped) {
+TEST_F(IcoDialogTest, OpensOnTheStoredValuesAndRefusesASizeOutOfRange) {
     settings.ico = {16, 48};
     IcoDialog d(context);
     EXPECT_EQ(d.windowTitle(), "ICO - Windows");
-    EXPECT_EQ(edit(d, 1136)->text(), "32");
-    EXPECT_EQ(combo(d, 1201)->currentText(), "256");
-    edit(d, 1136)->setText("5000");
+    EXPECT_EQ(edit(d, 1136)->text(), "48");
+    EXPECT_EQ(combo(d, 1201)->currentText(), "16");
+    for (const char* size : {"5000", "0", "257"}) {
+        edit(d, 1136)->setText(size);
+        EXPECT_FALSE(confirm(d)) << size;
+        EXPECT_EQ(settings.ico.size, 48u);
+    }
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(prompter.messages[0].text, "The size of an icon goes from 1 to 256 pixels.");
+    edit(d, 1136)->setText("256");
     pick(combo(d, 1201), "Black and white");
     ASSERT_TRUE(confirm(d));
-    EXPECT_EQ(settings.ico.size, 5000u);
+    EXPECT_EQ(settings.ico.size, 256u);
     EXPECT_EQ(settings.ico.nbcolors, 2u);
+    settings.ico = {256, 0};  // a size never stored shows the icon writer's 32
+    IcoDialog fresh(context);
+    EXPECT_EQ(edit(fresh, 1136)->text(), "32");
+    EXPECT_EQ(combo(fresh, 1201)->currentText(), "256");
 }
 
 struct VariantCase { int radio; FormatCode code; };

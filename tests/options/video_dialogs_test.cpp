@@ -70,10 +70,11 @@ TEST_F(MpegDialogTest, ProfileAndLevelFallBack) {
     EXPECT_EQ(combo(d, 1390)->currentText(), "Low (SIF video)");
 }
 
-TEST_F(MpegDialogTest, Mpeg1DisablesThreeListsAndStoresItsBitRate) {
+TEST_F(MpegDialogTest, Mpeg1DisablesTwoListsAndStoresItsBitRate) {
     MpegDialog d(context);
     button(d, 1312)->click();
-    for (int id : {1376, 1311, 1387}) EXPECT_FALSE(combo(d, id)->isEnabled()) << id;
+    for (int id : {1376, 1387}) EXPECT_FALSE(combo(d, id)->isEnabled()) << id;
+    EXPECT_TRUE(combo(d, 1311)->isEnabled()) << "MPEG-1 tags the display aspect too";
     EXPECT_TRUE(combo(d, 1390)->isEnabled());
     EXPECT_EQ(edit(d, 1386)->text(), "1152000");
     ASSERT_TRUE(confirm(d));
@@ -86,6 +87,10 @@ TEST_F(MpegDialogTest, Mpeg1DisablesThreeListsAndStoresItsBitRate) {
     button(reopened, 1312)->click();
     EXPECT_TRUE(combo(reopened, 1376)->isEnabled());
     EXPECT_EQ(edit(reopened, 1386)->text(), "5000000");
+
+    session.mpegBitRate = 3000000.0f;  // chosen for the run (tramorine-batch --set MPEG/bitrate)
+    MpegDialog chosen(context);
+    EXPECT_EQ(edit(chosen, 1386)->text(), "3000000");
 }
 
 TEST_F(MpegDialogTest, LowLevelRoundTrips) {
@@ -106,28 +111,52 @@ TEST_F(MpegDialogTest, HelpButtonOpensContext26) {
 
 using MpegAviDialogTest = OptionsTest;
 
-TEST_F(MpegAviDialogTest, FixedStartAndStoredFlags) {
+TEST_F(MpegAviDialogTest, OpensOnTheStoredValuesAndChecksTheVbvBuffer) {
     settings.mpegAvi.ignore_mmx = 1;
     settings.mpegAvi.ignore_avi_errors = 0;
+    settings.mpegAvi.layer = 1;
+    settings.mpegAvi.audio_bitrate = 448;
+    settings.mpegAvi.vbv_buffer = 40;
+    settings.mpegAvi.width = 320;
+    settings.mpegAvi.height = 240;
+    {
+        MpegAviDialog d(context);
+        EXPECT_FALSE(button(d, 1345)->isChecked());
+        EXPECT_TRUE(button(d, 1349)->isChecked());
+        EXPECT_TRUE(button(d, 1162)->isChecked());
+        EXPECT_TRUE(edit(d, 1136)->isEnabled());
+        EXPECT_EQ(edit(d, 1137)->text(), "240");
+        EXPECT_EQ(combo(d, 1071)->currentText(), "Layer I");
+        EXPECT_EQ(combo(d, 1346)->currentText(), "448");
+        EXPECT_EQ(edit(d, 1348)->text(), "40");
+    }
+    // A fresh installation's values, as the dialog showed them before it showed stored ones.
+    settings.mpegAvi = {};
+    settings.mpegAvi.ignore_mmx = 1;
     MpegAviDialog d(context);
-    EXPECT_TRUE(button(d, 1345)->isChecked());
-    EXPECT_TRUE(button(d, 1349)->isChecked());
+    EXPECT_FALSE(button(d, 1345)->isChecked());
     EXPECT_TRUE(button(d, 1161)->isChecked());
     EXPECT_FALSE(edit(d, 1136)->isEnabled());
     EXPECT_EQ(combo(d, 1068)->currentText(), "NTSC 30");
     EXPECT_EQ(combo(d, 1071)->currentText(), "Layer II");
     EXPECT_EQ(combo(d, 1346)->currentText(), "128");
     EXPECT_EQ(edit(d, 1348)->text(), "20");
+    button(d, 1345)->click();
     pick(combo(d, 1068), "FILM 23.976");
     pick(combo(d, 1346), "384");
     edit(d, 1348)->setText("5000");
+    EXPECT_FALSE(confirm(d)) << "the vbv buffer goes from 1 to 1023";
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, "The vbv buffer goes from 1 to 1023.");
+    EXPECT_EQ(settings.mpegAvi.vbv_buffer, 0u) << "nothing stored";
+    edit(d, 1348)->setText("1023");
     ASSERT_TRUE(confirm(d));
     const MpegAviSettings& avi = settings.mpegAvi;
     EXPECT_EQ(avi.ignore_avi_errors, 1u);
     EXPECT_EQ(avi.layer, 2u);
     EXPECT_EQ(avi.frame_rate, 2u);
     EXPECT_EQ(avi.audio_bitrate, 384u);
-    EXPECT_EQ(avi.vbv_buffer, 5000u);
+    EXPECT_EQ(avi.vbv_buffer, 1023u);
     EXPECT_EQ(avi.width, 0u);
 }
 

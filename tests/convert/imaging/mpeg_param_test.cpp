@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "../../companions/tmgraph/image_tools.h"
 #include "convert/mpeg_param.h"
@@ -44,16 +45,19 @@ TEST(MpegParam, MpegOneAndMpegTwoLines) {
         const char* mpeg1;
         const char* mpeg2;
     };
+    // Out-of-list values (aspect 7, colours 3, top field 0) give square pixels and
+    // "unspecified"; "Standard cinéma" (stored 3) is 24 frames a second (code 2).
     const Line kLines[] = {
-        {11, "12", "15"},          {13, "1", "0"},     {17, "14", "7"},       {18, "3", "3"},
+        {11, "12", "15"},          {13, "1", "0"},     {17, "1", "1"},        {18, "2", "2"},
         {19, "1152000.0", "5000000.0"}, {20, "20", "112"}, {22, "1", "0"},    {27, "1", "2"},
-        {30, "5", "4"},            {34, "0", "1"},     {35, "1 1 1", "0 0 0"}, {37, "0 0 0", "1 1 1"},
-        {38, "0 0 0", "1 0 0"},    {41, "1", "0"},
+        {28, "2", "2"},            {30, "2", "2"},     {34, "0", "0"},        {35, "1 1 1", "0 0 0"},
+        {37, "0 0 0", "1 1 1"},    {38, "0 0 0", "1 0 0"}, {41, "1", "0"},
     };
     MpegSettings one, two;
     one.MPEG_1 = 1;
     one.aspect_ratio = two.aspect_ratio = 7;
     one.frame_rate_code = two.frame_rate_code = 3;
+    one.color_primaries = two.color_primaries = 3;
     auto l1 = lines_of(mpeg_parameter_text(one, "p", 1, 16, 16));
     auto l2 = lines_of(mpeg_parameter_text(two, "p", 1, 16, 16));
     for (const Line& line : kLines) {
@@ -64,6 +68,49 @@ TEST(MpegParam, MpegOneAndMpegTwoLines) {
     interlaced.interlaced_video = 1;
     EXPECT_EQ(lines_of(mpeg_parameter_text(interlaced, "p", 1, 16, 16))[24], "1");
     EXPECT_EQ(l2[24], "0");
+}
+
+TEST(MpegParam, EveryFrameRateEntryWritesTheRateItNames) {
+    // Entry (stored code), sequence header code, time code.
+    const std::tuple<uint32_t, const char*, const char*> rows[] = {
+        {1, "1", "00:00:00:00"},  // NTSC encapsulated film, 23.976
+        {2, "4", "00:00:00:00"},  // NTSC video, 29.97
+        {3, "2", "00:00:00:00"},  // Standard cinéma, 24
+        {4, "3", "00:00:00:00"},  // PAL video (625/50), 25
+        {5, "6", "00:00:00:00"},  // progressive PAL, 50
+        {6, "7", "00:00:00:00"},  // NTSC double frame, 59.94
+        {7, "4", "00:00:00;00"},  // NTSC drop frame video, 29.97 with a drop-frame time code
+    };
+    for (auto [stored, code, timecode] : rows) {
+        MpegSettings m;
+        m.frame_rate_code = stored;
+        auto l = lines_of(mpeg_parameter_text(m, "p", 1, 16, 16));
+        EXPECT_EQ(l[17], code) << stored;
+        EXPECT_EQ(l[9], timecode) << stored;
+    }
+}
+
+TEST(MpegParam, StreamFieldsFollowTheSettings) {
+    MpegSettings m;
+    m.profile_id = 5;  // Simple: no B pictures
+    m.level_id = 6;
+    m.color_primaries = 5;
+    m.trans_characteristics = 8;
+    m.matrix_coeff = 4;
+    m.intra_dc_precision = 3;  // 10 bits
+    m.top_field = 1;
+    m.aspect_ratio = 3;
+    auto l = lines_of(mpeg_parameter_text(m, "p", 1, 320, 240, 3000000.0f));
+    const std::pair<int, const char*> lines[] = {{12, "1"}, {17, "3"}, {19, "3000000.0"}, {23, "5"}, {24, "6"},
+                                                 {28, "5"}, {29, "8"}, {30, "4"}, {33, "2"}, {34, "1"}};
+    for (auto [number, value] : lines) EXPECT_EQ(l[number - 1], value) << "line " << number;
+    // MPEG-1 tags the pixel: 640x480 shown 4:3 has square pixels, 352x288 the 625-line shape.
+    m.MPEG_1 = 1;
+    m.aspect_ratio = 2;
+    EXPECT_EQ(lines_of(mpeg_parameter_text(m, "p", 1, 640, 480))[16], "1");
+    EXPECT_EQ(lines_of(mpeg_parameter_text(m, "p", 1, 352, 288))[16], "8");
+    m.aspect_ratio = 1;
+    EXPECT_EQ(lines_of(mpeg_parameter_text(m, "p", 1, 352, 288))[16], "1");
 }
 
 TEST(MpegParam, OddSizesAreRoundedUp) {

@@ -20,19 +20,20 @@ TEST(RouteVideoArgs, TmaviVectorInItsOrder) {
     all.layer = 2;
     all.vbv_buffer = 20;
     all.ignore_mmx = 1;
-    all.audio_bitrate = 128;  // not passed
+    all.audio_bitrate = 128;  // not passed: video only
     MpegAviSettings keepSize = all;
     keepSize.width = 0;       // 0 keeps the AVI's size whatever the height says
     MpegAviSettings layerOne;
     layerOne.layer = 1;
     layerOne.vbv_buffer = 40;
+    layerOne.audio_bitrate = 384;
     const Case cases[] = {
         {"first values", {}, {"Tramorine", "-l", "0", "-y", "0", "/in/a.avi", "/out/a.mpg"}},
         {"every switch", all,
          {"Tramorine", "-n", "-c", "320", "240", "-e", "-l", "2", "-y", "20", "-x", "/in/a.avi", "/out/a.mpg"}},
         {"width 0", keepSize,
          {"Tramorine", "-n", "-e", "-l", "2", "-y", "20", "-x", "/in/a.avi", "/out/a.mpg"}},
-        {"layer I", layerOne, {"Tramorine", "-l", "1", "-y", "40", "/in/a.avi", "/out/a.mpg"}},
+        {"layer I", layerOne, {"Tramorine", "-l", "1", "-y", "40", "-b", "384", "/in/a.avi", "/out/a.mpg"}},
     };
     for (const auto& c : cases) {
         ArgVector v = avi_to_mpeg_args(c.avi, "/in/a.avi", "/out/a.mpg");
