@@ -1,14 +1,17 @@
-// Operation 1: one sound file to another through SoX. The output handler says which
-// rates and channel counts it can store; the effects chain converts to them.
+// Operation 1: one sound file to another through SoX (FFmpeg's decoders for sources SoX
+// cannot read). The output handler says which rates and channel counts it can store; the
+// effects chain converts to them.
 #include <sox.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/temp_target.h"
+#include "tmsound/av_decode.h"
 #include "tmsound/sound_formats.h"
 #include "tmsound/tmsound.h"
 
@@ -76,6 +79,11 @@ sox_format_t* open_input(const std::string& path) {
                          format->signedPcm ? &encoding : nullptr, format->soxType);
 }
 
+bool has_header(const std::string& path) {
+    const SoundFormat* format = sound_format_for(path);
+    return !format || format->rate == 0;
+}
+
 bool add_effect(sox_effects_chain_t* chain, const char* name, int argc, char** argv,
                 sox_signalinfo_t* interim, const sox_signalinfo_t* out) {
     const sox_effect_handler_t* handler = sox_find_effect(name);
@@ -122,6 +130,17 @@ int convert_sound(const char* source, const char* target) {
         return 1;
     }
     Closer in{open_input(source)};
+    // What SoX cannot decode (AIFC compressions among them) FFmpeg may: through a WAV
+    // work file beside the target, removed at the end. Headerless files are SoX's alone.
+    std::optional<tram::TempTarget> decoded;
+    if (!in.f && has_header(source)) {
+        const std::string soxMessage = last_message();
+        std::string why;
+        decoded.emplace(target, ".wav");
+        if (decoded->ok() && decode_to_wav(source, decoded->path(), why))
+            in.f = sox_open_read(decoded->path().c_str(), nullptr, nullptr, "wav");
+        last_message() = soxMessage;
+    }
     if (!in.f) {
         if (last_message().empty()) last_message() = std::string("cannot read ") + source;
         return 1;

@@ -134,4 +134,41 @@ TEST(SoundConvert, AnAifcNameCountsAsAiff) {
     EXPECT_EQ(run_program({"soxi", "-t", (dir / "a.AIFC").string()}).out, "aiff\n");
 }
 
+// AIFC compressions that SoX does not decode go through FFmpeg's decoders: the samples
+// are the ones ffmpeg itself decodes. A cut file gives what it holds; a broken one fails
+// and leaves neither target nor work file.
+TEST(SoundConvert, AifcWithALawOrMuLawIsDecoded) {
+    TM_REQUIRE_TOOLS("sox", "soxi", "ffmpeg");
+    fs::path dir = fresh_folder("tmsound-aifc-law");
+    for (const char* codec : {"pcm_alaw", "pcm_mulaw"}) {
+        SCOPED_TRACE(codec);
+        const fs::path aifc = dir / (std::string(codec) + ".aifc");
+        ASSERT_EQ(run_program({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               "sine=frequency=440:sample_rate=8000:duration=1.5", "-c:a", codec, "-f", "aiff",
+                               aifc.string()}).status, 0);
+        ASSERT_NE(run_program({"soxi", aifc.string()}).status, 0) << "SoX reads it itself";
+        const fs::path wav = dir / "law.wav", au = dir / "law.au";
+        ASSERT_EQ(tmsound::convert_sound(aifc.c_str(), wav.c_str()), 0) << tmsound::last_error();
+        EXPECT_EQ(soxi("-r", wav.string()), 8000);
+        EXPECT_EQ(soxi("-s", wav.string()), 12000);
+        const auto reference = run_program({"ffmpeg", "-loglevel", "error", "-i", aifc.string(), "-f", "s16le", "-"});
+        EXPECT_EQ(read_file(wav).substr(44), reference.out);
+        ASSERT_EQ(tmsound::convert_sound(aifc.c_str(), au.c_str()), 0) << tmsound::last_error();
+        EXPECT_EQ(soxi("-s", au.string()), 12000);
+
+        const std::string whole = read_file(aifc);
+        write_file(dir / "cut.aifc", whole.substr(0, whole.size() / 2));
+        ASSERT_EQ(tmsound::convert_sound((dir / "cut.aifc").c_str(), (dir / "cut.wav").c_str()), 0);
+        EXPECT_NEAR(soxi("-D", (dir / "cut.wav").string()), 0.75, 0.05);
+    }
+    std::string broken = read_file(dir / "pcm_alaw.aifc").substr(0, 40);
+    for (size_t i = 24; i < broken.size(); ++i) broken[i] = '\xFF';
+    write_file(dir / "broken.aifc", broken);
+    EXPECT_NE(tmsound::convert_sound((dir / "broken.aifc").c_str(), (dir / "broken.wav").c_str()), 0);
+    EXPECT_STRNE(tmsound::last_error(), "");
+    EXPECT_FALSE(fs::exists(dir / "broken.wav"));
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string().rfind(".tramorine", 0), 0u) << e.path();
+}
+
 }  // namespace
