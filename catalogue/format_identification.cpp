@@ -21,7 +21,6 @@ struct SourceRow {
 // with ".aif" (see catalogue_key). Rows with route 255 are formats that only a writer knows.
 constexpr SourceRow kSourceRows[] = {
     {".301", 1, 193},
-    {".8svx", 1, 1},
     {".ai", 1, 190},
     {".ani", 1, 220},
     {".avs", 1, 2},
@@ -73,6 +72,7 @@ constexpr SourceRow kSourceRows[] = {
     {".rla", 1, 69},
     {".rle", 1, 72},
     {".sct", 1, 181},
+    {".sgi", 1, 68},  // Iris RGB like ".rgb"
     {".sfw", 1, 163},
     {".sj1", 1, 197},
     {".sun", 1, 66},
@@ -154,6 +154,7 @@ constexpr SourceRow kSourceRows[] = {
     {".wmf", 6, 85},
     {".z80", 6, 113},
     {".zmf", 6, 187},
+    {".8svx", 8, 1},  // a sound, read by SoX like AIFF
     {".aif", 8, 2},
     {".al", 8, 3},
     {".au", 8, 4},
@@ -187,7 +188,6 @@ constexpr SourceRow kSourceRows[] = {
     {".gry", 255, 32},
     {".mgr", 255, 47},
     {".mid", 255, 8},
-    {".sgi", 255, 75},
     {".wrl", 255, 150},
     {".zx", 255, 116},
 };
@@ -259,6 +259,7 @@ constexpr TargetRow kTargetRows[] = {
     {".lff", 3},
     {".mac", 3},
     {".mgr", 3},
+    {".mrf", 3},
     {".neo", 3},
     {".pdb", 3},
     {".pi1", 3},
@@ -286,6 +287,7 @@ constexpr TargetRow kTargetRows[] = {
     {".aif", 8},
     {".al", 8},
     {".au", 8},
+    {".cdr", 8},  // the sound targets are the only CDR targets
     {".hcom", 8},
     {".maud", 8},
     {".mid", 8},
@@ -358,7 +360,16 @@ std::optional<std::string> read_head(const std::string& path, size_t count) {
 using Head = std::optional<std::string>;  // nullopt: the file could not be opened
 
 bool shorter(const Head& head, size_t count) { return !head || head->size() < count; }
-bool is_flc(const std::string& head) { return uint8_t(head[0]) == 0xD4 && uint8_t(head[1]) == 0x6E; }
+// An Animator FLIC: the magic 0xAF11 (FLI) or 0xAF12 (FLC) after the 4-byte file size,
+// then a frame count and a size that a picture can have; C64 FLI pictures (a load address
+// and the screen data) have none of this. D4 6E at the start is what the first FLIC files
+// recognised by their size held.
+bool is_flc(const std::string& head) {
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(head[at])) | unsigned(uint8_t(head[at + 1])) << 8; };
+    if (uint8_t(head[0]) == 0xD4 && uint8_t(head[1]) == 0x6E) return true;
+    if (head.size() < 12 || (u16(4) != 0xAF11 && u16(4) != 0xAF12)) return false;
+    return u16(8) > 0 && u16(8) <= 4096 && u16(10) > 0 && u16(10) <= 4096;
+}
 
 // An XIF file carries its signature after an 8-byte prefix.
 FormatCode xif_kind(const Head& head) {
@@ -390,11 +401,11 @@ const SniffRow kSniffRows[] = {
          if (shorter(h, 4)) return kUnlisted;
          return begins_with_nocase(*h, "RIFF") ? 205 : 5;
      }},
-    {".fli", 4, [](const Head& h, int) -> SourceRoute {
+    {".fli", 12, [](const Head& h, int) -> SourceRoute {
          if (shorter(h, 4)) return kUnlisted;
          return is_flc(*h) ? 6 : 3;
      },
-     4, [](const Head& h) -> FormatCode {
+     12, [](const Head& h) -> FormatCode {
          if (shorter(h, 4)) return kUnlisted;
          return is_flc(*h) ? 223 : 226;
      }},

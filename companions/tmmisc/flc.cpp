@@ -179,7 +179,9 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
     Reader r{data, size};
     const unsigned magic = r.u16(4);
     if (magic != 0xAF11 && magic != 0xAF12) return false;
-    const unsigned frames = r.u16(6);
+    // Stills are written with a frame count of 0 by some programs: then every frame of
+    // the file counts.
+    const unsigned frames = r.u16(6) ? r.u16(6) : 0xFFFF;
     const int width = int(r.u16(8)), height = int(r.u16(10));
     if (width <= 0 || height <= 0 || (r.u16(12) != 8 && r.u16(12) != 0)) return false;
     // A few header bytes must not make us hold gigabytes: no animation of this format is

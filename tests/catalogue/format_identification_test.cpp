@@ -29,7 +29,7 @@ struct ExtensionCase {
 
 // Every extension the catalogue knows that is decided by its name alone.
 const ExtensionCase kExtensions[] = {
-    {".301", 1, 193, 255}, {".411", 3, 176, 255}, {".8svx", 1, 1, 8}, {".afl", 3, 227, 255},
+    {".301", 1, 193, 255}, {".411", 3, 176, 255}, {".8svx", 8, 1, 8}, {".afl", 3, 227, 255},
     {".ai", 1, 190, 255}, {".aif", 8, 2, 8}, {".aiff", 8, 2, 8}, {".al", 8, 3, 8},
     {".ani", 1, 220, 255}, {".atk", 3, 97, 3}, {".au", 8, 4, 8}, {".avs", 1, 2, 1},
     {".awg", 6, 203, 255}, {".bfl", 3, 225, 255}, {".bga", 2, 3, 2}, {".bie", 1, 126, 1},
@@ -48,7 +48,7 @@ const ExtensionCase kExtensions[] = {
     {".lff", 3, 219, 3}, {".m1v", 9, 189, 255}, {".m2v", 9, 161, 255}, {".mac", 3, 46, 3},
     {".maud", 8, 7, 8}, {".mgr", 255, 47, 3}, {".mid", 255, 8, 8}, {".mif", 1, 127, 1},
     {".mng", 1, 134, 1}, {".mod", 8, 9, 255}, {".mp1", 12, 255, 255}, {".mp2", 12, 255, 255},
-    {".mp3", 12, 11, 13}, {".mpeg", 9, 157, 255}, {".mpg", 9, 157, 1}, {".mrf", 3, 102, 255},
+    {".mp3", 12, 11, 13}, {".mpeg", 9, 157, 255}, {".mpg", 9, 157, 1}, {".mrf", 3, 102, 3},
     {".mtv", 1, 48, 1}, {".neo", 6, 103, 3}, {".ofx", 1, 202, 255}, {".org", 1, 206, 255},
     {".p7", 1, 171, 1}, {".pat", 6, 233, 255}, {".pbm", 1, 49, 1}, {".pc1", 6, 214, 255},
     {".pc3", 6, 215, 255}, {".pcd", 1, 50, 1}, {".pcl", 1, 51, 1}, {".pct", 1, 52, 1},
@@ -60,7 +60,7 @@ const ExtensionCase kExtensions[] = {
     {".ras", 1, 66, 1}, {".raw", 8, 12, 8}, {".rgb", 1, 68, 1}, {".rla", 1, 69, 4},
     {".rle", 1, 72, 4}, {".sb", 8, 13, 8}, {".scr", 3, 107, 6}, {".sct", 1, 181, 255},
     {".sdd", 6, 204, 255}, {".sf", 8, 14, 8}, {".sfi", 255, 255, 3}, {".sfw", 1, 163, 255},
-    {".sgi", 255, 75, 1}, {".shs", 6, 231, 255}, {".sit", 6, 118, 6}, {".six", 255, 255, 3},
+    {".sgi", 1, 68, 1}, {".shs", 6, 231, 255}, {".sit", 6, 118, 6}, {".six", 255, 255, 3},
     {".sj1", 1, 197, 255}, {".sld", 3, 123, 255}, {".smp", 8, 15, 8}, {".sna", 6, 111, 6},
     {".sndr", 8, 18, 8}, {".sndt", 8, 19, 8}, {".sp", 6, 114, 6}, {".spc", 3, 155, 255},
     {".spu", 3, 104, 3}, {".st4", 6, 216, 255}, {".st5", 6, 216, 255}, {".st6", 6, 216, 255},
@@ -126,9 +126,6 @@ TEST(Extension, NamesWithoutAKnownExtension) {
         EXPECT_EQ(classify_target(path, 0, 0), kUnlisted) << path;
     }
     EXPECT_EQ(source_format_code("/p.d/README"), kUnlisted);
-    // Offered by the filter, known to the writer, but not readable.
-    EXPECT_EQ(classify_source("/p/x.sgi", 0), kUnlisted);
-    EXPECT_EQ(source_format_code("/p/x.sgi"), 75);
 }
 
 TEST(Extension, FileExtensionTakesTheLastDotOfTheLastComponent) {
@@ -160,7 +157,8 @@ TEST(TargetRules, MpgDependsOnTheSourceAndYuvOnTheTargetCode) {
 TEST(TargetRules, SniffedSourceExtensionsAsTargets) {
     EXPECT_EQ(classify_target("/t/a.pic", 0, 0), 6);
     EXPECT_EQ(classify_target("/t/a.snd", 0, 0), 8);
-    for (const char* path : {"/t/a.bin", "/t/a.cdr", "/t/a.fli", "/t/a.xif"})
+    EXPECT_EQ(classify_target("/t/a.cdr", 0, 0), 8);  // CD audio: the only CDR target
+    for (const char* path : {"/t/a.bin", "/t/a.fli", "/t/a.xif"})
         EXPECT_EQ(classify_target(path, 0, 0), kUnlisted) << path;
 }
 
@@ -201,6 +199,9 @@ const SniffCase kSniffCases[] = {
     {"cdr, 3 bytes", "a.cdr", "RIF"s, 255, 255},
     {"fli with the FLC bytes", "a.fli", "\xD4\x6E\x00\x00\x12\xAF"s, 6, 223},
     {"fli otherwise", "a.FLI", "\x6E\xD4\x00\x00\x11\xAF"s, 3, 226},
+    {"fli, Animator FLI header", "a.fli", "\x00\x10\x00\x00\x11\xAF\x01\x00\x40\x01\xC8\x00"s, 6, 223},
+    {"fli, Animator FLC header", "a.fli", "\x00\x10\x00\x00\x12\xAF\x01\x00\x40\x01\xC8\x00"s, 6, 223},
+    {"fli, the magic with no picture size", "a.fli", "\x00\x3C\x00\x00\x11\xAF\x01\x00\x00\x00\xC8\x00"s, 3, 226},
     {"fli, 3 bytes", "a.fli", "\xD4\x6E\x00"s, 255, 255},
     {"pic, 5 bytes beginning PIC", "a.pic", "PIC12"s, 0, 125},
     {"pic, 3 bytes", "a.pic", "PIC"s, 0, 255},

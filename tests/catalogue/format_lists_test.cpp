@@ -152,7 +152,7 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             if (sniffed.count(ext)) continue;
             if (classify_source("/no/such/file" + ext, 0) == kUnlisted) unreadable.insert(ext);
         }
-    EXPECT_EQ(unreadable, (std::set<std::string>{".sgi", ".xim"}));
+    EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
 }
 
 // ---- filter entry -> TargetList ----

@@ -158,7 +158,8 @@ Sources:
 Target:
   --to TARGET         the target format: a row of the target list as shown
                       ("TIF - TIFF Tagged Image File Format"), its first word ("PNG",
-                      case ignored) or its position from 0. The list is the one the
+                      case ignored), else the first word after " - " ("MIDI" for
+                      "MID - MIDI") or its position from 0. The list is the one the
                       window shows for the sources' type: a WAV source the sound list
                       with MP3, an MP3 or DALET source the WAV-only list, a MOD source
                       the MIDI list, a text source the text list when a text target is

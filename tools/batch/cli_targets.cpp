@@ -17,6 +17,11 @@ constexpr FormatCode kMod = 9;
 constexpr int kSingleTargetRows[] = {7, 15, 30, 31, 42, 72};
 
 std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
+// The first word of the row's description, after " - " ("MIDI" of "MID - MIDI").
+std::string description_word(const std::string& item) {
+    const size_t dash = item.find(" - ");
+    return dash == std::string::npos ? std::string() : first_word(item.substr(dash + 3));
+}
 
 bool all_digits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -62,6 +67,9 @@ std::optional<int> find_row(const std::vector<std::string>& items, const std::st
     std::vector<int> byWord;
     for (size_t i = 0; i < items.size(); ++i)
         if (strcasecmp(first_word(items[i]).c_str(), text.c_str()) == 0) byWord.push_back(static_cast<int>(i));
+    if (byWord.empty())
+        for (size_t i = 0; i < items.size(); ++i)
+            if (strcasecmp(description_word(items[i]).c_str(), text.c_str()) == 0) byWord.push_back(static_cast<int>(i));
     if (byWord.size() == 1) return byWord[0];
     if (error) {
         if (byWord.empty()) {

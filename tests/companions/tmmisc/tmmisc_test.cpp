@@ -244,6 +244,26 @@ TEST_F(Tmmisc, FliWithSixBitPaletteAndLineDeltas) {
     EXPECT_EQ(pixel(at("f.0002.ppm"), 5, 2), "0,255,0");
 }
 
+// Stills: one frame, with or without the ring frame, the count 1 or (as some programs
+// write it) 0.
+TEST_F(Tmmisc, SingleFrameFlicGivesItsFrame) {
+    std::string brun;
+    for (int y = 0; y < 4; ++y) brun += std::string("\x01\x08\x2A", 3);
+    const std::string first = frame_chunk({palette_chunk(4), sub_chunk(15, brun)});
+    const std::string ring = frame_chunk({sub_chunk(16, std::string(32, '\3'))});
+    struct Case { unsigned magic, count; bool ring; };
+    for (const Case c : {Case{0xAF12, 1, true}, Case{0xAF12, 1, false}, Case{0xAF11, 0, false}, Case{0xAF12, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.magic) + " " + std::to_string(c.count) + (c.ring ? " ring" : ""));
+        std::vector<std::string> frames{first};
+        if (c.ring) frames.push_back(ring);
+        write_bytes(dir_ / "still.flc", flc_file(c.magic, c.count, 8, 4, frames));
+        fs::remove(dir_ / "s.0001.ppm");
+        tram::ArgVector args{"Tramorine", at("still.flc"), at("s.ppm")};
+        EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 1);
+        EXPECT_EQ(pixel(at("s.0001.ppm"), 7, 3), "42,213,0");
+    }
+}
+
 TEST_F(Tmmisc, DamagedAnimationsStopCleanly) {
     std::string brun;
     for (int y = 0; y < 4; ++y) brun += std::string("\x01\x08\x05", 3);

@@ -1,0 +1,156 @@
+// tramorine-batch on sources with the properties real files have (an Iris image named .sgi,
+// an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
+// MRF, CDR and MIDI targets; each result read back by another program.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using tram::test::ProgramRun;
+using tram::test::run_program;
+using tram::test::soxi;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+void put16(std::string& s, unsigned v) {
+    s += char(v & 0xFF);
+    s += char(v >> 8 & 0xFF);
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+class RealFiles : public tram::test::TempFolder {
+protected:
+    RealFiles() : TempFolder("real-files") {}
+    std::string in(const std::string& name) const { return (root / name).string(); }
+    std::string out(const std::string& name) const { return (root / "out" / name).string(); }
+    ProgramRun batch(const std::string& to, const std::vector<std::string>& sources) {
+        std::vector<std::string> args{kBatch, "--to", to, "--out", (root / "out").string(), "--on-exists", "overwrite"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        return run_program(args);
+    }
+    static ProgramRun ok(const std::vector<std::string>& argv) {
+        ProgramRun r = run_program(argv);
+        EXPECT_EQ(r.status, 0) << argv[0] << ": " << r.err;
+        return r;
+    }
+    static std::string pixel(const std::string& path, int x, int y) {
+        return tram::test::identify(path, "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]");
+    }
+};
+
+TEST_F(RealFiles, IrisImageNamedSgiIsRead) {
+    ok({"convert", "-size", "40x30", "gradient:red-blue", "-depth", "8", "SGI:" + in("photo.sgi")});
+    ProgramRun r = batch("PNG", {in("photo.sgi")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tram::test::identify(out("photo.png"), "%m %w %h"), "PNG 40 30");
+    EXPECT_EQ(pixel(out("photo.png"), 5, 29), pixel(in("photo.sgi"), 5, 29));
+}
+
+// An Animator FLI (magic 0xAF11 after the file size) of one frame: a 6-bit palette and a
+// byte-run picture.
+TEST_F(RealFiles, AnimatorFliOfOneFrame) {
+    const int w = 8, h = 4;
+    std::string palette;
+    put16(palette, 1);
+    palette += std::string("\0\0", 2);  // 256 entries from 0
+    for (int i = 0; i < 256; ++i) palette += std::string{char(i % 64), char(0), char(63 - i % 64)};
+    std::string brun;
+    for (int y = 0; y < h; ++y) brun += std::string{char(1), char(w), char(20 + y)};
+    auto chunk = [](unsigned type, const std::string& body) {
+        std::string c;
+        put32(c, uint32_t(6 + body.size()));
+        put16(c, type);
+        return c + body;
+    };
+    const std::string chunks = chunk(11, palette) + chunk(15, brun);
+    std::string frame;
+    put32(frame, uint32_t(16 + chunks.size()));
+    put16(frame, 0xF1FA);
+    put16(frame, 2);
+    frame += std::string(8, '\0') + chunks;
+    std::string header;
+    put32(header, uint32_t(128 + frame.size()));
+    for (unsigned v : {0xAF11u, 1u, unsigned(w), unsigned(h), 8u, 0u, 5u}) put16(header, v);
+    header.resize(128, '\0');
+    write(root / "walk.fli", header + frame);
+    ProgramRun r = batch("PNG", {in("walk.fli")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tram::test::identify(out("walk.0001.png"), "%w %h"), "8 4");
+    // Entry 23: (23, 0, 40) in six bits, scaled to eight.
+    EXPECT_EQ(pixel(out("walk.0001.png"), 2, 3), "srgb(93,0,162)");
+    // Cut inside its frame, it has no frame to give: not written, nothing left.
+    write(root / "cut.fli", (header + frame).substr(0, 200));
+    ProgramRun cut = batch("PNG", {in("cut.fli")});
+    EXPECT_EQ(cut.status, 1) << cut.out;
+    EXPECT_FALSE(fs::exists(out("cut.0001.png")));
+}
+
+TEST_F(RealFiles, CompressedAifcAndEightSvxBecomeWav) {
+    for (const char* codec : {"pcm_alaw", "pcm_mulaw"})
+        ok({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=8000:duration=0.75",
+            "-c:a", codec, "-f", "aiff", in(std::string(codec) + ".aifc")});
+    ok({"sox", "-n", "-r", "11025", "-c", "1", in("beep.8svx"), "synth", "0.4", "sine", "440"});
+    ProgramRun r = batch("WAV", {in("pcm_alaw.aifc"), in("pcm_mulaw.aifc"), in("beep.8svx")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"pcm_alaw.wav", "pcm_mulaw.wav"}) {
+        EXPECT_EQ(soxi("-r", out(name)), 8000) << name;
+        EXPECT_EQ(soxi("-s", out(name)), 6000) << name;
+    }
+    EXPECT_EQ(soxi("-s", out("beep.wav")), 4410);
+}
+
+TEST_F(RealFiles, MrfAndCdrTargetsAreWritten) {
+    ok({"convert", "-size", "24x10", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 11,9", in("half.png")});
+    ProgramRun mrf = batch("MRF", {in("half.png")});
+    ASSERT_EQ(mrf.status, 0) << mrf.out << mrf.err;
+    ok({"sh", "-c", "mrftopbm \"$0\" > \"$1\"", out("half.mrf"), out("back.pbm")});
+    EXPECT_EQ(tram::test::identify(out("back.pbm"), "%w %h"), "24 10");
+    EXPECT_EQ(pixel(out("back.pbm"), 3, 5), "gray(0)");
+    EXPECT_EQ(pixel(out("back.pbm"), 20, 5), "gray(255)");
+
+    ok({"sox", "-n", "-r", "22050", "-c", "1", in("tone.wav"), "synth", "0.5", "sine", "440"});
+    ProgramRun cdr = batch("CDR", {in("tone.wav")});
+    ASSERT_EQ(cdr.status, 0) << cdr.out << cdr.err;
+    ProgramRun stat = ok({"sox", "-t", "cdr", out("tone.cdr"), "-n", "stat"});
+    EXPECT_NE(stat.err.find("Length (seconds):"), std::string::npos);
+    EXPECT_EQ(fs::file_size(out("tone.cdr")) % 2352, 0u);  // whole CD sectors
+    EXPECT_NEAR(soxi("-D", out("tone.cdr")), 0.5, 588.0 / 44100);
+}
+
+// A Soundtracker module of 15 instruments (no tag after the orders), named "MIDI" or "MID".
+TEST_F(RealFiles, FifteenInstrumentModuleToMidiByEitherName) {
+    std::string mod = std::string("st tune").append(13, '\0');
+    for (int i = 0; i < 15; ++i) {
+        mod += std::string("inst").append(18, '\0');
+        mod += i == 0 ? std::string("\0\x08\0\x40\0\0\0\x01", 8) : std::string("\0\0\0\0\0\0\0\x01", 8);
+    }
+    mod += std::string("\x01\x78", 2) + std::string(128, '\0');
+    std::string pattern(64 * 4 * 4, '\0');
+    pattern[0] = 0x01;  // sample 1, period 428
+    pattern[1] = char(0xAC);
+    pattern[2] = 0x10;
+    write(root / "old.mod", mod + pattern + std::string(16, '\0'));
+    for (const char* to : {"MIDI", "MID", "mid - midi"}) {
+        ProgramRun r = batch(to, {in("old.mod")});
+        ASSERT_EQ(r.status, 0) << to << r.out << r.err;
+        ProgramRun csv = ok({"midicsv", out("old.mid")});
+        EXPECT_NE(csv.out.find("Note_on_c, 0, 60"), std::string::npos) << csv.out;
+        fs::remove(out("old.mid"));
+    }
+}
+
+}  // namespace
