@@ -3,25 +3,21 @@
 // image files"; then clearing, adding (a drop of every file) and removing (every line
 // highlighted) a selection of that size. `find TREE -type f | wc -l` runs on the same tree
 // in the same passes, alternating with the window. Goals: the walk within 3 s, each of
-// the other three within 0.5 s.
-//   bench_selection [--files N] [--folders F] [--passes P]
+// the other three within 0.5 s (the window's own figures: find is printed for scale).
+//   bench_selection [--files N] [--folders F] [--passes P] [--warmups W]
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QListView>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/harness/bench_harness.h"
 #include "convert/batch_state.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/control_ids.h"
@@ -32,38 +28,33 @@
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace tram::bench;
 
 namespace {
 
 constexpr double kWalkGoal = 3.0;
 constexpr double kEditGoal = 0.5;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = 100000, folders = 200, passes = 5;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--files") == 0) files = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--folders") == 0) folders = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--passes") == 0) passes = std::atoi(argv[i + 1]);
+    Bench bench("bench_selection: a folder tree selected in the window, against find | wc -l", argc, argv);
+    int files = 100000, folders = 200;
+    const auto& rest = bench.rest();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--folders" && i + 1 < rest.size()) folders = std::atoi(rest[++i].c_str());
+        else {
+            std::fprintf(stderr, "usage: bench_selection [--files N] [--folders F] [--passes P] [--warmups W]\n");
+            return kNoVerdict;
+        }
     }
-    files = std::max(files, 1);
-    folders = std::clamp(folders, 1, files);
-    passes = std::max(passes, 1);
+    if (files < 1 || folders < 1) return kNoVerdict;
+    folders = std::min(folders, files);
 
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-selection-XXXXXX";
-    if (!::mkdtemp(base.data())) return 1;
+    if (!::mkdtemp(base.data())) return kNoVerdict;
     const fs::path root(base), tree = root / "tree";
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -96,60 +87,69 @@ int main(int argc, char** argv) {
     types->setCurrentIndex(allImages);
     emit types->activated(allImages);
 
-    auto pump_until = [&](auto done) {
-        while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    std::vector<double> findTimes, walkTimes, clearTimes, addTimes, removeTimes;
-    int found = 0, selected = 0;
-    for (int pass = 0; pass <= passes; ++pass) {  // pass 0 warms up (file system caches)
-        auto start = Clock::now();
-        const auto r = tram::test::run_program({"find", tree.string(), "-type", "f"}, 600);
-        const double findTime = seconds_since(start);
-        found = static_cast<int>(std::count(r.out.begin(), r.out.end(), '\n'));
-
-        start = Clock::now();
-        window.command(tram::ui::kCmdSelectTree);
-        pump_until([&] { return !window.walking(); });
-        const double walkTime = seconds_since(start);
-        selected = batch.selection.count();
-
-        start = Clock::now();
-        window.command(tram::ui::kCmdCancelSelection);  // nothing highlighted: clears
-        QCoreApplication::processEvents();
-        const double clearTime = seconds_since(start);
-
-        start = Clock::now();
-        window.dropPaths(all);
-        QCoreApplication::processEvents();
-        const double addTime = seconds_since(start);
-
-        window.selectionList()->selectAll();
-        start = Clock::now();
+    int found = 0;
+    bool allSelected = true;
+    auto clear = [&] {
+        window.selectionList()->clearSelection();
         window.command(tram::ui::kCmdCancelSelection);
-        QCoreApplication::processEvents();
-        const double removeTime = seconds_since(start);
-
-        if (pass == 0) continue;
-        findTimes.push_back(findTime);
-        walkTimes.push_back(walkTime);
-        clearTimes.push_back(clearTime);
-        addTimes.push_back(addTime);
-        removeTimes.push_back(removeTime);
-    }
+    };
+    auto fill = [&] {
+        if (batch.selection.count() == 0) window.dropPaths(all);
+    };
+    bench.add("find | wc -l", [&] {
+        return timed([&] {
+            const auto r = tram::test::run_program({"find", tree.string(), "-type", "f"}, 600);
+            found = static_cast<int>(std::count(r.out.begin(), r.out.end(), '\n'));
+            return r.status == 0;
+        });
+    });
+    bench.add("folder walk", [&] {
+        return timed([&] {
+            window.command(tram::ui::kCmdSelectTree);
+            while (window.walking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            allSelected = allSelected && batch.selection.count() == files;
+            return true;
+        });
+    }, clear);
+    bench.add("clear", [&] {
+        return timed([&] {
+            window.command(tram::ui::kCmdCancelSelection);  // nothing highlighted: clears
+            QCoreApplication::processEvents();
+            return batch.selection.count() == 0;
+        });
+    }, [&] {
+        fill();
+        window.selectionList()->clearSelection();
+    });
+    bench.add("add (drop)", [&] {
+        return timed([&] {
+            window.dropPaths(all);
+            QCoreApplication::processEvents();
+            return batch.selection.count() == files;
+        });
+    }, clear);
+    bench.add("remove (all highlighted)", [&] {
+        return timed([&] {
+            window.command(tram::ui::kCmdCancelSelection);
+            QCoreApplication::processEvents();
+            return batch.selection.count() == 0;
+        });
+    }, [&] {
+        fill();
+        window.selectionList()->selectAll();
+    });
+    const bool measured = bench.measure();
     fs::remove_all(root);
-
-    const double f = median(findTimes), w = median(walkTimes), c = median(clearTimes),
-                 a = median(addTimes), rm = median(removeTimes);
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
-    std::printf("files: find counted %d, the walk selected %d, messages %zu\n", found, selected,
-                prompts.messages.size());
-    std::printf("find | wc -l   %.3f s\n", f);
-    std::printf("folder walk    %.3f s (%.1f x find, goal %.1f s)\n", w, f > 0 ? w / f : 0.0, kWalkGoal);
-    std::printf("clear          %.3f s (goal %.1f s)\n", c, kEditGoal);
-    std::printf("add (drop)     %.3f s (goal %.1f s)\n", a, kEditGoal);
-    std::printf("remove (all)   %.3f s (goal %.1f s)\n", rm, kEditGoal);
-    const bool met = selected == found && prompts.messages.empty() && w <= kWalkGoal && c <= kEditGoal &&
-                     a <= kEditGoal && rm <= kEditGoal;
-    std::printf("%s\n", met ? "goal met" : "goal missed");
-    return met ? 0 : 1;
+    if (!measured) return bench.exit_code();
+    if (found != files || !allSelected || !prompts.messages.empty()) {
+        bench.fail("find counted " + std::to_string(found) + " files, the walk selected " +
+                   std::to_string(batch.selection.count()) + " with " + std::to_string(prompts.messages.size()) +
+                   " messages, of " + std::to_string(files));
+        return bench.exit_code();
+    }
+    std::printf("folder walk / find: %.1f\n", bench.median("folder walk") / bench.median("find | wc -l"));
+    bench.at_most("folder walk", bench.median("folder walk"), kWalkGoal, "s");
+    for (const char* edit : {"clear", "add (drop)", "remove (all highlighted)"})
+        bench.at_most(edit, bench.median(edit), kEditGoal, "s");
+    return bench.exit_code();
 }
