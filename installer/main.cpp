@@ -10,6 +10,7 @@
 #include "installer/main_window.h"
 #include "installer/unattended.h"
 #include "platform/registry_hive.h"
+#include "resources/help/help_window.h"
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--unattended") == 0) {
@@ -33,5 +34,7 @@ int main(int argc, char** argv) {
     tram::install::InstallerWindow window;
     window.run(registry, QCoreApplication::applicationDirPath().toStdString());
     // The pages end the process themselves on a failure; reaching here is a normal end.
+    // A read-me asked for on the last page stays up until it is closed.
+    if (const auto* readMe = tram::help::HelpWindow::existing(); readMe && readMe->isVisible()) return app.exec();
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "installer/texts.h"
 #include "platform/centre.h"
 #include "platform/desktop.h"
+#include "resources/help/help.h"
 #include "platform/prompter.h"
 
 // The artwork lives in this static library: its resources must be registered by hand.
@@ -346,7 +347,7 @@ public:
     bool validatePage() override {
         const std::string folder = wizard_->choices().folder;
         // A failing open or start is silent.
-        if (readMe_->isChecked()) desktop::open(paths::join(folder, "whatsnew.txt"));
+        if (readMe_->isChecked()) help::open_file(paths::join(folder, "whatsnew.txt"));
         if (launch_->isChecked()) wizard_->hooks().launch(paths::join(folder, "Tramorine"));
         wizard_->hooks().endInstaller();
         return true;

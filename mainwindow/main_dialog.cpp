@@ -104,7 +104,7 @@ struct HelpRow {
 };
 constexpr HelpRow kHelpContexts[] = {
     {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703},
-    {1324, 704}, {1025, 705}, {1117, 706}, {1152, 709},
+    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709},
 };
 
 // Menu: a title, then its items (0 = separator).

@@ -1,6 +1,7 @@
 #include "resources/help/help.h"
 
-#include <QDesktopServices>
+#include "resources/help/help_window.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -29,12 +30,11 @@ constexpr std::array kContexts = {
     ContextRow{703, "mainwindow.html"},
     ContextRow{704, "mainwindow.html"},
     ContextRow{705, "mainwindow.html"},
-    // 706 is the PNG dialog's context and also the main window's Convert button's; its
-    // section on the PNG page sends the reader on to the button's own section.
     ContextRow{706, "options-png.html"},
     ContextRow{707, "options-tiff.html"},
     ContextRow{708, "options-pdf.html"},
     ContextRow{709, "mainwindow.html"},
+    ContextRow{710, "mainwindow.html"},  // the Convert button
     ContextRow{720, "options-bmp.html"},
     ContextRow{721, "options-bmp.html"},
     ContextRow{800, "options-jpeg.html"},
@@ -84,11 +84,24 @@ std::string url_for_context(const std::string& helpPath, int contextId) {
     return url.toString().toStdString();
 }
 
+namespace {
+
+bool show(const std::string& url, const std::string& contents) {
+    if (opener()) return opener()(url);
+    return HelpWindow::instance().showPage(QUrl(QString::fromStdString(url)),
+                                           QUrl(QString::fromStdString(contents)));
+}
+
+}  // namespace
+
 bool open_context(const std::string& helpPath, int contextId) {
     const std::string url = url_for_context(helpPath, contextId);
     if (url.empty()) return false;
-    if (opener()) return opener()(url);
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    return show(url, url_for_context(helpPath, kContents));
+}
+
+bool open_file(const std::string& path) {
+    return show(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString(), {});
 }
 
 void set_url_opener(std::function<bool(const std::string& url)> f) { opener() = std::move(f); }

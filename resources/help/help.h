@@ -21,12 +21,16 @@ std::vector<int> known_contexts();
 // The file URL ("file:///.../page.html#ctx800") of a context for a help path.
 std::string url_for_context(const std::string& helpPath, int contextId);
 
-// Opens the help at a context in the desktop's browser. helpPath is Settings::helpPath.
+// Opens the help at a context in the help window. helpPath is Settings::helpPath.
 // False when the id is unknown or the page cannot be opened.
 bool open_context(const std::string& helpPath, int contextId);
 
-// Replaces the way a URL is opened (tests record instead of starting a browser).
-// An empty function restores the desktop's default.
+// Opens a local file (a help page, the read-me) in the help window; false when it does
+// not exist.
+bool open_file(const std::string& path);
+
+// Replaces the way a URL is opened (tests record instead of showing the window).
+// An empty function restores the help window.
 void set_url_opener(std::function<bool(const std::string& url)> opener);
 
 }  // namespace tram::help

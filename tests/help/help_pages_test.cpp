@@ -204,7 +204,7 @@ TEST(HelpContexts, EveryKnownContextLandsOnAnExistingPageAndAnchor) {
 TEST(HelpContexts, EveryContextOfTheWindowAndTheDialogsIsKnown) {
     // Main window controls, then the help tables of the BMP, GIF, PNG, JPEG, TIFF and PDF
     // dialogs, then the help buttons of the MP3 and MPEG dialogs.
-    const std::vector<int> asked = {700, 701, 702, 703, 704, 705, 706, 709, 720, 721,
+    const std::vector<int> asked = {700, 701, 702, 703, 704, 705, 710, 709, 720, 721,
                                     810, 811, 812, 813, 814, 815, 816, 706, 800, 801,
                                     802, 803, 804, 707, 708, 25, 26};
     const auto known = tram::help::known_contexts();
@@ -227,17 +227,9 @@ TEST(HelpContexts, EachDialogsContextsAreOnItsOwnPage) {
         {{708}, "options-pdf.html"},
         {{25}, "options-mp3.html"},
         {{26}, "options-mpeg.html"},
-        {{700, 701, 702, 703, 704, 705, 709}, "mainwindow.html"}};
+        {{700, 701, 702, 703, 704, 705, 709, 710}, "mainwindow.html"}};
     for (const auto& [ids, page] : dialogs)
         for (int id : ids) EXPECT_EQ(split_target(tram::help::page_for_context(id)).first, page) << id;
-}
-
-TEST(HelpContexts, TheConvertButtonsSharedContextLeadsToBothDescriptions) {
-    // 706 is the PNG dialog's context and the main window's Convert button's: its section
-    // on the PNG page sends the reader on to the button, which has its own anchor too.
-    EXPECT_TRUE(anchor_exists("mainwindow.html", "ctx706"));
-    const auto& links = pages().at("options-png.html").links;
-    EXPECT_NE(std::find(links.begin(), links.end(), QString("mainwindow.html#ctx706")), links.end());
 }
 
 TEST(HelpContexts, UrlsPointIntoTheHelpFolder) {

@@ -1,6 +1,10 @@
 // The install window and wizard, offscreen, driven by control id.
 #include <gtest/gtest.h>
 
+#include <QTextBrowser>
+
+#include "resources/help/help_window.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -247,7 +251,16 @@ TEST_F(Wizard, FinishWithBothBoxesOpensReadMeAndStartsTheConverter) {
     EXPECT_TRUE(at<QCheckBox>(kFinishPage, 1030)->isChecked());
     wizard->accept();
     settle();
-    EXPECT_EQ(opened, (std::vector<std::string>{folder + "/whatsnew.txt"}));
+    // The read-me shows in the program's own help window, never through a desktop program.
+    EXPECT_TRUE(opened.empty());
+    auto* readMe = tram::help::HelpWindow::existing();
+    ASSERT_NE(readMe, nullptr);
+    EXPECT_TRUE(readMe->isVisible());
+    const std::string file = tram::test::read_file(folder + "/whatsnew.txt");
+    const std::string firstLine = file.substr(0, file.find('\n'));
+    ASSERT_FALSE(firstLine.empty());
+    EXPECT_EQ(readMe->view()->toPlainText().toStdString().rfind(firstLine, 0), 0u);
+    readMe->close();
     EXPECT_EQ(launched, (std::vector<std::string>{folder + "/Tramorine"}));
     EXPECT_EQ(destroyed, 1);
 }
@@ -262,6 +275,7 @@ TEST_F(Wizard, FinishWithBothBoxesClearOpensNothing) {
     wizard->accept();
     settle();
     EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(!tram::help::HelpWindow::existing() || !tram::help::HelpWindow::existing()->isVisible());
     EXPECT_TRUE(launched.empty());
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(ended.empty());

@@ -101,7 +101,7 @@ TEST(WindowTables, TooltipsAndHelpContexts) {
     EXPECT_EQ(MainDialog::tooltip(1212), "Source file options");
     EXPECT_EQ(MainDialog::tooltip(1117), "");  // not in the table: empty
     EXPECT_EQ(MainDialog::helpContext(1318), 700);
-    EXPECT_EQ(MainDialog::helpContext(1117), 706);
+    EXPECT_EQ(MainDialog::helpContext(1117), 710);  // not the PNG dialog's 706
     EXPECT_EQ(MainDialog::helpContext(1152), 709);
     EXPECT_EQ(MainDialog::helpContext(1355), 0);
     for (int id : {2, 105, 106, 107, 108, 113, 255, 256, 257, 258, 260, 1117, 1124, 1125, 1126, 1127, 1129,
