@@ -8,6 +8,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "companions/common/paths.h"
+
 namespace tram {
 namespace {
 
@@ -313,12 +315,6 @@ constexpr TargetRow kTargetRows[] = {
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), lower_ascii);
-    return out;
-}
-
 bool begins_with_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
@@ -329,7 +325,7 @@ bool begins_with_nocase(std::string_view s, std::string_view prefix) {
 // The key the tables are looked up by: the extension in lower case, with the whole AIFF
 // family (".aif", ".aiff", ".aifc" ...) folded into ".aif".
 std::string catalogue_key(const std::string& path) {
-    std::string key = lower(file_extension(path));
+    std::string key = paths::lower_extension(path);
     if (key.compare(0, 4, ".aif") == 0) key = ".aif";
     return key;
 }
@@ -448,13 +444,7 @@ constexpr TargetRuleRow kTargetRuleRows[] = {
 
 }  // namespace
 
-std::string file_extension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart) return {};
-    return path.substr(dot);
-}
+std::string file_extension(const std::string& path) { return paths::extension_of(path); }
 
 SourceRoute classify_source(const std::string& path, int targetListIndex) {
     const std::string key = catalogue_key(path);

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "installer/lz_file.h"
 
 namespace tram::install {

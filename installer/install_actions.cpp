@@ -9,7 +9,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
 #include "installer/lz_file.h"
 #include "installer/page_archive.h"
@@ -29,10 +29,10 @@ struct Parts {
     std::string drive, folder, name;
 };
 
+// The folder keeps its closing separator, as the messages join folder and name.
 Parts parts_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {"", "", path};
-    return {"", path.substr(0, slash + 1), path.substr(slash + 1)};
+    const std::string folder = tram::paths::folder_of(path);
+    return {"", folder.empty() || folder == "/" ? folder : folder + "/", tram::paths::file_name(path)};
 }
 
 std::vector<std::string> as_args(const Parts& p) { return {p.drive, p.folder, p.name}; }

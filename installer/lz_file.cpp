@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "companions/common/paths.h"
+
 namespace tram::install {
 
 namespace {
@@ -24,12 +26,6 @@ struct Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
 };
-
-std::string folder_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A new empty file "<folder>/.tm-XXXXXX"; empty on failure.
 std::string make_temporary(const std::string& folder, std::string* reason) {
@@ -128,7 +124,7 @@ std::string lz_expand_to_temporary(const std::string& source, const std::string&
 
 CopyOutcome lz_copy(const std::string& source, const std::string& target, unsigned mode) {
     CopyOutcome outcome;
-    const std::string temporary = lz_expand_to_temporary(source, folder_of(target), &outcome);
+    const std::string temporary = lz_expand_to_temporary(source, tram::paths::folder_or_current(target), &outcome);
     if (temporary.empty()) return outcome;
     if (::chmod(temporary.c_str(), mode) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
         outcome.failed = CopyStep::Copy;
@@ -140,7 +136,7 @@ CopyOutcome lz_copy(const std::string& source, const std::string& target, unsign
 
 CopyOutcome write_file_atomically(const std::string& target, const std::string& data, unsigned mode) {
     CopyOutcome outcome;
-    const std::string temporary = make_temporary(folder_of(target), &outcome.reason);
+    const std::string temporary = make_temporary(tram::paths::folder_or_current(target), &outcome.reason);
     if (temporary.empty()) {
         outcome.failed = CopyStep::CreateTarget;
         return outcome;

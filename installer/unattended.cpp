@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
 #include "installer/install_actions.h"
 #include "settings/settings_store.h"

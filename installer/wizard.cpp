@@ -19,7 +19,7 @@
 
 #include <filesystem>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
 #include "installer/texts.h"
 #include "platform/centre.h"

@@ -18,7 +18,7 @@
 
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"
 #include "mainwindow/aux_dialogs.h"
 #include "mainwindow/batch_dialogs.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/file_field.h"
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 
 namespace tram::ui {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "catalogue/format_lists.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "mainwindow/file_field.h"
 #include "platform/prompter.h"
 

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "companions/common/paths.h"
+
 namespace tram {
 
 namespace {
@@ -184,16 +186,10 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-std::string folder_of(const std::string& file) {
-    const auto slash = file.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
 bool make_folders(const std::string& folder) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (folder != "/" && folder != "." && !make_folders(folder_of(folder))) return false;
+    if (folder != "/" && folder != "." && !make_folders(tram::paths::folder_or_current(folder))) return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -328,7 +324,7 @@ bool HiveRegistry::parse(const std::string& text, RegistryTree& tree, std::strin
 
 long HiveRegistry::flush() {
     if (!ok()) return kRegError;
-    const std::string folder = folder_of(file_);
+    const std::string folder = tram::paths::folder_or_current(file_);
     if (!make_folders(folder)) return kRegError;
     std::string temp = file_ + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());

@@ -1,6 +1,6 @@
 #include "settings/first_values.h"
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "platform/registry_memory.h"
 #include "settings/settings_store.h"
 

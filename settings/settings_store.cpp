@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 
 namespace tram {
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmavi/avi_args.h"
 #include "tmavi/layer1.h"
@@ -378,7 +379,7 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
         }
     }
 
-    std::string ext = avkit::extension_of(target);
+    std::string ext = tram::paths::lower_extension(target);
     bool elementary = ext == ".m1v" || ext == ".mpv";
     tram::TempTarget temp(target, ext);
     if (!temp.ok()) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "common/paths.h"
 #include "tmgraphb/codec.h"
 
 namespace tmgraphb {
@@ -48,12 +49,9 @@ std::string& error_text() {
     return e;
 }
 
+// The file types list their extensions in capitals.
 std::string upper_extension(const char* fn) {
-    std::string name = fn ? fn : "";
-    size_t slash = name.rfind('/');
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = name.substr(dot + 1);
+    std::string ext = tram::paths::lower_suffix(fn ? fn : "");
     for (auto& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
     return ext;
 }

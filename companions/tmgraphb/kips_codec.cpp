@@ -10,6 +10,7 @@
 // A missing or short palette file fails the read; the writer writes the palette file first.
 #include <cstring>
 
+#include "common/paths.h"
 #include "tmgraphb/codec.h"
 
 namespace tmgraphb {
@@ -19,11 +20,7 @@ constexpr char kSignature[] = "DFIMAG00";
 constexpr size_t kHeader = 32;
 
 std::string palette_path(const std::string& fileName, bool kpl) {
-    size_t slash = fileName.rfind('/');
-    size_t dot = fileName.rfind('.');
-    std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                           ? fileName.substr(0, dot) : fileName;
-    return base + (kpl ? ".kpl" : ".pal");
+    return tram::paths::without_extension(fileName) + (kpl ? ".kpl" : ".pal");
 }
 
 int read_kips(const Bytes& file, const std::string& fileName, const Options& opt, Picture& pic) {

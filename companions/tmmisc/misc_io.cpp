@@ -61,15 +61,6 @@ bool write_ppm(const std::string& path, int width, int height, const uint8_t* rg
     return write_file(path, out);
 }
 
-std::string lower_extension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot);
-    for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 bool dib_to_bmp(const std::string& dib, const std::string& output) {
     const auto* h = reinterpret_cast<const uint8_t*>(dib.data());
     const size_t length = dib.size();

@@ -36,8 +36,6 @@ struct IndexedPicture {
 // The first picture of bytes read by the imaging library's coder ("BMP", "GIF" ...),
 // reduced to 256 colours when it has more.
 bool read_indexed(const std::string& bytes, const char* coder, IndexedPicture& picture);
-// Lower-case extension with its dot.
-std::string lower_extension(const std::string& path);
 
 // The codecs behind operation 1.
 bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std::string& output);

@@ -1,6 +1,7 @@
 // Operation 1: the conversions by file names, one row per pair of extensions.
 #include <string>
 
+#include "common/paths.h"
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
 
@@ -95,7 +96,7 @@ constexpr Row kRows[] = {
 
 int op1(const char* inputPath, const char* outputPath) {
     if (!inputPath || !outputPath) return 0;
-    const std::string in = lower_extension(inputPath), out = lower_extension(outputPath);
+    const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
         if (row.byPath) return row.byPath(inputPath, outputPath) ? 1 : 0;

@@ -132,9 +132,4 @@ private:
     FramePtr frame_;
 };
 
-// Parent folder of a path ("." when it has none).
-std::string folder_of(const std::string& path);
-// Lower-case extension with its dot, "" when none.
-std::string extension_of(const std::string& path);
-
 }  // namespace avkit

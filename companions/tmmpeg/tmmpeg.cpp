@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmmpeg/avkit.h"
 #include "tmmpeg/mpeg_params.h"
@@ -189,7 +190,7 @@ avkit::CodecPtr open_encoder(const MpegParams& p, std::string& error) {
 
 // Elementary streams for the video-only extensions, a program stream otherwise.
 const char* muxer_for(const std::string& target, bool mpeg1) {
-    std::string ext = avkit::extension_of(target);
+    std::string ext = tram::paths::lower_extension(target);
     if (ext == ".m1v" || ext == ".m2v" || ext == ".mpv")
         return mpeg1 ? "mpeg1video" : "mpeg2video";
     return mpeg1 ? "mpeg" : "vob";
@@ -198,7 +199,7 @@ const char* muxer_for(const std::string& target, bool mpeg1) {
 bool encode(const MpegParams& p, const std::string& target, std::string& error) {
     avkit::CodecPtr enc = open_encoder(p, error);
     if (!enc) return false;
-    tram::TempTarget temp(target, avkit::extension_of(target));
+    tram::TempTarget temp(target, tram::paths::lower_extension(target));
     if (!temp.ok()) {
         error = "cannot create a file in the folder of " + target;
         return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmmpeg/avkit.h"
 
@@ -77,7 +78,7 @@ int decode(const std::string& target, const std::string& source, tram::ProgressW
     }
     AVCodecContext* dec = input.decoder(stream);
     if (dec->width < 1 || dec->height < 1) return avkit::report(kName, source + ": no picture size"), 0;
-    FrameWriter writer(avkit::folder_of(target), dec->width, dec->height);
+    FrameWriter writer(tram::paths::folder_or_current(target), dec->width, dec->height);
     int lastPercent = -1;
     auto sink = [&](int, AVFrame* frame) {
         // A sequence may change its picture size; the frames keep the size of the first.

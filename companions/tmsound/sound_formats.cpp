@@ -1,8 +1,8 @@
 #include "tmsound/sound_formats.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "common/paths.h"
 
 namespace tmsound {
 namespace {
@@ -39,20 +39,10 @@ constexpr std::array<SoundFormat, 23> kFormats{{
     {"mid", nullptr, 0, false, 0, 0},  // written by op2 only
 }};
 
-std::string lower_extension(const std::string& path) {
-    auto slash = path.rfind('/');
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 }  // namespace
 
 const SoundFormat* sound_format_for(const std::string& path) {
-    std::string ext = lower_extension(path);
+    std::string ext = tram::paths::lower_suffix(path);
     if (ext.rfind("aif", 0) == 0) ext = "aiff";
     for (const auto& format : kFormats)
         if (ext == format.extension) return format.soxType ? &format : nullptr;

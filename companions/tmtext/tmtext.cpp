@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 
 namespace tmtext {
@@ -18,13 +19,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The ending written for each conversion code; index 0 is unused.
 constexpr const char* kEndings[] = {nullptr, "\r", "\r\n", "\n"};
-
-std::string base_name(const std::string& path) {
-    auto slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 // Copies in to out, replacing each line ending. A CR that ends one read block is held
 // back until the next byte shows whether an LF follows it.
@@ -56,9 +50,8 @@ bool convert(std::FILE* in, std::FILE* out, const std::string& ending) {
 }  // namespace
 
 std::string target_path(const char* sourcePath, const char* targetFolder) {
-    std::string folder = targetFolder;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + base_name(sourcePath) + ".txt";
+    // Named as the converter names the target: a source ".txt" has an empty base name.
+    return tram::paths::join(targetFolder, tram::paths::base_name(sourcePath) + ".txt");
 }
 
 int op1(const char* sourcePath, const char* targetFolder, int code) {

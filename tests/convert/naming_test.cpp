@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/naming.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "tests/support/files.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +111,7 @@ TEST(Paths, SplitJoinCollapse) {
         {"name", "", "name", ""},
         {"a///b.", "a", "b", "."},
         {"/dir.d/file", "/dir.d", "file", ""},
+        {"/in/.txt", "/in", "", ".txt"},  // the name is all extension
     };
     for (const Case& c : cases) {
         const paths::PathParts p = paths::split(c.path);
@@ -122,6 +123,15 @@ TEST(Paths, SplitJoinCollapse) {
     EXPECT_EQ(paths::join("/", "a.bmp"), "/a.bmp");
     EXPECT_EQ(paths::join("/out/", "/a.bmp"), "/out/a.bmp");
     EXPECT_EQ(paths::join("", "a.bmp"), "a.bmp");
+    // The forms the companions ask for.
+    EXPECT_EQ(paths::file_name("/a/b.c/D.BMP"), "D.BMP");
+    EXPECT_EQ(paths::lower_extension("/a/b.c/D.BMP"), ".bmp");
+    EXPECT_EQ(paths::lower_suffix("/a/b.c/D.BMP"), "bmp");
+    EXPECT_EQ(paths::lower_suffix("/a/b.c/d"), "");
+    EXPECT_EQ(paths::without_extension("/a/b.c/d.kps"), "/a/b.c/d");
+    EXPECT_EQ(paths::without_extension("d"), "d");
+    EXPECT_EQ(paths::folder_or_current("d.mpg"), ".");
+    EXPECT_EQ(paths::folder_or_current("/d.mpg"), "/");
 }
 
 TEST(Paths, SameFileFollowsTheFileSystem) {

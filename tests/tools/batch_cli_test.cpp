@@ -304,4 +304,17 @@ TEST_F(BatchCli, TargetListFollowsTheSourcesType) {
     EXPECT_NE(image.out.find("* 49  PNG - Portable Network Graphic"), std::string::npos) << image.out;
 }
 
+// A text source named ".txt" has an empty base name for the converter and for Tmtext
+// alike: its target is ".txt" in the target folder, converted, and nothing else is written.
+TEST_F(BatchCli, ATextSourceNamedOnlyByItsExtensionIsConverted) {
+    std::ofstream(in(".txt"), std::ios::binary) << "a\r\nb\rc\n";
+    ProgramRun r = batch({"--yes", "--to", "TXT - Unix format", "--out", out(), in(".txt")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::ifstream written(out(".txt"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "a\nb\nc\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{".txt"});
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 #include "convert/batch_state.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 
 namespace tram::cli {
 

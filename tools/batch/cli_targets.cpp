@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "catalogue/catalogue.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 
 namespace tram::cli {
 

@@ -18,7 +18,7 @@
 #include "cli_targets.h"
 #include "convert/driver.h"
 #include "convert/naming.h"
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "platform/registry_hive.h"
 #include "terminal_host.h"
 

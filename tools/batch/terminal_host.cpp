@@ -4,7 +4,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 
 namespace tram::cli {
 

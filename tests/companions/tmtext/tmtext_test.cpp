@@ -83,6 +83,7 @@ TEST(TextConvert, FailuresWriteNothing) {
 TEST(TextConvert, TheTargetNameKeepsOnlyTheBaseName) {
     EXPECT_EQ(tmtext::target_path("/a/b/read.me.doc", "/out"), "/out/read.me.txt");
     EXPECT_EQ(tmtext::target_path("/a/b/README", "/out/"), "/out/README.txt");
+    EXPECT_EQ(tmtext::target_path("/a/b/.txt", "/out"), "/out/.txt");
 }
 
 }  // namespace

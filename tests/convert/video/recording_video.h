@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/paths.h"
+#include "companions/common/paths.h"
 #include "convert/route_video_args.h"
 #include "convert/route_video_companions.h"
 
