@@ -137,7 +137,7 @@ constexpr FormatRow kFormatRows[] = {
     {"VRML 2", false, true, "wrl"},
     {"Sixel DEC", false, true, "six"},
     {"Scitex Continuous Tone", true, false, "sct"},
-    {"Iris RGB", false, true, "sgi"},
+    {"Iris RGB", true, true, "sgi"},
     {"Z80 screen dump", true, true, "scr"},
     {"Spectrum", false, true, "sit"},
     {"Raw signed byte", true, true, "sb"},

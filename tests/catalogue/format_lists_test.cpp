@@ -325,11 +325,11 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 84);
+    EXPECT_EQ(both, 85);
     EXPECT_EQ(readOnly, 61);
-    EXPECT_EQ(writeOnly, 11);
+    EXPECT_EQ(writeOnly, 10);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "sit", "gry",
-                                                         "epson", "z80", "sgi"}));
+                                                         "epson", "z80"}));
     // Rows this build neither reads nor writes keep their place, both marks "no".
     EXPECT_EQ(neitherSuffixes, (std::set<std::string>{"awg", "bmf", "sdd", "zmf", "xim", "uyvy", "xif"}));
 }
