@@ -72,6 +72,11 @@ struct FileOutcome {
     std::string target;   // the target path (may be empty when none was named)
     FileStatus status = FileStatus::NotWritten;
     std::string reason;   // NotWritten and Skipped: why, in the user's words
+    // The files written for it, by name: the target, or the numbered series a page,
+    // frame or picture route wrote instead; empty when none was.
+    std::vector<std::string> written;
+    // How long the file took, from its turn to its outcome (questions included).
+    double seconds = 0;
 };
 
 class BatchHost {

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -110,6 +111,7 @@ private:
     // for the overwrite rule even before (or without) being written, so two sources that
     // name one target never replace each other silently.
     std::set<std::string> named_;
+    std::chrono::steady_clock::time_point fileStart_ = std::chrono::steady_clock::now();
 };
 
 BatchResult Batch::run() {
@@ -148,12 +150,15 @@ BatchResult Batch::finish(int result) {
 }
 
 void Batch::record(const BatchFile& file, FileStatus status, std::string reason) {
-    FileOutcome outcome{file.displaySource, file.target, status, std::move(reason)};
+    FileOutcome outcome{file.displaySource, file.target, status, std::move(reason), {}, 0};
+    if (status == FileStatus::Written && paths::is_file(file.target)) outcome.written = {file.target};
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStart_).count();
     host_.fileDone(outcome);
     result_.files.push_back(std::move(outcome));
 }
 
 Step Batch::convertFile(int i) {
+    fileStart_ = std::chrono::steady_clock::now();
     state_.multiFrameCount = 1;
     BatchFile file;
     file.index = i;
@@ -330,7 +335,8 @@ Step Batch::dispatch(BatchFile& file) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
     switch (outcome.status) {
-    case RouteStatus::Written: record(file, FileStatus::Written); break;
+    // A route may tell what it had to change or leave out (written with warnings).
+    case RouteStatus::Written: record(file, FileStatus::Written, outcome.reason); break;
     case RouteStatus::Skipped: record(file, FileStatus::Skipped, outcome.reason); break;
     case RouteStatus::NotWritten:
         notWritten(file, outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason);

@@ -44,6 +44,13 @@ const std::map<std::string, ValueSwitch>& value_switches() {
     static const std::map<std::string, ValueSwitch> table = {
         {"--to", [](const std::string& v, Options& o) { o.to = v; return std::string(); }},
         {"--out", [](const std::string& v, Options& o) { o.out = v; return std::string(); }},
+        {"--files-from", [](const std::string& v, Options& o) { o.filesFrom = v; return std::string(); }},
+        {"--report",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--report takes a file name, or - for standard output");
+             o.report = v;
+             return std::string();
+         }},
         {"--single",
          [](const std::string& v, Options& o) {
              if (v.empty() || v.find('/') != std::string::npos)
@@ -81,6 +88,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--recursive", [](Options& o) { o.recursive = true; }},
         {"-r", [](Options& o) { o.recursive = true; }},
         {"--extract-all", [](Options& o) { o.extractAll = true; }},
+        {"--null", [](Options& o) { o.nulSeparated = true; }},
         {"--yes", [](Options& o) { o.answers = Answers::Yes; }},
         {"--no", [](Options& o) { o.answers = Answers::No; }},
         {"--list-targets", [](Options& o) { o.listTargets = true; }},
@@ -139,7 +147,8 @@ Parsed parse_command_line(const std::vector<std::string>& args) {
         }
     }
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
-    else if (!o.help && o.sources.empty()) p.error = "no source files given";
+    else if (!o.help && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
     return p;
 }
 
@@ -153,6 +162,12 @@ Sources:
   SOURCE              a file, or a folder: its files whose extension is one of the
                       image or sound types Tramorine reads (empty files are left out)
   -r, --recursive     walk source folders and all their subfolders
+  --files-from FILE   take more sources from FILE ("-": standard input), one path per
+                      line, as they are (no quoting, no trimming); beyond the limits of
+                      a command line. With --files-from -, questions are not asked on
+                      the terminal (see --yes/--no).
+  --null              the entries of --files-from end with a NUL byte instead of a new
+                      line (find -print0), for names that hold new lines
   --                  everything after it is a source, even when it begins with "-"
 
 Target:
@@ -199,6 +214,12 @@ Settings:
 )" + std::string(session_choices_help()) + R"(
 
 Other:
+  --report FILE       write one JSON document about the run to FILE ("-": standard
+                      output; the per-file lines then go to standard error): the target
+                      format and folder; for every source, in selection order, the
+                      targets actually written, its status (written,
+                      written-with-warnings, skipped, not-written), the reason and the
+                      seconds it took; the totals and the exit status
   --quiet             print only failures and the summary
   -h, --help          this text
 

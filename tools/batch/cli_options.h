@@ -12,6 +12,9 @@ enum class Answers { Default, Yes, No };
 
 struct Options {
     std::vector<std::string> sources;
+    std::optional<std::string> filesFrom;  // a list of sources ("-": standard input)
+    bool nulSeparated = false;             // --null: that list is NUL-separated
+    std::optional<std::string> report;     // the JSON report ("-": standard output)
     bool recursive = false;
     std::optional<std::string> to;      // row text, first word or index
     std::optional<std::string> out;     // target folder

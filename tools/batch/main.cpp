@@ -10,7 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include <fstream>
+#include <iostream>
+
+#include "batch_report.h"
 #include "catalogue/format_lists.h"
+#include "cli_file_list.h"
 #include "cli_options.h"
 #include "cli_session.h"
 #include "cli_settings.h"
@@ -117,7 +122,18 @@ int main(int argc, char** argv) {
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
     Settings settings = loaded.settings;
 
-    Sources sources = collect_sources(opt.sources, opt.recursive);
+    std::vector<std::string> named = opt.sources;
+    if (opt.filesFrom) {
+        std::ifstream file;
+        if (*opt.filesFrom != "-") {
+            file.open(*opt.filesFrom, std::ios::binary);
+            if (!file) return usage_error("the list " + *opt.filesFrom + " cannot be read");
+        }
+        std::istream& list = *opt.filesFrom == "-" ? std::cin : file;
+        for (auto& path : read_file_list(list, opt.nulSeparated)) named.push_back(std::move(path));
+        if (list.bad()) return usage_error("the list " + *opt.filesFrom + " cannot be read");
+    }
+    Sources sources = collect_sources(named, opt.recursive);
     for (const auto& note : sources.notes) std::fprintf(stderr, "tramorine-batch: %s\n", note.c_str());
     if (!sources.error.empty()) return usage_error(sources.error);
 
@@ -146,13 +162,16 @@ int main(int argc, char** argv) {
     }
 
     if (opt.onExists != OnExists::Settings) settings.root.askIfExists = 1;
-    const bool interactive = opt.answers == Answers::Default && ::isatty(STDIN_FILENO);
-    TerminalHost host(opt, {}, stdout, stderr, interactive, ::isatty(STDERR_FILENO));
+    // Standard input may be the list of sources, standard output the report.
+    const bool interactive = opt.answers == Answers::Default && ::isatty(STDIN_FILENO) && opt.filesFrom != "-";
+    std::FILE* lines = opt.report == "-" ? stderr : stdout;
+    TerminalHost host(opt, {}, lines, stderr, interactive, ::isatty(STDERR_FILENO));
 
     const std::string folder = paths::collapse_separators(opt.out.value_or(settings.root.pathSave));
     if (std::string e = check_target_folder(folder, host); !e.empty()) return usage_error(e);
 
     TerminalHost::installInterruptHandler();
+    BatchReport report(sources.paths, folder);
     Tally tally;
     bool stopped = false;
     for (const auto& plan : plans) {
@@ -163,8 +182,9 @@ int main(int argc, char** argv) {
                     ++tally.notReached;
                     continue;
                 }
-                host.notConverted(path, "\"" + *opt.to + "\" is not a target for " +
-                                            group_name(plan.group.kind));
+                const std::string why = "\"" + *opt.to + "\" is not a target for " + group_name(plan.group.kind);
+                host.notConverted(path, why);
+                report.notConverted(path, why);
                 ++tally.failed;
             }
             continue;
@@ -178,10 +198,20 @@ int main(int argc, char** argv) {
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
         host.setTargetList(plan.choice.list);
 
+        report.setTargetFormat(plan.group.paths, plan.choice.list.itemText);
         BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder);
         host.closeProgress();
         end_batch(settings);
         int decided = 0;
+        for (const auto& f : result.files) report.done(f);
+        // One single target stands for every file of the selection.
+        if (state.singleTarget && result.files.size() == 1)
+            for (size_t i = 1; i < plan.group.paths.size(); ++i) {
+                FileOutcome same = result.files.front();
+                same.source = plan.group.paths[i];
+                same.seconds = 0;
+                report.done(same);
+            }
         for (const auto& f : result.files) {
             tally.written += f.status == FileStatus::Written;
             tally.skipped += f.status == FileStatus::Skipped;
@@ -200,5 +230,13 @@ int main(int argc, char** argv) {
                  total == 1 ? "" : "s", tally.written, tally.skipped, tally.failed);
     if (tally.notReached) std::fprintf(stderr, ", %d not converted (the batch was stopped)", tally.notReached);
     std::fputc('\n', stderr);
-    return tally.failed || tally.notReached ? kExitFailed : kExitOk;
+    const int status = tally.failed || tally.notReached ? kExitFailed : kExitOk;
+    if (opt.report) {
+        std::string error;
+        if (!write_report(*opt.report, report.json(status), &error)) {
+            std::fprintf(stderr, "tramorine-batch: %s\n", error.c_str());
+            return kExitFailed;
+        }
+    }
+    return status;
 }

@@ -213,7 +213,9 @@ void TerminalHost::fileDone(const FileOutcome& o) {
     const std::string arrow = o.target.empty() ? "" : " -> " + o.target;
     switch (o.status) {
     case FileStatus::Written:
-        if (!options_.quiet) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
+        if (!options_.quiet && o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
+        else if (!o.reason.empty())
+            std::fprintf(out_, "%s%s: ok, with warnings: %s\n", o.source.c_str(), arrow.c_str(), o.reason.c_str());
         break;
     case FileStatus::Skipped:
         if (!options_.quiet)
@@ -231,7 +233,7 @@ void TerminalHost::summary(const std::vector<FileOutcome>& notWritten) {
 }
 
 void TerminalHost::notConverted(const std::string& source, const std::string& reason) {
-    FileOutcome o{source, "", FileStatus::NotWritten, reason};
+    FileOutcome o{source, "", FileStatus::NotWritten, reason, {}, 0};
     fileDone(o);
     notWritten_.push_back(o);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The machine-readable account of one run (--report): one JSON document with the target
+// format and folder, then for every source in selection order the targets actually
+// written, its status, the reason and the time it took, and the totals and exit status.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "convert/batch_host.h"
+
+namespace tram::cli {
+
+// "written", "written-with-warnings" (written, with a reason), "skipped", "not-written".
+const char* status_word(const FileOutcome& outcome);
+
+class BatchReport {
+public:
+    // sources: the whole selection, in its order.
+    BatchReport(const std::vector<std::string>& sources, std::string targetFolder);
+
+    // The target row of the sources of one type; the first one is the run's target format.
+    void setTargetFormat(const std::vector<std::string>& sources, const std::string& row);
+    // A file that reached a decision.
+    void done(const FileOutcome& outcome);
+    // A file that was not converted: its type has no such target, or the batch stopped.
+    void notConverted(const std::string& source, const std::string& reason);
+
+    // The document; sources never decided count as not written.
+    std::string json(int exitStatus) const;
+
+private:
+    struct Entry {
+        std::string source, targetFormat, reason;
+        std::vector<std::string> targets;
+        const char* status = nullptr;  // nullptr: no decision reached
+        double seconds = 0;
+    };
+    Entry* find(const std::string& source);
+
+    std::vector<Entry> entries_;
+    std::map<std::string, std::size_t> index_;
+    std::string targetFolder_, targetFormat_;
+};
+
+// Writes text to path whole, through a temporary file renamed over it ("-": standard
+// output). false with *error when it cannot.
+bool write_report(const std::string& path, const std::string& text, std::string* error);
+
+}  // namespace tram::cli
