@@ -52,6 +52,13 @@ int mpeg1_aspect_code(uint32_t aspect, unsigned width, unsigned height) {
     return best;
 }
 
+// The VBV buffer (units of 16 kbit) grows with a chosen bit rate from the usual one's
+// (MPEG-1 20 for 1152000, MPEG-2 112 for up to 15 Mbit/s), within the field's 1023.
+int vbv_size(bool mpeg1, float bitRate) {
+    const double usual = mpeg1 ? 20 : 112, usualRate = mpeg1 ? 1152000.0 : 15000000.0;
+    return static_cast<int>(std::min(1023.0, std::max(usual, std::ceil(usual * bitRate / usualRate))));
+}
+
 // A stored code of one of the MPEG-2 lists, else "unspecified" (2).
 int colour_code(uint32_t stored) { return stored >= 1 && stored <= 8 && stored != 3 ? static_cast<int>(stored) : 2; }
 
@@ -112,7 +119,7 @@ std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& fra
             : mpeg.aspect_ratio >= 1 && mpeg.aspect_ratio <= 4 ? static_cast<int>(mpeg.aspect_ratio) : 1);
     num(rate.code);                                        // 18 frame rate code
     line(rateText);                                        // 19 bit rate
-    num(one ? 20 : 112);                                   // 20 VBV buffer size
+    num(vbv_size(one, bitRate));                           // 20 VBV buffer size
     num(0);                                                // 21 low delay
     num(one ? 1 : 0);                                      // 22 constrained parameters
     num(mpeg.profile_id == 5 ? 5 : 4);                     // 23 profile

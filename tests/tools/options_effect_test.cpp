@@ -272,6 +272,8 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
          "bit rate 3000000 dc 2 top 1", "film.mpg"},
         {"MPEG-2 first values", "MPG", frames(), {}, "film.mpg", mpeg_picture_fields, "bit rate 5000000 dc 1 top 0",
          "film.mpg"},
+        {"MPEG-2 at the High level's 80 Mbit/s", "MPG", frames(), {"MPEG/bitrate=80000000"}, "film.mpg",
+         mpeg_picture_fields, "bit rate 80000000 dc 1 top 0", "film.mpg"},
         // MP3 tags for the run.
         {"MP3 tags", "MP3", {src("tone.wav")}, {"MP3/title=Song", "MP3/artist=Ann", "MP3/album=Live"}, "tone.mp3",
          mp3_tags, "Song,Ann,Live"},

@@ -104,6 +104,9 @@ TEST(MpegParam, StreamFieldsFollowTheSettings) {
     const std::pair<int, const char*> lines[] = {{12, "1"}, {17, "3"}, {19, "3000000.0"}, {23, "5"}, {24, "6"},
                                                  {28, "5"}, {29, "8"}, {30, "4"}, {33, "2"}, {34, "1"}};
     for (auto [number, value] : lines) EXPECT_EQ(l[number - 1], value) << "line " << number;
+    EXPECT_EQ(l[19], "112");
+    EXPECT_EQ(lines_of(mpeg_parameter_text(m, "p", 1, 320, 240, 80000000.0f))[19], "598")
+        << "the buffer grows with the bit rate";
     // MPEG-1 tags the pixel: 640x480 shown 4:3 has square pixels, 352x288 the 625-line shape.
     m.MPEG_1 = 1;
     m.aspect_ratio = 2;
