@@ -40,7 +40,8 @@ const FirstValue kFirstValues[] = {
     number("MP3", "stereo", 1),
     number("MPEG", "format_video", 1),
     number("MPEG", "MPEG_1", 0),
-    number("MPEG", "aspect_ratio", 2),
+    // Square pixels: every picture plays in its own shape until a display aspect is chosen.
+    number("MPEG", "aspect_ratio", 1),
     number("MPEG", "interlaced_video", 0),
     number("MPEG", "frame_rate_code", 3),
     number("MPEG", "color_primaries", 2),

@@ -260,6 +260,8 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
          gop_time_code, "time code", "film.mpg"},
         {"MPEG-1 4:3 on 4:3 pictures: square pixels", "MPG", frames(), {"MPEG/MPEG_1=1", "MPEG/aspect_ratio=2"},
          "film.mpg", mpeg_rate_and_aspect, "1:1,4:3,.*", "film.mpg"},
+        {"MPEG first values: square pixels", "MPG", frames(), {}, "film.mpg", mpeg_rate_and_aspect, "1:1,4:3,24/1",
+         "film.mpg"},
         {"MPEG-2 16:9", "MPG", frames(), {"MPEG/aspect_ratio=3"}, "film.mpg", mpeg_rate_and_aspect, "4:3,16:9,.*", "film.mpg"},
         {"MPEG-2 stream fields", "MPG", frames(),
          {"MPEG/profile_id=5", "MPEG/level_id=8", "MPEG/color_primaries=5", "MPEG/trans_characteristics=8",
