@@ -28,6 +28,8 @@ bool is_digifax(const std::string& path);
 inline constexpr const char* kFaxSize = "1728x0";  // Group 3 lines; the coder's default is wider
 ::Image* read_p7(const std::string& path, ExceptionInfo* exception);
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception);
+// A .dib with or without the "BM" file header.
+::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
 

@@ -5,7 +5,7 @@
 
 namespace tmgraph::detail {
 
-enum class OwnCodec { None, Digifax, P7, Ept };
+enum class OwnCodec { None, Digifax, P7, Ept, PackedDib };
 
 struct CoderRow {
     const char* prefix;      // coder prefix as written in names ("BMP24"); nullptr: none

@@ -298,6 +298,7 @@ Image* ReadImage(ImageInfo* info) {
     else if (r.row && r.row->forceRead) magick = r.row->magick;
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
+    if (r.prefix.empty() && own == OwnCodec::None && lower_extension(r.path) == "dib") own = OwnCodec::PackedDib;
     if (r.prefix.empty() && !r.row) {
         // Let the library name the format from the first bytes, then route the PostScript
         // family through the gateway.
@@ -313,6 +314,7 @@ Image* ReadImage(ImageInfo* info) {
         case OwnCodec::Digifax: images = read_digifax(r.path, ii, exception); break;
         case OwnCodec::P7: images = read_p7(r.path, exception); break;
         case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
+        case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
         case OwnCodec::None: images = read_file(magick, r.path, ii, exception); break;
     }
     if (images == nullptr) {
@@ -413,6 +415,7 @@ int WriteImage(ImageInfo* info, Image* image) {
             case OwnCodec::Digifax: ok = write_digifax(temp.path(), images, adjoin, ii, exception); break;
             case OwnCodec::P7: ok = write_p7(temp.path(), images, exception); break;
             case OwnCodec::Ept: ok = write_ept(temp.path(), images, ii, exception); break;
+            case OwnCodec::PackedDib:  // a way of reading only
             case OwnCodec::None: ok = write_file(magick, temp.path(), images, ii, exception); break;
         }
         struct stat st;

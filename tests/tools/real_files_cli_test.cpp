@@ -1,11 +1,12 @@
 // tramorine-batch on sources with the properties real files have (an Iris image named .sgi,
-// an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
+// a DIB without its file header, an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
 // MRF, CDR and MIDI targets; each result read back by another program.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,31 @@ TEST_F(RealFiles, IrisImageNamedSgiIsRead) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(tram::test::identify(out("photo.png"), "%m %w %h"), "PNG 40 30");
     EXPECT_EQ(pixel(out("photo.png"), 5, 29), pixel(in("photo.sgi"), 5, 29));
+}
+
+// A DIB as the clipboard stores it: the bitmap header, palette and bits with no "BM" file
+// header, palette and true-colour; the pixels are the BMP's.
+TEST_F(RealFiles, HeaderlessDibIsRead) {
+    ok({"convert", "-size", "20x10", "gradient:red-blue", "-type", "palette", "-colors", "16", "BMP3:" + in("p.bmp")});
+    ok({"convert", "-size", "20x10", "gradient:red-green", "BMP3:" + in("t.bmp")});
+    for (const char* name : {"p", "t"}) {
+        std::ifstream bmp(in(std::string(name) + ".bmp"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(bmp)), std::istreambuf_iterator<char>());
+        write(root / (std::string(name) + ".dib"), bytes.substr(14));
+        write(root / (std::string(name) + "-cut.dib"), bytes.substr(14, 60));
+    }
+    ProgramRun r = batch("PNG", {in("p.dib"), in("t.dib")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name : {"p", "t"}) {
+        ProgramRun same = run_program({"compare", "-metric", "AE", in(std::string(name) + ".bmp"),
+                                       out(std::string(name) + ".png"), "null:"});
+        EXPECT_EQ(same.err, "0") << name;
+    }
+    write(root / "junk.dib", std::string(200, 'x'));
+    ProgramRun bad = batch("PNG", {in("p-cut.dib"), in("t-cut.dib"), in("junk.dib")});
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE((bad.out + bad.err).find("3 not written"), std::string::npos) << bad.out << bad.err;
+    for (const char* name : {"p-cut.png", "t-cut.png", "junk.png"}) EXPECT_FALSE(fs::exists(out(name))) << name;
 }
 
 // An Animator FLI (magic 0xAF11 after the file size) of one frame: a 6-bit palette and a
