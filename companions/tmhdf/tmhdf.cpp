@@ -1,5 +1,6 @@
 // Tmhdf: pictures into and out of HDF files with HDF4's jpeg2hdf and hdf2jpeg, run as child
-// processes on private or temporary names, so a failure leaves no partial file.
+// processes on private or temporary names, so a failure leaves no partial file; raster
+// images that are not JPEG through HDF4's raster interfaces.
 #include "tmhdf/tmhdf.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "common/child_process.h"
 #include "common/temp_target.h"
 #include "tmgraphc/scratch.h"
+#include "tmhdf/raster.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +81,6 @@ int op2(int argc, char** argv) {
     tmgraphc::Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder", 0);
     tram::ChildRun r = run({"hdf2jpeg", as_argument(hdf), scratch.file("img#.jpg")});
-    if (!r.succeeded()) return failed(r.failure("hdf2jpeg"), 0);
 
     std::vector<fs::path> pictures;
     std::error_code ec;
@@ -87,7 +88,15 @@ int op2(int argc, char** argv) {
         if (entry.path().extension() == ".jpg" && reference_of(entry.path()) >= 0) pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end(),
               [](const fs::path& a, const fs::path& b) { return reference_of(a) < reference_of(b); });
-    if (pictures.empty()) return failed(hdf + " holds no JPEG picture", 0);
+    if (pictures.empty()) {
+        // No JPEG picture: the raster images (8-bit with a palette, 24-bit) through the
+        // library's raster interfaces.
+        std::string why;
+        const int written = write_rasters(hdf, pattern, hash, why);
+        if (written == 0 && !r.succeeded()) return failed(r.failure("hdf2jpeg"), 0);
+        if (!why.empty()) failed(why, written);
+        return written;
+    }
 
     int written = 0;
     for (const fs::path& picture : pictures) {

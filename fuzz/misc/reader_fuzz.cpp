@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "tmdib/tmdib.h"
 #elif defined(TM_FUZZ_READER_mp3sync)
 #include "tmaudio/frame_sync.h"
+#elif defined(TM_FUZZ_READER_hdfraster)
+#include "tmhdf/raster.h"
+#include "tmmisc/misc_io.h"
 #else
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
@@ -36,7 +40,7 @@ bool frame(void*, int, int width, int height, const uint8_t* rgb) {
 
 #if defined(TM_FUZZ_READER_clp) || defined(TM_FUZZ_READER_atari) || defined(TM_FUZZ_READER_pot) || \
     defined(TM_FUZZ_READER_pms) || defined(TM_FUZZ_READER_cam) || defined(TM_FUZZ_READER_corel) || \
-    defined(TM_FUZZ_READER_scrap)
+    defined(TM_FUZZ_READER_scrap) || defined(TM_FUZZ_READER_hdfraster)
 std::string output_name(const char* extension = ".bmp") {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmisc-fuzz-" + std::to_string(::getpid()) + extension;
@@ -86,6 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(TM_FUZZ_READER_mp3sync)
     tmaudio::FrameStart start;
     if (tmaudio::find_stream_start(data, size, start) && (start.offset + 4 > size || start.rate <= 0)) std::abort();
+#elif defined(TM_FUZZ_READER_hdfraster)
+    // The library opens files: the input goes to one first; the pictures go nowhere.
+    static const std::string in = output_name(".hdf"), pattern = output_name("-#.ppm");
+    tmmisc::write_file(in, std::string(reinterpret_cast<const char*>(data), size));
+    std::string why;
+    const int n = tmhdf::write_rasters(in, pattern, pattern.rfind('#'), why);
+    for (int i = 1; i <= n; ++i) {
+        std::string name = pattern;
+        std::remove(name.replace(name.rfind('#'), 1, std::to_string(i)).c_str());
+    }
 #elif defined(TM_FUZZ_READER_clp)
     static const std::string out = output_name();
     tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);
