@@ -40,53 +40,51 @@ private:
     int count_ = 0;
 };
 
-bool eight_bit(const std::string& hdf, Namer& names, std::string& why) {
-    char* file = const_cast<char*>(hdf.c_str());
-    DFR8restart();
-    const int n = DFR8nimages(file);
-    for (int i = 0; i < n; ++i) {
-        int32 width = 0, height = 0;
-        intn hasPalette = 0;
-        if (DFR8getdims(file, &width, &height, &hasPalette) == FAIL) break;
-        if (!plausible(width, height)) {
-            why = hdf + ": an 8-bit raster image has no usable size";
-            return false;
-        }
-        std::vector<uint8_t> index(size_t(width) * size_t(height)), palette(768);
-        if (DFR8getimage(file, index.data(), width, height, palette.data()) == FAIL) {
-            why = hdf + ": an 8-bit raster image cannot be read";
-            return false;
-        }
-        if (!hasPalette)  // a grey ramp stands in for the missing palette
-            for (int c = 0; c < 256; ++c) palette[size_t(c) * 3] = palette[size_t(c) * 3 + 1] = palette[size_t(c) * 3 + 2] = uint8_t(c);
-        std::vector<uint8_t> rgb(index.size() * 3);
-        for (size_t p = 0; p < index.size(); ++p)
-            for (int ch = 0; ch < 3; ++ch) rgb[p * 3 + ch] = palette[size_t(index[p]) * 3 + ch];
-        const std::string name = names.next();
-        if (!tram::write_whole_file(name, ppm(width, height, rgb.data()))) {
-            why = "cannot write " + name;
-            return false;
-        }
-    }
+// One of the two raster interfaces. size() moves to the next image and gives its size and
+// a flag (8-bit: whether a palette comes with it); read() gives that image as RGB triples.
+struct Interface {
+    const char* what;
+    intn (*restart)();
+    intn (*count)(const char* file);
+    intn (*size)(const char* file, int32* width, int32* height, intn* flag);
+    bool (*read)(const char* file, int32 width, int32 height, intn flag, std::vector<uint8_t>& rgb);
+};
+
+bool read_eight_bit(const char* file, int32 width, int32 height, intn hasPalette, std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> index(size_t(width) * size_t(height)), palette(768);
+    if (DFR8getimage(file, index.data(), width, height, palette.data()) == FAIL) return false;
+    if (!hasPalette)  // a grey ramp stands in for the missing palette
+        for (int c = 0; c < 256; ++c) palette[size_t(c) * 3] = palette[size_t(c) * 3 + 1] = palette[size_t(c) * 3 + 2] = uint8_t(c);
+    for (size_t p = 0; p < index.size(); ++p)
+        for (int ch = 0; ch < 3; ++ch) rgb[p * 3 + ch] = palette[size_t(index[p]) * 3 + ch];
     return true;
 }
 
-bool true_colour(const std::string& hdf, Namer& names, std::string& why) {
-    char* file = const_cast<char*>(hdf.c_str());
-    DF24restart();
-    const int n = DF24nimages(file);
+bool read_true_colour(const char* file, int32 width, int32 height, intn, std::vector<uint8_t>& rgb) {
+    DF24reqil(DFIL_PIXEL);  // whatever the file's interlace, the pixels come as RGB triples
+    return DF24getimage(file, rgb.data(), width, height) != FAIL;
+}
+
+const Interface kInterfaces[] = {
+    {"an 8-bit", DFR8restart, DFR8nimages, DFR8getdims, read_eight_bit},
+    {"a 24-bit", DF24restart, DF24nimages, DF24getdims, read_true_colour},
+};
+
+bool write_all(const Interface& kind, const std::string& hdf, Namer& names, std::string& why) {
+    const char* file = hdf.c_str();
+    kind.restart();
+    const int n = kind.count(file);
     for (int i = 0; i < n; ++i) {
         int32 width = 0, height = 0;
-        intn interlace = 0;
-        if (DF24getdims(file, &width, &height, &interlace) == FAIL) break;
+        intn flag = 0;
+        if (kind.size(file, &width, &height, &flag) == FAIL) break;
         if (!plausible(width, height)) {
-            why = hdf + ": a 24-bit raster image has no usable size";
+            why = hdf + ": " + kind.what + " raster image has no usable size";
             return false;
         }
         std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-        DF24reqil(DFIL_PIXEL);  // whatever the file's interlace, the pixels come as RGB triples
-        if (DF24getimage(file, rgb.data(), width, height) == FAIL) {
-            why = hdf + ": a 24-bit raster image cannot be read";
+        if (!kind.read(file, width, height, flag, rgb)) {
+            why = hdf + ": " + kind.what + " raster image cannot be read";
             return false;
         }
         const std::string name = names.next();
@@ -102,7 +100,8 @@ bool true_colour(const std::string& hdf, Namer& names, std::string& why) {
 
 int write_rasters(const std::string& hdf, const std::string& pattern, size_t hash, std::string& why) {
     Namer names(pattern, hash);
-    if (eight_bit(hdf, names, why)) true_colour(hdf, names, why);
+    for (const Interface& kind : kInterfaces)
+        if (!write_all(kind, hdf, names, why)) break;
     if (names.count() == 0 && why.empty()) why = hdf + " holds no raster image";
     return names.count();
 }
