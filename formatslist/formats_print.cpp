@@ -1,26 +1,30 @@
 #include "formatslist/formats_print.h"
 
-#include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+
+#include <algorithm>
 
 #include "formatslist/formats_order.h"
 
 namespace tram {
 namespace {
 
-constexpr int kFirstRowY = 300;
-constexpr int kLaterPageY = 50;
-constexpr int kMarginX = 140;
+constexpr double kBodyPoints = 10, kSmallBodyPoints = 9, kHeadingPoints = 20, kCountPoints = 12;
+constexpr double kMarginPoints = 40;  // about 14 mm: inside what printers can reach
+constexpr double kGapPoints = 12;
 
-QFont arial(int pixelHeight, int weight) {
+QFont arial(double points, int weight) {
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixelHeight);
+    f.setPointSizeF(points);
     f.setWeight(QFont::Weight(weight));
     return f;
 }
+
+QString description_of(const FormatRow& row) { return QString::fromUtf8(row.description).left(259); }
+QString suffix_of(const FormatRow& row) { return QString::fromUtf8(row.suffix).left(49); }
 
 // Text is placed by its top, as the layout's coordinates give the top of each line.
 void text_at(QPainter& p, int x, int y, const QString& text) {
@@ -30,25 +34,53 @@ void text_at(QPainter& p, int x, int y, const QString& text) {
 // A row whose line would not fit below y goes to the next page: a line started just
 // above the page end would otherwise be cut off.
 bool needs_new_page(const FormatsPageLayout& layout, int y) {
-    return y + layout.lineStep > layout.height;
+    return y + layout.lineStep > layout.height - layout.margin;
 }
 
 }  // namespace
 
-FormatsPageLayout formats_page_layout(QPrinter& printer) {
+FormatsPageLayout formats_page_layout(QPrinter& printer, const std::vector<FormatRow>& rows) {
     printer.setFullPage(true);
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const double dot = printer.resolution() / 72.0;  // device units per point
     FormatsPageLayout layout;
     layout.width = paper.width();
     layout.height = paper.height();
-    layout.lineStep = QFontMetrics(QFont(), &printer).height() + 5;
+    layout.margin = int(kMarginPoints * dot);
+    const int gap = int(kGapPoints * dot);
+    layout.heading = arial(kHeadingPoints, 700);
+    layout.count = arial(kCountPoints, 700);
+
+    // The columns follow the widest description and suffix; the smaller body size is
+    // taken when the larger one would run past the page's right margin.
+    for (const double points : {kBodyPoints, kSmallBodyPoints}) {
+        layout.body = arial(points, 400);
+        const QFontMetrics m(layout.body, &printer);
+        int description = 0, suffix = 0;
+        for (const FormatRow& row : rows) {
+            description = std::max(description, m.horizontalAdvance(description_of(row)));
+            suffix = std::max(suffix, m.horizontalAdvance(suffix_of(row)));
+        }
+        const int mark = m.horizontalAdvance(QStringLiteral("yes"));
+        layout.readX = layout.margin + description + gap;
+        layout.writtenX = layout.readX + mark + gap;
+        layout.suffixX = layout.writtenX + mark + gap;
+        if (layout.suffixX + suffix <= layout.width - layout.margin) break;
+    }
+    layout.lineStep = int(QFontMetrics(layout.body, &printer).height() * 1.15);
+
+    // Heading line (logo and name), a rule, the count line, a rule, then the rows.
+    const int headingHeight = QFontMetrics(layout.heading, &printer).height();
+    const int countHeight = QFontMetrics(layout.count, &printer).height();
+    const int ruleGap = int(6 * dot);
+    layout.firstRowY = layout.margin + headingHeight + ruleGap * 2 + countHeight + ruleGap * 3;
+    layout.laterRowY = layout.margin;
     return layout;
 }
 
 bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* error) {
-    const FormatsPageLayout layout = formats_page_layout(printer);
+    const FormatsPageLayout layout = formats_page_layout(printer, printout.rows);
     printer.setDocName(QStringLiteral("(Tramorine)"));
-    const int W = layout.width;
 
     if (printout.logo.isNull()) {
         if (error) *error = QStringLiteral("The logo picture cannot be drawn.");
@@ -60,21 +92,25 @@ bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* 
         return false;
     }
 
-    p.setFont(arial(70, 700));
-    text_at(p, 0, 0, QStringLiteral("Tramorine"));
-    p.drawImage(QRect(0, 100, 90, 90), printout.logo);
-    p.drawImage(QRect(kMarginX, 178, W - 200, 10), printout.rule);
+    const double dot = printer.resolution() / 72.0;
+    const int ruleGap = int(6 * dot), ruleHeight = std::max(1, int(2 * dot));
+    const int right = layout.width - layout.margin;
+    int y = layout.margin;
+    p.setFont(layout.heading);
+    const int headingHeight = QFontMetrics(layout.heading, &printer).height();
+    p.drawImage(QRect(layout.margin, y, headingHeight, headingHeight), printout.logo);
+    text_at(p, layout.margin + headingHeight + ruleGap, y, QStringLiteral("Tramorine"));
+    y += headingHeight + ruleGap;
+    p.drawImage(QRect(layout.margin, y, right - layout.margin, ruleHeight), printout.rule);
+    y += ruleGap;
+    p.setFont(layout.count);
+    text_at(p, layout.margin, y, QStringLiteral("Nombre de formats:"));
+    text_at(p, layout.readX, y, QString::number(printout.rows.size()));
+    y += QFontMetrics(layout.count, &printer).height() + ruleGap;
+    p.drawImage(QRect(layout.margin, y, right - layout.margin, ruleHeight), printout.rule);
 
-    p.setFont(arial(40, 700));
-    text_at(p, kMarginX, 200, QStringLiteral("Nombre de formats:"));
-    text_at(p, W / 3, 200, QString::number(printout.rows.size()));
-    p.drawImage(QRect(kMarginX, 250, W - 200, 10), printout.rule);
-
-    p.setFont(arial(40, 400));
-    const int readX = W / 3;
-    const int writtenX = int(W * 0.4166666666666667);
-    const int suffixX = W / 2;
-    int y = kFirstRowY;
+    p.setFont(layout.body);
+    y = layout.firstRowY;
     for (const FormatRow& row : printout.rows) {
         if (needs_new_page(layout, y)) {
             if (!printer.newPage()) {
@@ -83,12 +119,12 @@ bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* 
                 if (error) *error = QStringLiteral("The printer refused a new page.");
                 return false;
             }
-            y = kLaterPageY;
+            y = layout.laterRowY;
         }
-        text_at(p, kMarginX, y, QString::fromUtf8(row.description).left(259));
-        text_at(p, readX, y, QString::fromLatin1(yes_no(row.read)));
-        text_at(p, writtenX, y, QString::fromLatin1(yes_no(row.written)));
-        text_at(p, suffixX, y, QString::fromUtf8(row.suffix).left(49));
+        text_at(p, layout.margin, y, description_of(row));
+        text_at(p, layout.readX, y, QString::fromLatin1(yes_no(row.read)));
+        text_at(p, layout.writtenX, y, QString::fromLatin1(yes_no(row.written)));
+        text_at(p, layout.suffixX, y, suffix_of(row));
         y += layout.lineStep;
     }
     return p.end();

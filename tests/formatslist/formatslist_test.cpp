@@ -116,14 +116,21 @@ struct Printout {
     FormatsPageLayout layout;
 };
 
-Printout print_to_pdf(FormatsDialog& dialog, const QPageSize& size) {
+// Word boxes of a PDF in points, as pdftotext -bbox gives them.
+struct Word {
+    std::string text;
+    double height;
+};
+
+Printout print_to_pdf(FormatsDialog& dialog, const QPageSize& size, int resolution = 600,
+                      std::vector<Word>* words = nullptr) {
     QTemporaryDir dir;
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("TM_KEEP_PDF"));
     const QString pdf = dir.filePath("formats.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
-    printer.setResolution(600);
+    printer.setResolution(resolution);
     printer.setPageSize(size);
     QString error;
     Printout out;
@@ -131,8 +138,14 @@ Printout print_to_pdf(FormatsDialog& dialog, const QPageSize& size) {
         ADD_FAILURE() << error.toStdString();
         return out;
     }
-    out.layout = formats_page_layout(printer);
+    out.layout = formats_page_layout(printer, {format_rows().begin(), format_rows().end()});
     out.text = test::run_program({"pdftotext", "-layout", pdf.toStdString(), "-"}).out;
+    if (words) {
+        static const std::regex word(R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+        const std::string html = test::run_program({"pdftotext", "-bbox", pdf.toStdString(), "-"}).out;
+        for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+            words->push_back({(*it)[3].str(), std::stod((*it)[2].str()) - std::stod((*it)[1].str())});
+    }
     for (const auto& [ligature, letters] :
          {std::pair{"\xEF\xAC\x80", "ff"}, std::pair{"\xEF\xAC\x81", "fi"}, std::pair{"\xEF\xAC\x82", "fl"},
           std::pair{"\xEF\xAC\x83", "ffi"}, std::pair{"\xEF\xAC\x84", "ffl"}})
@@ -182,8 +195,8 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
 
 TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
     if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
-    // Rows start 300 device units down the first page and 50 down later ones; a row whose
-    // line would reach past the page end starts the next page.
+    // Rows start below the heading on the first page and at the top margin on later ones;
+    // a row whose line would reach past the bottom margin starts the next page.
     FormatsDialog dialog;
     const QPageSize sizes[] = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5),
                                QPageSize(QSizeF(210, 2000), QPageSize::Millimeter)};
@@ -192,10 +205,37 @@ TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
         const Printout printout = print_to_pdf(dialog, size);
         const FormatsPageLayout& layout = printout.layout;
         ASSERT_GT(layout.lineStep, 0);
-        const int first = (layout.height - 300) / layout.lineStep, later = (layout.height - 50) / layout.lineStep;
+        const int bottom = layout.height - layout.margin;
+        const int first = (bottom - layout.firstRowY) / layout.lineStep,
+                  later = (bottom - layout.laterRowY) / layout.lineStep;
         std::vector<int> expected{std::min(163, first)};
         for (int left = 163 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
         EXPECT_EQ(row_lines_per_page(printout.text), expected);
         EXPECT_EQ(printout.pages, int(expected.size()));
+    }
+}
+
+TEST(FormatsPrint, TextHasTheSamePointSizesAtEveryPrinterResolution) {
+    if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    // A word's box is about 1.15 times its font size: a body of 9 to 10 points, a heading
+    // well above it, whatever the resolution the printer works at.
+    FormatsDialog dialog;
+    for (const int resolution : {300, 600, 1200}) {
+        SCOPED_TRACE(resolution);
+        std::vector<Word> words;
+        print_to_pdf(dialog, QPageSize(QPageSize::A4), resolution, &words);
+        double heading = 0, body = 0;
+        int marks = 0;
+        for (const Word& w : words) {
+            if (w.text == "Tramorine") heading = std::max(heading, w.height);
+            if (w.text == "yes" || w.text == "no") {
+                body = std::max(body, w.height);
+                ++marks;
+                EXPECT_GE(w.height, 9 * 1.05) << w.text;
+                EXPECT_LE(w.height, 10 * 1.25) << w.text;
+            }
+        }
+        EXPECT_EQ(marks, 2 * 163);
+        EXPECT_GE(heading, body * 1.5);
     }
 }
