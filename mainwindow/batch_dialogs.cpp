@@ -122,13 +122,17 @@ FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : 
     layout->addWidget(text);
     layout->addWidget(tag(new QLabel(QStringLiteral("Do you want to:"), this), 1328));
     erase_ = tag(new QRadioButton(QStringLiteral("Erase it"), this), 1039);
+    eraseAll_ = tag(new QRadioButton(QStringLiteral("Erase all"), this), kEraseAllButton);
     next_ = tag(new QRadioButton(QStringLiteral("Process the next file"), this), 1041);
+    skipAll_ = tag(new QRadioButton(QStringLiteral("Skip all"), this), kSkipAllButton);
     rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
+    eraseAll_->setToolTip(QStringLiteral("Erase every existing target of this batch without asking again"));
+    skipAll_->setToolTip(QStringLiteral("Keep every existing target of this batch without asking again"));
     erase_->setChecked(true);
     newName_ = tag(new QLineEdit(this), 1136);
     newName_->setMaxLength(kTargetNameLimit);
     newName_->setEnabled(false);
-    for (auto* b : {erase_, next_, rename_}) layout->addWidget(b);
+    for (auto* b : {erase_, eraseAll_, next_, skipAll_, rename_}) layout->addWidget(b);
     layout->addWidget(newName_);
     layout->addWidget(ok_cancel(this));
     connect(rename_, &QRadioButton::toggled, this, [this](bool on) {
@@ -145,7 +149,9 @@ void FileExistsDialog::accept() {
         }
         choice_ = {ExistsAction::Rename, newName_->text().left(kTargetNameLimit).toStdString()};
     } else {
-        choice_ = {next_->isChecked() ? ExistsAction::Next : ExistsAction::Erase, {}};
+        const bool skip = next_->isChecked() || skipAll_->isChecked();
+        choice_ = {skip ? ExistsAction::Next : ExistsAction::Erase, {}};
+        forAll_ = eraseAll_->isChecked() || skipAll_->isChecked();
     }
     done(1);
 }

@@ -45,13 +45,18 @@ public:
     FileExistsDialog(const std::string& target, QWidget* owner);
     void accept() override;
     ExistsChoice choice() const { return choice_; }
+    // "Erase all" or "Skip all": the choice holds for the rest of the batch.
+    bool forAll() const { return forAll_; }
 
 private:
     QRadioButton* erase_ = nullptr;
+    QRadioButton* eraseAll_ = nullptr;
     QRadioButton* next_ = nullptr;
+    QRadioButton* skipAll_ = nullptr;
     QRadioButton* rename_ = nullptr;
     QLineEdit* newName_ = nullptr;
     ExistsChoice choice_;
+    bool forAll_ = false;
 };
 
 class SingleTargetDialog : public QDialog {
@@ -68,5 +73,8 @@ private:
 
 // Longest name the two dialogs take.
 inline constexpr int kTargetNameLimit = 255;
+// The file-exists dialog's answers for the rest of the batch.
+inline constexpr int kEraseAllButton = 1042;
+inline constexpr int kSkipAllButton = 1043;
 
 }  // namespace tram::ui

@@ -315,6 +315,7 @@ void MainDialog::cmdConvert() {
         return;
     }
 
+    host_->startBatch();
     {
         BusyScope busy(this);
         busy_ = &busy;

@@ -60,8 +60,10 @@ BoxAnswer WindowHost::message(const std::string& text, BoxIcon icon, BoxButtons 
 }
 
 ExistsChoice WindowHost::askIfExists(const std::string& target) {
+    if (existsForAll_) return {*existsForAll_, {}};
     FileExistsDialog dialog(target, &window_);
     if (run_modal(dialog) != 1) return {ExistsAction::Cancel, {}};
+    if (dialog.forAll()) existsForAll_ = dialog.choice().action;
     return dialog.choice();
 }
 

@@ -3,6 +3,7 @@
 // single-target-name and WMF size dialogs, the ProgressDialog as a Qt dialog, and the key
 // poll between files (keys queued by the busy scope of the Convert command).
 #include <memory>
+#include <optional>
 
 #include "convert/batch_host.h"
 #include "options/options.h"
@@ -36,11 +37,14 @@ public:
     void summary(const std::vector<FileOutcome>& notWritten) override;
 
     WindowProgress* progressWindow() const { return progress_.get(); }
+    // A new batch: the file-exists dialog asks again.
+    void startBatch() { existsForAll_.reset(); }
 
 private:
     MainDialog& window_;
     WindowContext& context_;
     std::unique_ptr<WindowProgress> progress_;
+    std::optional<ExistsAction> existsForAll_;  // "Erase all" or "Skip all" was answered
 };
 
 }  // namespace tram::ui

@@ -232,6 +232,15 @@ TEST_F(WindowTest, FileExistsDialogChoices) {
         d.accept();
         EXPECT_EQ(d.result(), 1);
         EXPECT_EQ(d.choice().action, ExistsAction::Erase);
+        EXPECT_FALSE(d.forAll());
+    }
+    for (const auto& [button, action] : {std::pair{ui::kEraseAllButton, ExistsAction::Erase},
+                                         std::pair{ui::kSkipAllButton, ExistsAction::Next}}) {
+        ui::FileExistsDialog d("/out/a.png", window.get());
+        control<QRadioButton>(&d, button)->setChecked(true);
+        d.accept();
+        EXPECT_EQ(d.choice().action, action);
+        EXPECT_TRUE(d.forAll());
     }
     {
         ui::FileExistsDialog d("/out/a.png", window.get());

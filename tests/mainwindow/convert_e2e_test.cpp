@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "mainwindow/batch_dialogs.h"
 #include "mainwindow/window_host.h"
 #include "settings/first_values.h"
 #include "window_fixture.h"
@@ -101,6 +102,44 @@ TEST_F(WindowConvertTest, ExistingTargetIsRenamedFromTheDialog) {
     std::string text;
     std::getline(kept, text);
     EXPECT_EQ(text, "keep me");
+}
+
+TEST_F(WindowConvertTest, EraseAllAndSkipAllAnswerForTheRestOfTheBatch) {
+    std::vector<std::string> sources;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+        sources.push_back(picture(name));
+        std::ofstream(out(std::string(name, 1) + ".png")) << "old";
+    }
+    auto kept = [&](const char* name) {
+        std::ifstream f(out(name));
+        std::string text;
+        std::getline(f, text);
+        return text == "old";
+    };
+    open();
+    struct Case {
+        int button;
+        bool written;
+    };
+    for (const Case c : {Case{ui::kSkipAllButton, false}, Case{ui::kEraseAllButton, true}}) {
+        SCOPED_TRACE(c.button);
+        modalIds.clear();
+        onModal = [&](QDialog& d) {
+            control<QRadioButton>(&d, c.button)->setChecked(true);
+            d.accept();
+            return d.result();
+        };
+        window->dropPaths(sources);
+        window->command(ui::kCmdConvert);
+        // Asked once, at the first file; each later batch asks again.
+        EXPECT_EQ(modalIds, std::vector<std::string>{"id352"});
+        for (const char* name : {"a.png", "b.png", "c.png"}) {
+            EXPECT_EQ(kept(name), !c.written) << name;
+            if (c.written) {
+                EXPECT_EQ(identify(out(name)), std::vector<std::string>{"PNG 40 30"});
+            }
+        }
+    }
 }
 
 TEST_F(WindowConvertTest, SingleTargetGifHoldsEverySelectedPicture) {

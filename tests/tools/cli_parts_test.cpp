@@ -75,3 +75,38 @@ TEST(CliTargets, SourcesAreGroupedByTheListTheWindowShows) {
 }
 
 }  // namespace
+
+#include <cstdio>
+
+#include "terminal_host.h"
+
+namespace {
+
+TEST(CliTerminal, EraseAllAndSkipAllHoldForTheRestOfTheRun) {
+    struct Case {
+        const char* typed;
+        ExistsAction first, second;  // the second question finds no more input
+    } cases[] = {
+        {"a\n", ExistsAction::Erase, ExistsAction::Erase},
+        {"s\n", ExistsAction::Next, ExistsAction::Next},
+        {"e\n", ExistsAction::Erase, ExistsAction::Cancel},  // one answer, one file
+        {"x\nn\n", ExistsAction::Next, ExistsAction::Cancel},
+    };
+    Options options;
+    options.onExists = OnExists::Ask;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::FILE* in = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::fputs(c.typed, in);
+        std::rewind(in);
+        TerminalHost host(options, {}, err, err, true, false);
+        host.setInput(in);
+        EXPECT_EQ(host.askIfExists("/out/a.png").action, c.first);
+        EXPECT_EQ(host.askIfExists("/out/b.png").action, c.second);
+        std::fclose(in);
+        std::fclose(err);
+    }
+}
+
+}  // namespace

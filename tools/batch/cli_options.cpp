@@ -194,7 +194,8 @@ Target:
 Questions:
   --on-exists WHAT    when a target exists: overwrite, skip, rename:NAME (the new base
                       name; the extension stays), cancel (end the batch) or ask (on a
-                      terminal; elsewhere the file is skipped). Without it the Setting
+                      terminal, which also offers erase all and skip all for the rest
+                      of the run; elsewhere the file is skipped). Without it the Setting
                       Tramorine/askIfExists decides whether to ask; when it is off
                       targets are written over.
   --yes, --no         the answer to every yes/no question (creating the target folder,

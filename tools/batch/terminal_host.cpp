@@ -122,7 +122,7 @@ std::string TerminalHost::ask(const std::string& question) {
     std::fprintf(err_, "%s ", question.c_str());
     std::fflush(err_);
     char line[1024];
-    if (!std::fgets(line, sizeof line, stdin)) return {};
+    if (!std::fgets(line, sizeof line, in_)) return {};
     std::string answer(line);
     while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
     return answer;
@@ -162,12 +162,17 @@ ExistsChoice TerminalHost::askIfExists(const std::string& target) {
         break;
     }
     if (!interactive_) return {ExistsAction::Next, ""};
+    if (existsForAll_) return {*existsForAll_, ""};
     for (;;) {
         std::string a = ask("The file " + target +
-                            " already exists. Do you want to: [e]rase it, process the [n]ext file, "
-                            "[r]ename it, [c]ancel?");
+                            " already exists. Do you want to: [e]rase it, erase [a]ll, process the "
+                            "[n]ext file, [s]kip all, [r]ename it, [c]ancel?");
         if (a == "e") return {ExistsAction::Erase, ""};
         if (a == "n") return {ExistsAction::Next, ""};
+        if (a == "a" || a == "s") {
+            existsForAll_ = a == "a" ? ExistsAction::Erase : ExistsAction::Next;
+            return {*existsForAll_, ""};
+        }
         if (a == "c" || a.empty()) return {ExistsAction::Cancel, ""};
         if (a == "r") {
             std::string name = ask("New name of the target file (without folder and extension):");

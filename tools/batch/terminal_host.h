@@ -4,6 +4,7 @@
 // error when it is a terminal, Ctrl-C as the key that stops the batch between files.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli_options.h"
@@ -38,6 +39,9 @@ public:
     void notConverted(const std::string& source, const std::string& reason);
     void printSummary();
 
+    // Where the answers of a terminal are read (standard input unless a test says).
+    void setInput(std::FILE* in) { in_ = in; }
+
     // Catches SIGINT for the life of the host: the first asks the batch to stop.
     static void installInterruptHandler();
 
@@ -54,6 +58,8 @@ private:
     bool progressBar_;
     std::unique_ptr<Bar> bar_;
     std::vector<FileOutcome> notWritten_;
+    std::FILE* in_ = stdin;
+    std::optional<ExistsAction> existsForAll_;  // "erase all" or "skip all", for the whole run
 };
 
 }  // namespace tram::cli
