@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/zx_screen.h"
 #include "tmgraphc/codecs.h"
 
 namespace tmgraphc {
@@ -56,25 +57,16 @@ std::optional<std::string> write_heightfield(const Picture& source, std::string*
     return out;
 }
 
-// 6144 bytes of bitmap in the Spectrum's interleaved line order, then 768 attributes
-// (ink bits 0-2, paper bits 3-5, bright bit 6) for the 8 × 8 cells.
 std::optional<Picture> read_zx_screen(const std::string& bytes, std::string* error) {
-    if (bytes.size() != 6912) return fail(error, "a ZX Spectrum screen is 6912 bytes long"), std::nullopt;
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-    Picture p(256, 192);
-    for (int y = 0; y < 192; ++y) {
-        const int line = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
-        for (int xb = 0; xb < 32; ++xb) {
-            const uint8_t bits = b[line + xb];
-            const uint8_t attr = b[6144 + (y / 8) * 32 + xb];
-            const uint8_t level = (attr & 0x40) ? 0xFF : 0xD7;
-            auto colour = [level](int c) {
-                return Rgb{uint8_t((c & 2) ? level : 0), uint8_t((c & 4) ? level : 0), uint8_t((c & 1) ? level : 0)};
-            };
-            const Rgb ink = colour(attr & 7), paper = colour((attr >> 3) & 7);
-            for (int bit = 0; bit < 8; ++bit) p.at(xb * 8 + bit, y) = (bits & (0x80 >> bit)) ? ink : paper;
+    if (!tram::zx::is_screen_dump(bytes.size()))
+        return fail(error, "a ZX Spectrum screen is 6912 bytes long"), std::nullopt;
+    const auto* screen = reinterpret_cast<const uint8_t*>(bytes.data());
+    Picture p(tram::zx::kWidth, tram::zx::kHeight);
+    for (int y = 0; y < tram::zx::kHeight; ++y)
+        for (int x = 0; x < tram::zx::kWidth; ++x) {
+            const tram::zx::Colour c = tram::zx::pixel(screen, x, y);
+            p.at(x, y) = {c.r, c.g, c.b};
         }
-    }
     return p;
 }
 
@@ -168,9 +160,8 @@ namespace {
 
 // The Spectrum's fifteen colours: index bits 0-2 the colour (blue, red, green), bit 3 bright.
 Rgb zx_colour(int index) {
-    const uint8_t level = (index & 8) ? 0xFF : 0xD7;
-    const int c = index & 7;
-    return {uint8_t((c & 2) ? level : 0), uint8_t((c & 4) ? level : 0), uint8_t((c & 1) ? level : 0)};
+    const tram::zx::Colour c = tram::zx::colour(index);
+    return {c.r, c.g, c.b};
 }
 
 long distance(const Rgb& a, const Rgb& b) {
@@ -202,7 +193,7 @@ void put_tape_block(std::string& out, uint8_t flag, const std::string& data) {
 // brightness of the brighter); every pixel takes the nearer of the two.
 std::optional<std::string> write_zx_screen(const Picture& source, std::string*) {
     const Picture p = fit(source, 256, 192);
-    std::string out(6912, '\0');
+    std::string out(tram::zx::kScreenBytes, '\0');
     for (int cy = 0; cy < 24; ++cy)
         for (int cx = 0; cx < 32; ++cx) {
             int count[16] = {};
@@ -216,10 +207,10 @@ std::optional<std::string> write_zx_screen(const Picture& source, std::string*) 
             int ink = luminance(zx_colour(first)) <= luminance(zx_colour(second)) ? first : second;
             int paper = ink == first ? second : first;
             const Rgb inkRgb = zx_colour((ink & 7) | (bright ? 8 : 0)), paperRgb = zx_colour((paper & 7) | (bright ? 8 : 0));
-            out[size_t(6144 + cy * 32 + cx)] = char((bright ? 0x40 : 0) | (paper & 7) << 3 | (ink & 7));
+            out[tram::zx::kBitmapBytes + size_t(cy * 32 + cx)] = char((bright ? 0x40 : 0) | (paper & 7) << 3 | (ink & 7));
             for (int y = 0; y < 8; ++y) {
                 const int line = cy * 8 + y;
-                const size_t at = size_t(((line & 0xC0) << 5) | ((line & 0x07) << 8) | ((line & 0x38) << 2) | cx);
+                const size_t at = tram::zx::bitmap_row(line) + size_t(cx);
                 uint8_t bits = 0;
                 for (int x = 0; x < 8; ++x) {
                     const Rgb& c = p.at(cx * 8 + x, line);

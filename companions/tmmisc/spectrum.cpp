@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/zx_screen.h"
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
 
@@ -14,7 +15,6 @@ constexpr size_t kScreen = kSpectrumScreen, kRam = kSpectrumRam;
 constexpr uint16_t kStart = kPrgStart, kStack = kPrgStack;
 
 // Pixel row y of the screen lies at this offset of the 6144-byte bitmap.
-size_t row_offset(int y) { return size_t((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2); }
 
 // A standard tape: blocks of [length][flag][data][checksum]; the screen is the first
 // data block (flag 0xFF) of 6912 bytes.
@@ -171,7 +171,7 @@ std::string zx(const std::string& ram) {
 bool spectrum_screen(const uint8_t* data, size_t size, const char* extension, uint8_t screen[6912]) {
     const std::string ext = extension ? extension : "";
     if (ext == ".scr") {
-        if (size < kScreen) return false;
+        if (!tram::zx::is_screen_dump(size)) return false;
         std::memcpy(screen, data, kScreen);
         return true;
     }
@@ -198,16 +198,11 @@ bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std
 }
 
 bool screen_to_bmp(const uint8_t* screen, const std::string& output) {
-    static const uint8_t kLevels[2] = {0xD7, 0xFF};
-    Rgb picture(256, 192);
-    for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const bool ink = screen[row_offset(y) + size_t(x / 8)] >> (7 - x % 8) & 1;
-            const uint8_t attr = screen[6144 + size_t(y / 8) * 32 + size_t(x / 8)];
-            const unsigned colour = ink ? attr & 7 : attr >> 3 & 7;
-            const uint8_t level = kLevels[attr >> 6 & 1];
-            // Spectrum colour bits: 1 blue, 2 red, 4 green.
-            picture.set(x, y, colour & 2 ? level : 0, colour & 4 ? level : 0, colour & 1 ? level : 0);
+    Rgb picture(tram::zx::kWidth, tram::zx::kHeight);
+    for (int y = 0; y < tram::zx::kHeight; ++y)
+        for (int x = 0; x < tram::zx::kWidth; ++x) {
+            const tram::zx::Colour c = tram::zx::pixel(screen, x, y);
+            picture.set(x, y, c.r, c.g, c.b);
         }
     return write_bmp(output, picture);
 }

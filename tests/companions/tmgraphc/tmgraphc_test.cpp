@@ -594,6 +594,7 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"long.koa", std::string(20000, '\x11')},
         {"short.doo", std::string(100, '\0')},
         {"short.scr", std::string(6911, '\0')},
+        {"long.scr", std::string(6913, '\0')},  // the length Tmmisc refuses too
         {"empty.hf", ""},
         {"size.hf", std::string("\x10\x00\x00\x00", 4) + std::string(12, '\0')},
         {"negative.hf", std::string("\xff\xff\xff\xff", 4)},

@@ -141,6 +141,9 @@ TEST_F(Tmmisc, UnknownPairsAndDamagedFilesWriteNothing) {
     write_bytes(dir_ / "b.scr", std::string(100, 'x'));
     EXPECT_EQ(op1("b.scr", "b.prg"), 0);
     EXPECT_EQ(op1("b.scr", "b.bmp"), 0);
+    // A screen dump is 6912 bytes, for Tmgraphc as here: a longer file is another layout.
+    write_bytes(dir_ / "b.scr", test_screen() + std::string(64, '\0'));
+    EXPECT_EQ(op1("b.scr", "b.bmp"), 0);
     write_bytes(dir_ / "c.sna", std::string(5000, '\0'));
     EXPECT_EQ(op1("c.sna", "c.bmp"), 0);
     write_bytes(dir_ / "d.z80", std::string(30, '\0') + "\x10\0");
