@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "common/netpbm.h"
+
 namespace tmgraphc {
 namespace {
 
@@ -33,10 +35,6 @@ public:
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
         *out = std::stoll(t);
         return true;
-    }
-    // The single whitespace byte after the header.
-    void skip_one() {
-        if (pos_ < s_.size()) ++pos_;
     }
     std::string line() {
         if (pos_ >= s_.size()) return {};
@@ -158,18 +156,15 @@ std::optional<Picture> read_pnm(const std::string& bytes, std::string* error) {
     Scanner in(bytes);
     const char type = bytes[1];
     if (type == '7') return read_pam(in, error);
-    in.token();
-    long long w = 0, h = 0, maxval = 1;
-    if (!in.number(&w) || !in.number(&h) || !sane_size(w, h)) {
+    tram::netpbm::Header header;
+    if (!tram::netpbm::read_header(bytes, header) || !sane_size(header.width, header.height) ||
+        header.maxval < 1 || header.maxval > 65535) {
         fail(error, "the netpbm header is not valid");
         return std::nullopt;
     }
+    const long long w = header.width, h = header.height, maxval = header.maxval;
     const bool bits = type == '1' || type == '4';
-    if (!bits && (!in.number(&maxval) || maxval < 1 || maxval > 65535)) {
-        fail(error, "the netpbm header is not valid");
-        return std::nullopt;
-    }
-    in.skip_one();
+    in.seek(header.data);
     const bool plain = type <= '3';
     Picture p(int(w), int(h), bits ? Kind::Bit : (type == '2' || type == '5') ? Kind::Grey : Kind::Colour);
     bool ok = bits ? read_bits(in, plain, p, error)
@@ -183,9 +178,7 @@ uint8_t luminance(const Rgb& c) {
 }
 
 std::string write_pnm(const Picture& p, Kind kind) {
-    std::string out = std::string(kind == Kind::Bit ? "P4" : kind == Kind::Grey ? "P5" : "P6") + "\n" +
-                      std::to_string(p.width) + " " + std::to_string(p.height) + "\n" +
-                      (kind == Kind::Bit ? "" : "255\n");
+    std::string out = tram::netpbm::header(kind == Kind::Bit ? '4' : kind == Kind::Grey ? '5' : '6', p.width, p.height);
     if (kind == Kind::Bit) {
         const size_t rowBytes = (size_t(p.width) + 7) / 8;
         std::string row(rowBytes, '\0');

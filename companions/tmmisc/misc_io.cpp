@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "common/netpbm.h"
 #include "common/temp_target.h"
 
 namespace tmmisc {
@@ -56,9 +57,7 @@ bool write_bmp(const std::string& path, const Rgb& picture) {
 }
 
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb) {
-    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    out.append(reinterpret_cast<const char*>(rgb), size_t(width) * size_t(height) * 3);
-    return write_file(path, out);
+    return write_file(path, tram::netpbm::encode_ppm(width, height, rgb, size_t(width) * 3));
 }
 
 bool dib_to_bmp(const std::string& dib, const std::string& output) {

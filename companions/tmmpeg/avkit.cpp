@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <cstdarg>
+
+#include "common/netpbm.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -84,29 +87,6 @@ namespace {
 // small enough that a hostile header cannot make us allocate gigabytes.
 constexpr long kMaxPpmSide = 16384;
 
-// Reads one header number, skipping white space and '#' comments.
-bool ppm_number(std::istream& in, long& value) {
-    int c = in.get();
-    while (c != EOF) {
-        if (c == '#') {
-            while (c != EOF && c != '\n' && c != '\r') c = in.get();
-        } else if (std::isspace(c)) {
-            c = in.get();
-        } else {
-            break;
-        }
-    }
-    if (c == EOF || !std::isdigit(c)) return false;
-    value = 0;
-    while (c != EOF && std::isdigit(c)) {
-        value = value * 10 + (c - '0');
-        if (value > 1'000'000) return false;
-        c = in.get();
-    }
-    // The single white-space character after the number belongs to the header.
-    return c != EOF && std::isspace(c);
-}
-
 }  // namespace
 
 bool read_ppm(const std::string& path, PpmImage& image, std::string& error) {
@@ -115,13 +95,13 @@ bool read_ppm(const std::string& path, PpmImage& image, std::string& error) {
         error = "cannot open frame " + path;
         return false;
     }
-    char magic[2] = {};
-    long w = 0, h = 0, maxval = 0;
-    if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6' || !ppm_number(in, w) ||
-        !ppm_number(in, h) || !ppm_number(in, maxval)) {
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    tram::netpbm::Header header;
+    if (!tram::netpbm::read_header(file, header) || header.type != '6') {
         error = "not a binary PPM (P6) picture: " + path;
         return false;
     }
+    const long long w = header.width, h = header.height, maxval = header.maxval;
     if (w < 1 || h < 1 || w > kMaxPpmSide || h > kMaxPpmSide || maxval < 1 || maxval > 65535) {
         error = "PPM picture of unsupported size or depth: " + path;
         return false;
@@ -130,11 +110,12 @@ bool read_ppm(const std::string& path, PpmImage& image, std::string& error) {
     image.height = static_cast<int>(h);
     image.maxval = static_cast<int>(maxval);
     size_t bytes = static_cast<size_t>(image.stride()) * static_cast<size_t>(h);
-    image.pixels.resize(bytes);
-    if (!in.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(bytes))) {
+    if (file.size() - header.data < bytes) {
         error = "PPM picture is truncated: " + path;
         return false;
     }
+    image.pixels.assign(file.begin() + static_cast<std::ptrdiff_t>(header.data),
+                        file.begin() + static_cast<std::ptrdiff_t>(header.data + bytes));
     // Samples above a maxval other than 255 or 65535 are rescaled to the full range.
     if (maxval != 255 && maxval != 65535) {
         if (maxval < 256) {
@@ -153,12 +134,10 @@ bool read_ppm(const std::string& path, PpmImage& image, std::string& error) {
 }
 
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb, int stride) {
+    const std::string picture = tram::netpbm::encode_ppm(width, height, rgb, static_cast<size_t>(stride));
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
-    for (int y = 0; ok && y < height; ++y)
-        ok = std::fwrite(rgb + static_cast<ptrdiff_t>(y) * stride, 3, static_cast<size_t>(width), f) ==
-             static_cast<size_t>(width);
+    bool ok = std::fwrite(picture.data(), 1, picture.size(), f) == picture.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;
 }
