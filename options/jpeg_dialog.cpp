@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "options/dialogs.h"
+#include "options/option_tables.h"
 #include "options/up_down.h"
 
 namespace tram::options {
@@ -38,7 +39,8 @@ JpegDialog::JpegDialog(OptionsContext& context, QWidget* owner)
     auto* quality = digitsEdit(1136);
     quality->setText(QString::number(jpeg.quality));
     quality->setMaximumWidth(60);
-    auto* spin = new UpDown(quality, 1, 100, this);
+    const SettingAllowed& range = *setting_allowed("JPEG", "quality");
+    auto* spin = new UpDown(quality, static_cast<int>(range.min), static_cast<int>(range.max), this);
     auto* qualityRow = new QHBoxLayout;
     qualityRow->setSpacing(0);
     qualityRow->addWidget(tag(new QLabel(QStringLiteral("Quality:\n(0 to 100):"), compression), 1329));

@@ -28,8 +28,6 @@ constexpr FrameRate kFrameRates[] = {
     {"NTSC 30", 5}, {"NTSC 29.97", 4}, {"PAL 25", 3}, {"FILM 23.976", 2}, {"FILM 24", 1},
 };
 
-constexpr uint32_t kSmallestSide = 16;
-constexpr uint32_t kLargestSide = 4095;
 
 }  // namespace
 
@@ -201,11 +199,12 @@ void MpegAviDialog::confirm() {
         {1137, &MpegAviSettings::height,
          "The entered height is not correct.\nRight size from 16 to 4095."},
     };
+    const SettingAllowed& sides = *setting_allowed("MPEG_AVI", "width");
     for (const Side& side : kSides) {
         bool isNumber = false;
         auto* edit = control<QLineEdit>(side.edit);
         avi.*side.field = edit_number(edit, &isNumber);
-        if (!isNumber || avi.*side.field < kSmallestSide || avi.*side.field > kLargestSide) {
+        if (!isNumber || avi.*side.field < sides.min || avi.*side.field > sides.max) {
             refuse(edit, QString::fromUtf8(side.message), PromptIcon::Error);
             return;
         }
