@@ -78,7 +78,7 @@ PictureResult make_picture_preview(const std::string& source, const std::string&
             *why = too_large_text(*summary);
             return PictureResult::TooLarge;
         }
-        read.size = std::to_string(limits.box) + "x" + std::to_string(limits.box);
+        read.reducedSize = std::to_string(limits.box) + "x" + std::to_string(limits.box);
     }
     tmgraph::Image* frame = tmgraph::ReadImage(&read);
     if (frame == nullptr) {

@@ -167,6 +167,7 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
     if (!info.density.empty()) CloneString(&ii->density, info.density.c_str());
     if (!info.page.empty()) CloneString(&ii->page, info.page.c_str());
     ii->ping = info.ping ? MagickTrue : MagickFalse;
+    if (!info.reducedSize.empty()) SetImageOption(ii, "jpeg:size", info.reducedSize.c_str());
     if (info.scenes > 0) {
         ii->scene = 0;
         ii->number_scenes = info.scenes;

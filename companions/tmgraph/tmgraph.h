@@ -42,6 +42,8 @@ struct ImageInfo {
     // limits the read to the first images (0: all of them).
     bool ping = false;
     std::size_t scenes = 0;
+    // Reading only: a JPEG is decoded reduced (by 1/2 to 1/8), to no less than "WxH".
+    std::string reducedSize;
 
     // Set by SetImageInfo(info, 1): the writer chosen for filename, and the file name
     // without its coder prefix.

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "preview/header_size.h"
+#include "preview/picture_preview.h"
 #include "preview/preview_details.h"
 #include "preview/sound_preview.h"
 #include "preview/text_preview.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace tram::test {
@@ -139,6 +141,27 @@ TEST_F(WavReader, HeaderSizeOfEachFormat) {
         EXPECT_EQ(size.width, c.width) << c.name;
         EXPECT_EQ(size.height, c.height) << c.name;
     }
+}
+
+class PictureLimit : public TempFolder {};
+
+// Above the pixel limit a JPEG is decoded reduced by its reader; other formats are refused
+// from their header alone.
+TEST_F(PictureLimit, LargeJpegReadReducedOthersRefused) {
+    for (const char* name : {"big.jpg", "big.png"})
+        ASSERT_EQ(run_program({"convert", "-size", "800x600", "gradient:red-blue", at(name)}).status, 0);
+    const preview::PictureLimits limits{64, 100000};  // 800 x 600 is beyond
+    preview::PictureSummary jpeg, png;
+    std::string why;
+    ASSERT_EQ(preview::make_picture_preview(at("big.jpg"), at("jpg.png"), limits, &jpeg, &why),
+              preview::PictureResult::Made) << why;
+    EXPECT_EQ(jpeg.width, 800);  // the picture's own size, not the reduced one
+    EXPECT_EQ(jpeg.height, 600);
+    EXPECT_EQ(run_program({"identify", "-format", "%w %h", at("jpg.png")}).out, "64 48");
+    EXPECT_EQ(preview::make_picture_preview(at("big.png"), at("png.png"), limits, &png, &why),
+              preview::PictureResult::TooLarge);
+    EXPECT_EQ(why, "the picture is too large to preview (800 x 600 pixels)");
+    EXPECT_FALSE(std::filesystem::exists(at("png.png")));
 }
 
 TEST(PreviewDetails, DurationsAndSizes) {
