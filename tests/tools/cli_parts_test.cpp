@@ -2,6 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/format_lists.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sstream>
+
+#include "batch_report.h"
+#include "cli_file_list.h"
 #include "cli_options.h"
 #include "cli_targets.h"
 
@@ -27,6 +35,10 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"--on-exists", "rename:x/y", "a.png"}, "--on-exists rename:NAME takes a file name without a folder"},
         {{"--single", "dir/name", "a.png"}, "--single takes a file name without a folder"},
         {{"--recursive=yes", "a.png"}, "unknown option --recursive"},
+        {{"--files-from", "list"}, ""},
+        {{"--files-from", "-", "--null"}, ""},
+        {{"--null", "a.png"}, "--null goes with --files-from"},
+        {{"--report", "", "a.png"}, "--report takes a file name, or - for standard output"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error) << c.args.size();
     Parsed p = parse_command_line({"--", "-odd.png", "--to"});
@@ -72,6 +84,52 @@ TEST(CliTargets, SourcesAreGroupedByTheListTheWindowShows) {
     EXPECT_EQ(byDefault.list.index, 0);  // formatOut beyond the list selects item 0
     EXPECT_TRUE(allows_single_target(choose_target(TargetKind::Image, "TIF", 0).list));
     EXPECT_FALSE(allows_single_target(choose_target(TargetKind::Image, "PTIFF", 0).list));
+}
+
+TEST(CliFileList, EntriesAsTheyAre) {
+    struct Case {
+        std::string text;
+        bool nul;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"a.png\nb c.png\n", false, {"a.png", "b c.png"}},
+        {"a.png\n\n  lead.png\nlast.png", false, {"a.png", "  lead.png", "last.png"}},
+        {std::string("new\nline.png\0b.png\0\0", 20), true, {"new\nline.png", "b.png"}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        EXPECT_EQ(read_file_list(in, c.nul), c.paths) << c.text;
+    }
+}
+
+TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
+    BatchReport report({"a.png", "b.png", "c.png", "d.png", "e.png"}, "/out");
+    report.setTargetFormat({"a.png", "b.png", "c.png", "d.png", "e.png"}, "PNG - Portable Network Graphic");
+    FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5};
+    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25};
+    FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0};
+    FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125};
+    for (const auto& o : {d, b, a, c}) report.done(o);  // the order of outcomes does not matter
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(report.json(1))).object();
+    const QJsonArray files = doc["sources"].toArray();
+    ASSERT_EQ(files.size(), 5);
+    QStringList order, statuses;
+    for (const auto& f : files) {
+        order << f.toObject()["source"].toString();
+        statuses << f.toObject()["status"].toString();
+    }
+    EXPECT_EQ(order.join(","), "a.png,b.png,c.png,d.png,e.png");
+    EXPECT_EQ(statuses.join(","), "written,written-with-warnings,skipped,not-written,not-written");
+    EXPECT_EQ(files[1].toObject()["reason"].toString(), "the comment was cut to 80 characters");
+    EXPECT_TRUE(files[4].toObject()["reason"].toString().contains("stopped"));
+    const QJsonObject totals = doc["totals"].toObject();
+    EXPECT_EQ(totals["written"].toInt(), 1);
+    EXPECT_EQ(totals["writtenWithWarnings"].toInt(), 1);
+    EXPECT_EQ(totals["skipped"].toInt(), 1);
+    EXPECT_EQ(totals["notWritten"].toInt(), 2);
+    EXPECT_DOUBLE_EQ(totals["seconds"].toDouble(), 0.875);
+    EXPECT_EQ(doc["exitStatus"].toInt(), 1);
 }
 
 }  // namespace
