@@ -61,7 +61,6 @@ constexpr SourceRow kSourceRows[] = {
     {".pdf", 1, 56},
     {".pdx", 1, 180},
     {".pgm", 1, 57},
-    {".pix", 1, 61},
     {".pmp", 1, 196},
     {".png", 1, 62},
     {".pnm", 1, 106},
@@ -71,7 +70,6 @@ constexpr SourceRow kSourceRows[] = {
     {".rad", 1, 166},
     {".ras", 1, 66},
     {".rgb", 1, 68},
-    {".rla", 1, 69},
     {".rle", 1, 72},
     {".sct", 1, 181},
     {".sgi", 1, 68},  // Iris RGB like ".rgb"
@@ -121,9 +119,11 @@ constexpr SourceRow kSourceRows[] = {
     {".pdb", 3, 154},
     {".pi1", 3, 58},
     {".pi3", 3, 59},
+    {".pix", 3, 61},  // Tmgraphc's own reader: the imaging library reads one row only
     {".plt", 3, 173},
     {".q4", 3, 229},
     {".qrt", 3, 172},
+    {".rla", 3, 69},  // Tmgraphc's own reader, as for .pix
     {".scr", 3, 107},
     {".sld", 3, 123},
     {".spc", 3, 155},

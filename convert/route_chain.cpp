@@ -57,6 +57,8 @@ constexpr GroupRow kGroups[] = {
     {164, G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},    // hf
     {218, G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
     {58, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
+    {61, G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // pix
+    {69, G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // rla
     {104, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
     {105, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
     {107, G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},    // scr

@@ -37,8 +37,11 @@ std::optional<Picture> read_zx_screen(const std::string&, std::string*);
 std::optional<std::string> write_zx_screen(const Picture&, std::string*);
 // ZX Spectrum tape holding that screen.
 std::optional<std::string> write_zx_tape(const Picture&, std::string*);
-// Alias/Wavefront PIX (24-bit run-length).
+// Alias/Wavefront PIX (24-bit run-length; 8-bit grey read too).
+std::optional<Picture> read_alias_pix(const std::string&, std::string*);
 std::optional<std::string> write_alias_pix(const Picture&, std::string*);
+// Wavefront RLA (8-bit channels, RGB or grey; the matte is dropped). Tmrle writes it.
+std::optional<Picture> read_rla(const std::string&, std::string*);
 // SFimage: the picture as a VRML SFImage value (text, bottom row first).
 std::optional<std::string> write_sfimage(const Picture&, std::string*);
 // ACE-128/64 VBM bitmap: version 3 run-length encoded, version 3 plain, version 2.

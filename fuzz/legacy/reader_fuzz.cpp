@@ -25,6 +25,8 @@ namespace {
 #define TM_READER_OF_pic tmgraphc::read_pic, nullptr
 #define TM_READER_OF_pictor tmgraphc::read_pictor_pic, nullptr
 #define TM_READER_OF_printfox tmgraphc::read_printfox, nullptr
+#define TM_READER_OF_pix tmgraphc::read_alias_pix, tmgraphc::write_alias_pix
+#define TM_READER_OF_rla tmgraphc::read_rla, nullptr
 #define TM_READER_(r) TM_READER_OF_##r
 #define TM_READER(r) TM_READER_(r)
 

@@ -1,5 +1,5 @@
 // tramorine-batch on sources with the properties real files have (an Iris image named .sgi,
-// a DIB without its file header, an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
+// a DIB without its file header, Alias PIX and Wavefront RLA of many rows, an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
 // MRF, CDR and MIDI targets; each result read back by another program.
 #include <gtest/gtest.h>
 
@@ -123,6 +123,27 @@ TEST_F(RealFiles, AnimatorFliOfOneFrame) {
     ProgramRun cut = batch("PNG", {in("cut.fli")});
     EXPECT_EQ(cut.status, 1) << cut.out;
     EXPECT_FALSE(fs::exists(out("cut.0001.png")));
+}
+
+// Alias PIX and Wavefront RLA of many rows, as Tramorine writes them, read back to PNG:
+// the pixels are the ones GraphicsMagick decodes from the same files.
+TEST_F(RealFiles, AliasPixAndWavefrontRlaOfManyRows) {
+    ok({"convert", "-size", "48x32", "gradient:red-blue", "-depth", "8", in("art.ppm")});
+    for (const char* to : {"PIX", "RLA"}) {
+        ProgramRun w = batch(to, {in("art.ppm")});
+        ASSERT_EQ(w.status, 0) << to << w.out << w.err;
+    }
+    fs::create_directories(root / "back");
+    for (const char* name : {"art.pix", "art.rla"}) {
+        ProgramRun r = run_program({kBatch, "--to", "PNG", "--out", (root / "back").string(), "--on-exists", "overwrite", out(name)});
+        ASSERT_EQ(r.status, 0) << name << r.out << r.err;
+        const std::string png = (root / "back" / "art.png").string();
+        EXPECT_EQ(tram::test::identify(png, "%w %h"), "48 32") << name;
+        ok({"gm", "convert", std::string(name).find(".pix") != std::string::npos ? "PIX:" + out(name) : out(name),
+            "-depth", "8", in("gm.ppm")});
+        ProgramRun same = run_program({"compare", "-metric", "AE", in("gm.ppm"), png, "null:"});
+        EXPECT_EQ(same.err, "0") << name;
+    }
 }
 
 TEST_F(RealFiles, CompressedAifcAndEightSvxBecomeWav) {

@@ -370,6 +370,68 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion, Bio-Rad and Pictor"), std::string::npos);
 }
 
+std::string be16(unsigned v) { return std::string{char(v >> 8 & 0xFF), char(v & 0xFF)}; }
+
+// A Wavefront RLA of w × h from its description: colour channels (1 or 3) and one matte,
+// each scanline's channels given as run-length bytes, bottom row first.
+std::string rla_file(int w, int h, int colours, const std::vector<std::vector<std::string>>& rows) {
+    std::string header(740, '\0');
+    auto put = [&](size_t at, unsigned v) { header.replace(at, 2, be16(v)); };
+    for (size_t window : {0u, 8u}) {
+        put(window + 2, unsigned(w - 1));
+        put(window + 6, unsigned(h - 1));
+    }
+    put(20, unsigned(colours));
+    put(22, 1);  // a matte channel
+    put(26, 0xFFFE);
+    put(658, 8);
+    put(662, 8);
+    header.replace(580, 3, "rgb");  // the channel kind, which GraphicsMagick wants
+    std::string table, lines;
+    const size_t first = 740 + size_t(h) * 4;
+    for (const auto& channels : rows) {
+        const uint32_t at = uint32_t(first + lines.size());
+        table += be16(at >> 16) + be16(at & 0xFFFF);
+        for (const std::string& runs : channels) lines += be16(unsigned(runs.size())) + runs;
+    }
+    return header + table + lines;
+}
+
+// Alias PIX and Wavefront RLA as the imaging library cannot read them (more than one row):
+// the PIX writer's files, an 8-bit PIX whose run goes on into the next row, RLA files of
+// three and one colour channels with a matte; every picture as GraphicsMagick decodes it.
+TEST_F(Tmgraphc, AliasPixAndRlaAreReadAsGraphicsMagickReadsThem) {
+    LEGACY_REQUIRE("gm");
+    const Pattern p = blocks({kRed, kBlue, kWhite, Rgb{10, 200, 30}});
+    write_pnm(at("src.ppm"), 37, 21, '6', p);
+    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("own.pix").c_str()), 0) << tmgraphc::last_error();
+    write_bytes(at("grey.pix"), be16(3) + be16(2) + be16(0) + be16(0) + be16(8) + "\x04\x40\x02\x80");
+    const std::string rgb3 = rla_file(3, 2, 3, {{"\x02\x10", "\xFE\x20\x21\x00\x22"s, "\x02\x30", "\x02\xFF"},
+                                                 {"\xFD\x01\x02\x03", "\x02\x04", "\x02\x05", "\x02\xFF"}});
+    write_bytes(at("rgb.rla"), rgb3);
+    write_bytes(at("grey.rla"), rla_file(2, 2, 1, {{"\x01\x60", "\x01\xFF"}, {"\xFE\x07\x08", "\x01\xFF"}}));
+    // GraphicsMagick (Q16) takes the grey byte of an 8-bit PIX for a 16-bit index and
+    // refuses the file, and reads the matte of a one-channel RLA as green: those two are
+    // checked against their descriptions alone.
+    struct Case { const char* name; const char* gmPrefix; const char* size; };
+    for (const Case c : {Case{"own.pix", "PIX:", "37x21"}, Case{"grey.pix", nullptr, "3x2"}, Case{"rgb.rla", "", "3x2"},
+                         Case{"grey.rla", nullptr, "2x2"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = at(std::string(c.name) + ".ppm");
+        ASSERT_EQ(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0) << tmgraphc::last_error();
+        EXPECT_EQ(identify(out), std::string("PPM ") + c.size);
+        if (!c.gmPrefix) continue;
+        const std::string ours = rgb_of(out), theirs = rgb_of(at(c.name), true, c.gmPrefix);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_TRUE(ours == theirs) << "pixels differ from GraphicsMagick's";
+    }
+    EXPECT_TRUE(rgb_of(at("own.pix.ppm")) == expected_rgb(37, 21, p));
+    EXPECT_EQ(rgb_of(at("grey.pix.ppm")), "\x40\x40\x40\x40\x40\x40\x40\x40\x40\x40\x40\x40\x80\x80\x80\x80\x80\x80");
+    EXPECT_EQ(rgb_of(at("grey.rla.ppm")), "\x07\x07\x07\x08\x08\x08\x60\x60\x60\x60\x60\x60");
+    // The top row is the second in the file: 1, 2, 3 red; 4 green; 5 blue.
+    EXPECT_EQ(rgb_of(at("rgb.rla.ppm")).substr(0, 9), "\x01\x04\x05\x02\x04\x05\x03\x04\x05");
+}
+
 // Bio-Rad: 76-byte header with 12345 at offset 54, then the first image's samples.
 TEST_F(Tmgraphc, BioRadImageFromItsDescription) {
     for (int sampleBytes : {1, 2}) {
@@ -616,6 +678,13 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"run-printfox.bin", std::string("G\x9B\x10", 3)},
         {"empty.bin", ""},
         {"old-pictor.pic", std::string("\x34\x12\x08\x00\x08\x00", 6) + std::string(40, '\0')},
+        {"short.pix", std::string("\x00\x04\x00\x02\0\0\0\0\x00\x18\x03\x01\x02\x03", 14)},
+        {"run0.pix", std::string("\x00\x01\x00\x01\0\0\0\0\x00\x18\x00\x01\x02\x03", 14)},
+        {"bits.pix", std::string("\x00\x01\x00\x01\0\0\0\0\x00\x10\x01\x01\x02\x03", 14)},
+        {"header.rla", std::string(300, '\0')},
+        {"cut.rla", rla_file(3, 2, 3, {{"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"},
+                                       {"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"}}).substr(0, 760)},
+        {"runs.rla", rla_file(3, 1, 3, {{"\x7F", "\x02\x20", "\x02\x30", "\x02\xFF"}})},
     };
     for (const Corrupt& c : cases) {
         SCOPED_TRACE(c.name);
