@@ -4,10 +4,8 @@
 // between files and the TargetList. The window and tramorine-batch implement it; tests
 // script it. The driver and the routes never touch a widget, only this interface.
 // Every call is synchronous: a question returns its answer.
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "companions/common/progress.h"
@@ -43,11 +41,6 @@ public:
     // Range of the current-file bar (frame loops count frames on it: 0..maximum).
     virtual void setFileBarRange(int maximum) = 0;
     virtual void repaint() = 0;
-    // The short pause after a file that keeps the full bar in sight; a window that nobody
-    // watches (the command line) need not wait.
-    virtual void pause(int milliseconds) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
 };
 
 // The file-exists dialog (template 352).

@@ -4,19 +4,27 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 
 #include "catalogue/catalogue.h"
 #include "convert/driver_texts.h"
+#include "convert/engine/picture_size.h"
+#include "convert/engine/pool.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
+#include "settings/settings_store.h"
 
 namespace tram {
 
@@ -74,16 +82,78 @@ std::string target_format_name(const BatchState& state, const std::string& targe
     return paths::extension_of(target);
 }
 
+// What a target was before its job began: a worker that dies while writing it leaves
+// a partial file, which goes; a file it never touched stays.
+struct TargetStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0;
+
+    static TargetStamp of(const std::string& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) return {};
+        return {true, st.st_dev, st.st_ino, st.st_size,
+                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    bool operator==(const TargetStamp&) const = default;
+};
+
+std::string worker_beside_this_program() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (self.parent_path() / "tramorine-worker").string();
+}
+
+// Bytes the running conversions may take together, from the physical memory.
+unsigned long long memory_budget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
+    constexpr unsigned long long kMost = 2560ull << 20;
+    if (pages <= 0 || size <= 0) return kMost;
+    return std::min(kMost, static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size) * 2 / 5);
+}
+
 class Batch {
 public:
     Batch(BatchState& state, Settings& settings, BatchHost& host, const RouteTable& routes,
-          const WorkFolder& work, std::string singleTargetName, std::string targetFolder)
-        : state_(state), settings_(settings), host_(host), routes_(routes), work_(work),
-          singleTargetName_(std::move(singleTargetName)), targetFolder_(std::move(targetFolder)) {}
+          const EngineConfig& config, std::string singleTargetName, std::string targetFolder)
+        : state_(state), settings_(settings), host_(host), routes_(routes),
+          singleTargetName_(std::move(singleTargetName)), targetFolder_(std::move(targetFolder)) {
+        workerProgram_ = config.workerProgram;
+        if (workerProgram_.empty() && &routes == &default_routes()) workerProgram_ = worker_beside_this_program();
+        if (!workerProgram_.empty() && ::access(workerProgram_.c_str(), X_OK) != 0) workerProgram_.clear();
+        jobs_ = jobs_meant(config.jobs >= 0 ? config.jobs : static_cast<int>(settings.root.jobs));
+    }
 
     BatchResult run();
 
 private:
+    // One file's place in the outcomes, in selection order: decided here at once, or
+    // filled when its worker reports.
+    struct Slot {
+        FileOutcome outcome;
+        bool ready = false;
+        std::optional<WorkFolder> work;   // the job's work folder, removed when it ends
+        TargetStamp before;
+        unsigned long long memory = 0;
+        std::vector<engine::Event> questions;  // asked by its worker, answered in order
+        std::chrono::steady_clock::time_point start;  // the file's turn
+    };
+    Slot& newSlot(FileOutcome outcome);
+
+    bool startWorkFolder(int i);
+    Step handOut(BatchFile& file);
+    Step runHere(BatchFile& file, const RouteRow& row);
+    void service(int timeoutMs);
+    void complete(int id, RouteOutcome outcome);
+    void deliver();
+    void answer(int id, Slot& slot);
+    void drain();
+    bool targetBeingWritten(const std::string& target) const;
+    engine::Pool* pool();
+
     Step convertFile(int i);
     Step copyFaxSource(BatchFile& file);
     Step textSource(BatchFile& file);
@@ -103,7 +173,7 @@ private:
     Settings& settings_;
     BatchHost& host_;
     const RouteTable& routes_;
-    const WorkFolder& work_;
+    std::optional<WorkFolder> work_;  // the current file's, until its job takes it
     std::string singleTargetName_;
     std::string targetFolder_;
     BatchResult result_;
@@ -111,22 +181,37 @@ private:
     // for the overwrite rule even before (or without) being written, so two sources that
     // name one target never replace each other silently.
     std::set<std::string> named_;
+
+    std::string workerProgram_;  // empty: convert here
+    int jobs_ = 1;
+    std::unique_ptr<engine::Pool> pool_;
+    std::map<int, Slot> slots_;    // by id, which follows the selection order
+    int nextSlot_ = 0;
+    int latestJob_ = -1;           // the file most recently handed out
+    int finished_ = 0;
+    unsigned long long budget_ = memory_budget();
+    unsigned long long memoryInUse_ = 0;
+    KeyPress key_ = KeyPress::None;  // a key taken while waiting for the workers
     std::chrono::steady_clock::time_point fileStart_ = std::chrono::steady_clock::now();
 };
+
+
 
 BatchResult Batch::run() {
     host_.createProgress(state_.selection.count() < 2 ? ProgressBars::One : ProgressBars::Two,
                          state_.selection.count());
     // The count is re-read before every file: routes that consume the selection set it.
     for (int i = 0; i < state_.selection.count(); ++i) {
-        KeyPress key = host_.pollKey();
+        KeyPress key = key_ != KeyPress::None ? key_ : host_.pollKey();
+        key_ = KeyPress::None;
         if (key != KeyPress::None) {
             if (key == KeyPress::Escape) host_.closeProgress();
             result_.endedEarly = true;
             return finish(0);
         }
+        if (!startWorkFolder(i)) continue;
         Step step = convertFile(i);
-        work_.clear();  // work files A to D and whatever else the route left behind
+        work_.reset();  // work files A to D and whatever else the route left behind
         if (step == Step::Stop || step == Step::EndBatch) result_.endedEarly = true;
         if (step == Step::Stop) return finish(0);
         if (step == Step::EndBatch) break;
@@ -135,12 +220,14 @@ BatchResult Batch::run() {
         // In single-target mode the first file's route took the whole selection.
         if (step == Step::Go && state_.singleTarget) break;
     }
+    drain();
     state_.selection.paths.clear();
     host_.selectionCleared();
     return finish(1);
 }
 
 BatchResult Batch::finish(int result) {
+    drain();
     result_.result = result;
     std::vector<FileOutcome> failed;
     for (const auto& f : result_.files)
@@ -149,12 +236,69 @@ BatchResult Batch::finish(int result) {
     return std::move(result_);
 }
 
+// Each file has a work folder of its own, so files converted at once never share a work
+// file; it goes when the file's conversion ends.
+bool Batch::startWorkFolder(int i) {
+    std::string error;
+    work_ = WorkFolder::create(&error);
+    if (!work_) {
+        const std::string& path = state_.selection.paths[static_cast<size_t>(i)];
+        Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0});
+        slot.ready = true;
+        deliver();
+        return false;
+    }
+    state_.tempFolder = work_->path();
+    state_.workA = state_.tempFolder + "fl1.bmp";
+    state_.workB = state_.tempFolder + "fl2.bmp";
+    state_.workC.clear();
+    state_.workD.clear();
+    return true;
+}
+
+Batch::Slot& Batch::newSlot(FileOutcome outcome) {
+    Slot& slot = slots_[nextSlot_++];
+    slot.outcome = std::move(outcome);
+    slot.start = fileStart_;
+    return slot;
+}
+
 void Batch::record(const BatchFile& file, FileStatus status, std::string reason) {
-    FileOutcome outcome{file.displaySource, file.target, status, std::move(reason), {}, 0};
-    if (status == FileStatus::Written && paths::is_file(file.target)) outcome.written = {file.target};
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStart_).count();
-    host_.fileDone(outcome);
-    result_.files.push_back(std::move(outcome));
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, status, std::move(reason), {}, 0});
+    if (status == FileStatus::Written && paths::is_file(file.target)) slot.outcome.written = {file.target};
+    slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
+    slot.ready = true;
+    deliver();
+}
+
+// Hands the ready outcomes to the host in selection order, and answers the questions of
+// the first file still converting: questions come in selection order too.
+void Batch::deliver() {
+    while (!slots_.empty()) {
+        auto it = slots_.begin();
+        Slot& slot = it->second;
+        if (!slot.ready) {
+            answer(it->first, slot);
+            return;
+        }
+        host_.fileDone(slot.outcome);
+        result_.files.push_back(std::move(slot.outcome));
+        slots_.erase(it);
+        ++finished_;
+        if (ProgressDialog* p = host_.progress(); p && p->bars() == ProgressBars::Two) {
+            p->command(kCmdCountProgress, finished_);
+            p->repaint();
+        }
+    }
+}
+
+void Batch::answer(int id, Slot& slot) {
+    for (const engine::Event& q : slot.questions) {
+        if (q.kind == engine::Event::Kind::AskWmf) pool_->answerSize(id, host_.askWmfSize(q.natural));
+        else if (q.kind == engine::Event::Kind::EmfSize) pool_->answerSize(id, host_.emfSize(q.natural));
+        else pool_->answerMessage(id, host_.message(q.text, q.icon, q.buttons, q.owner));
+    }
+    slot.questions.clear();
 }
 
 Step Batch::convertFile(int i) {
@@ -208,7 +352,7 @@ Step Batch::convertFile(int i) {
 // source it could overwrite a ".fax" of the user's, or fail on a read-only folder. Messages
 // keep naming the file as selected.
 Step Batch::copyFaxSource(BatchFile& file) {
-    std::string copy = work_.path() + paths::base_name(file.currentSource) + ".fax";
+    std::string copy = work_->path() + paths::base_name(file.currentSource) + ".fax";
     std::error_code ec;
     std::filesystem::copy_file(file.currentSource, copy,
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -295,9 +439,10 @@ Step Batch::existingTarget(BatchFile& file) {
     return Step::Go;
 }
 
+// The file most recently started; the count of the two-bar dialog moves as files finish.
 void Batch::showProgress(const BatchFile& file) {
     if (ProgressDialog* p = host_.progress()) {
-        p->command(kCmdCountProgress, file.index + 1);
+        if (p->bars() == ProgressBars::One) p->command(kCmdCountProgress, file.index + 1);
         p->setText(kCtlProgressText, file.currentSource);
         p->repaint();
     }
@@ -326,49 +471,192 @@ Step Batch::dispatch(BatchFile& file) {
         return Step::NextFile;
     }
     named_.insert(file.target);
+    if (!workerProgram_.empty() && !runs_alone(state_, file)) return handOut(file);
+    // Alone: after every file before it, here in this process.
+    drain();
+    return runHere(file, *row);
+}
+
+Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     RouteOutcome outcome;
     try {
-        outcome = row->run(state_, settings_, host_, file);
+        outcome = row.run(state_, settings_, host_, file);
     } catch (const std::exception& e) {
         outcome = RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
     } catch (...) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
+    const int id = nextSlot_;
+    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
+    complete(id, std::move(outcome));
+    return Step::Go;
+}
+
+// Files are converted at once in worker processes, not threads: SoX, HDF4 and libwmf keep
+// process-wide state, the imaging library runs threads of its own, and a codec that
+// crashes must cost one file, not the batch. Each worker (tramorine-worker) gets the
+// batch's Settings and state once, then one file at a time with the file's own work folder
+// as state.tempFolder (work files A and B in it); it runs the same route function a
+// one-process batch would and answers with the RouteOutcome. The imaging library's
+// threads per worker are bounded so that workers x threads stay within the cores, and
+// its memory so that the workers together stay within the budget.
+engine::Pool* Batch::pool() {
+    if (!pool_) {
+        const int workers = std::max(1, std::min(jobs_, state_.selection.count()));
+        engine::PoolConfig config;
+        config.program = workerProgram_;
+        config.workers = workers;
+        // Workers x the imaging library's threads stay within the cores.
+        config.imagingThreads = std::max(1, engine::usable_cores() / workers);
+        config.imagingMemory = std::max(256ull << 20, budget_ / static_cast<unsigned>(workers));
+        engine::JobBatch batch{settings_, state_, state_.session ? *state_.session : SessionOptions{}};
+        batch.state.session = nullptr;
+        pool_ = std::make_unique<engine::Pool>(config, encode(batch));
+    }
+    return pool_.get();
+}
+
+bool Batch::targetBeingWritten(const std::string& target) const {
+    for (const auto& [id, slot] : slots_)
+        if (!slot.ready && slot.outcome.target == target) return true;
+    return false;
+}
+
+// Waits for a free worker (and, for a huge picture, for memory; for a target another file
+// is still writing, for that file), then hands the file over. A key pressed meanwhile
+// leaves the file unconverted.
+Step Batch::handOut(BatchFile& file) {
+    const unsigned long long memory = engine::conversion_memory(file.currentSource);
+    auto mustWait = [&] {
+        if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
+        return pool_->running() > 0 && memoryInUse_ + memory > budget_;
+    };
+    while (mustWait()) {
+        service(50);
+        if (key_ != KeyPress::None || state_.selection.count() == 0) return Step::Go;
+    }
+    const int id = nextSlot_;
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
+    slot.before = TargetStamp::of(file.target);
+    slot.memory = memory;
+    slot.work = std::move(work_);
+    engine::Job job{id, file, state_.targetCode, slot.work->path()};
+    std::string error;
+    if (!pool_->start(job, &error)) {
+        // No worker at all: this file and the rest are converted here.
+        work_ = std::move(slot.work);
+        slots_.erase(id);
+        --nextSlot_;
+        workerProgram_.clear();
+        drain();
+        const RouteRow* row = routes_.find(file.targetRoute, file.sourceRoute);
+        return runHere(file, *row);
+    }
+    memoryInUse_ += memory;
+    latestJob_ = id;
+    return Step::Go;
+}
+
+void Batch::complete(int id, RouteOutcome outcome) {
+    auto it = slots_.find(id);
+    if (it == slots_.end()) return;
+    Slot& slot = it->second;
     switch (outcome.status) {
     // A route may tell what it had to change or leave out (written with warnings).
-    case RouteStatus::Written: record(file, FileStatus::Written, outcome.reason); break;
-    case RouteStatus::Skipped: record(file, FileStatus::Skipped, outcome.reason); break;
+    case RouteStatus::Written:
+        slot.outcome.status = FileStatus::Written;
+        slot.outcome.reason = outcome.reason;
+        if (paths::is_file(slot.outcome.target)) slot.outcome.written = {slot.outcome.target};
+        break;
+    case RouteStatus::Skipped:
+        slot.outcome.status = FileStatus::Skipped;
+        slot.outcome.reason = outcome.reason;
+        break;
     case RouteStatus::NotWritten:
-        notWritten(file, outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason);
+        slot.outcome.status = FileStatus::NotWritten;
+        slot.outcome.reason = outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason;
         break;
     }
-    return Step::Go;
+    slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
+    slot.ready = true;
+    slot.work.reset();
+    memoryInUse_ -= std::min(memoryInUse_, slot.memory);
+    deliver();
+}
+
+// What the workers report: progress of the file most recently started, questions (kept
+// for their turn), outcomes. Keeps the window painted and takes a key pressed meanwhile.
+void Batch::service(int timeoutMs) {
+    using Kind = engine::Event::Kind;
+    std::vector<engine::Event> events = pool_ ? pool_->wait(timeoutMs) : std::vector<engine::Event>{};
+    for (engine::Event& e : events) {
+        ProgressDialog* p = e.job == latestJob_ ? host_.progress() : nullptr;
+        switch (e.kind) {
+        case Kind::FileBar: if (p) p->command(kCmdFileProgress, e.number); break;
+        case Kind::BarRange: if (p) p->setFileBarRange(e.number); break;
+        case Kind::Text: if (p) p->setText(e.number, e.text); break;
+        case Kind::Ask:
+        case Kind::AskWmf:
+        case Kind::EmfSize:
+            if (auto it = slots_.find(e.job); it != slots_.end()) it->second.questions.push_back(std::move(e));
+            break;
+        case Kind::Done:
+            // The user declined to go on: no more files are handed out.
+            if (e.done.selectionCount == 0) state_.selection.paths.clear();
+            if (!e.done.settings.empty()) settings_from_snapshot(e.done.settings, settings_);
+            if (e.done.overridesSet) state_.overrides = e.done.overrides;
+            complete(e.job, std::move(e.done.outcome));
+            break;
+        case Kind::Died: {
+            auto it = slots_.find(e.job);
+            if (it == slots_.end()) break;
+            const std::string& target = it->second.outcome.target;
+            if (!(TargetStamp::of(target) == it->second.before)) paths::remove_file(target);
+            complete(e.job, RouteOutcome::failed(e.text));
+            break;
+        }
+        }
+    }
+    deliver();
+    if (ProgressDialog* p = host_.progress()) p->repaint();
+    if (key_ == KeyPress::None) key_ = host_.pollKey();
+}
+
+// Until every file handed out has finished.
+void Batch::drain() {
+    while (std::any_of(slots_.begin(), slots_.end(), [](const auto& s) { return !s.second.ready; })) service(50);
 }
 
 }  // namespace
 
+std::optional<int> parse_jobs(const std::string& text) {
+    size_t at = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of(' ');
+    if (at == std::string::npos) return std::nullopt;
+    int n = 0;
+    for (; at <= end; ++at) {
+        if (text[at] < '0' || text[at] > '9') return std::nullopt;
+        n = n * 10 + (text[at] - '0');
+        if (n > kMostJobs) return std::nullopt;
+    }
+    return n;
+}
+
+int jobs_meant(int jobs) { return jobs > 0 ? std::min(jobs, kMostJobs) : engine::usable_cores(); }
+
 BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,
                           const std::string& singleTargetName, const std::string& targetFolder,
-                          const RouteTable& routes) {
-    std::string error;
-    std::optional<WorkFolder> work = WorkFolder::create(&error);
-    if (!work) {
-        host.tell(error, BoxIcon::Error);
-        return {};
-    }
-    state.tempFolder = work->path();
-    state.workA = state.tempFolder + "fl1.bmp";
-    state.workB = state.tempFolder + "fl2.bmp";
-    state.workC.clear();
-    state.workD.clear();
+                          const RouteTable& routes, const EngineConfig& config) {
     state.targetList = host.targetList();
-
     host.setBusy(true);
-    Batch batch(state, settings, host, routes, *work, singleTargetName,
-                paths::collapse_separators(targetFolder));
-    BatchResult result = batch.run();
+    BatchResult result;
+    {
+        Batch batch(state, settings, host, routes, config, singleTargetName,
+                    paths::collapse_separators(targetFolder));
+        result = batch.run();
+    }
     host.setBusy(false);
-    // The folder goes with the batch; its names must not outlive it.
+    // The work folders went with their files; their names must not outlive them.
     state.tempFolder.clear();
     state.workA.clear();
     state.workB.clear();

@@ -1,6 +1,10 @@
 #pragma once
 // The batch conversion driver: converts every SelectionList entry into the format chosen
-// in the TargetList, one file after another, through the route dispatch table.
+// in the TargetList through the route dispatch table. Naming and every question run here,
+// in selection order; the conversion of a file whose questions are answered goes to a
+// worker process (convert/engine), several at once, and the outcomes come back in
+// selection order.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +29,28 @@ struct BatchResult {
     bool allWritten() const;
 };
 
+// How a batch shares out its files.
+struct EngineConfig {
+    // Files converted at once: -1 takes the Setting (root.jobs); 0 is one per core.
+    int jobs = -1;
+    // The worker program. Empty: tramorine-worker beside this program, and only for the
+    // converter's own route table (a worker knows no other). Without a worker program
+    // every file is converted in this process, one after another.
+    std::string workerProgram;
+};
+
+// Files at once a user may ask for (the Setting, --jobs); 0 is one per core.
+inline constexpr int kMostJobs = 64;
+// "0" to "64" (spaces around allowed), or nullopt.
+std::optional<int> parse_jobs(const std::string& text);
+// The files at once that a jobs value means: 0 is one per core; beyond kMostJobs, kMostJobs.
+int jobs_meant(int jobs);
+
 // Runs the batch. singleTargetName is used only in single-target mode; targetFolder is
 // collapsed here. The ProgressDialog stays open for the caller to close.
 BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,
                           const std::string& singleTargetName, const std::string& targetFolder,
-                          const RouteTable& routes = default_routes());
+                          const RouteTable& routes = default_routes(), const EngineConfig& config = {});
 
 // Texts of the driver, shared with the hosts and the tests.
 inline constexpr const char* kProgressWaitText = "Please wait a few seconds...";

@@ -102,13 +102,6 @@ public:
     void send(int percent) {
         if (ProgressDialog* p = host_.progress(); p != nullptr && report_) p->command(kCmdFileProgress, percent);
     }
-    // After a pause the bar goes back to 0, whether progress was reported or not.
-    void reset() {
-        if (ProgressDialog* p = host_.progress()) {
-            p->pause(100);
-            p->command(kCmdFileProgress, 0);
-        }
-    }
 
 private:
     BatchHost& host_;
@@ -270,8 +263,8 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     if (info.adjoin) (tmgraph::WriteImage(&info, images) ? written : failed) = true;
     if (failed) route.reason = tmgraph::LastError();
     tmgraph::DestroyImage(images);
+    // The full bar stays in sight until the next file moves it: no pause here.
     progress.send(100);
-    progress.reset();
     return written ? kImagingWritten : kImagingNothing;
 }
 

@@ -2,8 +2,8 @@
 
 #include "convert/imaging.h"
 #include "convert/route_bitmap.h"
-#include "convert/route_misc.h"
 #include "convert/route_chain.h"
+#include "convert/route_misc.h"
 #include "convert/route_sound.h"
 #include "convert/route_video.h"
 
@@ -72,6 +72,14 @@ RouteTable build_default_routes() {
 }
 
 }  // namespace
+
+bool runs_alone(const BatchState& state, const BatchFile& file) {
+    constexpr SourceRoute kHdfSource = 5, kMpegVideoSource = 9;
+    constexpr TargetRoute kHdfTarget = 5;
+    if (state.singleTarget || state.extractAll || state.targetCode == kMpegTargetCode) return true;
+    if (file.sourceCode == kFaxCode || file.sourceCode == kPdfSourceCode) return true;
+    return file.sourceRoute == kHdfSource || file.sourceRoute == kMpegVideoSource || file.targetRoute == kHdfTarget;
+}
 
 const RouteTable& default_routes() {
     static const RouteTable table = build_default_routes();

@@ -79,4 +79,11 @@ private:
 // The converter's own table: every route of the dispatch, with the functions built so far.
 const RouteTable& default_routes();
 
+// Whether the file's conversion must run alone, after every file before it has finished,
+// rather than beside others: the one target of many files, routes that take or replace
+// the selection (the film, fax pages, MPEG video frames), and routes that find what they
+// wrote by listing the target folder (PDF pages, extracted frames, HDF pictures), which
+// must not pick up another file's output. Every other route writes just its one target.
+bool runs_alone(const BatchState& state, const BatchFile& file);
+
 }  // namespace tram

@@ -30,6 +30,18 @@ std::optional<WorkFolder> WorkFolder::create(std::string* error) {
     return WorkFolder(pattern + '/');
 }
 
+WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
+    if (this != &other) {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+        path_ = std::move(other.path_);
+        other.path_.clear();
+    }
+    return *this;
+}
+
 WorkFolder::~WorkFolder() {
     if (path_.empty()) return;
     std::error_code ec;

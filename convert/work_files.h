@@ -1,8 +1,9 @@
 #pragma once
-// The private temporary folder of one batch. Every intermediate of the routes (work files
-// A to D and the names derived from them, frame series) lives in it, so two instances or
-// two batches never share a work file, and clearing it after each file removes whatever a
-// route left behind, even when the route failed half way.
+// The private temporary folder of one file's conversion. Every intermediate of the routes
+// (work files A to D and the names derived from them, frame series) lives in it, so two
+// instances, two batches or two files converted at once never share a work file, and
+// removing it when the file is done removes whatever a route left behind, even when the
+// route failed half way.
 #include <optional>
 #include <string>
 
@@ -18,7 +19,8 @@ public:
     static std::optional<WorkFolder> create(std::string* error);
 
     WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-    WorkFolder& operator=(WorkFolder&&) = delete;
+    // Removes this folder and takes the other's.
+    WorkFolder& operator=(WorkFolder&& other) noexcept;
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     // Removes the folder and everything in it.

@@ -24,6 +24,9 @@ struct RootSettings {
     uint32_t defaultTiffCompression = 0;
     // Misc > Show preview. A hive written before the pane existed has no value: shown.
     uint32_t preview = 1;
+    // Files a batch converts at once: 0 one per core, 1 one after another. Hives written
+    // before the value existed lack it and read as 0.
+    uint32_t jobs = 0;
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

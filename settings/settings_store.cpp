@@ -1,7 +1,9 @@
 #include "settings/settings_store.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -44,6 +46,7 @@ const Field kRootRead[] = {
     path<&S::root, &R::pathSave>("pathSave"),
     path<&S::root, &R::pathLaunch>("pathLaunch"),
     num<&S::root, &R::preview>("preview"),
+    num<&S::root, &R::jobs>("jobs"),
 };
 // installPath belongs to the installer and is never written back.
 const Field kRootWrite[] = {
@@ -55,6 +58,7 @@ const Field kRootWrite[] = {
     num<&S::root, &R::formatIn>("formatIn"),
     num<&S::root, &R::formatOut>("formatOut"),
     num<&S::root, &R::preview>("preview"),
+    num<&S::root, &R::jobs>("jobs"),
 };
 
 // BMP/width and BMP/height are read but never written.
@@ -298,6 +302,67 @@ int save(Settings& settings, Registry& registry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every field of a group, read or written (some are only one of the two), once each.
+template <typename Visit>
+void each_field(std::span<const Field> read, std::span<const Field> write, Visit visit) {
+    for (const Field& f : read) visit(f);
+    for (const Field& w : write) {
+        bool seen = false;
+        for (const Field& r : read) seen = seen || std::strcmp(r.name, w.name) == 0;
+        if (!seen) visit(w);
+    }
+}
+
+template <typename Visit>
+void each_setting(Visit visit) {
+    each_field(kRootRead, kRootWrite, [&](const Field& f) { visit("", f); });
+    for (const Group& g : kGroups) each_field(g.read, g.write, [&](const Field& f) { visit(g.subkey, f); });
+}
+
+}  // namespace
+
+std::string settings_snapshot(const Settings& settings) {
+    Settings& s = const_cast<Settings&>(settings);  // the accessors are shared with load; nothing is written
+    std::string out;
+    auto line = [&](const std::string& name, const std::string& value) {
+        out += name + '\n' + std::to_string(value.size()) + '\n' + value + '\n';
+    };
+    each_setting([&](const char* group, const Field& f) {
+        const std::string name = std::string(group) + "/" + f.name;
+        line(name, f.number ? std::to_string(*f.number(s)) : *f.text(s));
+    });
+    line("/helpPath", s.helpPath);
+    return out;
+}
+
+bool settings_from_snapshot(const std::string& snapshot, Settings& settings) {
+    std::map<std::string, std::string> values;
+    for (size_t at = 0; at < snapshot.size();) {
+        const size_t nameEnd = snapshot.find('\n', at);
+        if (nameEnd == std::string::npos) return false;
+        const size_t sizeEnd = snapshot.find('\n', nameEnd + 1);
+        if (sizeEnd == std::string::npos) return false;
+        const size_t size = std::strtoull(snapshot.c_str() + nameEnd + 1, nullptr, 10);
+        if (size > snapshot.size() - (sizeEnd + 1)) return false;
+        values[snapshot.substr(at, nameEnd - at)] = snapshot.substr(sizeEnd + 1, size);
+        at = sizeEnd + 1 + size + 1;
+    }
+    bool complete = true;
+    each_setting([&](const char* group, const Field& f) {
+        auto it = values.find(std::string(group) + "/" + f.name);
+        if (it == values.end()) {
+            complete = false;
+            return;
+        }
+        if (f.number) *f.number(settings) = static_cast<uint32_t>(std::strtoul(it->second.c_str(), nullptr, 10));
+        else *f.text(settings) = it->second;
+    });
+    if (auto it = values.find("/helpPath"); it != values.end()) settings.helpPath = it->second;
+    return complete;
+}
 
 int settings_store(Settings& settings, int mode, Registry& registry) {
     switch (mode) {

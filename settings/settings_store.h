@@ -1,5 +1,7 @@
 #pragma once
 // Loading and saving the Settings over a registry.
+#include <string>
+
 #include "platform/registry.h"
 #include "settings/settings.h"
 
@@ -19,5 +21,11 @@ inline constexpr const char* kHelpStartPage = "help/index.html";
 // helpPath on success. Save never writes installPath. A text value longer than its field
 // holds (paths 259 characters, texts kTextCapacity - 1) is left out at load.
 int settings_store(Settings& settings, int mode, Registry& registry);
+
+// Every field the store knows (read, written or both) and helpPath as one text, and back:
+// how a batch hands the Settings of the moment to its worker processes. false when the
+// text is damaged or lacks a field (the fields found are set).
+std::string settings_snapshot(const Settings& settings);
+bool settings_from_snapshot(const std::string& snapshot, Settings& settings);
 
 }  // namespace tram

@@ -176,11 +176,11 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     Settings s;
     r.clearJournal();
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
-    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 11);
+    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 12);
     const std::vector<std::string> rootRead = {
         "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
         "query askIfExists", "query defaultTiffCompression", "query installPath", "query pathSave",
-        "query pathLaunch", "query preview", "close Software\\Tramorine"};
+        "query pathLaunch", "query preview", "query jobs", "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
     auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
@@ -202,8 +202,8 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     const std::vector<std::string> rootWrite = {
         "open Software\\Tramorine all", "set_sz pathSave", "set_sz pathLaunch", "set_dword bip",
         "set_dword defaultTiffCompression", "set_dword askIfExists", "set_dword formatIn",
-        "set_dword formatOut", "set_dword preview", "close Software\\Tramorine"};
-    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 10), rootWrite);
+        "set_dword formatOut", "set_dword preview", "set_dword jobs", "close Software\\Tramorine"};
+    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 11), rootWrite);
     at = std::find(r.journal().begin(), r.journal().end(), "open Software\\Tramorine\\TIFF all");
     const std::vector<std::string> tiffWrite = {
         "set_sz authorTxt", "set_sz copyrightTxt", "set_sz commentTxt", "set_dword author",
@@ -259,4 +259,29 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     EXPECT_EQ(s.png.interlace, 1u);
     EXPECT_EQ(s.pdf.formatPage, "tabloid");
     EXPECT_EQ(s.helpPath, "/opt/tram/help/index.html");
+}
+
+// What a batch hands its workers: fields only read (BMP width), only written (MPEG_AVI
+// frame rate), texts with line breaks, and the help path survive; a cut text is refused.
+TEST(SettingsStore, SnapshotCarriesEveryField) {
+    Settings s;
+    s.root.installPath = "/opt/t";
+    s.root.jobs = 3;
+    s.bmp.width = 640;
+    s.mpegAvi.frame_rate = 7;
+    s.png.commentTxt = "two\nlines\n";
+    s.tiff.authorTxt = "";
+    s.helpPath = "/opt/t/help/index.html";
+    const std::string snapshot = settings_snapshot(s);
+    Settings back;
+    ASSERT_TRUE(settings_from_snapshot(snapshot, back));
+    EXPECT_EQ(back.root.installPath, "/opt/t");
+    EXPECT_EQ(back.root.jobs, 3u);
+    EXPECT_EQ(back.bmp.width, 640u);
+    EXPECT_EQ(back.mpegAvi.frame_rate, 7u);
+    EXPECT_EQ(back.png.commentTxt, "two\nlines\n");
+    EXPECT_EQ(back.helpPath, s.helpPath);
+    EXPECT_EQ(settings_snapshot(back), snapshot);
+    Settings cut;
+    EXPECT_FALSE(settings_from_snapshot(snapshot.substr(0, snapshot.size() / 2), cut));
 }

@@ -5,8 +5,14 @@
 #include <map>
 
 #include "cli_session.h"
+#include "convert/driver.h"
 
 namespace tram::cli {
+
+std::string jobs_error(const std::string& what, const std::string& value) {
+    return what + " takes a number from 0 (one file per processor core) to " + std::to_string(kMostJobs) +
+           ", not \"" + value + "\"";
+}
 
 namespace {
 
@@ -67,6 +73,13 @@ const std::map<std::string, ValueSwitch>& value_switches() {
                  width < 1 || height < 1 || width > 16384 || height > 16384)
                  return "--metafile-size takes WIDTHxHEIGHT in pixels (1 to 16384), not \"" + v + "\"";
              o.metafileSize = std::pair{width, height};
+             return std::string();
+         }},
+        {"--jobs",
+         [](const std::string& v, Options& o) {
+             std::optional<int> n = parse_jobs(v);
+             if (!n) return jobs_error("--jobs", v);
+             o.jobs = *n;
              return std::string();
          }},
         {"--set",
@@ -213,6 +226,12 @@ Settings:
                       of a fresh installation. Nothing is saved. A value outside
                       what the field's dialog offers is refused (exit status 2).
 )" + std::string(session_choices_help()) + R"(
+
+Speed:
+  --jobs N            convert N files at once for this run (0: one per processor core,
+                      1: one after another); without it the Setting Tramorine/jobs
+                      (0 when missing) decides. The files, names, lines and summary are
+                      the same for every N.
 
 Other:
   --report FILE       write one JSON document about the run to FILE ("-": standard

@@ -25,6 +25,7 @@ struct Options {
     Answers answers = Answers::Default;
     std::vector<std::string> sets;      // "GROUP/field=value", in order
     std::optional<std::pair<int, int>> metafileSize;  // width, height
+    std::optional<int> jobs;            // files at once, overriding Tramorine/jobs
     bool listTargets = false;
     bool quiet = false;
     bool help = false;
@@ -38,5 +39,8 @@ struct Parsed {
 Parsed parse_command_line(const std::vector<std::string>& args);
 
 std::string usage_text();
+
+// The message for a files-at-once value out of range ("--jobs", "Tramorine/jobs").
+std::string jobs_error(const std::string& what, const std::string& value);
 
 }  // namespace tram::cli

@@ -121,6 +121,10 @@ int main(int argc, char** argv) {
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
     Settings settings = loaded.settings;
+    if (settings.root.jobs > static_cast<uint32_t>(kMostJobs))
+        return usage_error(jobs_error("Tramorine/jobs", std::to_string(settings.root.jobs)));
+    EngineConfig engine;
+    if (opt.jobs) engine.jobs = *opt.jobs;
 
     std::vector<std::string> named = opt.sources;
     if (opt.filesFrom) {
@@ -199,7 +203,8 @@ int main(int argc, char** argv) {
         host.setTargetList(plan.choice.list);
 
         report.setTargetFormat(plan.group.paths, plan.choice.list.itemText);
-        BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder);
+        BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder,
+                                           default_routes(), engine);
         host.closeProgress();
         end_batch(settings);
         int decided = 0;

@@ -61,7 +61,6 @@ public:
     }
     void setFileBarRange(int maximum) override { range_ = maximum > 0 ? maximum : 100; }
     void repaint() override { redraw(); }
-    void pause(int) override {}  // nothing to keep in sight on a terminal
 
     void clear() {
         if (shown_) std::fputs("\r\033[K", err_);

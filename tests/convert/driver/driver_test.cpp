@@ -105,7 +105,7 @@ TEST_F(DriverTest, OneFileUsesTheOneBarDialogAndEmptiesTheSelection) {
     EXPECT_TRUE(r.allWritten());
 }
 
-TEST_F(DriverTest, TenFilesUseTheTwoBarDialogCountingFromOne) {
+TEST_F(DriverTest, TenFilesUseTheTwoBarDialogCountingFinishedFiles) {
     for (int i = 0; i < 10; ++i) source("p" + std::to_string(i) + ".gif");
     run();
     ASSERT_EQ(host.created.size(), 1u);

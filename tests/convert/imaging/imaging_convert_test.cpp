@@ -226,12 +226,13 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
 
 TEST_F(Imaging, ProgressCommandsInOrder) {
     ASSERT_EQ(convert(43, rose, out + "/p.jpg"), 1);
-    EXPECT_EQ(fileBar(), (std::vector<int>{40, 50, 55, 60, 100, 0}));
+    // The full bar stays until the next file moves it.
+    EXPECT_EQ(fileBar(), (std::vector<int>{40, 50, 55, 60, 100}));
     host.dialog->commands.clear();
     batch.targetCode = 43;
     ImagingRoute quiet{batch, settings, host, out, nullptr, {}, {}};
     ASSERT_EQ(imaging_convert(quiet, rose, out + "/q.jpg", false), 1);
-    EXPECT_EQ(fileBar(), (std::vector<int>{0}));
+    EXPECT_TRUE(fileBar().empty());
 }
 
 TEST_F(Imaging, MissingOrMalformedValueWritesNothingSilently) {

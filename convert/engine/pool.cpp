@@ -1,0 +1,240 @@
+#include "convert/engine/pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "convert/engine/wire.h"
+
+extern char** environ;
+
+namespace tram::engine {
+
+struct Pool::Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    int job = -1;  // the job being converted, -1 when idle
+    bool dead = false;
+
+    // Closing the socket ends an idle worker; one that does not end soon is killed.
+    ~Worker() {
+        if (fd >= 0) ::close(fd);
+        if (pid <= 0 || dead) return;
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+int usable_cores() {
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace {
+
+// How a worker ended, in the user's words.
+std::string ending_of(int status) {
+    if (WIFSIGNALED(status))
+        return "the conversion stopped unexpectedly (" + std::string(strsignal(WTERMSIG(status))) + ")";
+    if (WIFEXITED(status))
+        return "the conversion stopped unexpectedly (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    return "the conversion stopped unexpectedly";
+}
+
+// The environment of a worker: ours, with the imaging library's threads and memory bounded.
+std::vector<std::string> worker_environment(const PoolConfig& config) {
+    const std::string threads = std::to_string(std::max(1, config.imagingThreads));
+    std::vector<std::pair<std::string, std::string>> set = {
+        {"MAGICK_THREAD_LIMIT", threads},
+        {"OMP_NUM_THREADS", threads},
+    };
+    if (config.imagingMemory) {
+        set.push_back({"MAGICK_MEMORY_LIMIT", std::to_string(config.imagingMemory)});
+        set.push_back({"MAGICK_MAP_LIMIT", std::to_string(config.imagingMemory * 2)});
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        bool replaced = false;
+        for (const auto& [name, value] : set) replaced |= std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0;
+        if (!replaced) env.emplace_back(*e);
+    }
+    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+    return env;
+}
+
+}  // namespace
+
+Pool::Pool(PoolConfig config, std::string batchFrame)
+    : config_(std::move(config)), batchFrame_(std::move(batchFrame)) {}
+
+Pool::~Pool() = default;
+
+int Pool::running() const {
+    int n = 0;
+    for (const auto& w : workers_) n += w->job >= 0;
+    return n;
+}
+
+bool Pool::canStart() const { return running() < config_.workers; }
+
+Pool::Worker* Pool::spawn(std::string* error) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        *error = std::string("no worker can be started: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // The worker's end becomes its descriptor 3; everything else of ours stays closed.
+    constexpr int kChildFd = 3;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fds[1] == kChildFd) {
+        const int moved = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+        ::close(fds[1]);
+        fds[1] = moved;
+    }
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
+    // Library chatter of a worker goes to standard error, never between the batch's lines.
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    const std::string fdText = std::to_string(kChildFd);
+    std::vector<char*> argv{const_cast<char*>(config_.program.c_str()), const_cast<char*>("--serve"),
+                            const_cast<char*>(fdText.c_str()), nullptr};
+    std::vector<std::string> env = worker_environment(config_);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, config_.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        *error = "no worker can be started (" + config_.program + "): " + std::strerror(rc);
+        return nullptr;
+    }
+    auto worker = std::make_unique<Worker>();
+    worker->pid = pid;
+    worker->fd = fds[0];
+    if (!wire::send_frame(worker->fd, batchFrame_)) {
+        *error = "the worker " + config_.program + " did not start";
+        return nullptr;
+    }
+    workers_.push_back(std::move(worker));
+    return workers_.back().get();
+}
+
+bool Pool::start(const Job& job, std::string* error) {
+    Worker* idle = nullptr;
+    for (auto& w : workers_)
+        if (w->job < 0 && !w->dead) idle = w.get();
+    if (!idle) idle = spawn(error);
+    if (!idle) return false;
+    if (!wire::send_frame(idle->fd, encode(job))) {
+        // It died while idle: try once more with a fresh one.
+        idle->dead = true;
+        ::waitpid(idle->pid, nullptr, 0);
+        idle = spawn(error);
+        if (!idle || !wire::send_frame(idle->fd, encode(job))) return false;
+    }
+    idle->job = job.id;
+    return true;
+}
+
+std::vector<Event> Pool::wait(int timeoutMs) {
+    std::vector<Event> events;
+    std::vector<pollfd> fds;
+    std::vector<Worker*> polled;
+    for (auto& w : workers_) {
+        if (w->dead || w->job < 0) continue;
+        fds.push_back({w->fd, POLLIN, 0});
+        polled.push_back(w.get());
+    }
+    if (fds.empty()) {
+        if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return events;
+    }
+    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return events;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        Worker& w = *polled[i];
+        std::string frame;
+        if (!wire::receive_frame(w.fd, frame)) {
+            int status = 0;
+            ::waitpid(w.pid, &status, 0);
+            w.dead = true;
+            Event died{Event::Kind::Died, w.job};
+            died.text = ending_of(status);
+            events.push_back(std::move(died));
+            w.job = -1;
+            continue;
+        }
+        wire::Reader r(frame);
+        Event e{Event::Kind::Done, w.job};
+        switch (static_cast<Msg>(r.u8())) {
+        case Msg::FileBar: e.kind = Event::Kind::FileBar; e.number = r.i32(); break;
+        case Msg::BarRange: e.kind = Event::Kind::BarRange; e.number = r.i32(); break;
+        case Msg::Text:
+            e.kind = Event::Kind::Text;
+            e.number = r.i32();
+            e.text = r.str();
+            break;
+        case Msg::Ask:
+            e.kind = Event::Kind::Ask;
+            e.text = r.str();
+            e.icon = static_cast<BoxIcon>(r.i32());
+            e.buttons = static_cast<BoxButtons>(r.i32());
+            e.owner = static_cast<BoxOwner>(r.i32());
+            break;
+        case Msg::AskWmf:
+        case Msg::EmfSize:
+            e.kind = static_cast<Msg>(frame[0]) == Msg::AskWmf ? Event::Kind::AskWmf : Event::Kind::EmfSize;
+            e.natural.width = r.i32();
+            e.natural.height = r.i32();
+            break;
+        case Msg::Done:
+            if (!decode(frame, e.done)) e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
+            w.job = -1;
+            break;
+        default:
+            e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
+            w.job = -1;
+            break;
+        }
+        events.push_back(std::move(e));
+    }
+    // Dead workers go; their processes are waited for already.
+    std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->dead; });
+    return events;
+}
+
+void Pool::reply(int job, const std::string& frame) {
+    for (auto& w : workers_)
+        if (w->job == job && !w->dead) wire::send_frame(w->fd, frame);
+}
+
+void Pool::answerMessage(int job, BoxAnswer answer) {
+    reply(job, wire::Writer(static_cast<uint8_t>(Msg::Answer)).i32(static_cast<int>(answer)).bytes());
+}
+
+void Pool::answerSize(int job, const std::optional<WmfSize>& size) {
+    wire::Writer w(static_cast<uint8_t>(Msg::Answer));
+    w.i32(size ? 1 : 0).i32(size ? size->width : 0).i32(size ? size->height : 0);
+    reply(job, w.bytes());
+}
+
+}  // namespace tram::engine

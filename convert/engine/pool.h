@@ -1,0 +1,69 @@
+#pragma once
+// The worker processes of one batch. Each worker is a tramorine-worker process, started
+// with an argument list (never a shell) and joined to the batch by a socket pair. A worker
+// receives the batch once, then converts one file at a time; a file it was converting when
+// it died (a crash in a codec) is reported as an Event of its own, and the next file gets a
+// fresh worker. Workers end when the pool is destroyed.
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/engine/job.h"
+
+namespace tram::engine {
+
+struct PoolConfig {
+    std::string program;     // the worker program
+    int workers = 1;         // at most this many at once
+    int imagingThreads = 1;  // the imaging library's own threads in each worker
+    // The imaging library's memory and map limits per worker, in bytes (0: its own).
+    unsigned long long imagingMemory = 0;
+};
+
+struct Event {
+    enum class Kind { FileBar, Text, BarRange, Ask, AskWmf, EmfSize, Done, Died } kind;
+    int job = 0;
+    int number = 0;        // FileBar, BarRange: the value; Text: the control
+    WmfSize natural;       // AskWmf, EmfSize: the metafile's own size
+    std::string text;      // Text; Ask: the question; Died: how the worker ended
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxOwner owner = BoxOwner::Main;
+    JobDone done;          // Done
+};
+
+class Pool {
+public:
+    Pool(PoolConfig config, std::string batchFrame);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // A file can be handed out now (a worker is idle, or another may be started).
+    bool canStart() const;
+    int running() const;
+    // Hands the job to an idle worker, starting one when needed. false with *error when no
+    // worker can be started.
+    bool start(const Job& job, std::string* error);
+    // Waits up to timeoutMs for what the workers report.
+    std::vector<Event> wait(int timeoutMs);
+    // Answers the question a job's worker is waiting on.
+    void answerMessage(int job, BoxAnswer answer);
+    void answerSize(int job, const std::optional<WmfSize>& size);
+
+private:
+    struct Worker;
+    Worker* spawn(std::string* error);
+    void reply(int job, const std::string& frame);
+
+    PoolConfig config_;
+    std::string batchFrame_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+};
+
+// The number of processors this process may run on.
+int usable_cores();
+
+}  // namespace tram::engine

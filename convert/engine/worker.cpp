@@ -1,0 +1,163 @@
+#include "convert/engine/worker.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "convert/engine/job.h"
+#include "convert/engine/wire.h"
+#include "settings/settings_store.h"
+
+namespace tram::engine {
+
+namespace {
+
+// The ProgressDialog of the batch, seen from a worker: every change is sent over; the
+// file bar only when its value moves.
+class RemoteProgress : public ProgressDialog {
+public:
+    explicit RemoteProgress(int fd) : fd_(fd) {}
+    ProgressBars bars() const override { return ProgressBars::Two; }
+    void command(int id, int value) override {
+        if (id != kCmdFileProgress || value == lastPercent_) return;
+        lastPercent_ = value;
+        send(wire::Writer(static_cast<uint8_t>(Msg::FileBar)).i32(value).bytes());
+    }
+    void setText(int control, const std::string& text) override {
+        texts_[index(control)] = text;
+        send(wire::Writer(static_cast<uint8_t>(Msg::Text)).i32(control).str(text).bytes());
+    }
+    std::string text(int control) const override { return texts_[index(control)]; }
+    void setFileBarRange(int maximum) override {
+        send(wire::Writer(static_cast<uint8_t>(Msg::BarRange)).i32(maximum).bytes());
+    }
+    void repaint() override {}
+    void reset() { lastPercent_ = -1; }
+
+private:
+    static int index(int control) {
+        return control == kCtlProgressText ? 0 : control == kCtlProgressCaption ? 1 : 2;
+    }
+    void send(const std::string& frame) { wire::send_frame(fd_, frame); }
+    int fd_;
+    int lastPercent_ = -1;
+    std::string texts_[3];
+};
+
+class WorkerHost : public BatchHost {
+public:
+    WorkerHost(int fd, TargetListState list) : fd_(fd), list_(std::move(list)), progress_(fd) {}
+
+    BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner owner) override {
+        wire::Writer w(static_cast<uint8_t>(Msg::Ask));
+        w.str(text).i32(static_cast<int>(icon)).i32(static_cast<int>(buttons)).i32(static_cast<int>(owner));
+        std::string answer;
+        if (!wire::send_frame(fd_, w.bytes()) || !wire::receive_frame(fd_, answer)) std::_Exit(1);
+        wire::Reader r(answer);
+        r.u8();
+        return static_cast<BoxAnswer>(r.i32());
+    }
+    ExistsChoice askIfExists(const std::string&) override { return {ExistsAction::Next, {}}; }
+    std::optional<std::string> askSingleTargetName() override { return std::nullopt; }
+    std::optional<WmfSize> askWmfSize(const WmfSize& natural) override { return size(Msg::AskWmf, natural); }
+    WmfSize emfSize(const WmfSize& natural) override { return size(Msg::EmfSize, natural).value_or(natural); }
+    // The batch owns the one ProgressDialog: a worker neither opens nor closes it.
+    ProgressDialog& createProgress(ProgressBars, int) override { return progress_; }
+    ProgressDialog* progress() override { return &progress_; }
+    void closeProgress() override {}
+    KeyPress pollKey() override { return KeyPress::None; }
+    TargetListState targetList() const override { return list_; }
+    void summary(const std::vector<FileOutcome>&) override {}
+
+    void startFile() { progress_.reset(); }
+
+private:
+    std::optional<WmfSize> size(Msg question, const WmfSize& natural) {
+        std::string answer;
+        wire::Writer w(static_cast<uint8_t>(question));
+        w.i32(natural.width).i32(natural.height);
+        if (!wire::send_frame(fd_, w.bytes()) || !wire::receive_frame(fd_, answer)) std::_Exit(1);
+        wire::Reader r(answer);
+        r.u8();
+        const bool given = r.i32() != 0;
+        WmfSize size{r.i32(), r.i32()};
+        if (!given) return std::nullopt;
+        return size;
+    }
+
+    int fd_;
+    TargetListState list_;
+    RemoteProgress progress_;
+};
+
+RouteOutcome run_route(const RouteTable& routes, BatchState& state, Settings& settings, BatchHost& host,
+                       BatchFile& file) {
+    const RouteRow* row = routes.find(file.targetRoute, file.sourceRoute);
+    if (!row || !row->run) return RouteOutcome::failed("the worker has no route for it");
+    try {
+        return row->run(state, settings, host, file);
+    } catch (const std::exception& e) {
+        return RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
+    } catch (...) {
+        return RouteOutcome::failed("the conversion failed");
+    }
+}
+
+}  // namespace
+
+int serve_jobs(int fd, const RouteTable& routes) {
+    std::string frame;
+    if (!wire::receive_frame(fd, frame)) return 0;
+    JobBatch batch;
+    if (!decode(frame, batch)) return 2;
+    WorkerHost host(fd, batch.state.targetList);
+    const std::string batchSettings = settings_snapshot(batch.settings);
+    while (wire::receive_frame(fd, frame)) {
+        Job job;
+        if (!decode(frame, job)) return 2;
+        // Every job from the batch's state: nothing an earlier file's route set carries over.
+        BatchState state = batch.state;
+        Settings settings = batch.settings;
+        state.session = &batch.session;
+        state.tempFolder = job.workFolder;
+        state.workA = state.tempFolder + "fl1.bmp";
+        state.workB = state.tempFolder + "fl2.bmp";
+        state.multiFrameCount = 1;
+        state.targetCode = job.targetCode;
+        state.sourceCode = job.file.sourceCode;
+        const int before = state.selection.count();
+        host.startFile();
+        JobDone done;
+        done.outcome = run_route(routes, state, settings, host, job.file);
+        if (state.selection.count() != before) done.selectionCount = state.selection.count();
+        if (const std::string after = settings_snapshot(settings); after != batchSettings) done.settings = after;
+        const BatchOverrides& o = state.overrides;
+        const BatchOverrides& was = batch.state.overrides;
+        done.overridesSet = o.ppmColours != was.ppmColours || o.ppmSize != was.ppmSize ||
+                            o.pbmTwoColours != was.pbmTwoColours;
+        done.overrides = o;
+        if (!wire::send_frame(fd, encode(done))) return 1;
+    }
+    return 0;
+}
+
+int worker_main(int argc, char** argv, const RouteTable& routes) {
+    if (argc != 3 || std::strcmp(argv[1], "--serve") != 0) {
+        std::fputs("tramorine-worker converts files for a Tramorine batch; it is not started by hand.\n", stderr);
+        return 2;
+    }
+    const int fd = std::atoi(argv[2]);
+    // Ctrl-C on the terminal reaches the whole process group: the batch decides what
+    // stops, and files being converted finish. A batch that dies takes its workers along.
+    std::signal(SIGINT, SIG_IGN);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return 1;
+    return serve_jobs(fd, routes);
+}
+
+}  // namespace tram::engine

@@ -1,0 +1,16 @@
+#pragma once
+// The worker side of a parallel batch: a process started by the batch (tramorine-worker)
+// that takes the batch, then one job at a time, over the socket it was given, runs the
+// file's route and reports back. Progress goes to the batch as it comes; a question waits
+// for the batch's answer.
+#include "convert/routes.h"
+
+namespace tram::engine {
+
+// Serves jobs on fd until the batch closes it; returns the process exit status.
+int serve_jobs(int fd, const RouteTable& routes);
+
+// main() of a worker program: "<program> --serve <fd>". Returns the exit status.
+int worker_main(int argc, char** argv, const RouteTable& routes);
+
+}  // namespace tram::engine

@@ -1,0 +1,167 @@
+// The batch engine with real worker processes: crashes, Escape, work folders, memory
+// bounds and the order of outcomes when files are converted at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/format_lists.h"
+#include "convert/driver.h"
+#include "convert/engine/picture_size.h"
+#include "convert/work_files.h"
+#include "scripted_host.h"
+#include "test_routes.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using namespace tram;
+using tram::test::ScriptedHost;
+
+namespace {
+
+constexpr int kJpgRow = 24;
+
+class Engine : public test::TempFolder {
+protected:
+    void SetUp() override {
+        TempFolder::SetUp();
+        fs::create_directories(root / "in");
+        out = at("out");
+        fs::create_directories(out);
+        host.list.kind = TargetKind::Image;
+        host.list.index = kJpgRow;
+        host.list.itemText = target_list_items(TargetKind::Image).at(kJpgRow);
+        settings.jpeg.quality = 85;
+    }
+
+    // A 64x48 PNG made by ImageMagick, selected.
+    std::string picture(const std::string& name) {
+        const std::string path = at("in/" + name + ".png");
+        EXPECT_EQ(test::run_program({"convert", "-size", "64x48", "gradient:red-blue", path}).status, 0);
+        state.selection.paths.push_back(path);
+        return path;
+    }
+    std::string target(const std::string& name) const { return out + "/" + name + ".jpg"; }
+
+    BatchResult run(int jobs) {
+        EngineConfig config;
+        config.jobs = jobs;
+        config.workerProgram = TM_TEST_WORKER;
+        return convert_batch(state, settings, host, "", out, test::engine_test_routes(), config);
+    }
+
+    // Work folders of batches still lying in the temporary folder.
+    static std::vector<std::string> work_folders() {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(system_temp_folder()))
+            if (e.path().filename().string().rfind("tramorine-", 0) == 0) left.push_back(e.path().string());
+        return left;
+    }
+
+    std::string out;
+    BatchState state;
+    Settings settings;
+    ScriptedHost host;
+};
+
+TEST_F(Engine, ACrashInAWorkerIsOneFileNotWrittenAndTheBatchGoesOn) {
+    for (const char* name : {"a", "crash", "b", "c", "d"}) picture(name);
+    BatchResult r = run(3);
+    ASSERT_EQ(r.files.size(), 5u);
+    // Outcomes in selection order, whatever order the workers finished in.
+    std::vector<std::string> sources;
+    for (const auto& f : host.done) sources.push_back(fs::path(f.source).stem().string());
+    EXPECT_EQ(sources, (std::vector<std::string>{"a", "crash", "b", "c", "d"}));
+    EXPECT_EQ(r.files[1].status, FileStatus::NotWritten);
+    EXPECT_NE(r.files[1].reason.find("stopped unexpectedly"), std::string::npos) << r.files[1].reason;
+    EXPECT_FALSE(fs::exists(target("crash"))) << "the half-written target stays";
+    for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(test::identify(target(name), "%m %wx%h"), "JPEG 64x48");
+    ASSERT_EQ(host.summaries.size(), 1u);
+    ASSERT_EQ(host.summaries[0].size(), 1u);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(work_folders().empty());
+}
+
+TEST_F(Engine, EscapeStopsHandingOutFilesAndLeavesNoPartialTarget) {
+    for (int i = 0; i < 12; ++i) picture("slow" + std::to_string(i));
+    const std::vector<std::string> selected = state.selection.paths;
+    host.keys = {KeyPress::None, KeyPress::None, KeyPress::None, KeyPress::Escape};
+    BatchResult r = run(2);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_TRUE(r.endedEarly);
+    EXPECT_EQ(state.selection.paths, selected) << "a stopped batch keeps the selection";
+    EXPECT_EQ(host.closed, 1);
+    // The files handed out before the key finished and are whole; no other was begun.
+    ASSERT_GE(r.files.size(), 1u);
+    ASSERT_LT(r.files.size(), 12u);
+    for (size_t i = 0; i < r.files.size(); ++i) {
+        EXPECT_EQ(r.files[i].status, FileStatus::Written);
+        EXPECT_EQ(test::identify(r.files[i].target, "%m %wx%h"), "JPEG 64x48");
+    }
+    size_t written = 0;
+    for (const auto& e : fs::directory_iterator(out)) written += e.is_regular_file();
+    EXPECT_EQ(written, r.files.size());
+    EXPECT_TRUE(work_folders().empty());
+}
+
+// Several workers and one give the same files, bytes and outcomes.
+TEST_F(Engine, FourWorkersWriteWhatOneWrites) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) picture(name);
+    const std::vector<std::string> selected = state.selection.paths;
+    std::vector<std::string> bytes[2];
+    std::vector<FileOutcome> outcomes[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        state = BatchState{};
+        state.selection.paths = selected;
+        fs::remove_all(out);
+        fs::create_directories(out);
+        BatchResult r = run(pass == 0 ? 1 : 4);
+        outcomes[pass] = r.files;
+        for (const auto& f : r.files) {
+            std::ifstream in(f.target, std::ios::binary);
+            bytes[pass].emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    ASSERT_EQ(outcomes[0].size(), 6u);
+    ASSERT_EQ(outcomes[1].size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(outcomes[0][i].source, outcomes[1][i].source);
+        EXPECT_EQ(outcomes[0][i].target, outcomes[1][i].target);
+        EXPECT_EQ(outcomes[0][i].status, outcomes[1][i].status);
+        EXPECT_FALSE(bytes[0][i].empty());
+        EXPECT_EQ(bytes[0][i], bytes[1][i]) << outcomes[0][i].target;
+    }
+}
+
+TEST(PictureSize, PixelCountFromTheHeaderAlone) {
+    const std::string dir = fs::path(system_temp_folder()).string();
+    struct Case {
+        const char* name;
+        const char* spec;
+        uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"p.png", "xc:red[300x200!]", 60000}, {"p.jpg", "xc:red[300x200!]", 60000},
+        {"p.gif", "xc:red[30x20!]", 600},     {"p.bmp", "xc:red[30x20!]", 600},
+        {"p.ppm", "xc:red[31x7!]", 217},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        ASSERT_EQ(test::run_program({"convert", c.spec, path}).status, 0);
+        EXPECT_EQ(engine::picture_pixels(path), std::optional<uint64_t>(c.pixels)) << c.name;
+    }
+    // A JPEG with EXIF and other segments before its frame header.
+    const std::string exif = dir + "/exif.jpg";
+    ASSERT_EQ(test::run_program({"convert", "xc:red[40x30!]", "-set", "comment", "hello", exif}).status, 0);
+    EXPECT_EQ(engine::picture_pixels(exif), std::optional<uint64_t>(1200));
+    std::ofstream(dir + "/text.txt") << "not a picture";
+    EXPECT_FALSE(engine::picture_pixels(dir + "/text.txt"));
+    std::ofstream(dir + "/cut.png", std::ios::binary) << "\x89PNG\r\n";
+    EXPECT_FALSE(engine::picture_pixels(dir + "/cut.png"));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "test_routes.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "convert/paths.h"
+
+namespace tram::test {
+
+const RouteTable& engine_test_routes() {
+    static const RouteTable table = [] {
+        RouteTable t = default_routes();
+        RouteFn real = t.find(1, 1)->run;
+        t.set(1, 1, "the imaging library", [real](BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+            const std::string base = paths::base_name(f.displaySource);
+            if (base.rfind("crash", 0) == 0) {
+                std::ofstream(f.target) << "half a picture";
+                std::abort();
+            }
+            if (base.rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return real(s, st, h, f);
+        });
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace tram::test
