@@ -163,15 +163,20 @@ void preview_picture(PreviewInfo& info, const std::string& source, SourceRoute r
 
 }  // namespace
 
-std::string source_type_label(const std::string& path) {
+std::string source_type_label(const std::string& path, std::optional<TargetKind> kind) {
     std::string ext = paths::extension_of(path);
     if (strncasecmp(ext.c_str(), ".aif", 4) == 0) ext = ".aif";
-    for (const auto& entry : source_filter_entries()) {
-        if (entry.collective) continue;
-        for (const auto& pattern : entry.patterns)
-            if (pattern.size() > 1 && strcasecmp(pattern.c_str() + 1, ext.c_str()) == 0) return entry.label;
+    const auto& entries = source_filter_entries();
+    std::string first;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].collective) continue;
+        for (const auto& pattern : entries[i].patterns) {
+            if (pattern.size() < 2 || strcasecmp(pattern.c_str() + 1, ext.c_str()) != 0) continue;
+            if (!kind || target_kind_for_filter(static_cast<int>(i) + 1) == *kind) return entries[i].label;
+            if (first.empty()) first = entries[i].label;
+        }
     }
-    return {};
+    return first;
 }
 
 PreviewInfo decode_preview(const std::string& source, const std::string& folder,
@@ -190,7 +195,11 @@ PreviewInfo decode_preview(const std::string& source, const std::string& folder,
     }
     info.fileSize = static_cast<qint64>(st.st_size);
     const SourceRoute route = classify_source(source, 0);
-    if (route == kText) preview_text(info, source, limits);
+    if (route == kText) {
+        // Shown as text: the source type that converts text to text.
+        info.format = q(source_type_label(source, TargetKind::Text));
+        preview_text(info, source, limits);
+    }
     else if (route == kSound || route == kMpegAudio) preview_sound(info, source, folder, installFolder, limits);
     else preview_picture(info, source, route, folder, installFolder, limits);
     return info;

@@ -163,6 +163,7 @@ TEST_F(PreviewModelTest, TextShowsItsFirstLinesAndLineEnds) {
     ASSERT_EQ(t.kind, Kind::Text);
     EXPECT_EQ(t.lines, QStringList({"first line", "second line"}));
     EXPECT_EQ(t.lineEnding, preview::LineEnding::Dos);
+    EXPECT_EQ(t.format, "TXT - text files -> text");
 }
 
 TEST_F(PreviewModelTest, DamagedFilesGiveTheBatchReason) {
