@@ -181,8 +181,18 @@ bool decoded_to_bmp(const std::string& data, const char* coder, const std::strin
     if (image && image->columns > 0 && image->rows > 0 && image->columns <= 32768 && image->rows <= 32768 &&
         image->columns * image->rows <= kMaxPixels) {
         const int w = int(image->columns), h = int(image->rows);
-        std::vector<uint8_t> rgba(size_t(w) * h * 4);
-        if (ExportImagePixels(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, rgba.data(), exception)) {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4, 255);
+        // A picture without an alpha channel has none to export: its opacity field is not
+        // set by every coder, so only its colours are taken and it stays opaque.
+        const bool alpha = image->matte != MagickFalse;
+        std::vector<uint8_t> rgb(alpha ? 0 : size_t(w) * h * 3);
+        bool exported = alpha ? ExportImagePixels(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel,
+                                                  rgba.data(), exception) != MagickFalse
+                              : ExportImagePixels(image, 0, 0, image->columns, image->rows, "RGB", CharPixel,
+                                                  rgb.data(), exception) != MagickFalse;
+        for (size_t i = 0; exported && !alpha && i < size_t(w) * h; ++i)
+            for (int c = 0; c < 3; ++c) rgba[4 * i + c] = rgb[3 * i + c];
+        if (exported) {
             Rgb picture(w, h);
             for (size_t i = 0; i < size_t(w) * h; ++i) {
                 const unsigned a = rgba[4 * i + 3];

@@ -2,6 +2,8 @@
 // picture of their presentation or native data; damaged ones write nothing.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <map>
 
@@ -157,6 +159,28 @@ TEST_F(Scrap, BitmapPresentationAndPackagedPicturesAreTakenOut) {
         EXPECT_EQ(size_of(bmp), c.size) << c.name;
         EXPECT_EQ(pixel(bmp, c.x, c.y), c.colour) << c.name;
     }
+}
+
+// A 1-bit Paintbrush picture has no alpha channel: what it converts to must not depend on
+// what the allocator left in memory.
+TEST_F(Scrap, OneBitPaintbrushPictureIsTheSameWhateverMemoryHeld) {
+    ASSERT_TRUE(magick({"-size", "9x5", "xc:white", "-fill", "black", "-draw", "point 8,4", "-type", "Bilevel",
+                        "BMP3:" + at("mono.bmp")}));
+    std::string native;
+    put32(native, uint32_t(read_bytes(dir_ / "mono.bmp").size()));
+    Compound file{{{std::string("\x01Ole10Native", 13), native + read_bytes(dir_ / "mono.bmp")}}};
+    const std::string bytes = file.bytes();
+    std::string written[2];
+    for (int fill : {0, 65}) {
+        mallopt(M_PERTURB, fill);
+        const std::string name = "mono" + std::to_string(fill);
+        ASSERT_EQ(convert(name, bytes), 1) << fill;
+        EXPECT_EQ(pixel(at(name + ".bmp"), 0, 0), "255,255,255") << fill;
+        EXPECT_EQ(pixel(at(name + ".bmp"), 8, 4), "0,0,0") << fill;
+        written[fill ? 1 : 0] = read_bytes(dir_ / (name + ".bmp"));
+    }
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(written[0], written[1]);
 }
 
 TEST_F(Scrap, MetafilePresentationIsDrawn) {

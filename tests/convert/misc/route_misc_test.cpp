@@ -3,6 +3,8 @@
 // the Tmmisc pre-conversions and the Spectrum targets.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cstring>
 
@@ -297,6 +299,16 @@ TEST_F(MiscBatch, MetafilesAreDrawnAtTheirSize) {
     EXPECT_EQ(pixel((out() / "card.png").string(), 10, 30), "255,0,0");
     EXPECT_EQ(pixel((out() / "card.png").string(), 110, 30), "255,255,255");
     EXPECT_EQ(r.result, 1);
+}
+
+// Bounds at the end of the integer range: the file fails with its real size, nothing wraps.
+TEST_F(MiscBatch, EnhancedMetafileWithHugeBoundsFails) {
+    write_bytes(dir_ / "huge.emf", red_left_half_emf(INT_MAX, INT_MAX));
+    BatchResult r = convert({dir_ / "huge.emf"}, "PNG");
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_NE(r.files[0].reason.find("2147483648 x 2147483648"), std::string::npos) << r.files[0].reason;
+    EXPECT_TRUE(out_files().empty());
 }
 
 TEST_F(MiscBatch, CancelInTheWmfPromptSkipsTheFile) {
