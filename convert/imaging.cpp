@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "common/imaging_name.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tram {
@@ -143,7 +144,7 @@ int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::s
     }
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
-    info.filename = sourcePath;
+    info.filename = imaging_name("", sourcePath);
     tmgraph::Image* images = tmgraph::ReadImage(&info);
     if (images == nullptr) return kImagingNothing;
     const auto frames = static_cast<unsigned>(tmgraph::GetImageListLength(images));
@@ -166,6 +167,9 @@ std::string unreadable_batch_text(const std::string& path) {
 int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                     bool reportProgress) {
     route.reason.clear();
+    route.warning.clear();
+    // Pixel caches and whatever the library leaves go with the batch's work folder.
+    tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);
 
     tmgraph::ImageInfo info;
@@ -210,9 +214,10 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
         const std::string& e = args[i];
         if (e.size() < 2 || (e[0] != '-' && e[0] != '+')) {
             info.filename = e;
-            lastTried = e;
+            lastTried = imaging_file_of(e);
             tmgraph::Image* read = tmgraph::ReadImage(&info);
             if (read != nullptr) {
+                if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
                 route.batch.multiFrameCount = static_cast<int>(tmgraph::GetImageListLength(read));
                 tmgraph::MogrifyImages(&info, i, argv, &read);
                 images = tmgraph::AppendImageList(images, read);

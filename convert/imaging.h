@@ -27,6 +27,7 @@ struct ImagingRoute {
     MpegEncoder* encoder = nullptr;  // nullptr: Tmmpeg
     ColourNamer namer;               // empty: the imaging library's names
     std::string reason;              // why nothing was written, when known
+    std::string warning;             // what a decoder warned about in a file it still read
 };
 
 // 1 when the output was written, 0 when nothing was (unreadable input after the user's

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "common/imaging_name.h"
 #include "convert/mpeg_param.h"
 #include "convert/paths.h"
 #include "tmgraph/tmgraph.h"
@@ -25,15 +26,23 @@ struct Builder {
         add(option);
         add(std::move(value));
     }
-    std::string fmt(const char* prefix, const std::string& path) const { return prefix + path; }
+    // prefix: "CODER:" or "".
+    static std::string fmt(const char* prefix, const std::string& path) {
+        std::string coder = prefix;
+        if (!coder.empty()) coder.pop_back();
+        return imaging_name(coder, path);
+    }
     std::string target(const char* prefix = "") const { return fmt(prefix, in.targetPath); }
     // "<prefix><F>/<N>%04d.<ext>"
     std::string frames(const char* ext, const char* prefix = "") const {
-        return prefix + paths::join(in.targetFolder, base + "%04d." + ext);
+        std::string coder = prefix;
+        if (!coder.empty()) coder.pop_back();
+        return imaging_frames_name(coder, paths::join(in.targetFolder, base), "%04d", std::string(".") + ext);
     }
+    void source(const std::string& path) { add(imaging_source_spec(path)); }
     void others() {  // SelectionList entries 2 to n
         if (in.selection == nullptr) return;
-        for (std::size_t i = 1; i < in.selection->size(); ++i) add((*in.selection)[i]);
+        for (std::size_t i = 1; i < in.selection->size(); ++i) source((*in.selection)[i]);
     }
     static std::string number(long long v) { return std::to_string(v); }
     static std::string size(long long w, long long h) { return number(w) + "x" + number(h); }
@@ -182,7 +191,7 @@ void pdf(Builder& b) {
         b.out.args = replaced;
         b.add("-adjoin");
         if (b.in.selection)
-            for (const std::string& e : *b.in.selection) b.add(e);
+            for (const std::string& e : *b.in.selection) b.source(e);
     }
     b.add("-compression", pdf_compression(m.compression));
     // The resolution fields set the picture's size on the page; 0 keeps its own.
@@ -224,14 +233,16 @@ void ppm(Builder& b) {
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
-    b.add(b.in.extractAll ? mpeg_frame_pattern(b.in.tempFolder) : b.target("PPM:"));
+    // The frames the MPEG encoder reads (mpeg_frame_pattern names them in its parameters).
+    b.add(b.in.extractAll ? imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm")
+                          : b.target("PPM:"));
 }
 
 void logo(Builder& b) {
     b.add("-geometry", Builder::size(320, 400) + "!");
     b.add("-colors", Builder::number(256));
     const char* name = b.in.targetCode == 77 ? "logow.sys" : b.in.targetCode == 78 ? "logos.sys" : "logo.sys";
-    b.add("BMP:" + paths::join(b.in.targetFolder, name));
+    b.add(Builder::fmt("BMP:", paths::join(b.in.targetFolder, name)));
 }
 
 void tga(Builder& b) {
@@ -325,15 +336,15 @@ std::string transparent_colour_name(uint32_t colorref, const ColourNamer& namer)
 
 std::string imaging_source_spec(const std::string& sourcePath) {
     const std::string ext = paths::extension_of(sourcePath);
-    if (ext.size() >= 4 && strncasecmp(ext.c_str(), ".kdc", 4) == 0) return "TIFF:" + sourcePath;
-    return sourcePath;
+    if (ext.size() >= 4 && strncasecmp(ext.c_str(), ".kdc", 4) == 0) return imaging_name("TIFF", sourcePath);
+    return imaging_name("", sourcePath);
 }
 
 ImagingArgs build_imaging_args(const ImagingArgsInput& in, const ColourNamer& namer) {
     static const Settings kEmpty{};
     Builder b{in, in.settings ? *in.settings : kEmpty, {}, paths::base_name(in.sourcePath)};
     b.add("Tramorine");
-    b.add(imaging_source_spec(in.sourcePath));
+    b.source(in.sourcePath);
     if (in.targetCode == 24) {
         gif(b, namer);
     } else if (in.targetCode == 62 || in.targetCode == 134) {

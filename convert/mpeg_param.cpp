@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/imaging_name.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
 #include "tmgraph/tmgraph.h"
@@ -157,7 +158,7 @@ int mpeg_encode(const Settings& settings, const BatchState& batch, const std::st
     if (batch.selection.paths.empty()) return 0;
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
-    info.filename = batch.selection.paths.front();
+    info.filename = imaging_name("", batch.selection.paths.front());
     tmgraph::Image* first = tmgraph::ReadImage(&info);
     if (first == nullptr) return 0;
     const auto width = static_cast<unsigned>(tmgraph::ImageColumns(first));

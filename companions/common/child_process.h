@@ -9,24 +9,42 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "common/checked_write.h"
 
 extern char** environ;
 
 namespace tram {
 
+// Set from a signal handler or the window when the user stops the batch: a running child
+// and everything it started are killed at once instead of at the end of its time limit.
+inline std::atomic<bool>& child_stop_flag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+inline void request_child_stop() { child_stop_flag().store(true); }
+inline void clear_child_stop() { child_stop_flag().store(false); }
+inline bool child_stop_requested() { return child_stop_flag().load(); }
+
 struct ChildRun {
     bool started = false;
     bool timedOut = false;
+    bool stopped = false;   // killed because the user stopped the batch
     int exitCode = -1;      // -1 unless the child exited normally
+    int writeError = 0;     // errno of a failed write of its standard output to the file
     std::string errorText;  // its standard error, cut to a few kilobytes
 
-    bool succeeded() const { return started && !timedOut && exitCode == 0; }
+    bool succeeded() const { return started && !timedOut && !stopped && writeError == 0 && exitCode == 0; }
     // What went wrong, in a line for a summary.
     std::string failure(const std::string& program) const {
         if (!started) return program + " could not be started";
+        if (writeError != 0) return write_failure_text(writeError);
+        if (stopped) return program + " was stopped";
         if (timedOut) return program + " did not finish in time";
         // Programs say what went wrong last, after any progress lines.
         std::string why = program + " failed", text = errorText;
@@ -38,25 +56,44 @@ struct ChildRun {
 };
 
 // argv[0] is looked up in PATH. inputPath "" reads /dev/null; with outputPath "" the
-// standard output is kept with the standard error (programs that report on it).
+// standard output is kept with the standard error (programs that report on it). Otherwise
+// the child writes into a pipe that is copied into outputPath here with checked writes:
+// a program that ignores its own write errors cannot leave a short file reported whole.
+// How a child's standard output reaches outputPath.
+enum class ChildOutput {
+    Pipe,  // through a pipe, copied with checked writes
+    File,  // the file itself, for programs that seek in their output; checked for a full disk after
+};
+
 inline ChildRun run_child(const std::vector<std::string>& argv, const std::string& inputPath,
-                          const std::string& outputPath, std::chrono::milliseconds limit) {
+                          const std::string& outputPath, std::chrono::milliseconds limit,
+                          ChildOutput mode = ChildOutput::Pipe) {
     ChildRun run;
     if (argv.empty()) return run;
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
-    int errPipe[2];
+    int errPipe[2], outPipe[2] = {-1, -1};
     if (::pipe2(errPipe, O_CLOEXEC) != 0) return run;
+    int outFile = -1;
+    if (!outputPath.empty()) {
+        outFile = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (outFile < 0 || (mode == ChildOutput::Pipe && ::pipe2(outPipe, O_CLOEXEC) != 0)) {
+            run.writeError = errno;
+            if (outFile >= 0) ::close(outFile);
+            ::close(errPipe[0]);
+            ::close(errPipe[1]);
+            run.started = true;  // the failure is the output file's, not the program's
+            return run;
+        }
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(),
                                      O_RDONLY, 0);
-    if (outputPath.empty())
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, outputPath.empty() ? errPipe[1] : outPipe[1] >= 0 ? outPipe[1] : outFile,
+                                     1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     // Its own process group, so a time-out kills whatever it started as well.
     posix_spawnattr_t attr;
@@ -68,47 +105,65 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(errPipe[1]);
-    if (rc != 0) {
+    if (outPipe[1] >= 0) ::close(outPipe[1]);
+    auto close_all = [&] {
         ::close(errPipe[0]);
+        if (outPipe[0] >= 0) ::close(outPipe[0]);
+    };
+    if (rc != 0) {
+        close_all();
+        if (outFile >= 0) ::close(outFile);
         return run;
     }
     run.started = true;
 
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    bool pipeOpen = true, exited = false;
+    bool errOpen = true, outOpen = outPipe[0] >= 0, exited = false, killed = false;
+    char buffer[1 << 16];
+    // Reads what is ready on both pipes, waiting up to wait ms; 0 when nothing came, -1 once
+    // both are closed, else 1.
+    auto drain = [&](int wait) {
+        pollfd fds[2] = {{errOpen ? errPipe[0] : -1, POLLIN, 0}, {outOpen ? outPipe[0] : -1, POLLIN, 0}};
+        if (::poll(fds, 2, wait) <= 0) return 0;
+        if (fds[0].revents) {
+            const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
+            if (n <= 0) errOpen = false;
+            else if (run.errorText.size() < 4096)
+                run.errorText.append(buffer, static_cast<size_t>(std::min<ssize_t>(n, 4096)));
+        }
+        if (fds[1].revents) {
+            const ssize_t n = ::read(outPipe[0], buffer, sizeof buffer);
+            if (n <= 0) outOpen = false;
+            else if (run.writeError == 0 && !write_all(outFile, buffer, static_cast<size_t>(n)))
+                run.writeError = errno;
+        }
+        return errOpen || outOpen ? 1 : -1;
+    };
     while (!exited) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            run.timedOut = true;
+        if (std::chrono::steady_clock::now() >= deadline) run.timedOut = true;
+        if (child_stop_requested()) run.stopped = true;
+        if (run.timedOut || run.stopped || run.writeError != 0) {
+            killed = true;
             break;
         }
-        if (pipeOpen) {
-            pollfd fd{errPipe[0], POLLIN, 0};
-            if (::poll(&fd, 1, 20) > 0) {
-                char buffer[1024];
-                ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-                if (n <= 0) pipeOpen = false;
-                else if (run.errorText.size() < 4096) run.errorText.append(buffer, static_cast<size_t>(n));
-            }
-        } else {
-            ::usleep(5000);
-        }
+        if (!(errOpen || outOpen) || drain(20) < 0) ::usleep(5000);
         exited = ::waitpid(pid, &status, WNOHANG) == pid;
     }
-    // What it wrote just before it exited.
-    for (pollfd fd{errPipe[0], POLLIN, 0}; exited && pipeOpen && ::poll(&fd, 1, 0) > 0;) {
-        char buffer[1024];
-        ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        if (run.errorText.size() < 4096) run.errorText.append(buffer, static_cast<size_t>(n));
-    }
-    if (run.timedOut) {
+    if (killed) {
         ::kill(-pid, SIGKILL);
         ::waitpid(pid, &status, 0);
-    } else if (WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
+    } else {
+        // What it wrote just before it exited; a process it left behind holding the pipes
+        // open is ended once they stay quiet.
+        while ((errOpen || outOpen) && drain(200) > 0) {}
+        if (errOpen || outOpen) ::kill(-pid, SIGKILL);
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     }
-    ::close(errPipe[0]);
+    close_all();
+    // A program that writes the file itself and ignores a failed write exits 0 all the same.
+    if (outFile >= 0 && mode == ChildOutput::File && run.succeeded()) run.writeError = probe_write_error(outFile);
+    if (outFile >= 0 && !sync_and_close(outFile) && run.writeError == 0) run.writeError = errno;
     return run;
 }
 
@@ -127,8 +182,9 @@ struct CompanionState {
     void set_limit(int milliseconds) {
         limit = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kDefaultLimit;
     }
-    ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out) const {
-        return run_child(argv, in, out, limit);
+    ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
+                 ChildOutput mode = ChildOutput::Pipe) const {
+        return run_child(argv, in, out, limit, mode);
     }
 };
 

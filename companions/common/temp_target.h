@@ -1,12 +1,17 @@
 #pragma once
 // A companion never leaves a partial target: it writes to a unique temporary name in the
 // target's own folder (same file system, so the final rename is atomic) and renames it over
-// the target only once the whole file is written. Destroying an uncommitted TempTarget
-// removes the temporary file, so an existing target stays intact on failure.
-#include <cstdio>
-#include <string>
+// the target only once the whole file is written and flushed. Destroying an uncommitted
+// TempTarget removes the temporary file, so an existing target stays intact on failure.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "common/checked_write.h"
 
 namespace tram {
 
@@ -21,14 +26,16 @@ public:
             folder = slash == 0 ? "/" : target_.substr(0, slash);
         std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
         int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-        if (fd >= 0) {
-            // mkstemps creates 0600; the target gets the mode any new file would get.
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-            ::close(fd);
-            temp_ = pattern;
+        if (fd < 0) {
+            error_ = errno;
+            return;
         }
+        // mkstemps creates 0600; the target gets the mode any new file would get.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        ::close(fd);
+        temp_ = pattern;
     }
     // The temporary file takes the name innerName, in a private folder beside the target:
     // for writers that store the file's own name in it (a PDF's Title).
@@ -57,31 +64,56 @@ public:
     }
 
     bool ok() const { return !temp_.empty(); }
+    // The private folder of the innerName form ("" otherwise).
+    const std::string& folder() const { return folder_; }
     const std::string& path() const { return temp_; }
 
-    // Moves the finished temporary file over the target. false leaves the target as it was.
+    // Writes bytes as the whole content of the temporary file, checked to the last byte.
+    bool write(const std::string& bytes) {
+        if (temp_.empty()) return false;
+        const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0) return fail(errno);
+        const bool written = write_all(fd, bytes.data(), bytes.size());
+        const int error = errno;
+        if (!sync_and_close(fd)) return fail(errno);
+        return written || fail(error);
+    }
+
+    // Moves the finished temporary file over the target once it is flushed to the disk.
+    // false leaves the target as it was; failure() then says why.
     bool commit() {
-        if (temp_.empty() || std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        if (temp_.empty()) return false;
+        const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || !sync_and_close(fd)) return fail(errno);
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
         committed_ = true;
         return true;
     }
+
+    // Records a write failure of the code that filled the file (an errno); returns false.
+    bool fail(int error) {
+        if (error_ == 0) error_ = error ? error : EIO;
+        return false;
+    }
+    // Why creating, writing or committing failed ("the disk is full"); empty when nothing did.
+    std::string failure() const { return error_ ? write_failure_text(error_) : std::string(); }
+    int error() const { return error_; }
 
 private:
     std::string target_;
     std::string temp_;
     std::string folder_;  // the private folder of the innerName form
     bool committed_ = false;
+    int error_ = 0;
 };
 
-// Writes bytes as the whole new content of target, through a TempTarget.
-inline bool write_whole_file(const std::string& target, const std::string& bytes) {
+// Writes bytes as the whole new content of target, through a TempTarget. why, when given,
+// receives the reason of a failure.
+inline bool write_whole_file(const std::string& target, const std::string& bytes, std::string* why = nullptr) {
     TempTarget temp(target);
-    if (!temp.ok()) return false;
-    std::FILE* out = std::fopen(temp.path().c_str(), "wb");
-    if (!out) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    written = std::fclose(out) == 0 && written;
-    return written && temp.commit();
+    const bool ok = temp.write(bytes) && temp.commit();
+    if (!ok && why) *why = temp.failure().empty() ? "cannot write " + target : temp.failure();
+    return ok;
 }
 
 }  // namespace tram

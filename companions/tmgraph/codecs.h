@@ -18,6 +18,9 @@ namespace tmgraph::detail {
 bool write_file(const std::string& magick, const std::string& path, ::Image* images,
                 ::ImageInfo* ii, ExceptionInfo* exception);
 
+// PostScript, EPS and PDF through our Ghostscript child (ghostscript.cpp).
+::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+
 // Our codecs.
 ::Image* read_digifax(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii,

@@ -1,5 +1,7 @@
 #include "coders.h"
 
+#include "common/imaging_name.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -114,7 +116,7 @@ const CoderRow* row_for_extension(const std::string& path) {
 
 Resolved resolve_name(const std::string& name) {
     Resolved r;
-    r.path = name;
+    r.pattern = name;
     // A prefix is two or more letters and digits before the first colon, and never the
     // start of a path ("/a:b" has none).
     auto colon = name.find(':');
@@ -124,13 +126,13 @@ Resolved resolve_name(const std::string& name) {
                                 [](unsigned char c) { return std::isalnum(c) != 0; });
         if (word) {
             r.prefix = upper(head);
-            r.path = name.substr(colon + 1);
+            r.pattern = name.substr(colon + 1);
             for (const CoderRow& row : kCoders)
                 if (r.prefix == row.prefix) r.row = &row;
-            return r;
         }
     }
-    r.row = row_for_extension(name);
+    r.path = tram::unescape_imaging_percent(r.pattern);
+    if (r.prefix.empty()) r.row = row_for_extension(r.path);
     return r;
 }
 

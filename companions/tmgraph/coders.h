@@ -20,7 +20,8 @@ struct CoderRow {
 struct Resolved {
     const CoderRow* row = nullptr;  // nullptr: the library decides by itself
     std::string prefix;             // the prefix as written (upper case), empty when none
-    std::string path;               // the name without the prefix
+    std::string pattern;            // the name without the prefix, "%%" and frame patterns as written
+    std::string path;               // the file it means: pattern with each "%%" made "%"
 };
 
 Resolved resolve_name(const std::string& name);

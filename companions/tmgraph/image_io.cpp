@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "codecs.h"
 #include "common/temp_target.h"
+#include "library_file.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tmgraph {
@@ -37,21 +39,35 @@ void copy_text(char* field, std::size_t size, const std::string& text) {
     std::snprintf(field, size, "%s", text.c_str());
 }
 
-// Replaces the first "%d" or "%0Nd" of name with the scene number; false when none.
-bool expand_scene(const std::string& name, std::size_t scene, std::string* out) {
-    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-        if (name[i] != '%') continue;
-        std::size_t j = i + 1;
-        while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) ++j;
-        if (j < name.size() && name[j] == 'd' && j - i <= 4) {
-            std::string format = name.substr(i, j - i + 1);
-            char number[32];
-            std::snprintf(number, sizeof number, format.c_str(), static_cast<int>(scene));
-            *out = name.substr(0, i) + number + name.substr(j + 1);
-            return true;
+// The file of a pattern: its first "%d" or "%0Nd" replaced with the scene number, each
+// "%%" made "%". false when it has no frame number.
+bool expand_scene(const std::string& pattern, std::size_t scene, std::string* out) {
+    std::string name;
+    bool numbered = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            name += pattern[i];
+            continue;
         }
+        if (pattern[i + 1] == '%') {
+            name += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j]))) ++j;
+        if (!numbered && j < pattern.size() && pattern[j] == 'd' && j - i <= 4) {
+            char number[32];
+            std::snprintf(number, sizeof number, pattern.substr(i, j - i + 1).c_str(), static_cast<int>(scene));
+            name += number;
+            numbered = true;
+            i = j;
+            continue;
+        }
+        name += pattern[i];
     }
-    return false;
+    *out = name;
+    return numbered;
 }
 
 bool library_denies(const std::string& magick, PolicyRights rights) {
@@ -73,8 +89,13 @@ bool can_adjoin(const std::string& magick, OwnCodec own) {
 // The writer a name resolves to: our table first, then the library's own choice.
 std::string writer_of(const Resolved& r, const std::string& name) {
     if (r.row != nullptr) return r.row->magick;
+    // The library chooses by the prefix or the extension alone: the rest of the name is a
+    // file, never a coder, a frame number or a frame list.
+    (void)name;
+    const std::string ext = lower_extension(r.path);
+    const std::string probe = r.prefix.empty() ? (ext.empty() ? "image" : "image." + ext) : r.prefix + ":image";
     ::ImageInfo* ii = AcquireImageInfo();
-    copy_text(ii->filename, sizeof ii->filename, name);
+    copy_text(ii->filename, sizeof ii->filename, probe);
     ExceptionInfo* exception = AcquireExceptionInfo();
     ::SetImageInfo(ii, 1, exception);
     std::string magick = ii->magick;
@@ -154,6 +175,25 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
     return true;
 }
 
+// The coder of a file the library is given by descriptor (no extension to go by): as the
+// library would choose for the file's own name, by its extension for formats only a name
+// can tell, else by its first bytes, else by its extension.
+std::string detect_coder(const std::string& libraryPath, const std::string& path, ::ImageInfo* ii,
+                         ExceptionInfo* exception) {
+    std::string ext = lower_extension(path);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const MagickInfo* byName = ext.empty() ? nullptr : GetMagickInfo(ext.c_str(), exception);
+    if (byName != nullptr && byName->format_type == ExplicitFormatType) return byName->name;
+    ::ImageInfo* probe = CloneImageInfo(ii);
+    copy_text(probe->filename, sizeof probe->filename, libraryPath);
+    *probe->magick = '\0';
+    ::SetImageInfo(probe, 0, exception);
+    std::string found = probe->magick;
+    DestroyImageInfo(probe);
+    if (!found.empty() && GetMagickInfo(found.c_str(), exception) != nullptr) return found;
+    return byName != nullptr ? byName->name : "";
+}
+
 }  // namespace
 
 ::ImageInfo* magick_info(const tmgraph::ImageInfo& info) {
@@ -209,7 +249,8 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
             copy_text(p->filename, sizeof p->filename, path);
             copy_text(p->magick, sizeof p->magick, magick);
         }
-        bool ok = encoder(ii, images) != MagickFalse;
+        // Called directly, the coder's write errors are not turned into an exception.
+        bool ok = encoder(ii, images) != MagickFalse && GetBlobError(images) == MagickFalse;
         InheritException(exception, &images->exception);
         return ok && exception->severity < ErrorException;
     }
@@ -231,9 +272,10 @@ bool read_bytes(const std::string& path, std::string* data) {
 }
 
 bool write_bytes(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out.flush());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = tram::write_all(fd, data.data(), data.size());
+    return tram::sync_and_close(fd) && written;
 }
 
 // The PDF writer stores the Title as UTF-16 with a closing NUL but without the byte-order
@@ -273,7 +315,7 @@ int SetImageInfo(ImageInfo* info, int rectify) {
     if (rectify) {
         std::string expanded;
         OwnCodec own = r.row ? r.row->own : OwnCodec::None;
-        if (expand_scene(r.path, 0, &expanded) || info->magick.empty() || !can_adjoin(info->magick, own))
+        if (expand_scene(r.pattern, 0, &expanded) || info->magick.empty() || !can_adjoin(info->magick, own))
             info->adjoin = false;
     }
     return info->magick.empty() ? 0 : 1;
@@ -282,12 +324,23 @@ int SetImageInfo(ImageInfo* info, int rectify) {
 Image* ReadImage(ImageInfo* info) {
     ensure_session();
     clear_error();
+    clear_warning();
     Resolved r = resolve_name(info->filename);
     struct stat st;
-    if (r.prefix.empty() && ::stat(r.path.c_str(), &st) != 0) {
+    const bool isFile = ::stat(r.path.c_str(), &st) == 0;
+    // A prefix with no file is a picture the library makes ("xc:white"), never a path.
+    if (!isFile && (r.prefix.empty() || (!r.path.empty() && r.path[0] == '/'))) {
         set_error(r.path, "no such file");
         return nullptr;
     }
+    // The library reads the file through a descriptor of ours, named with nothing it could
+    // take for a coder, a frame number or a frame list.
+    LibraryFile file(isFile ? r.path : std::string());
+    if (isFile && !file.ok()) {
+        set_error(r.path, std::strerror(errno));
+        return nullptr;
+    }
+    const std::string libraryPath = isFile ? file.name() : r.path;
     ::ImageInfo* ii = magick_info(*info);
     Deadline deadline;
     deadline.attach(ii);
@@ -300,27 +353,36 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && lower_extension(r.path) == "dib") own = OwnCodec::PackedDib;
-    if (r.prefix.empty() && !r.row) {
-        // Let the library name the format from the first bytes, then route the PostScript
-        // family through the gateway.
-        ::ImageInfo* probe = CloneImageInfo(ii);
-        copy_text(probe->filename, sizeof probe->filename, r.path);
-        ::SetImageInfo(probe, 0, exception);
-        if (is_postscript_family(probe->magick)) magick = probe->magick;
-        DestroyImageInfo(probe);
-    } else if (r.prefix.empty() && r.row && is_postscript_family(r.row->magick) && own == OwnCodec::None) {
-        magick = r.row->magick;
-    }
-    switch (own) {
+    if (magick.empty() && isFile) magick = detect_coder(libraryPath, r.path, ii, exception);
+    if (own == OwnCodec::None && is_postscript_family(magick))
+        images = read_postscript(r.path, ii, exception);
+    else switch (own) {
         case OwnCodec::Digifax: images = read_digifax(r.path, ii, exception); break;
         case OwnCodec::P7: images = read_p7(r.path, exception); break;
         case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
         case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
-        case OwnCodec::None: images = read_file(magick, r.path, ii, exception); break;
+        case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
+    }
+    if (images != nullptr) {
+        // What the library was given is not the user's file name.
+        for (::Image* p = images; p; p = p->next) {
+            copy_text(p->filename, sizeof p->filename, r.path);
+            copy_text(p->magick_filename, sizeof p->magick_filename, r.path);
+        }
+    }
+    if (images != nullptr && exception->severity >= WarningException && exception->severity < ErrorException)
+        set_warning(exception->reason ? exception->reason : "the decoder warned");
+    // A file of a format the library reads that its coder could not finish.
+    const bool damaged = exception->severity == CorruptImageError || exception->severity == CorruptImageFatalError;
+    if (images == nullptr && damaged && exception->reason) {
+        std::string why = exception->reason;
+        if (exception->description) why += std::string(" (") + exception->description + ")";
+        set_error(r.path, damaged_text(why));
     }
     if (images == nullptr) {
-        if (!take_exception(r.path, exception) && LastError().empty())
+        if (LastError().empty() && !take_exception(r.path, exception))
             set_error(r.path, deadline.expired() ? "time limit exceeded" : "cannot be read");
+        replace_error_text(libraryPath, r.path);
     } else {
         if (!info->delay.empty()) {
             for (::Image* p = images; p; p = p->next) p->delay = std::strtoul(info->delay.c_str(), nullptr, 10);
@@ -346,7 +408,7 @@ int WriteImage(ImageInfo* info, Image* image) {
     }
     OwnCodec own = r.row ? r.row->own : OwnCodec::None;
     std::string name = r.path;
-    bool numbered = expand_scene(r.path, first->scene, &name);
+    bool numbered = expand_scene(r.pattern, first->scene, &name);
     bool adjoin = info->adjoin && !numbered && can_adjoin(magick, own);
 
     ::Image* images = adjoin ? CloneImageList(first, &first->exception)
@@ -409,26 +471,39 @@ int WriteImage(ImageInfo* info, Image* image) {
     const std::string titleName = (info->title.empty() ? base : info->title) + (ext.empty() ? "" : "." + ext);
     tram::TempTarget temp = titled ? tram::TempTarget(name, titleName, true)
                                    : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
-    bool ok = temp.ok();
-    if (!ok) set_error(name, "cannot create a file in the target folder");
+    // The library writes the temporary file through a descriptor of ours: nothing in the
+    // target's name or folder is taken for a coder, a frame number or a frame list.
+    const LibraryFile file(temp.ok() ? temp.path() : std::string(), true);
+    bool ok = file.ok();
+    if (!ok) set_error(name, temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
+    // A PDF takes its Title from the last part of the name it is given: that part is the
+    // title, the folder before it a descriptor of ours.
+    const LibraryFile privateFolder(titled && ok ? temp.folder() : std::string());
+    const std::string out = titled ? privateFolder.name() + "/" + titleName : file.name();
     if (ok) {
         switch (own) {
-            case OwnCodec::Digifax: ok = write_digifax(temp.path(), images, adjoin, ii, exception); break;
-            case OwnCodec::P7: ok = write_p7(temp.path(), images, exception); break;
-            case OwnCodec::Ept: ok = write_ept(temp.path(), images, ii, exception); break;
+            case OwnCodec::Digifax: ok = write_digifax(out, images, adjoin, ii, exception); break;
+            case OwnCodec::P7: ok = write_p7(out, images, exception); break;
+            case OwnCodec::Ept: ok = write_ept(out, images, ii, exception); break;
             case OwnCodec::PackedDib:  // a way of reading only
-            case OwnCodec::None: ok = write_file(magick, temp.path(), images, ii, exception); break;
+            case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
         }
         struct stat st;
         if (ok && (::stat(temp.path().c_str(), &st) != 0 || st.st_size == 0)) ok = false;
-        if (ok && titled) ok = mend_pdf_title(temp.path());
-        if (ok && !temp.commit()) {
+        if (!ok) {
+            if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
+        } else if (titled && !mend_pdf_title(temp.path())) {
             ok = false;
-            set_error(name, "cannot rename the finished file onto the target");
+        } else if (!temp.commit()) {
+            ok = false;
+            set_error(name, temp.failure());
         }
         if (!ok && LastError().empty() && !take_exception(name, exception))
             set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);
-        if (!ok) replace_error_text(temp.path(), name);  // name the target, not the temporary file
+        if (!ok) {  // name the target, not the temporary file
+            replace_error_text(out, name);
+            replace_error_text(temp.path(), name);
+        }
     }
     DestroyExceptionInfo(exception);
     DestroyImageInfo(ii);

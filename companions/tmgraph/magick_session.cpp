@@ -1,9 +1,11 @@
 #include "magick_session.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 #include "coders.h"
+#include "common/child_process.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tmgraph {
@@ -19,9 +21,29 @@ void keep_warning(const ExceptionType, const char* reason, const char* descripti
     warnings += reason;
     if (description && *description) warnings += std::string(" (") + description + ")";
 }
+thread_local std::string last_warning;
+std::mutex temporary_mutex;
+std::string temporary_path;  // empty: TMPDIR
 }
 
 const std::string& LastError() { return last_error; }
+const std::string& LastWarning() { return last_warning; }
+
+void SetTemporaryFolder(const std::string& folder) {
+    detail::ensure_session();
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    {
+        std::lock_guard<std::mutex> lock(temporary_mutex);
+        temporary_path = path;
+    }
+    // The library's pixel caches and its own temporary files (magick-*) go there too, so
+    // they leave with the folder.
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    if (path.empty()) DeleteImageRegistry("temporary-path");
+    else SetImageRegistry(StringRegistryType, "temporary-path", path.c_str(), exception);
+    DestroyExceptionInfo(exception);
+}
 
 namespace detail {
 namespace {
@@ -83,6 +105,27 @@ void ensure_session() {
     });
 }
 
+std::string damaged_text(const std::string& why) { return "the file is damaged or truncated (" + why + ")"; }
+void set_warning(const std::string& text) { last_warning = text; }
+void clear_warning() { last_warning.clear(); }
+
+std::string temporary_folder() {
+    {
+        std::lock_guard<std::mutex> lock(temporary_mutex);
+        if (!temporary_path.empty()) return temporary_path;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::chrono::milliseconds operation_limit() {
+    const char* text = std::getenv("TRAMORINE_STEP_SECONDS");
+    const long long seconds = text ? std::atoll(text) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds : kOperationSeconds);
+}
+
 void set_error(const std::string& what, const std::string& reason) {
     last_error = "Tmgraph: " + what + ": " + reason;
     if (!warnings.empty() && reason.find(warnings) == std::string::npos) last_error += " (" + warnings + ")";
@@ -106,12 +149,12 @@ bool take_exception(const std::string& what, const ExceptionInfo* exception) {
     return true;
 }
 
-Deadline::Deadline() : end_ms_(now_ms() + kOperationSeconds * 1000) {}
+Deadline::Deadline() : end_ms_(now_ms() + operation_limit().count()) {}
 void Deadline::attach(::ImageInfo* info) { SetImageInfoProgressMonitor(info, deadline_monitor, this); }
 void Deadline::attach(::Image* images) {
     for (::Image* p = images; p != nullptr; p = p->next) SetImageProgressMonitor(p, deadline_monitor, this);
 }
-bool Deadline::expired() const { return now_ms() > end_ms_; }
+bool Deadline::expired() const { return now_ms() > end_ms_ || tram::child_stop_requested(); }
 
 }  // namespace detail
 }  // namespace tmgraph

@@ -3,6 +3,7 @@
 // helpers that turn the library's exceptions into LastError texts.
 #include <magick/MagickCore.h>
 
+#include <chrono>
 #include <string>
 
 namespace tmgraph::detail {
@@ -15,6 +16,19 @@ void set_error(const std::string& what, const std::string& reason);
 void clear_error();
 // Replaces every occurrence of from in the recorded reason with to.
 void replace_error_text(const std::string& from, const std::string& to);
+// "the file is damaged or truncated (<why>)": a file of a format we read that its decoder
+// could not finish.
+std::string damaged_text(const std::string& why);
+// Records what a decoder warned about while it still gave a picture (LastWarning).
+void set_warning(const std::string& text);
+void clear_warning();
+
+// The folder for the library's own temporary files and our pages (set by
+// SetTemporaryFolder, else TMPDIR, else /tmp), without a trailing "/".
+std::string temporary_folder();
+// How long one read or write may run: TRAMORINE_STEP_SECONDS when set, else 300 s.
+std::chrono::milliseconds operation_limit();
+
 // Records an exception of error severity; true when there was one.
 bool take_exception(const std::string& what, const ::ExceptionInfo* exception);
 
@@ -32,5 +46,6 @@ private:
 };
 
 inline constexpr long long kOperationSeconds = 300;
+
 
 }  // namespace tmgraph::detail

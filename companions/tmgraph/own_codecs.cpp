@@ -194,10 +194,9 @@ bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception)
     }
     uint32_t offset = le32(data, 4), length = le32(data, 8);
     if (offset > data.size() || length > data.size() - offset) return nullptr;
-    const char* tmp = std::getenv("TMPDIR");
-    tram::TempTarget ps(std::string(tmp && *tmp ? tmp : "/tmp") + "/tmgraph.eps", ".eps");
-    if (!ps.ok() || !write_bytes(ps.path(), data.substr(offset, length))) return nullptr;
-    return read_file("EPS", ps.path(), ii, exception);
+    tram::TempTarget ps(temporary_folder() + "/tmgraph.eps", ".eps");
+    if (!ps.write(data.substr(offset, length))) return nullptr;
+    return read_postscript(ps.path(), ii, exception);
 }
 
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception) {

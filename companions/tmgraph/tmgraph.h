@@ -111,5 +111,11 @@ std::size_t ImageColourCount(Image* image);
 
 // Why the last failing operation of this thread failed (library, file, reason).
 const std::string& LastError();
+// What the last read of this thread warned about although it gave a picture (a truncated
+// file decoded as far as it goes); empty when nothing.
+const std::string& LastWarning();
+// Where the library keeps its pixel caches and temporary files ("" : TMPDIR): the job's work
+// folder, so that whatever a failed or killed conversion leaves goes with it.
+void SetTemporaryFolder(const std::string& folder);
 
 }  // namespace tmgraph

@@ -29,8 +29,12 @@ std::string extension(const std::string& path) {
     return e;
 }
 
+// Writers that seek in their output (a header area skipped, then filled) cannot write into
+// a pipe: they get the file itself.
+bool seeks_in_output(const std::string& program) { return program == "ppmtoneo"; }
+
 tram::ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
-    return g_state.run(argv, in, out);
+    return g_state.run(argv, in, out, seeks_in_output(argv.front()) ? tram::ChildOutput::File : tram::ChildOutput::Pipe);
 }
 
 // BMP is read and written by netpbm as well.

@@ -1,0 +1,33 @@
+#pragma once
+// Inside Tmgraph only: an existing file opened by us and named to the library by its
+// descriptor, so the library reads exactly that file whatever characters its name holds.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/checked_write.h"
+
+namespace tmgraph::detail {
+
+class LibraryFile {
+public:
+    // path "": no file (ok() is false). write: the library writes it (it exists already).
+    explicit LibraryFile(const std::string& path, bool write = false)
+        : fd_(path.empty() ? -1 : ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {}
+    LibraryFile(const LibraryFile&) = delete;
+    LibraryFile& operator=(const LibraryFile&) = delete;
+    ~LibraryFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    // Why writes to the file fail, once the library reported that one did (its errno is gone).
+    int write_error() const { return tram::probe_write_error(fd_); }
+
+private:
+    int fd_;
+};
+
+}  // namespace tmgraph::detail
