@@ -4,7 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "common/leftovers.h"
 
 namespace tram {
 
@@ -17,7 +22,13 @@ std::string system_temp_folder() {
     return folder;
 }
 
+void remove_dead_work_folders() {
+    static std::once_flag once;
+    std::call_once(once, [] { remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true); });
+}
+
 std::optional<WorkFolder> WorkFolder::create(std::string* error) {
+    remove_dead_work_folders();
     std::string pattern = system_temp_folder();
     if (pattern != "/") pattern += '/';
     pattern += "tramorine-XXXXXX";
@@ -27,7 +38,14 @@ std::optional<WorkFolder> WorkFolder::create(std::string* error) {
                      std::strerror(errno);
         return std::nullopt;
     }
-    return WorkFolder(pattern + '/');
+    // Locked for as long as the batch lives: a later start sees it has an owner.
+    const int lock = lock_created(pattern, true);
+    if (lock < 0) {
+        if (error) *error = "Tramorine cannot lock its work folder in " + system_temp_folder();
+        ::rmdir(pattern.c_str());
+        return std::nullopt;
+    }
+    return WorkFolder(pattern + '/', lock);
 }
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
@@ -36,8 +54,11 @@ WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {
             std::error_code ec;
             fs::remove_all(path_, ec);
         }
+        if (lock_ >= 0) ::close(lock_);
         path_ = std::move(other.path_);
+        lock_ = other.lock_;
         other.path_.clear();
+        other.lock_ = -1;
     }
     return *this;
 }
@@ -46,6 +67,7 @@ WorkFolder::~WorkFolder() {
     if (path_.empty()) return;
     std::error_code ec;
     fs::remove_all(path_, ec);
+    if (lock_ >= 0) ::close(lock_);
 }
 
 void WorkFolder::clear() const {

@@ -12,13 +12,20 @@ namespace tram {
 // The system temporary folder ($TMPDIR, else /tmp), without a trailing "/".
 std::string system_temp_folder();
 
+// Removes the work folders of batches whose process is gone (once per process; the first
+// WorkFolder::create does it).
+void remove_dead_work_folders();
+
 class WorkFolder {
 public:
-    // Creates "<system temporary folder>/tramorine-XXXXXX" (mode 0700). nullopt with a
-    // message in *error when it cannot be created.
+    // Creates "<system temporary folder>/tramorine-XXXXXX" (mode 0700), locked as its owner's
+    // for as long as it lives. nullopt with a message in *error when it cannot be created.
     static std::optional<WorkFolder> create(std::string* error);
 
-    WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    WorkFolder(WorkFolder&& other) noexcept : path_(std::move(other.path_)), lock_(other.lock_) {
+        other.path_.clear();
+        other.lock_ = -1;
+    }
     // Removes this folder and takes the other's.
     WorkFolder& operator=(WorkFolder&& other) noexcept;
     WorkFolder(const WorkFolder&) = delete;
@@ -32,8 +39,9 @@ public:
     void clear() const;
 
 private:
-    explicit WorkFolder(std::string path) : path_(std::move(path)) {}
+    WorkFolder(std::string path, int lock) : path_(std::move(path)), lock_(lock) {}
     std::string path_;
+    int lock_;  // the owner's lock on the folder
 };
 
 }  // namespace tram

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "companions/common/leftovers.h"
 #include "companions/common/paths.h"
 
 namespace tram {
@@ -204,7 +205,12 @@ std::string hive_path() {
     return config + "/Tramorine/user.reg";
 }
 
-HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) { load(); }
+HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) {
+    const std::size_t slash = file_.rfind('/');
+    const std::string name = slash == std::string::npos ? file_ : file_.substr(slash + 1);
+    remove_dead_leftovers(folder_of(file_), name + ".", 6, false, false);
+    load();
+}
 
 HiveRegistry::FileStamp HiveRegistry::stamp() const {
     struct stat st {};
@@ -327,8 +333,15 @@ long HiveRegistry::flush() {
     const std::string folder = tram::paths::folder_or_current(file_);
     if (!make_folders(folder)) return kRegError;
     std::string temp = file_ + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    int fd = ::mkstemp(temp.data());
     if (fd < 0) return kRegError;
+    // Locked while it is written: a copy left by a window killed during its save has no
+    // owner, and the next start removes it.
+    if (!take_owner_lock(fd)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return kRegError;
+    }
     bool good = write_all(fd, format(tree_)) && ::fsync(fd) == 0;
     good = (::close(fd) == 0) && good;
     if (good) good = ::rename(temp.c_str(), file_.c_str()) == 0;

@@ -3,6 +3,8 @@
 // target's own folder (same file system, so the final rename is atomic) and renames it over
 // the target only once the whole file is written and flushed. Destroying an uncommitted
 // TempTarget removes the temporary file, so an existing target stays intact on failure.
+// The temporary file is locked as its owner's while the TempTarget lives: one left by a
+// process that died is removed when a later batch writes into the folder.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "common/checked_write.h"
+#include "common/leftovers.h"
 
 namespace tram {
 
@@ -21,34 +24,45 @@ public:
     // the format from the name.
     explicit TempTarget(std::string target, const std::string& suffix = "")
         : target_(std::move(target)) {
-        std::string folder = ".";
-        if (auto slash = target_.rfind('/'); slash != std::string::npos)
-            folder = slash == 0 ? "/" : target_.substr(0, slash);
-        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
-        int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-        if (fd < 0) {
+        const std::string folder = folder_of_target();
+        remove_dead_targets_once(folder);
+        for (int attempt = 0; attempt < 4 && lock_ < 0; ++attempt) {
+            std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
+            const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+            if (fd < 0) {
+                error_ = errno;
+                return;
+            }
+            // mkstemps creates 0600; the target gets the mode any new file would get.
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+            ::close(fd);
+            lock_ = lock_created(pattern, false);
+            if (lock_ >= 0) temp_ = pattern;
+        }
+        if (lock_ < 0 && error_ == 0) error_ = EAGAIN;
+    }
+    // The temporary file takes the name innerName, in a private folder beside the target
+    // (locked as ours): for writers that store the file's own name in it (a PDF's Title).
+    TempTarget(std::string target, const std::string& innerName, bool)
+        : target_(std::move(target)) {
+        const std::string folder = folder_of_target();
+        remove_dead_targets_once(folder);
+        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX";
+        if (innerName.empty() || innerName.find('/') != std::string::npos) {
+            error_ = EINVAL;
+            return;
+        }
+        if (!::mkdtemp(pattern.data())) {
             error_ = errno;
             return;
         }
-        // mkstemps creates 0600; the target gets the mode any new file would get.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        temp_ = pattern;
-    }
-    // The temporary file takes the name innerName, in a private folder beside the target:
-    // for writers that store the file's own name in it (a PDF's Title).
-    TempTarget(std::string target, const std::string& innerName, bool)
-        : target_(std::move(target)) {
-        std::string folder = ".";
-        if (auto slash = target_.rfind('/'); slash != std::string::npos)
-            folder = slash == 0 ? "/" : target_.substr(0, slash);
-        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX";
-        if (innerName.empty() || innerName.find('/') != std::string::npos || !::mkdtemp(pattern.data())) return;
+        lock_ = lock_created(pattern, true);
         std::string path = pattern + "/" + innerName;
-        std::FILE* f = std::fopen(path.c_str(), "wx");
+        std::FILE* f = lock_ >= 0 ? std::fopen(path.c_str(), "wx") : nullptr;
         if (!f) {
+            error_ = lock_ >= 0 ? errno : EAGAIN;
             ::rmdir(pattern.c_str());
             return;
         }
@@ -61,12 +75,13 @@ public:
     ~TempTarget() {
         if (!temp_.empty() && !committed_) std::remove(temp_.c_str());
         if (!folder_.empty()) ::rmdir(folder_.c_str());
+        if (lock_ >= 0) ::close(lock_);
     }
 
     bool ok() const { return !temp_.empty(); }
+    const std::string& path() const { return temp_; }
     // The private folder of the innerName form ("" otherwise).
     const std::string& folder() const { return folder_; }
-    const std::string& path() const { return temp_; }
 
     // Writes bytes as the whole content of the temporary file, checked to the last byte.
     bool write(const std::string& bytes) {
@@ -100,11 +115,18 @@ public:
     int error() const { return error_; }
 
 private:
+    std::string folder_of_target() const {
+        if (auto slash = target_.rfind('/'); slash != std::string::npos)
+            return slash == 0 ? "/" : target_.substr(0, slash);
+        return ".";
+    }
+
     std::string target_;
     std::string temp_;
     std::string folder_;  // the private folder of the innerName form
     bool committed_ = false;
     int error_ = 0;
+    int lock_ = -1;  // the owner's lock on the temporary file (or the private folder)
 };
 
 // Writes bytes as the whole new content of target, through a TempTarget. why, when given,

@@ -12,6 +12,7 @@
 
 #include "codecs.h"
 #include "common/child_process.h"
+#include "common/leftovers.h"
 #include "library_file.h"
 
 namespace tmgraph::detail {
@@ -48,10 +49,17 @@ std::string resolution_of(const ::ImageInfo* ii) {
     return std::to_string(static_cast<int>(g.rho)) + "x" + std::to_string(static_cast<int>(y));
 }
 
-// A folder of ours for the pages, in the library's temporary folder.
-std::string make_pages_folder() {
+// A folder of ours for the pages, in the library's temporary folder, locked as ours
+// (*lock) so that no other start takes it for a dead batch's.
+std::string make_pages_folder(int* lock) {
     std::string pattern = temporary_folder() + "/tramorine-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    if (!::mkdtemp(pattern.data())) return {};
+    *lock = tram::lock_created(pattern, true);
+    if (*lock < 0) {
+        ::rmdir(pattern.c_str());
+        return {};
+    }
+    return pattern;
 }
 
 // "%" is Ghostscript's page number in an output name: a literal one is doubled.
@@ -86,7 +94,8 @@ std::optional<Box> bounding_box(const std::string& path) {
 }  // namespace
 
 ::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
-    const std::string folder = make_pages_folder();
+    int lock = -1;
+    const std::string folder = make_pages_folder(&lock);
     if (folder.empty()) {
         set_error(path, "cannot create a folder for its pages");
         return nullptr;
@@ -136,6 +145,7 @@ std::optional<Box> bounding_box(const std::string& path) {
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
+    ::close(lock);
     return pages ? GetFirstImageInList(pages) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "common/memory_file.h"
 #include "common/temp_target.h"
 #include "tmsound/av_decode.h"
 #include "tmsound/sound_formats.h"
@@ -160,13 +161,25 @@ int convert_sound(const char* source, const char* target) {
         encoding.encoding = SOX_ENCODING_SIGN2;
         encoding.bits_per_sample = outFormat->bits;
     }
-    Closer out{sox_open_write(temp.path().c_str(), &signal, &encoding, outFormat->soxType,
+    // SoX's writers do not all check their writes (nor the header they rewrite at the end):
+    // the sound is written into memory and reaches the target through checked writes.
+    tram::MemoryFile memory;
+    if (!memory.ok()) {
+        last_message() = "out of memory";
+        return 1;
+    }
+    Closer out{sox_open_write(memory.path().c_str(), &signal, &encoding, outFormat->soxType,
                               nullptr, nullptr)};
     if (!out.f) return 1;
     bool ok = run_chain(in.f, out.f);
     ok = sox_close(out.f) == SOX_SUCCESS && ok;
     out.f = nullptr;
-    return ok && temp.commit() ? 0 : 1;
+    if (!ok) return 1;
+    if (const int error = memory.copy_to(temp.path()); error != 0 || !temp.commit()) {
+        last_message() = error ? tram::write_failure_text(error) : temp.failure();
+        return 1;
+    }
+    return 0;
 }
 
 int op1(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "companions/common/child_process.h"
 #include "companions/common/paths.h"
 
 namespace tram::cli {
@@ -12,9 +13,14 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void on_interrupt(int) {
+// Ctrl-C, and a request to end from the system or a closed terminal: the running child is
+// killed, the batch stops before the next file and cleans up as after Escape.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void on_interrupt(int signal) {
     g_interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+    request_child_stop();
+    std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
 
 std::string indented(const std::string& text) {
@@ -109,7 +115,7 @@ void TerminalHost::installInterruptHandler() {
     struct sigaction sa {};
     sa.sa_handler = on_interrupt;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int signal : kStopSignals) sigaction(signal, &sa, nullptr);
 }
 
 void TerminalHost::clearBar() {
@@ -209,6 +215,7 @@ void TerminalHost::closeProgress() {
 KeyPress TerminalHost::pollKey() {
     if (!g_interrupted) return KeyPress::None;
     g_interrupted = 0;
+    clear_child_stop();  // the batch stops here; what it still does to stop may run children
     return KeyPress::Escape;
 }
 

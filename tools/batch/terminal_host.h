@@ -42,7 +42,8 @@ public:
     // Where the answers of a terminal are read (standard input unless a test says).
     void setInput(std::FILE* in) { in_ = in; }
 
-    // Catches SIGINT for the life of the host: the first asks the batch to stop.
+    // Catches SIGINT, SIGTERM and SIGHUP for the life of the host: the first asks the batch
+    // to stop (and kills a running child), a second of the same ends the program.
     static void installInterruptHandler();
 
 private:
