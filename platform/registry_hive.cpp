@@ -206,9 +206,7 @@ std::string hive_path() {
 }
 
 HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) {
-    const std::size_t slash = file_.rfind('/');
-    const std::string name = slash == std::string::npos ? file_ : file_.substr(slash + 1);
-    remove_dead_leftovers(folder_of(file_), name + ".", 6, false, false);
+    remove_dead_leftovers(paths::folder_or_current(file_), paths::file_name(file_) + ".", 6, false, false);
     load();
 }
 

@@ -15,6 +15,7 @@
 
 #include "common/checked_write.h"
 #include "common/leftovers.h"
+#include "common/paths.h"
 
 namespace tram {
 
@@ -24,7 +25,7 @@ public:
     // the format from the name.
     explicit TempTarget(std::string target, const std::string& suffix = "")
         : target_(std::move(target)) {
-        const std::string folder = folder_of_target();
+        const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
         for (int attempt = 0; attempt < 4 && lock_ < 0; ++attempt) {
             std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
@@ -47,7 +48,7 @@ public:
     // (locked as ours): for writers that store the file's own name in it (a PDF's Title).
     TempTarget(std::string target, const std::string& innerName, bool)
         : target_(std::move(target)) {
-        const std::string folder = folder_of_target();
+        const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
         std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX";
         if (innerName.empty() || innerName.find('/') != std::string::npos) {
@@ -115,12 +116,6 @@ public:
     int error() const { return error_; }
 
 private:
-    std::string folder_of_target() const {
-        if (auto slash = target_.rfind('/'); slash != std::string::npos)
-            return slash == 0 ? "/" : target_.substr(0, slash);
-        return ".";
-    }
-
     std::string target_;
     std::string temp_;
     std::string folder_;  // the private folder of the innerName form
