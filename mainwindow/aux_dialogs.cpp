@@ -13,11 +13,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "convert/driver.h"
 #include "mainwindow/control_ids.h"
 #include "platform/desktop.h"
+#include "platform/prompter.h"
 
 namespace tram::ui {
 namespace {
+
+// The files-at-once row of the Settings dialog.
+constexpr int kCtlJobsLabel = 1390, kCtlJobs = 1391, kCtlJobsAutomatic = 1392;
+
 
 constexpr int kPathLimit = 259;
 
@@ -103,6 +109,20 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     bip_->setChecked(settings.root.bip != 0);
     layout->addWidget(bip_);
 
+    // Files a batch converts at once; Automatic (stored as 0) is one per processor core.
+    auto* jobsRow = new QHBoxLayout;
+    jobsRow->addWidget(tag(new QLabel(QStringLiteral("Files converted at once:"), this), kCtlJobsLabel));
+    const bool automatic = settings.root.jobs == 0;
+    jobs_ = tag(new QLineEdit(QString::number(automatic ? jobs_meant(0) : settings.root.jobs), this), kCtlJobs);
+    jobs_->setMaxLength(3);
+    jobs_->setEnabled(!automatic);
+    jobsRow->addWidget(jobs_);
+    jobsAutomatic_ = tag(new QCheckBox(QStringLiteral("Automatic"), this), kCtlJobsAutomatic);
+    jobsAutomatic_->setChecked(automatic);
+    jobsRow->addWidget(jobsAutomatic_);
+    layout->addLayout(jobsRow);
+    connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) { jobs_->setEnabled(!on); });
+
     auto* buttons = new QDialogButtonBox(this);
     dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);
     dialog_button(buttons, QStringLiteral("&Cancel"), 2, QDialogButtonBox::RejectRole);
@@ -122,6 +142,16 @@ void SettingsDialog::browse(QLineEdit* field, const char* title) {
 }
 
 void SettingsDialog::accept() {
+    std::optional<int> jobs = jobsAutomatic_->isChecked() ? std::optional<int>(0) : parse_jobs(jobs_->text().toStdString());
+    if (!jobs || (!jobsAutomatic_->isChecked() && *jobs == 0)) {
+        prompter().tell(this,
+                        "Files converted at once: enter a number from 1 to " + std::to_string(kMostJobs) +
+                            ", or tick Automatic for one per processor core.",
+                        PromptIcon::Error);
+        jobs_->setFocus();
+        return;
+    }
+    settings_.root.jobs = static_cast<uint32_t>(*jobs);
     settings_.root.pathLaunch = launch_->text().left(kPathLimit).toStdString();
     settings_.root.pathSave = save_->text().left(kPathLimit).toStdString();
     settings_.root.askIfExists = askIfExists_->isChecked() ? 1 : 0;

@@ -37,6 +37,8 @@ private:
     QLineEdit* save_ = nullptr;
     QCheckBox* askIfExists_ = nullptr;
     QCheckBox* bip_ = nullptr;
+    QLineEdit* jobs_ = nullptr;
+    QCheckBox* jobsAutomatic_ = nullptr;
 };
 
 // Saves the Settings (through save) as it opens; OK closes with 1, Cancel with 0.

@@ -17,7 +17,7 @@ packages=(
   pngcheck libtiff-tools libimage-exiftool-perl mediainfo
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
-  lame mpg123 ffmpeg midicsv xdg-utils jq
+  lame mpg123 ffmpeg midicsv xdg-utils jq parallel
 )
 
 sudo_cmd=()

@@ -412,6 +412,41 @@ TEST_F(WindowTest, BrowseButtonPutsTheChosenFolderInTheField) {
     EXPECT_EQ(chooserTitles[0], "Target folder:");
 }
 
+// Files converted at once: Automatic stores 0; a number from 1 to 64 is stored; anything
+// else is refused with a message and the dialog stays open.
+TEST_F(WindowTest, SettingsDialogFilesConvertedAtOnce) {
+    open();
+    struct Case {
+        bool automatic;
+        const char* text;
+        bool accepted;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {true, "abc", true, 0}, {false, "4", true, 4}, {false, " 64 ", true, 64}, {false, "0", false, 7},
+        {false, "65", false, 7}, {false, "x", false, 7}, {false, "", false, 7}, {false, "-2", false, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings.root.jobs = 7;
+        prompts.messages.clear();
+        bool stillOpen = false;
+        onModal = [&](QDialog& d) {
+            EXPECT_EQ(control<QLineEdit>(&d, 1391)->text().toStdString(), "7");
+            control<QCheckBox>(&d, 1392)->setChecked(c.automatic);
+            EXPECT_EQ(control<QLineEdit>(&d, 1391)->isEnabled(), !c.automatic);
+            control<QLineEdit>(&d, 1391)->setText(c.text);
+            d.accept();
+            stillOpen = d.result() != 1;
+            return d.result();
+        };
+        window->command(ui::kCmdSettings);
+        EXPECT_EQ(settings.root.jobs, c.stored);
+        EXPECT_EQ(stillOpen, !c.accepted);
+        EXPECT_EQ(prompts.messages.size(), c.accepted ? 0u : 1u);
+    }
+}
+
 TEST_F(WindowTest, SettingsDialogStoresOnOkOnly) {
     settings.root.bip = 0;
     settings.root.askIfExists = 1;

@@ -1,0 +1,190 @@
+// Benchmarks of the parallel batch, one per mode, each judged by ratios so that a 2-core
+// machine judges as fairly as a big one:
+//   bench_parallel photos  200 PNG 640x480 -> JPEG q85: tramorine-batch on all cores, with
+//                          --jobs 1, `parallel -jN gm convert` and mogrify. Goals: all
+//                          cores at most 0.5 x parallel gm convert; speed-up over --jobs 1
+//                          at least 0.7 x cores (at least 1.7 on 2 cores).
+//   bench_parallel mp3     50 WAV of 30 s -> MP3 128 kbit/s: all cores at most 1.0 x
+//                          `parallel -jN lame`.
+//   bench_parallel huge    20 JPEG 6000x4000 -> PNG: speed-up over --jobs 1 (at least 0.5 x
+//                          cores, 1.3 on 2) and peak resident memory of the process tree
+//                          under 4 GB.
+// Options: --passes P --warmups W (the harness), --files N.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/harness/bench_harness.h"
+
+namespace fs = std::filesystem;
+using namespace tram::bench;
+
+namespace {
+
+void empty_folder(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+}
+
+int count_files(const fs::path& dir) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
+    return n;
+}
+
+std::vector<std::string> batch(const fs::path& in, const fs::path& out, const char* to, int jobs = -1) {
+    std::vector<std::string> argv{TM_BATCH_PROGRAM, "--quiet", "--to", to, "--out", out.string()};
+    if (jobs >= 0) argv.insert(argv.end(), {"--jobs", std::to_string(jobs)});
+    argv.push_back(in.string());
+    return argv;
+}
+
+// `parallel -jN PROGRAM ARGS... ::: sources`, where {} and {/.} are parallel's own.
+std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command, const std::vector<std::string>& sources) {
+    std::vector<std::string> argv{"parallel", "--will-cite", "-j" + std::to_string(cores)};
+    argv.insert(argv.end(), command.begin(), command.end());
+    argv.push_back(":::");
+    argv.insert(argv.end(), sources.begin(), sources.end());
+    return argv;
+}
+
+// Seed pictures made by ImageMagick, copied to files names.
+std::vector<std::string> make_pictures(const fs::path& dir, int files, int distinct, const std::string& size,
+                                       const std::string& ext) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < files; ++i) {
+        const fs::path path = dir / ("p" + std::to_string(i) + ext);
+        if (i < distinct) {
+            if (timed_program({"convert", "-seed", std::to_string(i + 1), "-size", size, "plasma:", path.string()}) < 0)
+                return {};
+        } else {
+            fs::copy_file(dir / ("p" + std::to_string(i % distinct) + ext), path);
+        }
+        paths.push_back(path.string());
+    }
+    return paths;
+}
+
+int photos(Bench& bench, const fs::path& root, int files) {
+    const int cores = usable_cores();
+    const fs::path in = root / "in", all = root / "all", one = root / "one", gm = root / "gm", mog = root / "mogrify";
+    fs::create_directories(in);
+    std::printf("making %d PNG pictures of 640x480...\n", files);
+    const std::vector<std::string> sources = make_pictures(in, files, 20, "640x480", ".png");
+    if (sources.empty()) return kNoVerdict;
+    auto q85 = [](std::vector<std::string> argv) {
+        argv.insert(argv.begin() + 1, {"--set", "JPEG/quality=85"});
+        return argv;
+    };
+    const auto allArgs = q85(batch(in, all, "JPG")), oneArgs = q85(batch(in, one, "JPG", 1));
+    bench.add("tramorine-batch", [&] { return timed_program(allArgs); }, [&] { empty_folder(all); });
+    bench.add("--jobs 1", [&] { return timed_program(oneArgs); }, [&] { empty_folder(one); });
+    const bool peers = have_program("parallel") && have_program("gm");
+    if (peers)
+        bench.add("parallel gm convert",
+                  [&] {
+                      return timed_program(gnu_parallel(
+                          cores, {"gm", "convert", "{}", "-quality", "85", (gm / "{/.}.jpg").string()}, sources));
+                  },
+                  [&] { empty_folder(gm); });
+    else
+        std::printf("parallel gm convert: skipped (GNU parallel or GraphicsMagick missing)\n");
+    std::vector<std::string> mogrify{"mogrify", "-quality", "85", "-format", "jpg", "-path", mog.string()};
+    mogrify.insert(mogrify.end(), sources.begin(), sources.end());
+    bench.add("mogrify", [&] { return timed_program(mogrify); }, [&] { empty_folder(mog); });
+    if (!bench.measure()) return bench.exit_code();
+    if (count_files(all) != files || count_files(one) != files) bench.fail("tramorine-batch did not write every file");
+    if (peers) bench.ratio_at_most("tramorine-batch", "parallel gm convert", 0.5);
+    const double speedup = cores <= 2 ? 1.7 : 0.7 * cores;
+    bench.ratio_at_least("--jobs 1", "tramorine-batch", speedup, "speed-up over --jobs 1 on " + std::to_string(cores) + " cores");
+    bench.ratio_at_most("tramorine-batch", "mogrify", 1.0, "for reference");
+    return bench.exit_code();
+}
+
+int mp3(Bench& bench, const fs::path& root, int files) {
+    const int cores = usable_cores();
+    if (!have_program("parallel") || !have_program("lame")) {
+        std::printf("skipped: GNU parallel or lame missing\n");
+        return kNoVerdict;
+    }
+    const fs::path in = root / "in", ours = root / "ours", lame = root / "lame";
+    fs::create_directories(in);
+    std::printf("making %d WAV files of 30 s...\n", files);
+    std::vector<std::string> sources;
+    for (int i = 0; i < files; ++i) {
+        const fs::path wav = in / ("s" + std::to_string(i) + ".wav");
+        if (timed_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.string(), "synth", "30", "sine",
+                           std::to_string(220 + 10 * i), "sine", std::to_string(330 + 10 * i)}) < 0)
+            return kNoVerdict;
+        sources.push_back(wav.string());
+    }
+    // 128 kbit/s, as lame gets it.
+    auto ourRun = batch(in, ours, "MP3");
+    ourRun.insert(ourRun.begin() + 1, {"--set", "MP3/disable_vbr=1"});
+    bench.add("tramorine-batch", [&] { return timed_program(ourRun); }, [&] { empty_folder(ours); });
+    bench.add("parallel lame",
+              [&] {
+                  return timed_program(
+                      gnu_parallel(cores, {"lame", "--quiet", "-b", "128", "{}", (lame / "{/.}.mp3").string()}, sources));
+              },
+              [&] { empty_folder(lame); });
+    if (!bench.measure()) return bench.exit_code();
+    if (count_files(ours) != files) bench.fail("tramorine-batch did not write every file");
+    bench.ratio_at_most("tramorine-batch", "parallel lame", 1.0);
+    return bench.exit_code();
+}
+
+int huge(Bench& bench, const fs::path& root, int files) {
+    const int cores = usable_cores();
+    const fs::path in = root / "in", all = root / "all", one = root / "one";
+    fs::create_directories(in);
+    std::printf("making %d JPEG photos of 6000x4000...\n", files);
+    if (make_pictures(in, files, 2, "6000x4000", ".jpg").empty()) return kNoVerdict;
+    long long peakKiB = 0;
+    bench.add("tramorine-batch",
+              [&] {
+                  ProgramFigures f = run_program(batch(in, all, "PNG"), 3600, true);
+                  peakKiB = std::max(peakKiB, f.peakTreeKiB);
+                  return f.status == 0 ? f.seconds : -1.0;
+              },
+              [&] { empty_folder(all); });
+    bench.add("--jobs 1", [&] { return timed_program(batch(in, one, "PNG", 1)); }, [&] { empty_folder(one); });
+    if (!bench.measure()) return bench.exit_code();
+    if (count_files(all) != files) bench.fail("tramorine-batch did not write every file");
+    bench.ratio_at_least("--jobs 1", "tramorine-batch", cores <= 2 ? 1.3 : 0.5 * cores, "speed-up over --jobs 1");
+    bench.at_most("peak resident memory of the process tree", double(peakKiB) / (1024.0 * 1024.0), 4.0, "GB");
+    return bench.exit_code();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode != "photos" && mode != "mp3" && mode != "huge") {
+        std::fprintf(stderr, "usage: bench_parallel photos|mp3|huge [--files N] [--passes P] [--warmups W]\n");
+        return kNoVerdict;
+    }
+    Bench bench("bench_parallel " + mode, argc - 1, argv + 1, mode == "photos" ? 5 : 3);
+    int files = mode == "photos" ? 200 : mode == "mp3" ? 50 : 20;
+    for (std::size_t i = 0; i < bench.rest().size(); ++i) {
+        if (bench.rest()[i] == "--files" && i + 1 < bench.rest().size()) {
+            files = std::max(1, std::atoi(bench.rest()[++i].c_str()));
+        } else {
+            std::fprintf(stderr, "bench_parallel: unknown option %s\n", bench.rest()[i].c_str());
+            return kNoVerdict;
+        }
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-parallel-XXXXXX";
+    if (!::mkdtemp(base.data())) return kNoVerdict;
+    const fs::path root(base);
+    // A fresh configuration: the first values, JPEG quality 85 for the photos.
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    int rc = mode == "photos" ? photos(bench, root, files) : mode == "mp3" ? mp3(bench, root, files) : huge(bench, root, files);
+    fs::remove_all(root);
+    return rc;
+}
