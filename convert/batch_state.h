@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 
 namespace tram {
 

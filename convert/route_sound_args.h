@@ -5,7 +5,7 @@
 #include <string>
 
 #include "companions/common/argvector.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 #include "settings/settings.h"
 
 namespace tram {

@@ -13,7 +13,7 @@
 #include "convert/batch_state.h"
 #include "mainwindow/button_rules.h"
 #include "mainwindow/selection.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 #include "settings/settings.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 
 #include "convert/batch_state.h"
 #include "mainwindow/main_dialog.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"

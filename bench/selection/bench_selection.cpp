@@ -22,7 +22,7 @@
 #include "mainwindow/browser.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"
 #include "tests/support/run_program.h"

@@ -28,7 +28,7 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
-#include "options/session_options.h"
+#include "convert/session_options.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"

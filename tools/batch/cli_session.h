@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "options/session_options.h"
+#include "convert/session_options.h"
 
 namespace tram::cli {
 
