@@ -20,6 +20,7 @@ namespace {
 constexpr FormatCode kGifTargetCode = 24;
 constexpr FormatCode kPotCode = 212;
 constexpr FormatCode kPmsCode = 182;
+constexpr FormatCode kPsionPicCode = 125;
 constexpr int kCaptureLimit = 16384;  // pixels either way of a metafile drawing
 
 RouteOutcome cannot_read(const BatchFile& file) {
@@ -208,14 +209,21 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     }
     // The imaging library writes work file A: a GIF for Fractint, a true-colour BMP of the
     // picture's own size for Alice Soft (squeezing it to a Spectrum screen would turn a
-    // colour picture into black and white), else the 256 x 192 monochrome BMP that a
-    // Spectrum screen holds.
+    // colour picture into black and white), a bi-level one for Psion, else the 256 x 192
+    // monochrome BMP that a Spectrum screen holds.
     std::string a = state.workA;
     if (target == kPotCode) {
         const paths::PathParts p = paths::split(a);
         a = paths::join(p.folder, p.base + ".gif");
         state.targetCode = kGifTargetCode;
         settings.gif.type = 31;
+    } else if (target == kPsionPicCode) {
+        // A bi-level BMP of the picture's own size, as for the other two-colour targets.
+        state.targetCode = 4;
+        settings.bmp.nbcolors = 2;
+        settings.bmp.width = 0;
+        settings.bmp.height = 0;
+        settings.bmp.compress = 0;
     } else if (target == kPmsCode) {
         state.targetCode = 4;
         settings.bmp.nbcolors = 255;
@@ -261,10 +269,11 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         break;
     case kPmsCode:
     case kPotCode:
+    case kPsionPicCode:
         if (tmmisc::op1(a.c_str(), file.target.c_str()) && paths::is_file(file.target))
             outcome = RouteOutcome::written();
         break;
-    default:  // .pic (Psion): no public description of the format to write from
+    default:
         break;
     }
     for (const auto& f : {tap, scr, prg, a}) paths::remove_file(f);

@@ -65,6 +65,10 @@ bool pot_to_gif(const std::string& input, const std::string& output);
 // Alice Soft PMS pictures: 8-bit indexed (written and read) and 16-bit (read).
 bool picture_to_pms(const std::string& bytes, const std::string& output);
 bool pms_to_bmp(const std::string& bytes, const std::string& output);
+// Psion Series 3 bitmap (.pic) of a BMP's picture, one bi-level bitmap; the checksum of
+// its data (CRC-16-CCITT).
+bool picture_to_psion_pic(const std::string& bytes, const std::string& output);
+uint16_t psion_crc(const std::string& data);
 // The preview bitmap (DISP chunk) of a Corel RIFF file: .cdr, .cmx, .pat.
 bool corel_preview_to_bmp(const std::string& bytes, const std::string& output);
 // The picture of a Windows Scrap object (.shs, a compound file): its bitmap or metafile

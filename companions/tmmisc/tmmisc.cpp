@@ -39,6 +39,9 @@ bool atari_iff(const std::string& b, const std::string& in, const std::string&, 
 bool bmp_pms(const std::string& b, const std::string&, const std::string&, const std::string& o) {
     return picture_to_pms(b, o);
 }
+bool bmp_psion(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return picture_to_psion_pic(b, o);
+}
 bool pms_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return pms_to_bmp(b, o); }
 
 bool cam_jpg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return cam_to_jpeg(b, o); }
@@ -87,6 +90,7 @@ constexpr Row kRows[] = {
     {".shs", ".bmp", scrap_bmp},
     {".bmp", ".pms", bmp_pms},
     {".pms", ".bmp", pms_bmp},
+    {".bmp", ".pic", bmp_psion},
     {".gif", ".pot", nullptr, gif_to_pot},
     {".pot", ".gif", nullptr, pot_to_gif},
     {".neo", ".iff", atari_iff}, {".pc1", ".iff", atari_iff}, {".pc3", ".iff", atari_iff},

@@ -178,6 +178,25 @@ TEST_F(RealFiles, MrfAndCdrTargetsAreWritten) {
     EXPECT_NEAR(soxi("-D", out("tone.cdr")), 0.5, 588.0 / 44100);
 }
 
+// The Psion Series 3 target: a bi-level bitmap that Tramorine's own reader gives back pixel
+// for pixel.
+TEST_F(RealFiles, PsionPictureIsWrittenAndReadBack) {
+    ok({"convert", "-size", "37x20", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 9,19", "-draw",
+        "point 36,19", in("sign.png")});
+    ProgramRun w = batch("PIC - Psion 3", {in("sign.png")});
+    ASSERT_EQ(w.status, 0) << w.out << w.err;
+    std::ifstream pic(out("sign.pic"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(pic)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 20u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("PIC\xDC\x30\x30\x01\x00", 8));
+    EXPECT_EQ(bytes.size(), 20u + 6 * 20);  // 37 pixels: three 16-bit words a row
+    fs::create_directories(root / "back");
+    ProgramRun r = run_program({kBatch, "--to", "PNG", "--out", (root / "back").string(), out("sign.pic")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ProgramRun same = run_program({"compare", "-metric", "AE", in("sign.png"), (root / "back" / "sign.png").string(), "null:"});
+    EXPECT_EQ(same.err, "0");
+}
+
 // A Soundtracker module of 15 instruments (no tag after the orders), named "MIDI" or "MID".
 TEST_F(RealFiles, FifteenInstrumentModuleToMidiByEitherName) {
     std::string mod = std::string("st tune").append(13, '\0');

@@ -4,6 +4,7 @@
 
 #include "im_tool.h"
 #include "misc_builders.h"
+#include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
 
 using namespace misctest;
@@ -153,6 +154,25 @@ TEST_F(Tmmisc, UnknownPairsAndDamagedFilesWriteNothing) {
     EXPECT_EQ(op1("missing.scr", "m.bmp"), 0);
     for (const char* made : {"a.scr", "b.prg", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "m.bmp"})
         EXPECT_FALSE(fs::exists(dir_ / made)) << made;
+}
+
+// A Psion Series 3 bitmap of a bi-level BMP: the header fields, rows padded to 16 bits with
+// pixel 0 in bit 0 (set: black), and the CRC-16-CCITT (polynomial 0x1021, start 0; its
+// check value for "123456789" is 0x31C3) of the data.
+TEST_F(Tmmisc, PsionBitmapIsWritten) {
+    EXPECT_EQ(tmmisc::psion_crc("123456789"), 0x31C3);
+    ASSERT_TRUE(magick({"-size", "18x2", "xc:white", "-fill", "black", "-draw", "point 0,0", "-draw", "point 17,1",
+                        "-monochrome", "BMP3:" + at("bw.bmp")}));
+    ASSERT_EQ(op1("bw.bmp", "bw.pic"), 1);
+    const std::string pic = read_bytes(dir_ / "bw.pic");
+    const std::string data = std::string("\x01\x00\x00\x00\x00\x00\x02\x00", 8);
+    std::string header = std::string("PIC\xDC\x30\x30\x01\x00", 8);
+    put16(header, tmmisc::psion_crc(data));
+    for (unsigned v : {18u, 2u, 8u, 0u, 0u}) put16(header, v);
+    EXPECT_EQ(pic, header + data);
+    write_bytes(dir_ / "not.bmp", "not a bitmap");
+    EXPECT_EQ(op1("not.bmp", "not.pic"), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "not.pic"));
 }
 
 TEST_F(Tmmisc, ClipboardPictureIsItsBitmap) {

@@ -419,13 +419,20 @@ TEST_F(MiscBatch, AliceSoftAndFractintTargetsKeepThePicture) {
     }
 }
 
-TEST_F(MiscBatch, SpectrumTargetsWithoutAWriterSayWhy) {
-    fs::path png = picture("a.png", "white", "256x192");
+// The Psion target keeps the picture's own size (not a Spectrum screen's) and gives the
+// user's BMP options back.
+TEST_F(MiscBatch, PsionTargetKeepsThePictureSize) {
+    fs::path png = picture("a.png", "white", "40x24");
+    settings_.bmp.nbcolors = 16;
     BatchResult r = convert({png}, "PIC");
-    EXPECT_TRUE(out_files().empty());
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"a.pic"}));
     ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
-    EXPECT_EQ(r.files[0].reason, "Tramorine cannot write .pic files");
+    EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+    const std::string pic = read_bytes(out() / "a.pic");
+    ASSERT_GE(pic.size(), 20u);
+    EXPECT_EQ(uint8_t(pic[10]) | uint8_t(pic[11]) << 8, 40);
+    EXPECT_EQ(uint8_t(pic[12]) | uint8_t(pic[13]) << 8, 24);
+    EXPECT_EQ(settings_.bmp.nbcolors, 16u);
 }
 
 }  // namespace
