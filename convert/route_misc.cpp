@@ -217,25 +217,18 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         a = paths::join(p.folder, p.base + ".gif");
         state.targetCode = kGifTargetCode;
         settings.gif.type = 31;
-    } else if (target == kPsionPicCode) {
-        // A bi-level BMP of the picture's own size, as for the other two-colour targets.
-        state.targetCode = 4;
-        settings.bmp.nbcolors = 2;
-        settings.bmp.width = 0;
-        settings.bmp.height = 0;
-        settings.bmp.compress = 0;
-    } else if (target == kPmsCode) {
-        state.targetCode = 4;
-        settings.bmp.nbcolors = 255;
-        settings.bmp.width = 0;
-        settings.bmp.height = 0;
-        settings.bmp.compress = 0;
     } else {
-        state.targetCode = 4;
-        settings.bmp.nbcolors = 2;
-        settings.bmp.width = 256;
-        settings.bmp.height = 192;
-        settings.bmp.compress = 0;
+        // A BMP work file: colours, and the size (0 x 0: the picture's own).
+        auto bmp = [&](unsigned colours, unsigned width, unsigned height) {
+            state.targetCode = 4;
+            settings.bmp.nbcolors = colours;
+            settings.bmp.width = width;
+            settings.bmp.height = height;
+            settings.bmp.compress = 0;
+        };
+        if (target == kPsionPicCode) bmp(2, 0, 0);
+        else if (target == kPmsCode) bmp(255, 0, 0);
+        else bmp(2, 256, 192);
     }
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
     state.targetCode = target;
