@@ -33,7 +33,6 @@ private:
         std::string text(int) const override { return {}; }
         void setFileBarRange(int) override {}
         void repaint() override {}
-        void pause(int) {}  // nobody watches the bar
         void command(int, int) override {}
         ProgressBars bars_ = ProgressBars::One;
     };
