@@ -12,11 +12,24 @@
 #include "platform/registry_hive.h"
 #include "resources/help/help_window.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: install                      the installation wizard\n"
+    "       install --unattended FOLDER  every installation action into FOLDER, no page\n"
+    "       install --help               this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--unattended") == 0) {
         QCoreApplication app(argc, argv);
         if (argc != 3) {
-            std::fprintf(stderr, "usage: install --unattended FOLDER\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
         tram::HiveRegistry registry;
@@ -26,6 +39,10 @@ int main(int argc, char** argv) {
         }
         return tram::install::run_unattended(argv[2], QCoreApplication::applicationDirPath().toStdString(),
                                              registry);
+    }
+    if (argc >= 2) {  // the wizard takes no arguments
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tramorine"));

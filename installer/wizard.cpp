@@ -43,6 +43,8 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QIcon art(int id) { return QIcon(QStringLiteral(":/installer/icon%1.svg").arg(id)); }
 
+constexpr int kSmallestPoints = 8;
+
 template <typename W>
 W* with_id(W* widget, int id) {
     widget->setObjectName(QStringLiteral("id%1").arg(id));
@@ -50,12 +52,14 @@ W* with_id(W* widget, int id) {
 }
 
 // Fonts of the templates: a face, a weight, italic, and a height in points at 110 dpi
-// (-(LOGPIXELSY * h / 110) pixels).
+// (-(LOGPIXELSY * h / 110) pixels), never below 8 points (the 9 of a small label would
+// be some 7 pixels high on a common screen).
 QFont template_font(QWidget* w, const char* family, int weight, bool italic, int height) {
     QFont font(QString::fromLatin1(family));
     font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
     font.setItalic(italic);
-    font.setPixelSize(std::max(1, w->logicalDpiY() * height / 110));
+    const int dpi = w->logicalDpiY();
+    font.setPixelSize(std::max({1, dpi * height / 110, (dpi * kSmallestPoints + 71) / 72}));
     return font;
 }
 
@@ -253,13 +257,17 @@ public:
         animation_->show();
         movie_->start();
         repaint();
+        // Back and a disabled Finish while the files are copied: the status lines keep
+        // events flowing, and no second Next may start a second copy.
+        wizard_->setOption(QWizard::HaveFinishButtonOnEarlyPages, true);
+        wizard_->setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton, QWizard::CancelButton});
         wizard_->button(QWizard::BackButton)->setEnabled(true);
         wizard_->button(QWizard::FinishButton)->setEnabled(false);
-        // The status lines keep events flowing: a second Next must not start a second copy.
-        wizard_->button(QWizard::NextButton)->setEnabled(false);
         PageUi ui(this, from_, to_);
         const InstallResult result = run_installation(wizard_->hooks().medium, wizard_->choices(), ui, wizard_->registry());
-        wizard_->button(QWizard::NextButton)->setEnabled(true);
+        wizard_->setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
+        wizard_->setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton,
+                                  QWizard::FinishButton, QWizard::CancelButton});
         movie_->stop();
         if (result == InstallResult::Completed) return true;
         if (result == InstallResult::Ended) {

@@ -1,6 +1,9 @@
 #include "mainwindow/browser.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QTreeView>
 
 #include "mainwindow/control_ids.h"
 
@@ -38,6 +42,14 @@ Browser::Browser(QWidget* parent) : QFileDialog(parent) {
     setAcceptMode(QFileDialog::AcceptOpen);
     setDefaultSuffix(QStringLiteral("bmp"));
     if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) box->hide();
+    // The detail view's columns fit what a folder shows once it is read, not the
+    // dialog's default widths that cut the type and the date.
+    if (auto* model = findChild<QFileSystemModel*>()) {
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
+            if (auto* tree = findChild<QTreeView*>(QStringLiteral("treeView")))
+                for (int column = 0; column < tree->header()->count(); ++column) tree->resizeColumnToContents(column);
+        });
+    }
     if (auto* combo = typeCombo()) {
         combo->setProperty("controlId", kSourceType);
         connect(combo, qOverload<int>(&QComboBox::activated), this,
@@ -110,6 +122,10 @@ QAbstractItemView* Browser::fileView() const {
 }
 
 void Browser::accept() {
+    // The completer's list is done with once Enter is pressed (it would stay up, empty,
+    // over the file types after a folder was entered).
+    if (QLineEdit* edit = nameField(); edit && edit->completer() && edit->completer()->popup())
+        edit->completer()->popup()->hide();
     const std::string field = fileField();
     if (field.empty()) return;
     // A folder typed in the field is entered, as the dialog would.

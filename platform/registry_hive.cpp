@@ -15,17 +15,17 @@
 
 namespace tram {
 
-namespace {
-
-constexpr const char* kHeader = "REGEDIT4";
-constexpr const char* kRoot = "HKEY_CURRENT_USER";
-constexpr size_t kHexPerLine = 24;
-
 std::string home_folder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return "/";
 }
+
+namespace {
+
+constexpr const char* kHeader = "REGEDIT4";
+constexpr const char* kRoot = "HKEY_CURRENT_USER";
+constexpr size_t kHexPerLine = 24;
 
 // A quoted REGEDIT4 string: backslash and quote escaped, every other byte as it is.
 std::string quote(const std::string& text) {

@@ -15,6 +15,8 @@ namespace tram {
 
 // The hive file of the current user.
 std::string hive_path();
+// The user's home folder: $HOME, else the password entry's.
+std::string home_folder();
 
 class HiveRegistry : public TreeRegistry {
 public:

@@ -1,6 +1,7 @@
 #include "settings/first_values.h"
 
 #include "companions/common/paths.h"
+#include "platform/registry_hive.h"
 #include "platform/registry_memory.h"
 #include "settings/settings_store.h"
 
@@ -17,11 +18,12 @@ constexpr FirstValue key_only(const char* subkey) { return {subkey, nullptr, K::
 
 const FirstValue kFirstValues[] = {
     number("", "bip", 0),
-    number("", "formatIn", 3),
+    number("", "formatIn", 164),  // "All image files": a first folder shows its pictures
     number("", "formatOut", 3),
     number("", "defaultTiffCompression", 0),
     number("", "preview", 1),
-    {"", "pathSave", K::InstallFolder, 0, nullptr},
+    // Not the installation folder: a first batch must not write among the program's files.
+    {"", "pathSave", K::HomeFolder, 0, kFirstTargetFolderName},
     {"", "pathLaunch", K::InstallFolder, 0, nullptr},
     {"", "installPath", K::InstallFolder, 0, nullptr},
     {"", "pdf", K::FontFolder, 0, nullptr},
@@ -79,6 +81,7 @@ long write_value(RegistryKey& key, const FirstValue& value, const std::string& i
     case K::Text: return key.setString(value.name, value.text);
     case K::InstallFolder: return key.setString(value.name, installFolder);
     case K::FontFolder: return key.setString(value.name, paths::join(installFolder, kFontFolderName));
+    case K::HomeFolder: return key.setString(value.name, paths::join(home_folder(), value.text));
     }
     return kRegError;
 }

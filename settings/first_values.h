@@ -10,8 +10,9 @@
 
 namespace tram {
 
-// What a first value holds: a number, or a text made from the installation folder.
-enum class FirstValueKind { Number, Text, InstallFolder, FontFolder };
+// What a first value holds: a number, a text, or a folder made from the installation
+// folder or (HomeFolder: text is the name inside it) the user's home.
+enum class FirstValueKind { Number, Text, InstallFolder, FontFolder, HomeFolder };
 
 struct FirstValue {
     const char* subkey;  // "" for the root key, else "BMP" ...
@@ -20,6 +21,9 @@ struct FirstValue {
     uint32_t number;
     const char* text;
 };
+
+// The first target folder, in the user's home: made by the first batch's question.
+inline constexpr const char* kFirstTargetFolderName = "Converted";
 
 // The font folder inside the installation.
 inline constexpr const char* kFontFolderName = "fonts";

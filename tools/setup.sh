@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Tramorine needs.
 # Idempotent: packages already present are left alone; apt-get update runs at most once.
+# Every name is a real package, never an alias another package provides: dpkg-query only
+# knows real ones, and an alias would be installed again on every run.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libmagickcore-6.q16-dev libmagickwand-6.q16-dev imagemagick ghostscript
   libsox-dev libsox-fmt-all sox
   libmp3lame-dev libmpg123-dev
@@ -35,4 +37,6 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: every package is in place"
 fi

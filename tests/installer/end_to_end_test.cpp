@@ -145,6 +145,17 @@ TEST(InstallEndToEnd, UnattendedStopsNonZeroAtTheFirstFileItCannotCopy) {
     EXPECT_NE(run_program({medium + "/install", "--unattended"}, 30).status, 0);
 }
 
+TEST(InstallEndToEnd, HelpPrintsTheUsageAndOpensNoWindow) {
+    // Run without a display: a wizard would fail to start instead of printing.
+    const auto help = run_program({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                   std::string(TM_BIN_DIR) + "/install", "--help"}, 30);
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("install --unattended FOLDER"), std::string::npos) << help.out;
+    const auto bad = run_program({std::string(TM_BIN_DIR) + "/install", "--bogus"}, 30);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("usage: install"), std::string::npos);
+}
+
 TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
     const std::string out = fresh_folder("dist") + "/dist";
     const auto run = run_program({std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--help",

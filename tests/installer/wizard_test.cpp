@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "resources/help/help_window.h"
 
@@ -153,6 +154,11 @@ TEST_F(Wizard, PagesTitlesAndTheirTexts) {
     EXPECT_EQ(default_install_folder(), std::string(std::getenv("HOME")) + "/.local/opt/Tramorine");
     EXPECT_TRUE(at<QLabel>(kFolderPage, 1007)->font().italic());
     EXPECT_EQ(at<QPushButton>(kFolderPage, 1002)->text().toStdString(), text::kBrowse);
+    // The small label of the options page is legible: 8 points at least.
+    auto* small = at<QLabel>(kOptionsPage, 1035);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->text().toStdString(), text::kOptionsNext);
+    EXPECT_GE(small->font().pixelSize() * 72.0 / small->logicalDpiY(), 8.0);
 }
 
 TEST_F(Wizard, DefaultFolderAsksTheCreationQuestionAndYesMakesTheWholePath) {
@@ -219,7 +225,17 @@ TEST_F(Wizard, CancelledStartMenuBrowseHidesItsLineAndInstallsNoStartMenuEntry) 
     EXPECT_TRUE(at<QLabel>(kCopyPage, 1043)->isVisibleTo(wizard->page(kCopyPage)));
     EXPECT_EQ(at<QLabel>(kCopyPage, 1037)->text().toStdString(), folder);
     EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
+    // While the files are copied: Back and a disabled Finish, no Next.
+    bool finishShown = false, finishEnabled = true, nextShown = true;
+    QTimer::singleShot(0, wizard.get(), [&] {
+        finishShown = wizard->button(QWizard::FinishButton)->isVisible();
+        finishEnabled = wizard->button(QWizard::FinishButton)->isEnabled();
+        nextShown = wizard->button(QWizard::NextButton)->isVisible();
+    });
     next();
+    EXPECT_TRUE(finishShown);
+    EXPECT_FALSE(finishEnabled);
+    EXPECT_FALSE(nextShown);
     ASSERT_EQ(wizard->currentId(), kFinishPage);
     EXPECT_TRUE(fs::exists(folder + "/Tramorine"));
     EXPECT_FALSE(fs::exists(applications_folder() + "/Tramorine.desktop"));

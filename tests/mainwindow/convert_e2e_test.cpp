@@ -104,6 +104,29 @@ TEST_F(WindowConvertTest, ExistingTargetIsRenamedFromTheDialog) {
     EXPECT_EQ(text, "keep me");
 }
 
+TEST_F(WindowConvertTest, FirstValuesShowEveryPictureAndAskForTheTargetFolderInTheHome) {
+    const std::string home = (root() / "home").string();
+    fs::create_directories(home);
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", home.c_str(), 1);
+    Settings first;
+    ASSERT_EQ(settings_load_first_values(first, root().string()), 0);
+    ::setenv("HOME", savedHome.c_str(), 1);
+    settings.root.formatIn = first.root.formatIn;
+    settings.root.pathSave = first.root.pathSave;
+    const auto a = picture("a.jpg");
+    open();
+    EXPECT_EQ(types().currentText().toStdString(), "All image files");
+    ASSERT_TRUE(waitListed(1));  // the picture shows in the first folder
+    EXPECT_EQ(window->targetFolder()->text().toStdString(), home + "/Converted");
+    window->dropPaths({a});
+    prompts.answers = {PromptAnswer::Yes};
+    window->command(ui::kCmdConvert);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages[0].text, home + "/Converted does not exists.\nDo you want to create it?");
+    EXPECT_EQ(identify(home + "/Converted/a.png"), std::vector<std::string>{"PNG 40 30"});
+}
+
 TEST_F(WindowConvertTest, EraseAllAndSkipAllAnswerForTheRestOfTheBatch) {
     std::vector<std::string> sources;
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {

@@ -4,7 +4,11 @@
 #include <QGroupBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTreeView>
 #include <QMimeData>
 #include <QUrl>
 #include <QMenu>
@@ -620,6 +624,42 @@ TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
     open();
     EXPECT_FALSE(window->previewPane()->isVisible());
     EXPECT_FALSE(window->action(ui::kCmdShowPreview)->isChecked());
+}
+
+}  // namespace
+}  // namespace tram::test
+
+namespace tram::test {
+namespace {
+
+TEST_F(WindowTest, BrowserColumnsFitTheirContentAndEnterLeavesNoCompleterList) {
+    make("inner/a picture with a long name.bmp");
+    open();
+    ASSERT_TRUE(waitListed(1));
+    browser().setViewMode(QFileDialog::Detail);
+    auto* tree = browser().findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    // A folder typed into the field with Enter is entered, and the completer's list goes.
+    QLineEdit* field = browser().nameField();
+    field->setText(QStringLiteral("inner"));
+    field->completer()->complete();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(browser().folder(), src("inner"));
+    EXPECT_FALSE(field->completer()->popup()->isVisible());
+    ASSERT_TRUE(waitListed(1));
+    // Every column of the loaded folder is wider than the texts it shows (the name, size,
+    // type and date of the file).
+    ASSERT_TRUE(wait_until([&] {
+        QAbstractItemModel* m = tree->model();
+        const QModelIndex folder = tree->rootIndex();
+        if (m->rowCount(folder) != 1) return false;
+        for (int column = 0; column < tree->header()->count(); ++column) {
+            const QString text = m->index(0, column, folder).data().toString();
+            if (text.isEmpty() || tree->columnWidth(column) <= tree->fontMetrics().horizontalAdvance(text)) return false;
+        }
+        return true;
+    }, 5000));
 }
 
 }  // namespace

@@ -246,8 +246,10 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     Settings s;
     ASSERT_EQ(settings_load_first_values(s, "/opt/tram"), 0);
     EXPECT_EQ(s.root.installPath, "/opt/tram");
-    EXPECT_EQ(s.root.pathSave, "/opt/tram");
-    EXPECT_EQ(s.root.formatIn, 3u);
+    // The first target folder is in the user's home, the first source type all pictures.
+    EXPECT_EQ(s.root.pathSave, home_folder() + "/Converted");
+    EXPECT_EQ(s.root.pathLaunch, "/opt/tram");
+    EXPECT_EQ(s.root.formatIn, 164u);
     EXPECT_EQ(s.root.formatOut, 3u);
     EXPECT_EQ(s.bmp.nbcolors, 255u);
     EXPECT_EQ(s.ico.nbcolors, 256u);

@@ -238,9 +238,13 @@ TEST_F(BatchCli, InstalledSettingsComeFromTheHive) {
         ASSERT_TRUE(jpeg);
         jpeg->setDword("quality", 33);
         jpeg->close();
+        auto root = hive.open("Software\\Tramorine", tram::RegAccess::AllAccess, &rc);
+        ASSERT_TRUE(root);
+        root->setString("pathSave", install);
+        root->close();
     }
     fs::create_directories(install);
-    // No --out: the target folder is Tramorine/pathSave, the installation folder here.
+    // No --out: the target folder is Tramorine/pathSave as the hive holds it.
     ProgramRun r = batch({"--to", "JPG", in("a.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(run_program({"identify", "-format", "%Q", install + "/a.jpg"}).out, "33");
