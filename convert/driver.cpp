@@ -193,6 +193,7 @@ private:
     unsigned long long memoryInUse_ = 0;
     KeyPress key_ = KeyPress::None;  // a key taken while waiting for the workers
     std::chrono::steady_clock::time_point fileStart_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastPaint_;
 };
 
 
@@ -285,10 +286,8 @@ void Batch::deliver() {
         result_.files.push_back(std::move(slot.outcome));
         slots_.erase(it);
         ++finished_;
-        if (ProgressDialog* p = host_.progress(); p && p->bars() == ProgressBars::Two) {
+        if (ProgressDialog* p = host_.progress(); p && p->bars() == ProgressBars::Two)
             p->command(kCmdCountProgress, finished_);
-            p->repaint();
-        }
     }
 }
 
@@ -444,7 +443,13 @@ void Batch::showProgress(const BatchFile& file) {
     if (ProgressDialog* p = host_.progress()) {
         if (p->bars() == ProgressBars::One) p->command(kCmdCountProgress, file.index + 1);
         p->setText(kCtlProgressText, file.currentSource);
-        p->repaint();
+        // Files handed out quickly one after another: the name is painted with the next
+        // repaint rather than once per file.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPaint_ >= std::chrono::milliseconds(50)) {
+            lastPaint_ = now;
+            p->repaint();
+        }
     }
 }
 
@@ -618,7 +623,13 @@ void Batch::service(int timeoutMs) {
         }
     }
     deliver();
-    if (ProgressDialog* p = host_.progress()) p->repaint();
+    // The window stays painted and its keys arrive, some 20 times a second, not at every
+    // report of a worker.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPaint_ >= std::chrono::milliseconds(50)) {
+        lastPaint_ = now;
+        if (ProgressDialog* p = host_.progress()) p->repaint();
+    }
     if (key_ == KeyPress::None) key_ = host_.pollKey();
 }
 
