@@ -27,6 +27,15 @@ RouteOutcome cannot_read(const BatchFile& file) {
     return RouteOutcome::failed("Tramorine cannot read " + paths::extension_of(file.displaySource) + " files");
 }
 
+// Tmmisc failed on a file of a format it reads: its write failed, or the file is not
+// what its format says.
+RouteOutcome misc_failed(const BatchFile& file, const std::string& output) {
+    if (!tmmisc::op1_converts(file.currentSource.c_str(), output.c_str())) return cannot_read(file);
+    if (*tmmisc::write_error()) return RouteOutcome::failed(tmmisc::write_error());
+    return RouteOutcome::failed("the file is damaged or truncated (it cannot be decoded as a " +
+                                paths::extension_of(file.displaySource) + " file)");
+}
+
 // What Tmmisc 1 makes of a source of its groups, and what happens next.
 enum class Then { Imaging, Iff, Pict };
 struct Group {
@@ -161,7 +170,7 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     const paths::PathParts b = paths::split(state.workB);
     const std::string intermediate = paths::join(b.folder, b.base + group->extension);
     if (tmmisc::op1(file.currentSource.c_str(), intermediate.c_str()) == 0 || !paths::is_file(intermediate))
-        return cannot_read(file);
+        return misc_failed(file, intermediate);
     switch (group->then) {
     case Then::Imaging: file.currentSource = intermediate; break;
     case Then::Iff: {
@@ -256,6 +265,8 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         if (tmmisc::op1(scr.c_str(), prg.c_str()) != 0) {
             if (tmmisc::op1(prg.c_str(), file.target.c_str()) && paths::is_file(file.target))
                 outcome = RouteOutcome::written();
+            else if (*tmmisc::write_error())
+                outcome = RouteOutcome::failed(tmmisc::write_error());
         } else {
             outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
         }
@@ -265,6 +276,8 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     case kPsionPicCode:
         if (tmmisc::op1(a.c_str(), file.target.c_str()) && paths::is_file(file.target))
             outcome = RouteOutcome::written();
+        else if (*tmmisc::write_error())
+            outcome = RouteOutcome::failed(tmmisc::write_error());
         break;
     default:
         break;

@@ -169,7 +169,8 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
     const int result = imaging_convert(route, source, target, report);
     if (rc) *rc = result;
-    if (result == kImagingWritten) return RouteOutcome::written();
+    // A picture decoded as far as its file goes (a cut JPEG) is written, and says so.
+    if (result == kImagingWritten) return {RouteStatus::Written, route.warning};
     if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
     return RouteOutcome::failed(result == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
 }

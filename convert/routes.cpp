@@ -35,7 +35,7 @@ namespace {
 RouteOutcome route_imaging(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
     const int rc = imaging_convert(route, file.currentSource, file.target, true);
-    if (rc == kImagingWritten) return RouteOutcome::written();
+    if (rc == kImagingWritten) return {RouteStatus::Written, route.warning};
     if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
     return RouteOutcome::failed(rc == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
 }

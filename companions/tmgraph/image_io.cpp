@@ -194,6 +194,16 @@ std::string detect_coder(const std::string& libraryPath, const std::string& path
     return byName != nullptr ? byName->name : "";
 }
 
+// A library message as one line for a user: its first line, without the name we gave the
+// library (a descriptor) and the library's source position.
+std::string one_reason(std::string text, const std::string& libraryPath) {
+    text = text.substr(0, text.find('\n'));
+    if (const auto at = text.find(" `" + libraryPath + "'"); at != std::string::npos)
+        text.erase(at, libraryPath.size() + 3);
+    if (const auto at = text.find(" @ "); at != std::string::npos) text.erase(at);
+    return text;
+}
+
 }  // namespace
 
 ::ImageInfo* magick_info(const tmgraph::ImageInfo& info) {
@@ -370,8 +380,13 @@ Image* ReadImage(ImageInfo* info) {
             copy_text(p->magick_filename, sizeof p->magick_filename, r.path);
         }
     }
+    // A decoder's warnings land in the read's record or in the picture's own.
     if (images != nullptr && exception->severity >= WarningException && exception->severity < ErrorException)
         set_warning(exception->reason ? exception->reason : "the decoder warned");
+    for (const ::Image* p = images; p != nullptr && LastWarning().empty(); p = p->next)
+        if (p->exception.severity >= WarningException && p->exception.severity < ErrorException)
+            set_warning(p->exception.reason ? p->exception.reason : "the decoder warned");
+    if (!LastWarning().empty()) set_warning(one_reason(LastWarning(), libraryPath));
     // A file of a format the library reads that its coder could not finish.
     const bool damaged = exception->severity == CorruptImageError || exception->severity == CorruptImageFatalError;
     if (images == nullptr && damaged && exception->reason) {

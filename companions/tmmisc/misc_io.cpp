@@ -19,7 +19,14 @@ bool read_file(const std::string& path, std::string& bytes, size_t limit) {
     return bool(in.read(bytes.data(), length));
 }
 
-bool write_file(const std::string& path, const std::string& bytes) { return tram::write_whole_file(path, bytes); }
+std::string& write_failure() {
+    static thread_local std::string why;
+    return why;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    return tram::write_whole_file(path, bytes, &write_failure());
+}
 
 namespace {
 void put32(std::string& out, uint32_t v) {

@@ -98,7 +98,18 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
+const char* write_error() { return write_failure().c_str(); }
+
+bool op1_converts(const char* inputPath, const char* outputPath) {
+    if (!inputPath || !outputPath) return false;
+    const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
+    for (const Row& row : kRows)
+        if (in == row.from && out == row.to) return true;
+    return false;
+}
+
 int op1(const char* inputPath, const char* outputPath) {
+    write_failure().clear();
     if (!inputPath || !outputPath) return 0;
     const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
     for (const Row& row : kRows) {

@@ -26,6 +26,11 @@ namespace tmmisc {
 //   .neo .pc1 .pc3 -> .iff  Atari ST NEOchrome and Degas Elite pictures as ILBM
 // Anything else returns 0 and writes nothing: the converter's "cannot be read" path.
 int op1(const char* inputPath, const char* outputPath);
+// Why the last op1 could not write its output ("the disk is full"); "" when it wrote, or
+// when it failed before writing (a file it cannot decode).
+const char* write_error();
+// Whether op1 has a conversion from the input's extension to the output's.
+bool op1_converts(const char* inputPath, const char* outputPath);
 
 // A metafile opened by op3 or open_enhanced; released with close_metafile.
 struct Metafile;

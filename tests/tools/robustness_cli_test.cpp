@@ -1,0 +1,264 @@
+// tramorine-batch where things go wrong: a full disk, a PostScript file that never ends,
+// file names the imaging library would read as instructions, and what a killed batch left.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using tram::test::ProgramRun;
+using tram::test::run_program;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+class Robustness : public tram::test::TempFolder {
+protected:
+    Robustness() : TempFolder("robust") {}
+    void SetUp() override {
+        TempFolder::SetUp();
+        fs::create_directories(root / "in");
+    }
+    void TearDown() override {
+        if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+        TempFolder::TearDown();
+    }
+
+    std::string in(const std::string& name) const { return (root / "in" / name).string(); }
+
+    static void make(const std::vector<std::string>& convertArgs) {
+        std::vector<std::string> argv = {"convert"};
+        argv.insert(argv.end(), convertArgs.begin(), convertArgs.end());
+        const ProgramRun r = run_program(argv);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    ProgramRun batch(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+        args.insert(args.begin(), kBatch);
+        args.insert(args.begin(), env.begin(), env.end());
+        args.insert(args.begin(), "env");
+        return run_program(args, 90);
+    }
+    static std::vector<std::string> temporaries(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(".tramorine", 0) == 0) names.push_back(e.path().string());
+        return names;
+    }
+    // A tmpfs of `kilobytes` at folder, filled up to `free` kilobytes; false (with why) where
+    // mounting is refused.
+    bool small_full_disk(const fs::path& folder, int kilobytes, int free, std::string* why) {
+        fs::create_directories(folder);
+        const std::string size = "size=" + std::to_string(kilobytes) + "k";
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, size.c_str()) != 0) {
+            *why = std::strerror(errno);
+            return false;
+        }
+        mounted_ = folder.string();
+        std::ofstream(folder / "spare", std::ios::binary) << std::string(size_t(free) * 1024, 'x');
+        const int fd = ::open((folder / "fill").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {}
+        ::close(fd);
+        fs::remove(folder / "spare");
+        return true;
+    }
+
+private:
+    std::string mounted_;
+};
+
+// One target of each kind of writer on a disk with a few kilobytes left: a netpbm child,
+// the imaging library (its own writer and one it is handed past the system policy), SoX
+// and a codec of ours. Each fails as a full disk, with no target and no temporary file.
+TEST_F(Robustness, FullDiskFailsEveryWriterWithNoTargetLeft) {
+    const fs::path full = root / "full";
+    std::string why;
+    if (!small_full_disk(full, 256, 8, &why)) GTEST_SKIP() << "cannot mount a small tmpfs here: " << why;
+    make({"-size", "320x200", "plasma:", in("screen.png")});
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-b", "8", in("tone.wav"), "synth", "3", "sine", "440"}).status,
+              0);
+    struct Case {
+        const char* to;
+        std::string source;
+        const char* target;
+    } cases[] = {
+        {"NEO", in("screen.png"), "screen.neo"},  // ppmtoneo, 32128 bytes
+        {"PDF", in("screen.png"), "screen.pdf"},
+        {"PNG", in("screen.png"), "screen.png"},
+        {"VOC", in("tone.wav"), "tone.voc"},
+        {"SNA", in("screen.png"), "screen.sna"},  // 49179 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        const ProgramRun r = batch({"--to", c.to, "--out", full.string(), c.source});
+        EXPECT_NE(r.status, 0) << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find("the disk is full"), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(fs::exists(full / c.target));
+        EXPECT_TRUE(temporaries(full).empty());
+    }
+}
+
+// Ghostscript runs under the step's time limit: a program that loops for ever is killed
+// with everything it started, and the next file converts.
+TEST_F(Robustness, LoopingPostScriptEndsWithinTheLimitAndTheBatchGoesOn) {
+    std::ofstream(in("loop.ps")) << "%!PS\n{ } loop\n";
+    make({"-size", "30x20", "xc:blue", in("other.png")});
+    fs::create_directories(root / "out");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun r = batch({"--to", "BMP", "--out", (root / "out").string(), in("loop.ps"), in("other.png")},
+                               {"TRAMORINE_STEP_SECONDS=3"});
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_LT(seconds.count(), 40);
+    EXPECT_NE(r.out.find("loop.ps"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("did not finish in time"), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(root / "out" / "loop.bmp"));
+    EXPECT_EQ(tram::test::identify((root / "out" / "other.bmp").string(), "%w %h"), "30 20");
+    EXPECT_NE(run_program({"pgrep", "-f", in("loop.ps")}).status, 0) << "a Ghostscript is still running";
+}
+
+// Names the imaging library would read as a frame number, a frame list, a coder or an
+// option are files like any other, in a target folder whose own name has a "%d".
+TEST_F(Robustness, NamesMeanExactlyTheirFiles) {
+    // Made under plain names: the tool that makes them would read the names too.
+    const std::pair<const char*, const char*> sources[] = {
+        {"pct%d.jpg", "11x7"}, {"a[0].jpg", "12x7"}, {"svg:evil.jpg", "13x7"}, {"text:plain.jpg", "14x7"},
+        {"-dash.jpg", "15x7"},
+    };
+    for (const auto& [name, size] : sources) {
+        make({"-size", size, "xc:red", in("plain.jpg")});
+        fs::rename(in("plain.jpg"), in(name));
+    }
+    // What the names would point at if they were read as instructions.
+    std::ofstream(in("evil.jpg")) << "<svg xmlns='http://www.w3.org/2000/svg' width='99' height='99'/>";
+    make({"-size", "9x9", "xc:green", in("pct0.jpg")});
+    const fs::path out = root / "out%d";
+    fs::create_directories(out);
+    fs::create_directories(root / "out0");
+    // Relative names, read from the sources' folder.
+    const ProgramRun r = run_program({"env", "-C", (root / "in").string(), kBatch, "--to", "PNG", "--out",
+                                      out.string(), "--", "pct%d.jpg", "a[0].jpg", "svg:evil.jpg",
+                                      "text:plain.jpg", "-dash.jpg"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::pair<const char*, const char*> written[] = {
+        {"pct%d.png", "PNG 11 7"}, {"a[0].png", "PNG 12 7"},  {"svg:evil.png", "PNG 13 7"},
+        {"text:plain.png", "PNG 14 7"}, {"-dash.png", "PNG 15 7"},
+    };
+    for (const auto& [name, what] : written) {
+        // Read under a plain name: identify takes names as instructions as well.
+        std::error_code ec;
+        fs::copy_file(out / name, root / "check.png", fs::copy_options::overwrite_existing, ec);
+        EXPECT_FALSE(ec) << name << "\n" << r.out;
+        EXPECT_EQ(tram::test::identify((root / "check.png").string(), "%m %w %h"), what) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(root / "out0"));
+    EXPECT_TRUE(temporaries(out).empty());
+}
+
+// What dead batches left (nobody holds their lock) goes when a batch writes into the folder
+// again; what a living one holds stays.
+TEST_F(Robustness, LeftoversOfDeadBatchesAreRemovedThoseOfLivingOnesKept) {
+    make({"-size", "8x8", "xc:red", in("a.jpg")});
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    std::ofstream(out / ".tramorine-Dead01.tif") << "partial";
+    fs::create_directories(out / ".tramorine-Dead02");
+    std::ofstream(out / ".tramorine-Dead02" / "title.pdf") << "partial";
+    std::ofstream(out / ".tramorine-Alive1.png") << "being written";
+    const int alive = ::open((out / ".tramorine-Alive1.png").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(alive, LOCK_EX), 0);
+    const fs::path tmp = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    fs::create_directories(tmp / "tramorine-Dead03");
+    std::ofstream(tmp / "tramorine-Dead03" / "magick-cache") << "pixels";
+    std::ofstream(out / "keep.tif") << "a file of the user's";
+
+    const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("a.jpg")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(out / ".tramorine-Dead01.tif"));
+    EXPECT_FALSE(fs::exists(out / ".tramorine-Dead02"));
+    EXPECT_FALSE(fs::exists(tmp / "tramorine-Dead03"));
+    EXPECT_TRUE(fs::exists(out / ".tramorine-Alive1.png"));
+    EXPECT_TRUE(fs::exists(out / "keep.tif"));
+    EXPECT_TRUE(fs::exists(out / "a.png"));
+    ::close(alive);
+}
+
+// kill -9 in the middle of a write, then a new batch into the same folder.
+TEST_F(Robustness, KilledBatchLeavesNothingAfterTheNextOne) {
+    make({"-size", "3000x3000", "plasma:", in("big.png")});
+    make({"-size", "8x8", "xc:red", in("small.jpg")});
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(kBatch.c_str(), kBatch.c_str(), "--to", "TIF", "--out", out.c_str(), in("big.png").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool caught = false;
+    for (int i = 0; i < 3000 && !caught; ++i) {
+        caught = !temporaries(out).empty();
+        if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (!caught || temporaries(out).empty()) GTEST_SKIP() << "the batch finished before it could be killed";
+
+    const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("small.jpg")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(temporaries(out).empty());
+    EXPECT_TRUE(fs::exists(out / "small.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A file of a format we read that does not decode says so; a picture decoded as far as its
+// file goes is written and says it was.
+TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
+    make({"-size", "64x48", "plasma:", in("whole.bmp")});
+    fs::create_directories(root / "made");
+    ASSERT_EQ(batch({"--to", "PMS", "--out", (root / "made").string(), in("whole.bmp")}).status, 0);
+    const std::string pms = tram::test::read_file((root / "made" / "whole.pms").string());
+    ASSERT_GT(pms.size(), 100u);
+    std::ofstream(in("cut.pms"), std::ios::binary) << pms.substr(0, pms.size() / 3);
+    make({"-size", "200x150", "plasma:", "-quality", "90", in("photo.jpg")});
+    const std::string jpeg = tram::test::read_file(in("photo.jpg"));
+    std::ofstream(in("short.jpg"), std::ios::binary) << jpeg.substr(0, jpeg.size() / 2);
+
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("cut.pms"), in("short.jpg")});
+    EXPECT_NE(r.out.find("cut.pms -> " + (out / "cut.png").string() + ": not written: the file is damaged or truncated"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(out / "cut.png"));
+    EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": ok, with warnings: "), std::string::npos)
+        << r.out;
+    EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
+}
+
+}  // namespace
