@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/bmp_header.h"
 #include "common/temp_target.h"
 #include "tmdib/bytes.h"
 #include "tmdib/tmdib.h"
@@ -33,34 +34,9 @@ std::string bmp_bytes(const Picture& picture) {
     bool alpha = false;
     for (uint32_t p : picture.pixels) alpha = alpha || (p >> 24) != 0xFF;
     const int bpp = alpha ? 32 : 24;
-    const uint32_t stride = (uint32_t(picture.width) * bpp / 8 + 3) & ~3u;
-    const uint32_t headerSize = alpha ? 108 : 40;  // BITMAPV4HEADER carries the alpha mask
-    const uint32_t offset = 14 + headerSize;
-    const uint32_t imageSize = stride * uint32_t(picture.height);
-    std::string out;
-    out += "BM";
-    le::put32(out, offset + imageSize);
-    le::put32(out, 0);
-    le::put32(out, offset);
-    le::put32(out, headerSize);
-    le::put32(out, uint32_t(picture.width));
-    le::put32(out, uint32_t(picture.height));
-    le::put16(out, 1);
-    le::put16(out, unsigned(bpp));
-    le::put32(out, alpha ? 3 : 0);  // BI_BITFIELDS with the masks below
-    le::put32(out, imageSize);
-    le::put32(out, 2835);
-    le::put32(out, 2835);
-    le::put32(out, 0);
-    le::put32(out, 0);
-    if (alpha) {
-        le::put32(out, 0x00FF0000);
-        le::put32(out, 0x0000FF00);
-        le::put32(out, 0x000000FF);
-        le::put32(out, 0xFF000000);
-        out += "BGRs";  // LCS_WINDOWS_COLOR_SPACE, stored little-endian
-        out.append(48, '\0');
-    }
+    const uint32_t stride = tram::bmp::row_bytes(picture.width, bpp);
+    // The V4 header carries the alpha mask.
+    std::string out = tram::bmp::headers(picture.width, picture.height, bpp, 0, alpha);
     for (int y = picture.height - 1; y >= 0; --y) {
         size_t rowStart = out.size();
         for (int x = 0; x < picture.width; ++x) {

@@ -4,6 +4,7 @@
 // Windows 3 bitmaps (40-byte header) at 1, 4, 8 and 24 bits.
 #include <cstring>
 
+#include "common/bmp_header.h"
 #include "tmgraphb/codec.h"
 
 namespace tmgraphb {
@@ -162,23 +163,8 @@ int read_bmp(const Bytes& file, const std::string&, const Options&, Picture& pic
 int write_bmp(const std::string&, const Picture& pic, const Options&, Bytes& out) {
     Writer w;
     uint32_t colours = pic.bpp <= 8 ? 1u << pic.bpp : 0;
-    uint32_t offBits = 14 + 40 + 4 * colours;
-    uint32_t image = uint32_t(pic.data.size());
-    w.u8('B'); w.u8('M');
-    w.le32(offBits + image);
-    w.le32(0);
-    w.le32(offBits);
-    w.le32(40);
-    w.le32(uint32_t(pic.w));
-    w.le32(uint32_t(pic.h));
-    w.le16(1);
-    w.le16(pic.bpp);
-    w.le32(kRgb);
-    w.le32(image);
-    w.le32(2835);  // 72 dpi
-    w.le32(2835);
-    w.le32(colours);
-    w.le32(colours);
+    const std::string headers = tram::bmp::headers(pic.w, pic.h, pic.bpp, colours);
+    w.bytes(reinterpret_cast<const uint8_t*>(headers.data()), headers.size());
     for (uint32_t i = 0; i < colours; ++i) {
         w.u8(pic.palette[i].b); w.u8(pic.palette[i].g); w.u8(pic.palette[i].r); w.u8(0);
     }

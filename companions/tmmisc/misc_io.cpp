@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "common/bmp_header.h"
 #include "common/netpbm.h"
 #include "common/temp_target.h"
 
@@ -35,22 +36,8 @@ void put32(std::string& out, uint32_t v) {
 }  // namespace
 
 bool write_bmp(const std::string& path, const Rgb& picture) {
-    const uint32_t stride = (uint32_t(picture.width) * 3 + 3) & ~3u;
-    const uint32_t imageSize = stride * uint32_t(picture.height);
-    std::string out = "BM";
-    put32(out, 54 + imageSize);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, uint32_t(picture.width));
-    put32(out, uint32_t(picture.height));
-    put32(out, 1 | 24 << 16);
-    put32(out, 0);
-    put32(out, imageSize);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    const uint32_t stride = tram::bmp::row_bytes(picture.width, 24);
+    std::string out = tram::bmp::headers(picture.width, picture.height, 24);
     for (int y = picture.height - 1; y >= 0; --y) {
         const uint8_t* row = &picture.pixels[size_t(y) * picture.width * 3];
         for (int x = 0; x < picture.width; ++x) {
