@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ilbm.h"
 #include "tmgraphb/codec.h"
 
 namespace tmgraphb {
@@ -202,34 +203,10 @@ int write_ilbm(const std::string&, const Picture& pic, const Options& opt, Bytes
     bool compress = opt.number("compress", 1) != 0;
     int planes = pic.bpp;
     int planeBytes = ((pic.w + 15) / 16) * 2;
-    Writer w;
-    w.text("FORM");
-    w.be32(0);
-    w.text("ILBM");
-    w.text("BMHD");
-    w.be32(20);
-    w.be16(pic.w);
-    w.be16(pic.h);
-    w.be32(0);            // x, y
-    w.u8(planes);
-    w.u8(0);              // no mask
-    w.u8(compress ? 1 : 0);
-    w.u8(0);
-    w.be16(0);            // transparent colour
-    w.u8(1); w.u8(1);     // square pixels
-    w.be16(pic.w);
-    w.be16(pic.h);
-    if (pic.bpp <= 8) {
-        w.text("CMAP");
-        uint32_t n = uint32_t(pic.palette.size()) * 3;
-        w.be32(n);
-        for (const auto& c : pic.palette) { w.u8(c.r); w.u8(c.g); w.u8(c.b); }
-        if (n & 1) w.u8(0);
-    }
-    w.text("BODY");
-    size_t bodySizeAt = w.size();
-    w.be32(0);
-    size_t bodyStart = w.size();
+    std::string cmap;
+    if (pic.bpp <= 8)
+        for (const auto& c : pic.palette) cmap += {char(c.r), char(c.g), char(c.b)};
+    Writer w;  // the BODY
     Bytes plane(static_cast<size_t>(planeBytes));
     for (int y = 0; y < pic.h; ++y) {
         const uint8_t* row = pic.top_row(y);
@@ -244,11 +221,14 @@ int write_ilbm(const std::string&, const Picture& pic, const Options& opt, Bytes
             else w.bytes(plane.data(), plane.size());
         }
     }
-    size_t bodySize = w.size() - bodyStart;
-    w.put_be32_at(bodySizeAt, uint32_t(bodySize));
-    if (bodySize & 1) w.u8(0);
-    w.put_be32_at(4, uint32_t(w.size() - 8));
-    out = std::move(w.buffer());
+    tram::ilbm::Header header;
+    header.width = pic.w;
+    header.height = pic.h;
+    header.planes = planes;
+    header.byteRun1 = compress;
+    const std::string file = tram::ilbm::form(
+        header, cmap, std::string(reinterpret_cast<const char*>(w.buffer().data()), w.buffer().size()));
+    out.assign(file.begin(), file.end());
     return kGbmOk;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ilbm.h"
 #include "tmmisc/misc_io.h"
 
 namespace tmmisc {
@@ -18,10 +19,6 @@ struct Mode {
 constexpr Mode kModes[3] = {{320, 200, 4}, {640, 200, 2}, {640, 400, 1}};
 
 unsigned be16(const std::string& b, size_t at) { return unsigned(uint8_t(b[at]) << 8 | uint8_t(b[at + 1])); }
-void put_be16(std::string& out, unsigned v) { out += char(v >> 8 & 0xFF); out += char(v & 0xFF); }
-void put_be32(std::string& out, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) out += char(v >> s & 0xFF);
-}
 
 // An ST palette entry: three bits per primary; an STE palette adds a fourth bit, stored
 // above them but the lowest in value. A palette that never sets it is a plain ST's.
@@ -30,30 +27,13 @@ uint8_t level(unsigned nibble, bool ste) {
     return uint8_t((((nibble & 7) << 1) | (nibble >> 3 & 1)) * 17);
 }
 
-std::string chunk(const char* id, const std::string& body) {
-    std::string out(id, 4);
-    put_be32(out, uint32_t(body.size()));
-    out += body;
-    if (body.size() & 1) out += '\0';
-    return out;
-}
-
 // lines: per line, per plane, width / 8 bytes (the ST's planes are whole words).
 std::string ilbm(const Mode& mode, const std::string& palette, const std::string& lines) {
-    std::string bmhd;
-    put_be16(bmhd, unsigned(mode.width));
-    put_be16(bmhd, unsigned(mode.height));
-    put_be16(bmhd, 0);
-    put_be16(bmhd, 0);
-    bmhd += char(mode.planes);
-    bmhd += '\0';  // no mask
-    bmhd += '\0';  // no compression
-    bmhd += '\0';
-    put_be16(bmhd, 0);
-    bmhd += char(1);
-    bmhd += char(mode.width == 640 && mode.height == 200 ? 2 : 1);  // medium resolution pixels are tall
-    put_be16(bmhd, unsigned(mode.width));
-    put_be16(bmhd, unsigned(mode.height));
+    tram::ilbm::Header header;
+    header.width = mode.width;
+    header.height = mode.height;
+    header.planes = mode.planes;
+    header.aspectY = mode.width == 640 && mode.height == 200 ? 2 : 1;  // medium resolution pixels are tall
     std::string cmap;
     const int colours = 1 << mode.planes;
     bool ste = false;
@@ -71,8 +51,7 @@ std::string ilbm(const Mode& mode, const std::string& palette, const std::string
         cmap += char(level(c >> 4 & 0xF, ste));
         cmap += char(level(c & 0xF, ste));
     }
-    std::string form = "ILBM" + chunk("BMHD", bmhd) + chunk("CMAP", cmap) + chunk("BODY", lines);
-    return chunk("FORM", form);
+    return tram::ilbm::form(header, cmap, lines);
 }
 
 // Screen memory (16 pixels = one big-endian word per plane, planes interleaved) to lines
