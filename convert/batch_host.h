@@ -72,6 +72,9 @@ struct FileOutcome {
     double seconds = 0;
 };
 
+// What a report line names as written: the target, or "first ... last (N files)".
+std::string written_text(const FileOutcome& outcome);
+
 class BatchHost {
 public:
     virtual ~BatchHost() = default;

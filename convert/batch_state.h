@@ -2,6 +2,7 @@
 // Batch-wide state shared by the driver, target naming and the routes for one run of
 // the converter. The driver owns the instance; routes receive it by reference.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -14,6 +15,9 @@ namespace tram {
 struct SelectionList {
     static constexpr int kCapacity = 15000;
     std::vector<std::string> paths;
+    // The folder tree an entry was selected from (a walk of a folder and its subfolders),
+    // by entry; entries selected otherwise have none.
+    std::unordered_map<std::string, std::string> treeRoots;
     int count() const { return static_cast<int>(paths.size()); }
 };
 

@@ -24,6 +24,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
+#include "convert/written_files.h"
 #include "settings/settings_store.h"
 
 namespace tram {
@@ -115,6 +116,11 @@ unsigned long long memory_budget() {
     return std::min(kMost, static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size) * 2 / 5);
 }
 
+// What a file's route may write: its target, or a series named after the target or source.
+WrittenFiles written_before(const BatchFile& file) {
+    return WrittenFiles::before(file.target, {paths::base_name(file.target), paths::base_name(file.displaySource)});
+}
+
 class Batch {
 public:
     Batch(BatchState& state, Settings& settings, BatchHost& host, const RouteTable& routes,
@@ -140,6 +146,7 @@ private:
         unsigned long long memory = 0;
         std::vector<engine::Event> questions;  // asked by its worker, answered in order
         std::chrono::steady_clock::time_point start;  // the file's turn
+        WrittenFiles written;  // what was there before its route, to tell what it wrote
     };
     Slot& newSlot(FileOutcome outcome);
 
@@ -162,6 +169,10 @@ private:
     Step existingTarget(BatchFile& file);
     void showProgress(const BatchFile& file);
     Step dispatch(BatchFile& file);
+    std::string folderFor(const std::string& source) const;
+    bool takenByThisBatch(const std::string& target) const {
+        return named_.count(target) != 0 || written_.count(target) != 0;
+    }
 
     void record(const BatchFile& file, FileStatus status, std::string reason = {});
     void notWritten(const BatchFile& file, std::string reason) {
@@ -181,6 +192,8 @@ private:
     // for the overwrite rule even before (or without) being written, so two sources that
     // name one target never replace each other silently.
     std::set<std::string> named_;
+    // Every file this batch wrote: a later file never replaces one of them unasked.
+    std::set<std::string> written_;
 
     std::string workerProgram_;  // empty: convert here
     int jobs_ = 1;
@@ -223,6 +236,7 @@ BatchResult Batch::run() {
     }
     drain();
     state_.selection.paths.clear();
+    state_.selection.treeRoots.clear();
     host_.selectionCleared();
     return finish(1);
 }
@@ -306,10 +320,10 @@ Step Batch::convertFile(int i) {
     BatchFile file;
     file.index = i;
     file.currentSource = file.displaySource = state_.selection.paths[static_cast<size_t>(i)];
-    file.targetFolder = targetFolder_;
+    file.targetFolder = folderFor(file.displaySource);
     file.singleTargetName = singleTargetName_;
 
-    state_.documentTitle = paths::base_name(state_.singleTarget ? singleTargetName_ : file.displaySource);
+    state_.documentTitle = document_title(state_, file);
     file.sourceRoute = classify_source(file.currentSource, state_.targetList.index);
     file.sourceCode = state_.sourceCode = source_format_code(file.currentSource);
 
@@ -365,7 +379,7 @@ Step Batch::copyFaxSource(BatchFile& file) {
 
 // Text sources while the TargetList holds the text targets: Tmtext or the refusal.
 Step Batch::textSource(BatchFile& file) {
-    file.target = text_target_name(state_, file.currentSource, targetFolder_, &file.textCode);
+    file.target = text_target_name(state_, file.currentSource, file.targetFolder, &file.textCode);
     file.targetRoute = classify_target(file.target, file.sourceCode, state_.targetCode);
     if (!is_convertible(file.sourceRoute, file.targetRoute)) {
         host_.tell(cannot_convert_text(file.displaySource, file.target), BoxIcon::Error);
@@ -378,7 +392,7 @@ Step Batch::textSource(BatchFile& file) {
 
 Step Batch::nameTarget(BatchFile& file) {
     if (file.sourceRoute == kSoundSource && file.sourceCode == kModCode) {
-        file.target = paths::join(targetFolder_, paths::base_name(file.currentSource) + ".mid");
+        file.target = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".mid");
         if (!begins_with_ci(state_.targetList.itemText, "mid")) {
             BoxAnswer a = host_.message(fill_text(kModQuestionText, file.currentSource, file.target),
                                         BoxIcon::Error, BoxButtons::YesNo);
@@ -390,16 +404,16 @@ Step Batch::nameTarget(BatchFile& file) {
         return Step::Go;
     }
     if (file.sourceRoute == kSoundSource)
-        file.target = sound_target_name(state_, file.currentSource, targetFolder_);
+        file.target = sound_target_name(state_, file.currentSource, file.targetFolder);
     else
         file.target = image_target_name(
-            state_, state_.singleTarget ? singleTargetName_ : file.currentSource, targetFolder_);
+            state_, state_.singleTarget ? singleTargetName_ : file.currentSource, file.targetFolder);
     return Step::Go;
 }
 
 // MPEG audio is always decoded to WAV beside the other targets, without a compatibility test.
 Step Batch::mpegAudioTarget(BatchFile& file) {
-    std::string wav = paths::join(targetFolder_, paths::base_name(file.currentSource) + ".wav");
+    std::string wav = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".wav");
     if (!begins_with_ci(state_.targetList.itemText, "wav")) {
         file.target = wav;
         BoxAnswer a = host_.message(fill_text(kMpegAudioQuestionText, file.currentSource, file.target),
@@ -410,14 +424,31 @@ Step Batch::mpegAudioTarget(BatchFile& file) {
         }
     }
     // What the decoding route writes, whatever the naming rule gave.
-    file.target = paths::join(targetFolder_, paths::base_name(file.displaySource) + ".wav");
+    file.target = paths::join(file.targetFolder, paths::base_name(file.displaySource) + ".wav");
     file.targetRoute = classify_target(file.target, file.sourceCode, state_.targetCode);
     return Step::Go;
 }
 
+// With keepFolders, a file selected from a folder tree keeps its folder below the tree in
+// the target folder ("SRC/a/x.png" from the tree "SRC": "TARGET/a/x.jpg"). A folder that
+// would lie outside the target folder is never used.
+std::string Batch::folderFor(const std::string& source) const {
+    if (!settings_.root.keepFolders) return targetFolder_;
+    auto tree = state_.selection.treeRoots.find(source);
+    if (tree == state_.selection.treeRoots.end()) return targetFolder_;
+    const std::string below = paths::relative_folder(tree->second, paths::folder_of(source));
+    return below.empty() ? targetFolder_ : paths::join(targetFolder_, below);
+}
+
 Step Batch::existingTarget(BatchFile& file) {
+    // A file this batch wrote (or is writing) is never replaced unasked: without the
+    // question the target takes a free name ("x (2).jpg").
+    if (!settings_.root.askIfExists && takenByThisBatch(file.target))
+        file.target = free_target_name(file.target, [this](const std::string& name) {
+            return target_exists(name) || takenByThisBatch(name);
+        });
     // A new name can also be taken: ask again until the target is free or kept.
-    while (settings_.root.askIfExists && (target_exists(file.target) || named_.count(file.target))) {
+    while (settings_.root.askIfExists && (target_exists(file.target) || takenByThisBatch(file.target))) {
         ExistsChoice choice = host_.askIfExists(file.target);
         switch (choice.action) {
         case ExistsAction::Erase:
@@ -475,6 +506,14 @@ Step Batch::dispatch(BatchFile& file) {
                              " through " + row->name + " is not available yet");
         return Step::NextFile;
     }
+    if (file.targetFolder != targetFolder_) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.targetFolder, ec);
+        if (ec) {
+            notWritten(file, "the folder " + file.targetFolder + " cannot be created: " + ec.message());
+            return Step::NextFile;
+        }
+    }
     named_.insert(file.target);
     if (!workerProgram_.empty() && !runs_alone(state_, file)) return handOut(file);
     // Alone: after every file before it, here in this process.
@@ -483,6 +522,7 @@ Step Batch::dispatch(BatchFile& file) {
 }
 
 Step Batch::runHere(BatchFile& file, const RouteRow& row) {
+    WrittenFiles before = written_before(file);
     RouteOutcome outcome;
     try {
         outcome = row.run(state_, settings_, host_, file);
@@ -492,7 +532,8 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
     const int id = nextSlot_;
-    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
+    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0}).written =
+        std::move(before);
     complete(id, std::move(outcome));
     return Step::Go;
 }
@@ -543,6 +584,7 @@ Step Batch::handOut(BatchFile& file) {
     const int id = nextSlot_;
     Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
     slot.before = TargetStamp::of(file.target);
+    slot.written = written_before(file);
     slot.memory = memory;
     slot.work = std::move(work_);
     engine::Job job{id, file, state_.targetCode, slot.work->path()};
@@ -566,12 +608,16 @@ void Batch::complete(int id, RouteOutcome outcome) {
     auto it = slots_.find(id);
     if (it == slots_.end()) return;
     Slot& slot = it->second;
+    // The target, or the numbered series the route wrote instead.
+    slot.outcome.written = slot.written.after(written_);
+    written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {
     // A route may tell what it had to change or leave out (written with warnings).
     case RouteStatus::Written:
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
-        if (paths::is_file(slot.outcome.target)) slot.outcome.written = {slot.outcome.target};
+        if (slot.outcome.written.empty() && paths::is_file(slot.outcome.target))
+            slot.outcome.written = {slot.outcome.target};
         break;
     case RouteStatus::Skipped:
         slot.outcome.status = FileStatus::Skipped;

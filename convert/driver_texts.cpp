@@ -50,8 +50,16 @@ std::string summary_text(const std::vector<FileOutcome>& notWritten) {
         text += f.source;
         text += ": ";
         text += f.reason.empty() ? "not written" : f.reason;
+        if (!f.written.empty()) text += " (written: " + written_text(f) + ")";
     }
     return text;
+}
+
+std::string written_text(const FileOutcome& outcome) {
+    const auto& w = outcome.written;
+    if (w.empty()) return outcome.target;
+    if (w.size() == 1) return w.front();
+    return w.front() + " ... " + w.back() + " (" + std::to_string(w.size()) + " files)";
 }
 
 }  // namespace tram

@@ -173,4 +173,13 @@ void list_written_files(std::vector<std::string>& collector, const FolderSnapsho
     }
 }
 
+std::string free_target_name(const std::string& target, const std::function<bool(const std::string&)>& taken) {
+    if (!taken(target)) return target;
+    const paths::PathParts p = paths::split(target);
+    for (int n = 2;; ++n) {
+        const std::string name = paths::join(p.folder, p.base + " (" + std::to_string(n) + ")" + p.extension);
+        if (!taken(name)) return name;
+    }
+}
+
 }  // namespace tram

@@ -3,6 +3,7 @@
 // routes read, from the TargetList row; and the small operations the routes share around
 // target files (listing a numbered series a route wrote, finding a byte pattern).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ std::string sound_target_name(BatchState& state, const std::string& path, const 
 // another row leaves it. state.targetCode keeps the text-targets marker.
 std::string text_target_name(BatchState& state, const std::string& path, const std::string& targetFolder,
                              int* textCode);
+
+// "<folder>/<base> (n)<ext>" for the first n from 2 that taken refuses; target itself
+// when it is free.
+std::string free_target_name(const std::string& target, const std::function<bool(const std::string&)>& taken);
 
 // First index at which pattern lies wholly within the first count bytes; -1 when
 // count <= 0 or it does not.

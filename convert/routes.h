@@ -11,6 +11,7 @@
 #include "catalogue/catalogue.h"
 #include "convert/batch_host.h"
 #include "convert/batch_state.h"
+#include "convert/paths.h"
 #include "settings/settings.h"
 
 namespace tram {
@@ -29,6 +30,12 @@ struct BatchFile {
     std::string targetFolder;      // separators collapsed
     std::string singleTargetName;  // single-target mode only
 };
+
+// The title of a document target (PDF) for the file: the source's base name, in
+// single-target mode the target's.
+inline std::string document_title(const BatchState& state, const BatchFile& file) {
+    return paths::base_name(state.singleTarget ? file.singleTargetName : file.displaySource);
+}
 
 // What a route reports about the file it was given.
 enum class RouteStatus {

@@ -105,6 +105,10 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     askIfExists_ = tag(new QCheckBox(QStringLiteral("Ask if the target file already exists"), this), 1041);
     askIfExists_->setChecked(settings.root.askIfExists != 0);
     layout->addWidget(askIfExists_);
+    keepFolders_ = new QCheckBox(QStringLiteral("Keep the folders of a tree selection"), this);
+    keepFolders_->setObjectName(QStringLiteral("keepFolders"));
+    keepFolders_->setChecked(settings.root.keepFolders != 0);
+    layout->addWidget(keepFolders_);
     bip_ = tag(new QCheckBox(QStringLiteral("Bip after conversion"), this), 1335);
     bip_->setChecked(settings.root.bip != 0);
     layout->addWidget(bip_);
@@ -155,6 +159,7 @@ void SettingsDialog::accept() {
     settings_.root.pathLaunch = launch_->text().left(kPathLimit).toStdString();
     settings_.root.pathSave = save_->text().left(kPathLimit).toStdString();
     settings_.root.askIfExists = askIfExists_->isChecked() ? 1 : 0;
+    settings_.root.keepFolders = keepFolders_->isChecked() ? 1 : 0;
     settings_.root.bip = bip_->isChecked() ? 1 : 0;
     done(1);
 }

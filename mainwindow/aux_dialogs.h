@@ -36,6 +36,7 @@ private:
     QLineEdit* launch_ = nullptr;
     QLineEdit* save_ = nullptr;
     QCheckBox* askIfExists_ = nullptr;
+    QCheckBox* keepFolders_ = nullptr;
     QCheckBox* bip_ = nullptr;
     QLineEdit* jobs_ = nullptr;
     QCheckBox* jobsAutomatic_ = nullptr;

@@ -142,7 +142,7 @@ void MainDialog::takeWalkResults() {
     if (!walk_ || takingWalk_) return;
     takingWalk_ = true;
     const bool ended = walk_->done();  // read first: then everything it found is taken below
-    const bool room = selection_.add_found(walk_->take());
+    const bool room = selection_.add_found(walk_->take(), walk_->folder());
     takingWalk_ = false;
     if (!walk_) return;  // stopped meanwhile
     if (ended || !room) {
@@ -159,7 +159,7 @@ void MainDialog::stopWalk() {
     walk_->stop();
     // The files found so far stay selected.
     takingWalk_ = true;
-    selection_.add_found(walk_->take());
+    selection_.add_found(walk_->take(), walk_->folder());
     takingWalk_ = false;
     endWalk();
 }

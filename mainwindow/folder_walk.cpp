@@ -93,7 +93,7 @@ void walk_tree(const std::string& folder, WalkKind kind, const std::string& patt
     Walker{kind, pattern, hooks}.folder(folder);
 }
 
-TreeWalk::TreeWalk(std::string folder, WalkKind kind, std::string pattern) {
+TreeWalk::TreeWalk(std::string folder, WalkKind kind, std::string pattern) : folder_(folder) {
     thread_ = std::thread([this, folder = std::move(folder), kind, pattern = std::move(pattern)] {
         WalkHooks hooks;
         hooks.found = [this](const std::string& path) {

@@ -44,8 +44,11 @@ public:
     void stop();
     // The walk has ended (every file found is waiting for take()).
     bool done() const { return done_.load(); }
+    // The folder the walk started from.
+    const std::string& folder() const { return folder_; }
 
 private:
+    std::string folder_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
     std::mutex mutex_;

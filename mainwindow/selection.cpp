@@ -82,9 +82,12 @@ void Selection::add_from_field(const std::string& folder, const std::string& fie
     }
 }
 
-bool Selection::add_found(const std::vector<std::string>& found) {
-    for (const auto& path : found)
-        if (add(path) == AddResult::Full) return false;
+bool Selection::add_found(const std::vector<std::string>& found, const std::string& tree) {
+    for (const auto& path : found) {
+        const AddResult r = add(path);
+        if (r == AddResult::Full) return false;
+        if (r == AddResult::Added && !tree.empty()) list_.treeRoots[path] = tree;
+    }
     return true;
 }
 
@@ -115,8 +118,9 @@ WalkKind Selection::walk_kind_for_type(const std::string& typeText) {
 
 void Selection::walk(const std::string& folder, WalkKind kind, const std::string& pattern) {
     WalkHooks hooks;
-    hooks.found = [this](const std::string& path) {
+    hooks.found = [this, &folder](const std::string& path) {
         const AddResult r = add(path);
+        if (r == AddResult::Added) list_.treeRoots[path] = folder;
         if (r == AddResult::Added) sink_.show_count(list_.count());
         return r != AddResult::Full;
     };
@@ -130,13 +134,17 @@ void Selection::remove(const std::vector<std::string>& highlighted) {
     const std::unordered_set<std::string> gone(highlighted.begin(), highlighted.end());
     sink_.remove_lines(gone);
     std::erase_if(list_.paths, [&](const std::string& p) { return gone.count(p) != 0; });
-    for (const auto& p : gone) index_.erase(p);
+    for (const auto& p : gone) {
+        index_.erase(p);
+        list_.treeRoots.erase(p);
+    }
     indexed_ = list_.paths.size();
 }
 
 void Selection::clear() {
     sink_.clear_lines();
     list_.paths.clear();
+    list_.treeRoots.clear();
     index_.clear();
     indexed_ = 0;
 }

@@ -47,8 +47,9 @@ public:
     void add_dropped(const std::vector<std::string>& paths);
     // Select all: the names the browser lists in folder (folders already left out).
     void add_listed(const std::string& folder, const std::vector<std::string>& names);
-    // Files a walk found; false when the selection is full.
-    bool add_found(const std::vector<std::string>& paths);
+    // Files a walk of the tree found (each keeps tree as its tree root); false when the
+    // selection is full.
+    bool add_found(const std::vector<std::string>& paths, const std::string& tree = {});
 
     // FolderWalk from folder, for one pattern ("*.BMP") or every image or sound pattern,
     // here and now (the window walks on a thread of its own, see TreeWalk).

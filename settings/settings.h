@@ -27,6 +27,7 @@ struct RootSettings {
     // Files a batch converts at once: 0 one per core, 1 one after another. Hives written
     // before the value existed lack it and read as 0.
     uint32_t jobs = 0;
+    uint32_t keepFolders = 0;  // a tree selection keeps its folders in the target folder
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

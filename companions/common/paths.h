@@ -101,6 +101,23 @@ inline void remove_file(const std::string& path) {
     std::filesystem::remove(path, ec);
 }
 
+// The folder path of folder below tree ("a/b" for "/src/a/b" under "/src"), compared
+// lexically after normalising both; "" when folder is tree itself or not inside it.
+inline std::string relative_folder(const std::string& tree, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path t = fs::absolute(tree, ec).lexically_normal();
+    const fs::path f = fs::absolute(folder, ec).lexically_normal();
+    if (ec) return {};
+    const fs::path below = f.lexically_relative(t);
+    if (below.empty() || below == ".") return {};
+    for (const auto& part : below)
+        if (part == "..") return {};
+    std::string text = below.string();
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
+}
+
 // Whether two paths name the same file, as the file system sees it (case matters on
 // Linux): the same inode when both exist, else the same absolute, normalised path.
 inline bool same_file(const std::string& a, const std::string& b) {

@@ -1,6 +1,7 @@
 // Target naming rules, the path helpers and the listing of files a route wrote.
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,29 @@ TEST(Paths, SameFileFollowsTheFileSystem) {
     EXPECT_TRUE(paths::same_file((dir / "x.bmp").string(), (dir / "sub/../x.bmp").string()));
     EXPECT_FALSE(paths::same_file((dir / "x.bmp").string(), (dir / "X.bmp").string())) << "case matters";
     EXPECT_TRUE(paths::same_file((dir / "new.bmp").string(), (dir / "sub//..//new.bmp").string()));
+}
+
+// The folder a tree's file keeps below the target folder: never one that climbs out of it.
+TEST(Paths, RelativeFolderStaysInsideTheTree) {
+    struct Case {
+        const char* tree;
+        const char* folder;
+        const char* below;
+    } cases[] = {
+        {"/src", "/src/a/b", "a/b"}, {"/src/", "/src//a/", "a"}, {"/src", "/src", ""},
+        {"/src", "/src/a/../b", "b"}, {"/src", "/other/a", ""}, {"/src/a", "/src/a/../../x", ""},
+        {"/src", "/srcx/a", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paths::relative_folder(c.tree, c.folder), c.below) << c.folder;
+}
+
+TEST(Naming, FreeTargetNameCountsFromTwo) {
+    std::set<std::string> taken = {"/o/x.jpg", "/o/x (2).jpg"};
+    auto is_taken = [&](const std::string& n) { return taken.count(n) != 0; };
+    EXPECT_EQ(free_target_name("/o/y.jpg", is_taken), "/o/y.jpg");
+    EXPECT_EQ(free_target_name("/o/x.jpg", is_taken), "/o/x (3).jpg");
+    taken.insert("/o/noext");
+    EXPECT_EQ(free_target_name("/o/noext", is_taken), "/o/noext (2)");
 }
 
 TEST(FindPattern, OnlyWithinTheCountedBytes) {

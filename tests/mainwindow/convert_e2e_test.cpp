@@ -1,9 +1,11 @@
 // Convert from the window through the batch driver to real targets, each read back with
 // ImageMagick's identify.
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <sstream>
 
 #include "mainwindow/batch_dialogs.h"
@@ -53,6 +55,7 @@ protected:
     // A 40x30 picture in the format of the name's extension.
     std::string picture(const std::string& name, int width = 40, int height = 30) {
         int status = 0;
+        fs::create_directories(fs::path(src(name)).parent_path());
         run("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "gradient:red-blue",
                         QString::fromStdString(src(name))},
             &status);
@@ -162,6 +165,48 @@ TEST_F(WindowConvertTest, EraseAllAndSkipAllAnswerForTheRestOfTheBatch) {
                 EXPECT_EQ(identify(out(name)), std::vector<std::string>{"PNG 40 30"});
             }
         }
+    }
+}
+
+// The Setting "Keep the folders of a tree selection", set in Misc > Settings, puts the
+// targets of a walked tree into the same folders below the target folder; without it two
+// files of one name both survive in the target folder itself.
+TEST_F(WindowConvertTest, TreeSelectionKeepsItsFoldersByTheSetting) {
+    picture("a/x.bmp", 40, 30);
+    picture("b/x.bmp", 20, 10);
+    settings.root.askIfExists = 0;
+    open();
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "flat");
+        fs::remove_all(root() / "out");
+        fs::create_directories(root() / "out");
+        onModal = [keep](QDialog& d) {
+            auto* box = d.findChild<QCheckBox*>(QStringLiteral("keepFolders"));
+            EXPECT_NE(box, nullptr);
+            if (box) {
+                EXPECT_EQ(box->text().toStdString(), "Keep the folders of a tree selection");
+                box->setChecked(keep);
+            }
+            d.accept();
+            return d.result();
+        };
+        window->command(ui::kCmdSettings);
+        EXPECT_EQ(settings.root.keepFolders, keep ? 1u : 0u);
+        onModal = nullptr;
+        ASSERT_TRUE(walkTree());
+        ASSERT_EQ(batch.selection.count(), 2);
+        window->command(ui::kCmdConvert);
+        if (keep) {
+            EXPECT_EQ(identify(out("a/x.png")), std::vector<std::string>{"PNG 40 30"});
+            EXPECT_EQ(identify(out("b/x.png")), std::vector<std::string>{"PNG 20 10"});
+        } else {  // in the order of the walk
+            std::vector<std::string> both = identify(out("x.png"));
+            for (const auto& line : identify(out("x (2).png"))) both.push_back(line);
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(both, (std::vector<std::string>{"PNG 20 10", "PNG 40 30"}));
+        }
+        for (const auto& text : prompts.texts()) ADD_FAILURE() << text;
+        prompts.messages.clear();
     }
 }
 

@@ -283,4 +283,86 @@ TEST_F(BatchResults, PdfTitleNamesTheDocument) {
     }
 }
 
+// A folder tree whose folders hold files of one name: no output is lost. Without the
+// question a later file takes a free name; with it the file meets the --on-exists rule;
+// keeping the folders mirrors the tree inside the target folder.
+TEST_F(BatchResults, FolderTreesLoseNoOutput) {
+    fs::create_directories(root / "in" / "a");
+    fs::create_directories(root / "in" / "b" / "c");
+    make("a/x.png", {"-size", "8x8", "xc:red"});
+    make("b/x.png", {"-size", "8x8", "xc:blue"});
+    make("b/c/x.png", {"-size", "8x8", "xc:lime"});
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        // target (below the target folder) -> rounded RGB; and the count of targets
+        std::vector<std::pair<const char*, const char*>> targets;
+    } cases[] = {
+        {"free names", {"--set", "Tramorine/askIfExists=0"},
+         {{"x.jpg", "100"}, {"x (2).jpg", "010"}, {"x (3).jpg", "001"}}},
+        {"skip rule", {"--on-exists", "skip"}, {{"x.jpg", "100"}}},
+        {"keep folders", {"--keep-folders", "--set", "Tramorine/askIfExists=0"},
+         {{"a/x.jpg", "100"}, {"b/x.jpg", "001"}, {"b/c/x.jpg", "010"}}},
+        {"keep folders, by the Setting", {"--set", "Tramorine/keepFolders=1", "--on-exists", "skip"},
+         {{"a/x.jpg", "100"}, {"b/x.jpg", "001"}, {"b/c/x.jpg", "010"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out());
+        std::vector<std::string> args = {"--to", "JPG", "--recursive", "--out", out(), "--yes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back((root / "in").string());
+        ProgramRun r = batch(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        int files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out()))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, int(c.targets.size())) << r.out;
+        for (auto [target, rgb] : c.targets) {
+            EXPECT_EQ(identify(out(target), "%[fx:round(p{4,4}.r)]%[fx:round(p{4,4}.g)]%[fx:round(p{4,4}.b)]"), rgb)
+                << target;
+            EXPECT_NE(r.out.find(" -> " + out(target) + ": ok"), std::string::npos) << r.out;
+        }
+    }
+    // Files given one by one belong to no tree: they are never put into folders.
+    ProgramRun one = batch({"--to", "JPG", "--keep-folders", "--out", out("single"), "--yes", in("b/c/x.png")});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(fs::exists(out("single/x.jpg")));
+}
+
+// The line of a source written as a numbered series names its first and last file and
+// their count; a single target is named alone.
+TEST_F(BatchResults, ReportLinesNameWhatWasWritten) {
+    ASSERT_EQ(run_program({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                           "-frames:v", "3", "-c:v", "mpeg1video", "-f", "mpeg1video", in("clip.m1v")})
+                  .status,
+              0);
+    make("photo.jpg", {"-size", "20x20", "xc:red"});
+    make("blue.png", {"-size", "20x20", "xc:blue"});
+    // The system's ImageMagick policy refuses PDF: the two-page PDF is made here.
+    ProgramRun pdf = batch({"--to", "PDF", "--single", "pages", "--out", (root / "in").string(), in("photo.jpg"),
+                            in("blue.png")});
+    ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
+    struct Case {
+        const char* source;
+        std::vector<std::string> written;  // below the target folder, by name
+    } cases[] = {
+        {"clip.m1v", {"clip0000.png", "clip0001.png", "clip0002.png"}},
+        {"pages.pdf", {"pages0000.png", "pages0001.png"}},
+        {"photo.jpg", {"photo.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        fs::remove_all(out());
+        ProgramRun r = batch({"--to", "PNG", "--out", out(), "--yes", in(c.source)});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string names = c.written.size() == 1
+                                      ? out(c.written[0])
+                                      : out(c.written.front()) + " ... " + out(c.written.back()) + " (" +
+                                            std::to_string(c.written.size()) + " files)";
+        EXPECT_EQ(r.out, in(c.source) + " -> " + names + ": ok\n");
+        for (const auto& w : c.written) EXPECT_EQ(identify(out(w), "%m"), "PNG") << w;
+    }
+}
+
 }  // namespace

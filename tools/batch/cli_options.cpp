@@ -100,6 +100,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
     static const std::map<std::string, FlagSwitch> table = {
         {"--recursive", [](Options& o) { o.recursive = true; }},
         {"-r", [](Options& o) { o.recursive = true; }},
+        {"--keep-folders", [](Options& o) { o.keepFolders = true; }},
         {"--extract-all", [](Options& o) { o.extractAll = true; }},
         {"--null", [](Options& o) { o.nulSeparated = true; }},
         {"--yes", [](Options& o) { o.answers = Answers::Yes; }},
@@ -181,6 +182,10 @@ Sources:
                       the terminal (see --yes/--no).
   --null              the entries of --files-from end with a NUL byte instead of a new
                       line (find -print0), for names that hold new lines
+  --keep-folders      with --recursive, a file of a subfolder goes to the same subfolder
+                      of the target folder (created as needed); without it every
+                      target goes into the target folder itself (Setting
+                      Tramorine/keepFolders)
   --                  everything after it is a source, even when it begins with "-"
 
 Target:
@@ -210,7 +215,8 @@ Questions:
                       terminal, which also offers erase all and skip all for the rest
                       of the run; elsewhere the file is skipped). Without it the Setting
                       Tramorine/askIfExists decides whether to ask; when it is off
-                      targets are written over.
+                      targets are written over, except a file the same run wrote:
+                      the later target takes a free name ("x (2).jpg").
   --yes, --no         the answer to every yes/no question (creating the target folder,
                       converting MOD to MIDI or MPEG audio to WAV, going on after an
                       unreadable file). Without them a terminal asks; elsewhere the

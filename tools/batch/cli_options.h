@@ -16,6 +16,7 @@ struct Options {
     bool nulSeparated = false;             // --null: that list is NUL-separated
     std::optional<std::string> report;     // the JSON report ("-": standard output)
     bool recursive = false;
+    bool keepFolders = false;           // a walked tree keeps its folders in the target folder
     std::optional<std::string> to;      // row text, first word or index
     std::optional<std::string> out;     // target folder
     std::optional<std::string> single;  // single target name

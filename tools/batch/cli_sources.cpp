@@ -28,7 +28,7 @@ class Collector {
 public:
     explicit Collector(Sources& out) : out_(out) {}
 
-    void add(const std::string& path) {
+    void add(const std::string& path, const std::string& tree = {}) {
         if (!out_.error.empty()) return;
         std::string p = paths::collapse_separators(path);
         if (!seen_.insert(p).second) {
@@ -41,9 +41,10 @@ public:
             return;
         }
         out_.paths.push_back(p);
+        if (!tree.empty()) out_.treeRoots[p] = tree;
     }
 
-    void folder(const fs::path& dir, bool recursive) {
+    void folder(const fs::path& dir, bool recursive, const std::string& tree) {
         std::error_code ec;
         std::vector<fs::directory_entry> entries;
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -59,11 +60,11 @@ public:
             if (name.empty() || name[0] == '.') continue;
             std::error_code sec;
             if (e.is_directory(sec) && !e.is_symlink(sec)) {
-                if (recursive) folder(e.path(), recursive);
+                if (recursive) folder(e.path(), recursive, tree);
                 continue;
             }
             if (!e.is_regular_file(sec) || e.file_size(sec) == 0 || sec) continue;
-            if (matches_type_tables(e.path().string())) add(e.path().string());
+            if (matches_type_tables(e.path().string())) add(e.path().string(), tree);
         }
     }
 
@@ -90,7 +91,7 @@ Sources collect_sources(const std::vector<std::string>& args, bool recursive) {
             out.error = "the source " + a + " does not exist";
             return out;
         }
-        if (fs::is_directory(st)) c.folder(a, recursive);
+        if (fs::is_directory(st)) c.folder(a, recursive, recursive ? paths::collapse_separators(a) : std::string());
         else c.add(a);
         if (!out.error.empty()) return out;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The source files of a tramorine-batch run, from the files and folders on the command line.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tram::cli {
@@ -9,6 +10,8 @@ struct Sources {
     std::vector<std::string> paths;     // in order, without duplicates
     std::vector<std::string> notes;     // duplicates and unreadable folders, for the user
     std::string error;                  // a source that does not exist, too many files
+    // With recursive: the source folder each file of a walked tree came from.
+    std::unordered_map<std::string, std::string> treeRoots;
 };
 
 // Files are taken as given; a folder contributes its non-empty files whose extension is in

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     }
 
     if (opt.onExists != OnExists::Settings) settings.root.askIfExists = 1;
+    if (opt.keepFolders) settings.root.keepFolders = 1;
     // Standard input may be the list of sources, standard output the report.
     const bool interactive = opt.answers == Answers::Default && ::isatty(STDIN_FILENO) && opt.filesFrom != "-";
     std::FILE* lines = opt.report == "-" ? stderr : stdout;
@@ -195,6 +196,9 @@ int main(int argc, char** argv) {
         }
         BatchState state;
         state.selection.paths = plan.group.paths;
+        for (const auto& path : plan.group.paths)
+            if (auto tree = sources.treeRoots.find(path); tree != sources.treeRoots.end())
+                state.selection.treeRoots.insert(*tree);
         state.targetList = plan.choice.list;
         state.singleTarget = opt.single.has_value();
         state.extractAll = opt.extractAll;

@@ -221,7 +221,8 @@ KeyPress TerminalHost::pollKey() {
 
 void TerminalHost::fileDone(const FileOutcome& o) {
     clearBar();
-    const std::string arrow = o.target.empty() ? "" : " -> " + o.target;
+    const std::string names = written_text(o);
+    const std::string arrow = names.empty() ? "" : " -> " + names;
     switch (o.status) {
     case FileStatus::Written:
         if (!options_.quiet && o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
