@@ -321,16 +321,29 @@ RouteFn legacy_source_route(ChainCompanions& c) {
     };
 }
 
-std::string hdf_picture_pattern(const BatchFile& file) {
-    return paths::join(file.targetFolder, paths::base_name(file.displaySource) + "#.jpg");
+std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) {
+    return state.tempFolder + paths::base_name(file.displaySource) + "#.jpg";
 }
 
+// Tmhdf extracts the pictures as JPEGs into the work folder; each then becomes a target of
+// the chosen format and options, numbered as the pages of other multi-picture sources.
 RouteFn hdf_source_route(ChainCompanions& c) {
-    return [&c](BatchState&, Settings&, BatchHost&, BatchFile& file) {
-        ArgVector args{"Tramorine", file.currentSource, hdf_picture_pattern(file)};
-        if (c.hdf2(args) > 0) return RouteOutcome::written();
-        std::string why = c.lastError();
-        return RouteOutcome::failed(why.empty() ? "Tmhdf found no picture in it" : why);
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        const std::string pattern = hdf_picture_pattern(state, file);
+        ArgVector args{"Tramorine", file.currentSource, pattern};
+        const int count = c.hdf2(args);
+        if (count <= 0) {
+            std::string why = c.lastError();
+            return RouteOutcome::failed(why.empty() ? "Tmhdf found no picture in it" : why);
+        }
+        std::vector<std::string> pictures;
+        const std::size_t hash = pattern.rfind('#');
+        for (int n = 1; n <= count; ++n) {
+            std::string name = pattern;
+            name.replace(hash, 1, std::to_string(n));
+            pictures.push_back(name);
+        }
+        return convert_frames(state, settings, host, file, pictures, "", 0, "%04d");
     };
 }
 

@@ -30,7 +30,7 @@ RouteFn rle_target_route(ChainCompanions& c);      // TargetRoute 4
 RouteFn hdf_target_route(ChainCompanions& c);      // TargetRoute 5
 
 // The name pattern Tmhdf 2 writes an HDF source's pictures to: "<target folder>/<base>#.jpg".
-std::string hdf_picture_pattern(const BatchFile& file);
+std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file);
 
 // Puts the chains on the real libraries into their rows of the dispatch table.
 void register_chain_routes(RouteTable& table);

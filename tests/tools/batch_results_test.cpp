@@ -365,4 +365,36 @@ TEST_F(BatchResults, ReportLinesNameWhatWasWritten) {
     }
 }
 
+// Each picture of an HDF file becomes a target of the format chosen, numbered, with no
+// intermediate JPEG left beside them.
+TEST_F(BatchResults, HdfPicturesBecomeTheChosenFormat) {
+    make("p1.jpg", {"-size", "30x20", "xc:red"});
+    make("p2.jpg", {"-size", "16x12", "xc:blue"});
+    // jpeg2hdf adds each picture to the file; it reads a path beginning with "/" as a switch.
+    auto relative = [](const std::string& p) {
+        const std::string r = fs::relative(p).string();
+        return r.rfind("..", 0) == 0 ? r : "./" + r;
+    };
+    for (const char* picture : {"p1.jpg", "p2.jpg"})
+        ASSERT_EQ(run_program({"jpeg2hdf", relative(in(picture)), relative(in("rose.hdf"))}).status, 0);
+    struct Case {
+        const char* to;
+        const char* ext;
+        const char* format;  // identify's %m
+    } cases[] = {{"PNG", "png", "PNG"}, {"TIF - TIFF Tagged Image File Format", "tif", "TIFF"}, {"GIF", "gif", "GIF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        fs::remove_all(out());
+        ProgramRun r = batch({"--to", c.to, "--out", out(), "--yes", in("rose.hdf")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string first = out(std::string("rose0000.") + c.ext), last = out(std::string("rose0001.") + c.ext);
+        EXPECT_EQ(identify(first, "%m %wx%h"), std::string(c.format) + " 30x20");
+        EXPECT_EQ(identify(last, "%m %wx%h"), std::string(c.format) + " 16x12");
+        EXPECT_EQ(r.out, in("rose.hdf") + " -> " + first + " ... " + last + " (2 files): ok\n");
+        int files = 0;
+        for (const auto& e : fs::directory_iterator(out())) files += e.is_regular_file();
+        EXPECT_EQ(files, 2);
+    }
+}
+
 }  // namespace

@@ -49,15 +49,15 @@ protected:
         return r.files.empty() ? FileOutcome{} : r.files[0];
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
-    // The source to HDF, and the HDF's picture back through Tmhdf: "<base>1.jpg" in the
-    // target folder, whatever the target format.
+    // The source to HDF, and the HDF's picture back through Tmhdf as the BMP target chosen,
+    // numbered "<base>0000.bmp" in the target folder.
     void expect_hdf_round_trip(const std::string& source, const std::string& jpegSize) {
         FileOutcome hdf = convert(source, kHdfRow);
         ASSERT_EQ(hdf.status, FileStatus::Written) << hdf.reason;
         EXPECT_EQ(read_bytes(hdf.target).substr(0, 4), "\x0e\x03\x13\x01");
         FileOutcome back = convert(hdf.target, kBmpRow);
         ASSERT_EQ(back.status, FileStatus::Written) << back.reason;
-        EXPECT_EQ(identify(out_ / (fs::path(source).stem().string() + "1.jpg")), "JPEG " + jpegSize);
+        EXPECT_EQ(identify(out_ / (fs::path(source).stem().string() + "0000.bmp")), "BMP " + jpegSize);
     }
     fs::path dir_, out_;
     BatchState state_;

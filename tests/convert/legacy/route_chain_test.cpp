@@ -39,8 +39,17 @@ public:
         return take("rle3", with(a, {in, out}), "", out);
     }
     int hdf1(ArgVector& a) override { return take("hdf1", with(a, {}), a[1], a[2]); }
+    // Writes hdf2Result JPEG pictures to the pattern, numbered from 1.
     int hdf2(ArgVector& a) override {
         calls.push_back({"hdf2", with(a, {}), ""});
+        const std::string pattern = a.count() > 2 ? a[2] : "";
+        for (int n = 1; n <= hdf2Result && !pattern.empty(); ++n) {
+            std::string name = pattern;
+            name.replace(name.rfind('#'), 1, std::to_string(n));
+            write_pnm(name + ".ppm", 8 * n, 8, '6', blocks({kRed, kBlue}));
+            tool({"convert", name + ".ppm", name});
+            fs::remove(name + ".ppm");
+        }
         return hdf2Result;
     }
     std::string lastError() const override { return "recorded failure"; }
@@ -221,12 +230,20 @@ TEST_F(RouteChain, HdfTargetFromASingleJpeg) {
     EXPECT_EQ(state_.targetCode, 33);
 }
 
-TEST_F(RouteChain, HdfSourcesWriteTheirPicturesIntoTheTargetFolder) {
+// The pictures come out as JPEGs in the work folder; each becomes a numbered target of the
+// chosen format, and no JPEG is left anywhere.
+TEST_F(RouteChain, HdfSourcePicturesBecomeTargetsOfTheChosenFormat) {
     write_bytes(dir_ / "data.hdf", "x");
     BatchFile f = file("data.hdf", 5, 33, "data.png", 62);
-    ASSERT_EQ(run(hdf_source_route(c_), f).status, RouteStatus::Written);
-    EXPECT_EQ(c_.calls.at(0).args, (std::vector<std::string>{"Tramorine", f.currentSource,
-                                                              (dir_ / "out/data#.jpg").string()}));
+    RouteOutcome o = run(hdf_source_route(c_), f);
+    ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+    EXPECT_EQ(c_.calls.at(0).args,
+              (std::vector<std::string>{"Tramorine", f.currentSource, state_.tempFolder + "data#.jpg"}));
+    EXPECT_EQ(identify((dir_ / "out/data0000.png").string()), "PNG 8x8");
+    EXPECT_EQ(identify((dir_ / "out/data0001.png").string()), "PNG 16x8");
+    for (const char* folder : {"out", "tmp"})
+        for (const auto& e : fs::directory_iterator(dir_ / folder))
+            EXPECT_NE(e.path().extension(), ".jpg") << e.path();
     c_.hdf2Result = 0;
     RouteOutcome none = run(hdf_source_route(c_), f);
     EXPECT_EQ(none.status, RouteStatus::NotWritten);
