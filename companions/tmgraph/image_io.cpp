@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "codecs.h"
+#include "common/child_process.h"
 #include "common/temp_target.h"
 #include "library_file.h"
 #include "tmgraph/tmgraph.h"
@@ -308,6 +309,29 @@ bool mend_pdf_title(const std::string& path) {
     return !changed || write_bytes(path, pdf);
 }
 
+// The TIFF writer keeps an ICC profile but drops the EXIF data read with the picture.
+// exiftool puts it back into the finished file (the image structure tags stay as written);
+// without exiftool the file is kept as it is.
+bool is_tiff_writer(const std::string& magick) {
+    return magick == "TIFF" || magick == "TIFF24" || magick == "TIFF64" || magick == "PTIF";
+}
+
+void keep_exif(const ::Image* image, const std::string& path) {
+    const StringInfo* profile = GetImageProfile(image, "exif");
+    if (profile == nullptr) return;
+    const auto* data = reinterpret_cast<const char*>(GetStringInfoDatum(profile));
+    std::string exif(data, GetStringInfoLength(profile));
+    if (exif.compare(0, 6, std::string("Exif\0\0", 6)) == 0) exif.erase(0, 6);
+    if (exif.size() < 8 || (exif.compare(0, 2, "II") != 0 && exif.compare(0, 2, "MM") != 0)) return;
+    tram::TempTarget blob(path, ".exif");  // beside the file: the same private folder
+    if (!blob.ok() || !write_bytes(blob.path(), exif)) return;
+    // exiftool reads an argument beginning with "-" as an option.
+    auto argument = [](const std::string& p) { return p.empty() || p[0] == '-' ? "./" + p : p; };
+    tram::run_child({"exiftool", "-q", "-q", "-m", "-overwrite_original", "-TagsFromFile", argument(blob.path()),
+                     "-exif:all", argument(path)},
+                    "", "", std::chrono::seconds(30));
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -509,9 +533,12 @@ int WriteImage(ImageInfo* info, Image* image) {
             if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
         } else if (titled && !mend_pdf_title(temp.path())) {
             ok = false;
-        } else if (!temp.commit()) {
-            ok = false;
-            set_error(name, temp.failure());
+        } else {
+            if (is_tiff_writer(magick)) keep_exif(images, temp.path());
+            if (!temp.commit()) {
+                ok = false;
+                set_error(name, temp.failure());
+            }
         }
         if (!ok && LastError().empty() && !take_exception(name, exception))
             set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);

@@ -397,4 +397,29 @@ TEST_F(BatchResults, HdfPicturesBecomeTheChosenFormat) {
     }
 }
 
+// A photograph's EXIF data and ICC profile stay with it in every target that holds them.
+TEST_F(BatchResults, PhotoMetadataIsKept) {
+    const std::string icc = "/usr/share/color/icc/ghostscript/a98.icc";  // ships with Ghostscript
+    ASSERT_TRUE(fs::exists(icc));
+    make("photo.jpg", {"-size", "40x30", "gradient:red-blue"});
+    ProgramRun tag = run_program({"exiftool", "-q", "-overwrite_original", "-Make=Acme", "-Model=X1",
+                                  "-DateTimeOriginal=2020:01:02 03:04:05", "-icc_profile<=" + icc, in("photo.jpg")});
+    ASSERT_EQ(tag.status, 0) << tag.err;
+    const std::string expected = "Make: Acme\nModel: X1\nDateTimeOriginal: 2020:01:02 03:04:05\n"
+                                 "ProfileDescription: Artifex Software A98 ICC Profile\n";
+    struct Case {
+        const char* to;
+        const char* target;
+    } cases[] = {{"JPG", "photo.jpg"}, {"PNG", "photo.png"}, {"TIF - TIFF Tagged Image File Format", "photo.tif"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun r = batch({"--to", c.to, "--out", out(), in("photo.jpg")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ProgramRun tags = run_program({"exiftool", "-S", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription",
+                                       out(c.target)});
+        EXPECT_EQ(tags.out, expected);
+        EXPECT_EQ(identify(out(c.target), "%wx%h"), "40x30");
+    }
+}
+
 }  // namespace
