@@ -32,11 +32,6 @@ int count_files(const fs::path& dir, const char* ext) {
     return n;
 }
 
-void empty_folder(const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,9 +48,8 @@ int main(int argc, char** argv) {
     }
     if (files < 1) files = 1;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-batch-XXXXXX";
-    if (!::mkdtemp(base.data())) return kNoVerdict;
+    const std::string base = make_work_folder("bench-batch");
+    if (base.empty()) return kNoVerdict;
     const fs::path root(base), seeds = root / "seeds", ours = root / "ours", theirs = root / "theirs",
                    oursOut = root / "ours-out", theirsOut = root / "theirs-out";
     for (const auto& d : {seeds, ours, theirs, oursOut, theirsOut}) fs::create_directories(d);

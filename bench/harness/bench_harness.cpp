@@ -277,4 +277,21 @@ void Bench::fail(const std::string& reason) {
     exit_ = kNoVerdict;
 }
 
+std::string make_work_folder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    return ::mkdtemp(path.data()) ? path : std::string();
+}
+
+void empty_folder(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+}
+
+int count_files(const std::filesystem::path& dir) {
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+    return n;
+}
+
 }  // namespace tram::bench

@@ -12,6 +12,7 @@
 //   if (!bench.measure()) return bench.exit_code();
 //   bench.ratio_at_most("tramorine-batch", "mogrify", 1.10);
 //   return bench.exit_code();
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,15 @@ double timed(const std::function<bool()>& work);
 
 // Whether a program of that name is on the PATH.
 bool have_program(const std::string& name);
+
+// A new private folder "<TMPDIR or /tmp>/<prefix>-XXXXXX"; empty when it cannot be made.
+std::string make_work_folder(const std::string& prefix);
+
+// Removes the folder with all it holds and makes it anew, empty (between passes).
+void empty_folder(const std::filesystem::path& dir);
+
+// How many plain files the folder holds directly.
+int count_files(const std::filesystem::path& dir);
 
 class Bench {
 public:

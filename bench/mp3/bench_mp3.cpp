@@ -61,11 +61,6 @@ double time_direct(const std::vector<fs::path>& sources, const fs::path& out) {
     });
 }
 
-void empty_folder(const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

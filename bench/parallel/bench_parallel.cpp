@@ -25,17 +25,6 @@ using namespace tram::bench;
 
 namespace {
 
-void empty_folder(const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-}
-
-int count_files(const fs::path& dir) {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
-    return n;
-}
-
 std::vector<std::string> batch(const fs::path& in, const fs::path& out, const char* to, int jobs = -1) {
     std::vector<std::string> argv{TM_BATCH_PROGRAM, "--quiet", "--to", to, "--out", out.string()};
     if (jobs >= 0) argv.insert(argv.end(), {"--jobs", std::to_string(jobs)});
@@ -178,9 +167,8 @@ int main(int argc, char** argv) {
             return kNoVerdict;
         }
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-parallel-XXXXXX";
-    if (!::mkdtemp(base.data())) return kNoVerdict;
+    const std::string base = make_work_folder("bench-parallel");
+    if (base.empty()) return kNoVerdict;
     const fs::path root(base);
     // A fresh configuration: the first values, JPEG quality 85 for the photos.
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

@@ -52,9 +52,8 @@ int main(int argc, char** argv) {
     if (files < 1 || folders < 1) return kNoVerdict;
     folders = std::min(folders, files);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-selection-XXXXXX";
-    if (!::mkdtemp(base.data())) return kNoVerdict;
+    const std::string base = make_work_folder("bench-selection");
+    if (base.empty()) return kNoVerdict;
     const fs::path root(base), tree = root / "tree";
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -27,24 +27,12 @@ namespace {
 
 constexpr uint32_t kJpgRow = 24;
 
-void empty_folder(const fs::path& dir) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-}
-
-int count_files(const fs::path& dir) {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
-    return n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-window-XXXXXX";
-    if (!::mkdtemp(base.data())) return kNoVerdict;
+    const std::string base = make_work_folder("bench-window");
+    if (base.empty()) return kNoVerdict;
     const fs::path root(base), in = root / "in", ours = root / "window", cli = root / "cli";
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     int qtArgc = 1;

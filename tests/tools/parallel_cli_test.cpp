@@ -30,8 +30,8 @@ protected:
     }
     std::string in(const std::string& name) const { return (root / "in" / name).string(); }
 
-    void picture(const std::string& name, const std::string& spec) {
-        ProgramRun r = run_program({"convert", "-size", "48x32", spec, in(name)});
+    void picture(const std::string& name, const std::string& drawing) {
+        ProgramRun r = run_program({"convert", "-size", "48x32", drawing, in(name)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
 

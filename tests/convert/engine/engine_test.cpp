@@ -141,7 +141,7 @@ TEST(PictureSize, PixelCountFromTheHeaderAlone) {
     const std::string dir = fs::path(system_temp_folder()).string();
     struct Case {
         const char* name;
-        const char* spec;
+        const char* drawing;
         uint64_t pixels;
     };
     const Case cases[] = {
@@ -151,7 +151,7 @@ TEST(PictureSize, PixelCountFromTheHeaderAlone) {
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name;
-        ASSERT_EQ(test::run_program({"convert", c.spec, path}).status, 0);
+        ASSERT_EQ(test::run_program({"convert", c.drawing, path}).status, 0);
         EXPECT_EQ(engine::picture_pixels(path), std::optional<uint64_t>(c.pixels)) << c.name;
     }
     // A JPEG with EXIF and other segments before its frame header.
