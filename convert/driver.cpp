@@ -77,12 +77,6 @@ bool is_windows_logo(const std::string& path) {
     return in.read(head, 2) && head[0] == 'B' && head[1] == 'M';
 }
 
-// The target format as the user chose it, for messages.
-std::string target_format_name(const BatchState& state, const std::string& target) {
-    if (!state.targetList.itemText.empty()) return state.targetList.itemText;
-    return paths::extension_of(target);
-}
-
 // What a target was before its job began: a worker that dies while writing it leaves
 // a partial file, which goes; a file it never touched stays.
 struct TargetStamp {
@@ -496,14 +490,6 @@ Step Batch::dispatch(BatchFile& file) {
     }
     if (!row) {
         notWritten(file, no_route_reason(file.sourceRoute, file.target));
-        return Step::NextFile;
-    }
-    if (!row->run) {
-        std::string text = route_not_built_text(file.displaySource,
-                                                target_format_name(state_, file.target), row->name);
-        host_.tell(text, BoxIcon::Error);
-        notWritten(file, "the conversion to " + target_format_name(state_, file.target) +
-                             " through " + row->name + " is not available yet");
         return Step::NextFile;
     }
     if (file.targetFolder != targetFolder_) {

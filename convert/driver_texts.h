@@ -13,8 +13,6 @@ inline constexpr const char* kModQuestionText =
     "Tramorine converts MOD files to MID.\nDo you want to convert %s to %s ?";
 inline constexpr const char* kMpegAudioQuestionText =
     "Tramorine converts SND DALET files to PCM WAV.\nDo you want to convert %s to %s ?";
-inline constexpr const char* kRouteNotBuiltText =
-    "%s\ncannot be converted to\n%s\nin this version: the conversion through %s is not available yet.";
 inline constexpr const char* kSummaryHeading = "These files were not converted:";
 
 // A printf-style pattern whose every conversion is "%s", filled in order.
@@ -25,10 +23,6 @@ std::string fill_text(const char* pattern, const std::string& a, const std::stri
 
 inline std::string cannot_convert_text(const std::string& source, const std::string& target) {
     return fill_text(kCannotConvertText, source, target);
-}
-inline std::string route_not_built_text(const std::string& source, const std::string& format,
-                                        const std::string& route) {
-    return fill_text(kRouteNotBuiltText, source, format, route);
 }
 // Why a file for which no route exists yields no target.
 std::string no_route_reason(SourceRoute source, const std::string& target);

@@ -311,13 +311,7 @@ RouteFn legacy_source_route(ChainCompanions& c) {
             file.sourceCode = state.sourceCode = source_format_code(file.currentSource);
         }
         // Then as a source the imaging library reads, special sources included.
-        const RouteRow* row = default_routes().find(1, 1);
-        if (row && row->run) return row->run(state, settings, host, file);
-        std::string reason;
-        if (imaging_as(state, settings, host, file, file.currentSource, file.target, state.targetCode, &reason,
-                       true) != kImagingWritten)
-            return RouteOutcome::failed(reason);
-        return RouteOutcome::written();
+        return default_routes().find(1, 1)->run(state, settings, host, file);
     };
 }
 

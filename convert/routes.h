@@ -1,9 +1,8 @@
 #pragma once
 // The route dispatch table of the batch: one row per (TargetRoute, SourceRoute) pair that
 // has a conversion route. The driver looks a file up by the TargetRoute of its target and
-// the SourceRoute of its source; the first matching row runs. A row without a function is
-// a route that is not built yet: the driver tells the user and goes on with the batch.
-// No row at all means that nothing writes the pair: the file yields no target.
+// the SourceRoute of its source; the first matching row runs. No row means that nothing
+// writes the pair: the file yields no target.
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,8 +61,8 @@ inline constexpr int kAnySourceRoute = -1;
 struct RouteRow {
     TargetRoute target;
     int source;            // a SourceRoute, or kAnySourceRoute
-    const char* name;      // what the route is, for the not-built message and the summary
-    RouteFn run;           // empty: not built yet
+    const char* name;      // what the route is
+    RouteFn run;
 };
 
 class RouteTable {
@@ -83,7 +82,7 @@ private:
     std::vector<RouteRow> rows_;
 };
 
-// The converter's own table: every route of the dispatch, with the functions built so far.
+// The converter's own table: every route of the dispatch.
 const RouteTable& default_routes();
 
 // Whether the file's conversion must run alone, after every file before it has finished,

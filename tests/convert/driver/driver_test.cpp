@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -398,18 +399,22 @@ TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
     EXPECT_EQ(text, "the user's own fax");
 }
 
-TEST_F(DriverTest, RouteNotBuiltGetsAMessageNamingSourceAndFormatAndTheBatchGoesOn) {
-    std::string a = source("a.bmp");
-    source("b.bmp");
-    chooseImage(kIff);
-    routes.set(2, kAnySourceRoute, "the bitmap library", {});
-    BatchResult r = run();
-    ASSERT_EQ(host.messages.size(), 2u);
-    EXPECT_NE(host.messages[0].text.find(a), std::string::npos);
-    EXPECT_NE(host.messages[0].text.find("IFF - Amiga IFF / ILBM"), std::string::npos);
-    EXPECT_EQ(r.result, 1);
-    ASSERT_EQ(host.summaries.size(), 1u);
-    EXPECT_EQ(host.summaries[0].size(), 2u);
+// Every pair the converter dispatches has its route: a unit that forgot to register
+// would leave its files with "no route" instead.
+TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
+    constexpr int any = kAnySourceRoute;
+    const std::set<std::pair<int, int>> expected = {
+        {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 9}, {2, any}, {3, any}, {4, any},
+        {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
+    };
+    std::set<std::pair<int, int>> rows;
+    for (const RouteRow& row : default_routes().rows()) {
+        EXPECT_TRUE(static_cast<bool>(row.run)) << row.target << "," << row.source;
+        rows.insert({row.target, row.source});
+    }
+    EXPECT_EQ(rows, expected);
+    // The MPEG-audio row stays ahead of the general sound row.
+    EXPECT_STREQ(default_routes().find(8, 12)->name, "MPEG audio decoding");
 }
 
 TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
