@@ -15,10 +15,6 @@ inline constexpr uint8_t kUnlisted = 255;
 // while it is selected has SourceRoute 7.
 inline constexpr int kAviMifTargetIndex = 29;
 
-// The extension of the last path component, from its last "." (dot included, case kept);
-// empty when that component has no dot.
-std::string file_extension(const std::string& path);
-
 // targetListIndex: current selection of the TargetList (matters only for ".avi").
 // Sniffing opens the file read-only and closes it before returning; only regular files
 // are opened (anything else counts as unopenable).

@@ -444,7 +444,6 @@ constexpr TargetRuleRow kTargetRuleRows[] = {
 
 }  // namespace
 
-std::string file_extension(const std::string& path) { return paths::extension_of(path); }
 
 SourceRoute classify_source(const std::string& path, int targetListIndex) {
     const std::string key = catalogue_key(path);

@@ -397,22 +397,6 @@ const ListRow* find_list(TargetKind kind) {
 
 const std::vector<SourceFilterEntry>& source_filter_entries() { return kSourceFilter; }
 
-std::string build_source_filter() {
-    std::string text;
-    for (const SourceFilterEntry& entry : kSourceFilter) {
-        text += entry.label;
-        text += '|';
-        for (size_t i = 0; i < entry.patterns.size(); ++i) {
-            if (i > 0 && !entry.collective) text += ';';
-            text += entry.patterns[i];
-            if (entry.collective) text += ';';
-        }
-        text += '|';
-    }
-    text += '|';
-    return text;
-}
-
 TargetKind target_kind_for_filter(int filterIndex1) {
     for (const KindRow& row : kFilterKinds)
         if (row.filterIndex1 == filterIndex1) return row.kind;

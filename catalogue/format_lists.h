@@ -13,14 +13,12 @@ enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly 
 struct SourceFilterEntry {
     std::string label;                  // exactly as stored ("WMF - Windows && Aldus metafile")
     std::vector<std::string> patterns;  // "*.BMP", ...
-    // Collective entries ("All image files") end every pattern with ";" in the filter text.
+    // Collective entries ("All image files", "All sound files") gather other entries' patterns.
     bool collective = false;
 };
 
 // The 166 entries in order (index 0 is filter entry 1).
 const std::vector<SourceFilterEntry>& source_filter_entries();
-// The whole filter text with "|" separators and the closing extra "|".
-std::string build_source_filter();
 // TargetKind of a 1-based filter entry (Image for every entry not listed as another kind).
 TargetKind target_kind_for_filter(int filterIndex1);
 

@@ -29,12 +29,6 @@
 
 namespace tram {
 
-bool BatchResult::allWritten() const {
-    for (const auto& f : files)
-        if (f.status == FileStatus::NotWritten) return false;
-    return true;
-}
-
 namespace {
 
 inline constexpr FormatCode kFaxCopyCode = 193;   // ".301"

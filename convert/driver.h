@@ -25,8 +25,6 @@ struct BatchResult {
     // The batch ended before the end of the selection by the user's choice (a key, No to
     // a question, Cancel in the file-exists dialog) or a rejected Windows logo.
     bool endedEarly = false;
-
-    bool allWritten() const;
 };
 
 // How a batch shares out its files.

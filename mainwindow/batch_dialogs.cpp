@@ -109,8 +109,6 @@ void WindowProgress::repaint() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-int WindowProgress::fileBar() const { return fileBar_->value(); }
-int WindowProgress::batchBar() const { return batchBar_ ? batchBar_->value() : 0; }
 
 FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : QDialog(owner) {
     setObjectName(id_name(352));

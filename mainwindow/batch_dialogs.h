@@ -28,9 +28,6 @@ public:
     void setFileBarRange(int maximum) override;
     void repaint() override;
 
-    int fileBar() const;
-    int batchBar() const;
-
 private:
     QLabel* label(int control) const;
     ProgressBars bars_;

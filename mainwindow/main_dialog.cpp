@@ -195,21 +195,20 @@ int MainDialog::helpContext(int controlId) {
     return 0;
 }
 
-bool MainDialog::isCommand(int id) {
-    return std::any_of(std::begin(kCommands), std::end(kCommands),
-                       [id](const CommandRow& r) { return r.id == id; });
+MainDialog::Handler MainDialog::handler(int id) {
+    for (const auto& row : kCommands)
+        if (row.id == id) return row.run;
+    return nullptr;
 }
 
 void MainDialog::command(int id) {
     // One command at a time: a walk or a batch keeps the others out until it ends.
     if (running_ || walk_) return;
-    for (const auto& row : kCommands)
-        if (row.id == id) {
-            running_ = true;
-            (this->*row.run)();
-            running_ = false;
-            return;
-        }
+    const Handler run = handler(id);
+    if (!run) return;
+    running_ = true;
+    (this->*run)();
+    running_ = false;
 }
 
 MainDialog::MainDialog(WindowContext context, QWidget* parent)

@@ -54,7 +54,9 @@ public:
 
     // Runs one command (menu, toolbar, control); ids outside the table are ignored.
     void command(int id);
-    static bool isCommand(int id);
+    // The member that runs command id, nullptr for an id outside the table.
+    using Handler = void (MainDialog::*)();
+    static Handler handler(int id);
 
     // The tooltip of a toolbar command ("" when it has none).
     static std::string tooltip(int commandId);
@@ -103,7 +105,7 @@ protected:
 private:
     struct CommandRow {
         int id;
-        void (MainDialog::*run)();
+        Handler run;
     };
     static const CommandRow kCommands[];
 

@@ -36,7 +36,6 @@ public:
     void repaintMain() override;
     void summary(const std::vector<FileOutcome>& notWritten) override;
 
-    WindowProgress* progressWindow() const { return progress_.get(); }
     // A new batch: the file-exists dialog asks again.
     void startBatch() { existsForAll_.reset(); }
 

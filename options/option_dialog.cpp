@@ -161,8 +161,4 @@ std::string text_cut(const QString& text, int maxChars) {
     return text.left(length).toStdString();
 }
 
-int entry_index(const QComboBox* combo, const QString& text) {
-    return combo->findText(text, Qt::MatchExactly);
-}
-
 }  // namespace tram::options

@@ -121,7 +121,5 @@ std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter,
 uint32_t edit_number(const QLineEdit* edit, bool* ok = nullptr);
 // The edit's text cut to at most maxChars characters, as UTF-8.
 std::string text_cut(const QString& text, int maxChars);
-// Index of the combo entry whose text is text, -1 when there is none.
-int entry_index(const QComboBox* combo, const QString& text);
 
 }  // namespace tram::options

@@ -1,5 +1,7 @@
 #include "settings/first_values.h"
 
+#include <span>
+
 #include "companions/common/paths.h"
 #include "platform/registry_hive.h"
 #include "platform/registry_memory.h"
@@ -9,6 +11,18 @@ namespace tram {
 
 namespace {
 
+// What a first value holds: a number, a text, or a folder made from the installation
+// folder or (HomeFolder: text is the name inside it) the user's home.
+enum class FirstValueKind { Number, Text, InstallFolder, FontFolder, HomeFolder };
+
+struct FirstValue {
+    const char* subkey;  // "" for the root key, else "BMP" ...
+    const char* name;    // nullptr: the key only, without values
+    FirstValueKind kind;
+    uint32_t number;
+    const char* text;
+};
+
 using K = FirstValueKind;
 
 constexpr FirstValue number(const char* subkey, const char* name, uint32_t value) {
@@ -16,6 +30,8 @@ constexpr FirstValue number(const char* subkey, const char* name, uint32_t value
 }
 constexpr FirstValue key_only(const char* subkey) { return {subkey, nullptr, K::Number, 0, nullptr}; }
 
+// Every key in the order the installer creates them, each followed by its values in
+// writing order.
 const FirstValue kFirstValues[] = {
     number("", "bip", 0),
     number("", "formatIn", 164),  // "All image files": a first folder shows its pictures
@@ -87,8 +103,6 @@ long write_value(RegistryKey& key, const FirstValue& value, const std::string& i
 }
 
 }  // namespace
-
-std::span<const FirstValue> settings_first_values() { return kFirstValues; }
 
 int settings_write_first_values(Registry& registry, const std::string& installFolder) {
     const std::span<const FirstValue> values = kFirstValues;

@@ -19,7 +19,6 @@ inline std::string collapse_separators(std::string_view path) {
         if (c != '/' || out.empty() || out.back() != '/') out += c;
     return out;
 }
-inline void collapse_in_place(std::string& path) { path = collapse_separators(path); }
 
 // folder + "/" + name, separator runs collapsed; an empty folder gives the name alone.
 inline std::string join(std::string_view folder, std::string_view name) {
@@ -116,23 +115,6 @@ inline std::string relative_folder(const std::string& tree, const std::string& f
     std::string text = below.string();
     while (!text.empty() && text.back() == '/') text.pop_back();
     return text;
-}
-
-// Whether two paths name the same file, as the file system sees it (case matters on
-// Linux): the same inode when both exist, else the same absolute, normalised path.
-inline bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) {
-        const bool same = fs::equivalent(a, b, ec);
-        if (!ec) return same;
-    }
-    auto normal = [&ec](const std::string& p) {
-        std::string s = collapse_separators(fs::absolute(p, ec).lexically_normal().string());
-        if (s.size() > 1 && s.back() == '/') s.pop_back();
-        return s;
-    };
-    return normal(a) == normal(b);
 }
 
 }  // namespace tram::paths

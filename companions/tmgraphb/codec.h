@@ -83,13 +83,6 @@ public:
     void text(const char* s) { while (*s) u8(*s++); }
     Bytes& buffer() { return b_; }
     size_t size() const { return b_.size(); }
-    void put_be32_at(size_t at, uint32_t v) {
-        b_[at] = uint8_t(v >> 24); b_[at + 1] = uint8_t(v >> 16);
-        b_[at + 2] = uint8_t(v >> 8); b_[at + 3] = uint8_t(v);
-    }
-    void put_le32_at(size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) b_[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
 
 private:
     Bytes b_;

@@ -197,7 +197,6 @@ bool Muxer::open(const std::string& path, const char* muxerName, std::string& er
     return true;
 }
 
-bool Muxer::global_header() const { return ctx_ && (ctx_->oformat->flags & AVFMT_GLOBALHEADER); }
 
 int Muxer::add_stream(AVCodecContext* encoder, std::string& error) {
     AVStream* st = avformat_new_stream(ctx_, nullptr);

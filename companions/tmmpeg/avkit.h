@@ -80,7 +80,6 @@ public:
 
     // muxerName: libavformat's short name ("mpeg", "vob", "mpeg1video", "wav" ...).
     bool open(const std::string& path, const char* muxerName, std::string& error);
-    bool global_header() const;
     // Adds a stream for an opened encoder; returns its index, -1 on failure.
     int add_stream(AVCodecContext* encoder, std::string& error);
     // Adds a stream whose packets come ready-made (write_packet); -1 on failure.

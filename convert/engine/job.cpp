@@ -29,8 +29,6 @@ void get_file(wire::Reader& r, BatchFile& f) {
 
 }  // namespace
 
-uint8_t kind_of(const std::string& frame) { return frame.empty() ? 0 : static_cast<uint8_t>(frame[0]); }
-
 std::string encode(const JobBatch& b) {
     wire::Writer w(static_cast<uint8_t>(Msg::Batch));
     w.str(settings_snapshot(b.settings));

@@ -60,7 +60,4 @@ bool decode(const std::string& frame, Job& job);
 std::string encode(const JobDone& done);
 bool decode(const std::string& frame, JobDone& done);
 
-// The frame's kind, or 0 for an empty frame.
-uint8_t kind_of(const std::string& frame);
-
 }  // namespace tram::engine

@@ -128,14 +128,6 @@ TEST(Extension, NamesWithoutAKnownExtension) {
     EXPECT_EQ(source_format_code("/p.d/README"), kUnlisted);
 }
 
-TEST(Extension, FileExtensionTakesTheLastDotOfTheLastComponent) {
-    EXPECT_EQ(file_extension("/a.b/c.tar.GZ"), ".GZ");
-    EXPECT_EQ(file_extension("/a.b/c"), "");
-    EXPECT_EQ(file_extension("c.bmp"), ".bmp");
-    EXPECT_EQ(file_extension("/a/.bmp"), ".bmp");
-    EXPECT_EQ(file_extension(""), "");
-}
-
 TEST(Avi, RouteFollowsTheTargetListSelection) {
     EXPECT_EQ(classify_source("/v/clip.avi", kAviMifTargetIndex), 7);
     for (int index : {-1, 0, 28, 30, 31, 87}) EXPECT_EQ(classify_source("/v/clip.AVI", index), 1) << index;

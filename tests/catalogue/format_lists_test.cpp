@@ -33,56 +33,26 @@ std::string upper(std::string s) {
 
 // ---- source filter ----
 
-TEST(SourceFilter, NulConvertedTextHas166EntriesAndEndsWithTwoNuls) {
-    std::string text = build_source_filter();
-    EXPECT_LT(text.size(), 6000u);
-    EXPECT_GT(text.size(), 5000u);
-    std::replace(text.begin(), text.end(), '|', '\0');
-    ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ(text[text.size() - 1], '\0');
-    EXPECT_EQ(text[text.size() - 2], '\0');
-    EXPECT_NE(text[text.size() - 3], '\0');
-
-    // Walk it the way the file dialog does: label, patterns, ... until an empty label.
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (const char* p = text.c_str(); *p;) {
-        const std::string label = p;
-        p += label.size() + 1;
-        ASSERT_NE(*p, '\0') << "entry without patterns: " << label;
-        const std::string patterns = p;
-        p += patterns.size() + 1;
-        entries.emplace_back(label, patterns);
-    }
-    ASSERT_EQ(entries.size(), 166u);
-    EXPECT_EQ(entries[0].first, "301 - Brooktrout 301");
-    EXPECT_EQ(entries[0].second, "*.301");
-    EXPECT_EQ(entries[52].first, "ICB - Image Capture Board TARGA");
-    EXPECT_EQ(entries[154].first, "WMF - Windows && Aldus metafile");
-    EXPECT_EQ(entries[164].first, "All image files");
-    EXPECT_EQ(entries[165].first, "All sound files");
-    EXPECT_EQ(entries[165].second,
-              "*.8svx;*.aiff;*.al;*.au;*.cdr;*.hcom;*.j6s;*.maud;*.mod;*.mp3;*.sb;*.sf;*.smp;*.snd;"
-              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve;");
-    EXPECT_EQ(entries[164].second.substr(0, 21), "*.301;*.411;*.ai;*.an");
-    EXPECT_EQ(entries[164].second.substr(entries[164].second.size() - 18), "*.xwd;*.yuv;*.zmf;");
-    EXPECT_EQ(split(entries[164].second, ';').size(), 97u + 1);
-}
-
-TEST(SourceFilter, EntriesMatchTheText) {
+TEST(SourceFilter, The166EntriesInOrder) {
     const auto& entries = source_filter_entries();
     ASSERT_EQ(entries.size(), 166u);
-    const std::vector<std::string> fields = split(build_source_filter(), '|');
-    ASSERT_EQ(fields.size(), 166u * 2 + 2);  // the closing "||" leaves two empty fields
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(fields[2 * i], entries[i].label);
-        // Collective entries close every pattern with ";", the others only separate them.
-        std::string patterns;
-        for (const std::string& p : entries[i].patterns) {
-            if (entries[i].collective) patterns += p + ";";
-            else patterns += (patterns.empty() ? "" : ";") + p;
-        }
-        EXPECT_EQ(fields[2 * i + 1], patterns) << "entry " << i + 1;
-    }
+    const auto joined = [](const SourceFilterEntry& entry) {
+        std::string text;
+        for (const std::string& p : entry.patterns) text += (text.empty() ? "" : ";") + p;
+        return text;
+    };
+    EXPECT_EQ(entries[0].label, "301 - Brooktrout 301");
+    EXPECT_EQ(joined(entries[0]), "*.301");
+    EXPECT_EQ(entries[52].label, "ICB - Image Capture Board TARGA");
+    EXPECT_EQ(entries[154].label, "WMF - Windows && Aldus metafile");
+    EXPECT_EQ(entries[164].label, "All image files");
+    EXPECT_EQ(entries[165].label, "All sound files");
+    EXPECT_EQ(joined(entries[165]),
+              "*.8svx;*.aiff;*.al;*.au;*.cdr;*.hcom;*.j6s;*.maud;*.mod;*.mp3;*.sb;*.sf;*.smp;*.snd;"
+              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve");
+    const std::string images = joined(entries[164]);
+    EXPECT_EQ(images.substr(0, 20), "*.301;*.411;*.ai;*.a");
+    EXPECT_EQ(images.substr(images.size() - 17), "*.xwd;*.yuv;*.zmf");
 }
 
 TEST(SourceFilter, LabelsExactlyAsStored) {

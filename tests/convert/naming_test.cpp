@@ -113,6 +113,8 @@ TEST(Paths, SplitJoinCollapse) {
         {"a///b.", "a", "b", "."},
         {"/dir.d/file", "/dir.d", "file", ""},
         {"/in/.txt", "/in", "", ".txt"},  // the name is all extension
+        {"/a.b/c.tar.GZ", "/a.b", "c.tar", ".GZ"},  // case kept
+        {"", "", "", ""},
     };
     for (const Case& c : cases) {
         const paths::PathParts p = paths::split(c.path);
@@ -133,15 +135,6 @@ TEST(Paths, SplitJoinCollapse) {
     EXPECT_EQ(paths::without_extension("d"), "d");
     EXPECT_EQ(paths::folder_or_current("d.mpg"), ".");
     EXPECT_EQ(paths::folder_or_current("/d.mpg"), "/");
-}
-
-TEST(Paths, SameFileFollowsTheFileSystem) {
-    const fs::path dir = test::fresh_folder("same_file");
-    fs::create_directories(dir / "sub");
-    std::ofstream(dir / "x.bmp") << "x";
-    EXPECT_TRUE(paths::same_file((dir / "x.bmp").string(), (dir / "sub/../x.bmp").string()));
-    EXPECT_FALSE(paths::same_file((dir / "x.bmp").string(), (dir / "X.bmp").string())) << "case matters";
-    EXPECT_TRUE(paths::same_file((dir / "new.bmp").string(), (dir / "sub//..//new.bmp").string()));
 }
 
 // The folder a tree's file keeps below the target folder: never one that climbs out of it.

@@ -106,8 +106,8 @@ TEST(WindowTables, TooltipsAndHelpContexts) {
     EXPECT_EQ(MainDialog::helpContext(1355), 0);
     for (int id : {2, 105, 106, 107, 108, 113, 255, 256, 257, 258, 260, 1117, 1124, 1125, 1126, 1127, 1129,
                    1130, 1131, 1212, 1318, 1320})
-        EXPECT_TRUE(MainDialog::isCommand(id)) << id;
-    EXPECT_FALSE(MainDialog::isCommand(1000));
+        EXPECT_NE(MainDialog::handler(id), nullptr) << id;
+    EXPECT_EQ(MainDialog::handler(1000), nullptr);
 }
 
 }  // namespace

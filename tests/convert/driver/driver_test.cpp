@@ -103,7 +103,6 @@ TEST_F(DriverTest, OneFileUsesTheOneBarDialogAndEmptiesTheSelection) {
     EXPECT_TRUE(host.summaries.empty());
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::Written);
-    EXPECT_TRUE(r.allWritten());
 }
 
 TEST_F(DriverTest, TenFilesUseTheTwoBarDialogCountingFinishedFiles) {
@@ -166,8 +165,9 @@ TEST_F(DriverTest, ExistingTargetChoices) {
     EXPECT_EQ(calls[0].target, target("erase.png"));
     EXPECT_EQ(calls[1].target, target("fresh.png"));
     ASSERT_EQ(r.files.size(), 3u);
-    EXPECT_EQ(r.files[1].status, FileStatus::Skipped);
-    EXPECT_TRUE(r.allWritten());  // a skip is the user's choice, not a failure
+    EXPECT_EQ(r.files[0].status, FileStatus::Written);
+    EXPECT_EQ(r.files[1].status, FileStatus::Skipped);  // the user's choice, not a failure
+    EXPECT_EQ(r.files[2].status, FileStatus::Written);
     EXPECT_TRUE(host.summaries.empty());
     std::ifstream kept(target("next.png"));
     std::string text;
@@ -307,7 +307,8 @@ TEST_F(DriverTest, IncompatibleSourceIsReportedAndTheBatchGoesOn) {
     ASSERT_EQ(host.summaries.size(), 1u);
     ASSERT_EQ(host.summaries[0].size(), 1u);
     EXPECT_EQ(host.summaries[0][0].source, odd);
-    EXPECT_FALSE(r.allWritten());
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
 }
 
 TEST_F(DriverTest, ModQuestionYesConvertsToMidAndNoEndsTheBatch) {
