@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
+#include "convert/paths.h"
 #include "convert/session_options.h"
 
 namespace tram {
@@ -47,6 +48,10 @@ struct BatchState {
     // The title of a document target (PDF): the source's base name, in single-target mode
     // the target's. Set by the driver for each file.
     std::string documentTitle;
+    // The base name of the numbered series a file's route writes ("<base>0000.png"): its
+    // target's, which is the source's unless that name was taken (a free name "x (2)", a
+    // name the user gave). Set by the driver for each file; empty: the source's.
+    std::string seriesBase;
     BatchOverrides overrides;
 
     // Work files A to D (A and B named when the batch starts, C and D by the routes).
@@ -59,5 +64,11 @@ struct BatchState {
     // owned by the caller; nullptr reads as all empty.
     const SessionOptions* session = nullptr;
 };
+
+// The base name of the numbered series written from source: BatchState::seriesBase, else
+// the source's own.
+inline std::string series_base(const BatchState& state, const std::string& source) {
+    return state.seriesBase.empty() ? paths::base_name(source) : state.seriesBase;
+}
 
 }  // namespace tram

@@ -503,6 +503,7 @@ Step Batch::dispatch(BatchFile& file) {
 
 Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     WrittenFiles before = written_before(file);
+    state_.seriesBase = file_series_base(state_, file);
     RouteOutcome outcome;
     try {
         outcome = row.run(state_, settings_, host_, file);

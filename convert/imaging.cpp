@@ -180,6 +180,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     in.extractAll = route.batch.extractAll;
     in.singleTarget = route.batch.singleTarget;
     in.sourcePath = sourcePath;
+    in.seriesBase = series_base(route.batch, sourcePath);
     in.targetPath = targetPath;
     in.targetFolder = route.targetFolder;
     in.tempFolder = frames_folder(route.batch);

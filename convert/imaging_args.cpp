@@ -342,7 +342,8 @@ std::string imaging_source_spec(const std::string& sourcePath) {
 
 ImagingArgs build_imaging_args(const ImagingArgsInput& in, const ColourNamer& namer) {
     static const Settings kEmpty{};
-    Builder b{in, in.settings ? *in.settings : kEmpty, {}, paths::base_name(in.sourcePath)};
+    Builder b{in, in.settings ? *in.settings : kEmpty, {},
+              in.seriesBase.empty() ? paths::base_name(in.sourcePath) : in.seriesBase};
     b.add("Tramorine");
     b.source(in.sourcePath);
     if (in.targetCode == 24) {

@@ -20,6 +20,7 @@ struct ImagingArgsInput {
     bool extractAll = false;                       // X
     bool singleTarget = false;                     // S
     std::string sourcePath;
+    std::string seriesBase;                        // N: numbered frames' base name ("": the source's)
     std::string targetPath;                        // T
     std::string targetFolder;                      // F
     std::string tempFolder;                        // the batch's temporary folder (PPM frames)

@@ -140,11 +140,11 @@ int find_pattern(const uint8_t* bytes, std::string_view pattern, int count) {
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-FolderSnapshot FolderSnapshot::take(const std::string& targetFolder, const std::string& basePath,
+FolderSnapshot FolderSnapshot::take(const std::string& targetFolder, const std::string& base,
                                     const std::string& pattern) {
     FolderSnapshot snapshot;
     snapshot.folder_ = paths::collapse_separators(targetFolder);
-    snapshot.glob_ = escape_glob(paths::base_name(basePath)) + pattern;
+    snapshot.glob_ = escape_glob(base) + pattern;
     snapshot.before_ = snapshot.matches();
     return snapshot;
 }

@@ -41,12 +41,12 @@ std::string free_target_name(const std::string& target, const std::function<bool
 // count <= 0 or it does not.
 int find_pattern(const uint8_t* bytes, std::string_view pattern, int count);
 
-// The files of a folder that match "<base name><pattern>" ("page*.bmp", case ignored),
+// The files of a folder that match "<base><pattern>" ("page*.bmp", case ignored),
 // as they stood before a route ran. Taken before the route, it lets list_written_files
 // return only what the route wrote, never older files of the same name pattern.
 class FolderSnapshot {
 public:
-    static FolderSnapshot take(const std::string& targetFolder, const std::string& basePath,
+    static FolderSnapshot take(const std::string& targetFolder, const std::string& base,
                                const std::string& pattern);
 
     struct Stamp {

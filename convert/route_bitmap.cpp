@@ -4,6 +4,7 @@
 // reads).
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "convert/imaging.h"
 #include "convert/naming.h"
@@ -31,12 +32,12 @@ RouteOutcome write_target(const BatchState& state, const Settings& settings, con
     return RouteOutcome::written();
 }
 
-// PDF sources: every page the imaging library wrote into the target folder becomes one
-// target "<folder>/<base><number><ext>", numbered from 0 in name order.
+// PDF sources, and any source with the extract-all flag: every page the imaging library wrote
+// for it becomes one target "<folder>/<series base><number><ext>", numbered from 0 in name order.
 RouteOutcome write_pages(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
                          const std::vector<std::string>& pages) {
     if (pages.empty()) return RouteOutcome::failed("the imaging library wrote no page");
-    const std::string base = paths::base_name(file.displaySource);
+    const std::string base = series_base(state, file.displaySource);
     const std::string ext = paths::extension_of(file.target);
     int written = 0;
     std::string reason;
@@ -69,9 +70,13 @@ uint32_t reduced_colours(uint32_t code) { return code == 2 || code == 16 || code
 // library's quantiser, whose palette the icon writer then keeps. The user's BMP options
 // and the target FormatCode are given back afterwards, so that a later BMP target is
 // written as configured.
+// Given a seriesFolder, every picture of input goes there as a numbered BMP (the
+// extract-all flag is kept); else the one output.
 int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
-                   const std::string& input, const std::string& output, bool report, std::string* reason) {
+                   const std::string& input, const std::string& output, bool report, std::string* reason,
+                   const std::string& seriesFolder = {}) {
     const FormatCode target = state.targetCode;
+    const bool extractAll = std::exchange(state.extractAll, !seriesFolder.empty() && state.extractAll);
     const BmpSettings userBmp = settings.bmp;
     settings.bmp.width = 0;
     if (target == kIaxCode || target == kKpsCode) {
@@ -90,8 +95,9 @@ int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const
         settings.bmp.nbcolors = 255;
     }
     state.targetCode = kBmpCode;
-    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    ImagingRoute route{state, settings, host, seriesFolder.empty() ? file.targetFolder : seriesFolder, nullptr, {}, {}};
     const int rc = imaging_convert(route, input, output, report);
+    state.extractAll = extractAll;
     state.targetCode = target;
     settings.bmp = userBmp;
     if ((rc != kImagingWritten || !paths::is_file(output)) && reason)
@@ -154,15 +160,18 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     const FormatCode target = state.targetCode;
     switch (file.sourceRoute) {
     case 1: {
-        if (file.sourceCode != kPdfCode) {
+        if (file.sourceCode != kPdfCode && !state.extractAll) {
             RouteOutcome ready = bmp_as_current(state, settings, host, file);
             if (ready.status != RouteStatus::Written) return ready;
             break;
         }
-        // Every page the imaging library writes into the target folder for this source.
+        // Every page (or picture) the imaging library writes for this source, into the work
+        // folder: beside the targets they could replace (and then remove) files of the user's.
         state.extractAll = true;
-        const FolderSnapshot before = FolderSnapshot::take(file.targetFolder, file.currentSource, "*.bmp");
-        imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, nullptr);
+        const std::string pagesFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
+        const FolderSnapshot before =
+            FolderSnapshot::take(pagesFolder, series_base(state, file.currentSource), "*.bmp");
+        imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, nullptr, pagesFolder);
         std::vector<std::string> pages;
         list_written_files(pages, before);
         return write_pages(state, settings, host, file, pages);

@@ -95,15 +95,16 @@ GroupOutput group_output(PreGroup g) {
 }
 
 // The imaging library writes output as the format of code; the target FormatCode and the
-// extract-all flag are the batch's again afterwards (a series only when keepSeries).
+// extract-all flag are the batch's again afterwards (a series only when keepSeries, written
+// into seriesFolder when one is given, else into the target folder).
 int imaging_as(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
                const std::string& input, const std::string& output, FormatCode code, std::string* reason,
-               bool keepSeries = false) {
+               bool keepSeries = false, const std::string& seriesFolder = {}) {
     const FormatCode savedCode = state.targetCode;
     const bool savedExtract = state.extractAll;
     state.targetCode = code;
     if (!keepSeries) state.extractAll = false;
-    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    ImagingRoute route{state, settings, host, seriesFolder.empty() ? file.targetFolder : seriesFolder, nullptr, {}, {}};
     int rc = imaging_convert(route, input, output, true);
     state.targetCode = savedCode;
     state.extractAll = savedExtract;
@@ -397,10 +398,12 @@ RouteFn hdf_target_route(ChainCompanions& c) {
             ArgVector args{"Tramorine", jpeg, file.target};
             return companion_outcome(c.hdf1(args) == 0, file.target, c, "Tmhdf");
         }
-        // A series: every JPEG the imaging library writes into the target folder for this
-        // source becomes "<target folder>/<its base name>.hdf"; older files are left alone.
-        const FolderSnapshot before = FolderSnapshot::take(file.targetFolder, file.currentSource, "*.jpg");
-        imaging_as(state, settings, host, file, file.currentSource, file.target, kJpegCode, &reason, true);
+        // A series: every JPEG the imaging library writes for this source becomes
+        // "<target folder>/<its base name>.hdf". The JPEGs go to the work folder, where
+        // they replace no file of the user's.
+        const std::string jpegFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
+        const FolderSnapshot before = FolderSnapshot::take(jpegFolder, series_base(state, file.currentSource), "*.jpg");
+        imaging_as(state, settings, host, file, file.currentSource, file.target, kJpegCode, &reason, true, jpegFolder);
         std::vector<std::string> jpegs;
         list_written_files(jpegs, before);
         if (jpegs.empty()) return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);

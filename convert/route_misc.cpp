@@ -105,8 +105,7 @@ RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& 
     return outcome;
 }
 
-// The frame targets are numbered here; with the extract-all flag the imaging library
-// would number each of them again ("x.00010000.png").
+// FLC and FLI frames, numbered from 1 after a dot.
 RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     std::vector<std::string> frames;
     RouteOutcome got = flc_frame_files(state, host, file, frames);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "convert/imaging.h"
 #include "convert/mpeg_param.h"
@@ -47,7 +48,7 @@ std::optional<RouteOutcome> split_fax(BatchState& state, Settings& settings, Bat
     const std::vector<size_t> starts = fax_pages(bytes);
     if (starts.size() < 2) return std::nullopt;
     const int parts = int(starts.size());
-    const std::string base = paths::base_name(file.currentSource);
+    const std::string base = series_base(state, file.currentSource);
     // The parts are intermediates: they go to the batch's work folder, never beside the
     // user's files in the target folder.
     std::vector<std::string> partPaths;
@@ -210,6 +211,9 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
     const paths::PathParts t = paths::split(file.target);
     int written = 0;
     std::string why;
+    // Each frame's target is numbered here; with the extract-all flag the imaging library
+    // would number it again ("x.00010000.png").
+    const bool extractAll = std::exchange(state.extractAll, false);
     for (int m = 0; m < n; ++m) {
         char number[16];
         std::snprintf(number, sizeof number, numberFormat, m + firstNumber);
@@ -225,6 +229,7 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
             p->command(kCmdFileProgress, m);
         }
     }
+    state.extractAll = extractAll;
     for (const auto& frame : frames) paths::remove_file(frame);
     if (written == n) return RouteOutcome::written();
     return RouteOutcome::failed(std::to_string(n - written) + " of its " + std::to_string(n) +

@@ -1,6 +1,7 @@
 #include "convert/route_video.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "convert/paths.h"
 #include "convert/route_video_args.h"
@@ -42,6 +43,9 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
                               int frames) {
     int notWritten = 0;
     std::string lastWhy;
+    // Each frame's target is named here: with the extract-all flag the imaging library
+    // would number it again.
+    const bool extractAll = std::exchange(state.extractAll, false);
     for (int m = 0; m < frames; ++m) {
         std::string frame = decoded_frame_path(folder, m);
         std::string target = frame_target_path(file.target, m);
@@ -55,6 +59,7 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
             p->command(kCmdFileProgress, m);
         }
     }
+    state.extractAll = extractAll;
     if (notWritten == 0) return RouteOutcome::written();
     std::string why = std::to_string(notWritten) + " of its " + std::to_string(frames) +
                       " frames could not be written";

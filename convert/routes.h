@@ -36,6 +36,12 @@ inline std::string document_title(const BatchState& state, const BatchFile& file
     return paths::base_name(state.singleTarget ? file.singleTargetName : file.displaySource);
 }
 
+// The base name of the numbered series written for the file, which the driver puts into
+// BatchState::seriesBase: the target's, in single-target mode the source's.
+inline std::string file_series_base(const BatchState& state, const BatchFile& file) {
+    return paths::base_name(state.singleTarget || file.target.empty() ? file.displaySource : file.target);
+}
+
 // What a route reports about the file it was given.
 enum class RouteStatus {
     Written,     // the target (or its numbered series) was written

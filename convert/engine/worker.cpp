@@ -100,6 +100,7 @@ RouteOutcome run_route(const RouteTable& routes, BatchState& state, Settings& se
     const RouteRow* row = routes.find(file.targetRoute, file.sourceRoute);
     if (!row || !row->run) return RouteOutcome::failed("the worker has no route for it");
     state.documentTitle = document_title(state, file);
+    state.seriesBase = file_series_base(state, file);
     try {
         return row->run(state, settings, host, file);
     } catch (const std::exception& e) {

@@ -180,7 +180,7 @@ TEST(ListWrittenFiles, ReturnsOnlyWhatTheRouteWrote) {
     write("doc-kept.bmp", "rewritten by the route");
     write("other.bmp", "another base name");
 
-    const FolderSnapshot before = FolderSnapshot::take(dir.string() + "//", "/src/doc.pdf", "*.bmp");
+    const FolderSnapshot before = FolderSnapshot::take(dir.string() + "//", "doc", "*.bmp");
     // What the route writes: new pages (one with an upper-case extension), a page over an
     // old file, a hidden file and files the pattern does not match.
     write("doc-1.bmp", "p1");
@@ -201,13 +201,13 @@ TEST(ListWrittenFiles, ReturnsOnlyWhatTheRouteWrote) {
     EXPECT_EQ(collector, expected);
 
     std::vector<std::string> nothing;
-    list_written_files(nothing, FolderSnapshot::take(d, "/src/doc.pdf", "*.bmp"));
+    list_written_files(nothing, FolderSnapshot::take(d, "doc", "*.bmp"));
     EXPECT_TRUE(nothing.empty()) << "a fresh snapshot sees nothing new";
 }
 
 TEST(ListWrittenFiles, BaseNameIsNotAPattern) {
     const fs::path dir = test::fresh_folder("listing_glob");
-    const FolderSnapshot before = FolderSnapshot::take(dir.string(), "/src/a[1]*.pdf", "*.jpg");
+    const FolderSnapshot before = FolderSnapshot::take(dir.string(), "a[1]*", "*.jpg");
     std::ofstream(dir / "a1x.jpg") << "not ours";
     std::ofstream(dir / "a[1]*-0001.jpg") << "ours";
     std::vector<std::string> collector;

@@ -3,11 +3,13 @@
 // no output lost, reports naming what was written, clean output).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -394,6 +396,91 @@ TEST_F(BatchResults, HdfPicturesBecomeTheChosenFormat) {
         int files = 0;
         for (const auto& e : fs::directory_iterator(out())) files += e.is_regular_file();
         EXPECT_EQ(files, 2);
+    }
+}
+
+// Two sources of one base name that each write a numbered series (film frames, PDF pages,
+// every picture of a multi-picture file): the later series takes a free base name
+// ("clip (2)0000.png") or the name the user gave, never the earlier one's files.
+TEST_F(BatchResults, SeriesOfOneBaseNameLoseNoOutput) {
+    fs::create_directories(root / "in" / "a");
+    fs::create_directories(root / "in" / "b");
+    auto film = [&](const char* colour, int frames, const char* codec, const char* format, const char* name) {
+        ASSERT_EQ(run_program({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               std::string("color=c=") + colour + ":size=32x24:rate=25", "-frames:v",
+                               std::to_string(frames), "-c:v", codec, "-f", format, in(name)})
+                      .status,
+                  0);
+    };
+    film("red", 3, "mpeg2video", "mpeg2video", "clip.m2v");
+    film("blue", 2, "mpeg1video", "mpeg", "clip.mpg");
+    // The system's ImageMagick policy refuses PDF: the PDFs are made here, two red pages
+    // and three lime ones.
+    for (auto [folder, colour, pages] : {std::tuple{"a", "red", 2}, std::tuple{"b", "lime", 3}}) {
+        std::vector<std::string> args = {"--to", "PDF", "--single", "doc", "--out", in(folder)};
+        for (int n = 0; n < pages; ++n)
+            args.push_back(make(colour + std::to_string(n) + ".png", {"-size", "40x30", std::string("xc:") + colour}));
+        ProgramRun pdf = batch(args);
+        ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
+    }
+    make("doc.tif", {"-size", "16x16", "xc:red", "xc:blue"});
+    make("doc.gif", {"-size", "16x16", "xc:lime", "xc:blue", "xc:red"});
+    // The rounded least red, green and blue (a page's picture lies on white); ILBM through
+    // netpbm.
+    auto colour = [&](const std::string& path) {
+        std::string picture = path;
+        if (fs::path(path).extension() == ".iff") {
+            ProgramRun ppm = run_program({"ilbmtoppm", path});
+            picture = (root / "back.ppm").string();
+            tram::test::write_file(picture, ppm.status == 0 ? ppm.out : "");
+        }
+        return identify(picture, "%[fx:round(minima.r)]%[fx:round(minima.g)]%[fx:round(minima.b)]");
+    };
+    using Series = std::vector<std::pair<const char*, const char*>>;  // target -> colour
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Series targets;  // every file of the target folder
+    } cases[] = {
+        {"film frames", {"--to", "PNG", in("clip.m2v"), in("clip.mpg")},
+         {{"clip0000.png", "100"}, {"clip0001.png", "100"}, {"clip0002.png", "100"}, {"clip (2)0000.png", "001"},
+          {"clip (2)0001.png", "001"}}},
+        {"PDF pages", {"--to", "PNG", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.png", "100"}, {"doc0001.png", "100"}, {"doc (2)0000.png", "010"}, {"doc (2)0001.png", "010"},
+          {"doc (2)0002.png", "010"}}},
+        {"PDF pages through the bitmap library", {"--to", "IFF", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.iff", "100"}, {"doc0001.iff", "100"}, {"doc (2)0000.iff", "010"}, {"doc (2)0001.iff", "010"},
+          {"doc (2)0002.iff", "010"}}},
+        {"every picture",
+         {"--to", "PNG", "--extract-all", in("clip.m2v"), in("clip.mpg"), in("doc.tif"), in("doc.gif")},
+         {{"clip0000.png", "100"}, {"clip0001.png", "100"}, {"clip0002.png", "100"}, {"clip (2)0000.png", "001"},
+          {"clip (2)0001.png", "001"}, {"doc0000.png", "100"}, {"doc0001.png", "001"}, {"doc (2)0000.png", "010"},
+          {"doc (2)0001.png", "001"}, {"doc (2)0002.png", "100"}}},
+        {"every picture through the bitmap library",
+         {"--to", "IFF", "--extract-all", in("doc.tif"), in("doc.gif")},
+         {{"doc0000.iff", "100"}, {"doc0001.iff", "001"}, {"doc (2)0000.iff", "010"}, {"doc (2)0001.iff", "001"},
+          {"doc (2)0002.iff", "100"}}},
+        {"the user's name", {"--to", "PNG", "--on-exists", "rename:other", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.png", "100"}, {"doc0001.png", "100"}, {"other0000.png", "010"}, {"other0001.png", "010"},
+          {"other0002.png", "010"}}},
+        {"skipped when asked", {"--to", "PNG", "--on-exists", "skip", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.png", "100"}, {"doc0001.png", "100"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out());
+        std::vector<std::string> args = {"--out", out(), "--yes", "--set", "Tramorine/askIfExists=0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramRun r = batch(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(out())) files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        std::vector<std::string> expected;
+        for (auto [target, rgb] : c.targets) expected.push_back(target);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected) << r.out;
+        for (auto [target, rgb] : c.targets) EXPECT_EQ(colour(out(target)), rgb) << target;
     }
 }
 
