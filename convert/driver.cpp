@@ -25,6 +25,8 @@
 #include "convert/paths.h"
 #include "convert/work_files.h"
 #include "convert/written_files.h"
+#include "common/leftovers.h"
+#include "tmgraph/tmgraph.h"
 #include "settings/settings_store.h"
 
 namespace tram {
@@ -96,6 +98,18 @@ std::string worker_beside_this_program() {
     return (self.parent_path() / "tramorine-worker").string();
 }
 
+// How long a worker may say nothing about its file before it is taken to hang: the longest
+// step a route runs without a word (one read or write of the imaging library, a delegate or
+// child it starts; TRAMORINE_STEP_SECONDS, else 300 s), and a margin for the rest of the
+// route around it.
+std::chrono::milliseconds job_silence_limit() {
+    const long long step = tmgraph::OperationSeconds();
+    return std::chrono::seconds(step + std::max(2LL, step / 10));
+}
+
+// Running files the user stopped may finish within this; then they are ended.
+constexpr std::chrono::milliseconds kStopGrace{500};
+
 // Bytes the running conversions may take together, from the physical memory.
 unsigned long long memory_budget() {
     const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
@@ -146,6 +160,8 @@ private:
     void deliver();
     void answer(int id, Slot& slot);
     void drain();
+    void stopRunning();
+    void died(int id, const std::string& why);
     bool targetBeingWritten(const std::string& target) const;
     engine::Pool* pool();
 
@@ -209,6 +225,7 @@ BatchResult Batch::run() {
         if (key != KeyPress::None) {
             if (key == KeyPress::Escape) host_.closeProgress();
             result_.endedEarly = true;
+            stopRunning();
             return finish(0);
         }
         if (!startWorkFolder(i)) continue;
@@ -536,6 +553,7 @@ engine::Pool* Batch::pool() {
         // Workers x the imaging library's threads stay within the cores.
         config.imagingThreads = std::max(1, engine::usable_cores() / workers);
         config.imagingMemory = std::max(256ull << 20, budget_ / static_cast<unsigned>(workers));
+        config.silence = job_silence_limit();
         engine::JobBatch batch{settings_, state_, state_.session ? *state_.session : SessionOptions{}};
         batch.state.session = nullptr;
         pool_ = std::make_unique<engine::Pool>(config, encode(batch));
@@ -553,7 +571,8 @@ bool Batch::targetBeingWritten(const std::string& target) const {
 // is still writing, for that file), then hands the file over. A key pressed meanwhile
 // leaves the file unconverted.
 Step Batch::handOut(BatchFile& file) {
-    const unsigned long long memory = engine::conversion_memory(file.currentSource);
+    // One file at a time needs no bound: its header is not read for it.
+    const unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource) : 0;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;
@@ -639,14 +658,9 @@ void Batch::service(int timeoutMs) {
             if (e.done.overridesSet) state_.overrides = e.done.overrides;
             complete(e.job, std::move(e.done.outcome));
             break;
-        case Kind::Died: {
-            auto it = slots_.find(e.job);
-            if (it == slots_.end()) break;
-            const std::string& target = it->second.outcome.target;
-            if (!(TargetStamp::of(target) == it->second.before)) paths::remove_file(target);
-            complete(e.job, RouteOutcome::failed(e.text));
+        case Kind::Died:
+            died(e.job, e.text);
             break;
-        }
         }
     }
     deliver();
@@ -658,6 +672,32 @@ void Batch::service(int timeoutMs) {
         if (ProgressDialog* p = host_.progress()) p->repaint();
     }
     if (key_ == KeyPress::None) key_ = host_.pollKey();
+}
+
+// A file whose worker died or was ended: no partial target stays, neither the target it
+// began nor its hidden temporary file (whose owner is gone now); its work folder goes with
+// its slot.
+void Batch::died(int id, const std::string& why) {
+    auto it = slots_.find(id);
+    if (it == slots_.end()) return;
+    const std::string& target = it->second.outcome.target;
+    if (!(TargetStamp::of(target) == it->second.before)) paths::remove_file(target);
+    const std::string folder = paths::folder_of(target);
+    remove_dead_leftovers(folder, ".tramorine-", 6, true, false);
+    remove_dead_leftovers(folder, ".tramorine-", 6, false, true);
+    complete(id, RouteOutcome::failed(why));
+}
+
+// The user stopped the batch: files being converted may finish for a moment, then the rest
+// are ended, so that the batch stops within a second whatever a file is doing.
+void Batch::stopRunning() {
+    const auto end = std::chrono::steady_clock::now() + kStopGrace;
+    auto running = [this] {
+        return std::any_of(slots_.begin(), slots_.end(), [](const auto& s) { return !s.second.ready; });
+    };
+    while (running() && std::chrono::steady_clock::now() < end) service(20);
+    if (!pool_) return;
+    for (const engine::Event& e : pool_->stop()) died(e.job, e.text);
 }
 
 // Until every file handed out has finished.

@@ -120,11 +120,7 @@ std::string temporary_folder() {
     return folder;
 }
 
-std::chrono::milliseconds operation_limit() {
-    const char* text = std::getenv("TRAMORINE_STEP_SECONDS");
-    const long long seconds = text ? std::atoll(text) : 0;
-    return std::chrono::seconds(seconds > 0 ? seconds : kOperationSeconds);
-}
+std::chrono::milliseconds operation_limit() { return std::chrono::seconds(tmgraph::OperationSeconds()); }
 
 void set_error(const std::string& what, const std::string& reason) {
     last_error = "Tmgraph: " + what + ": " + reason;
@@ -157,4 +153,11 @@ void Deadline::attach(::Image* images) {
 bool Deadline::expired() const { return now_ms() > end_ms_ || tram::child_stop_requested(); }
 
 }  // namespace detail
+
+long long OperationSeconds() {
+    const char* text = std::getenv("TRAMORINE_STEP_SECONDS");
+    const long long seconds = text ? std::atoll(text) : 0;
+    return seconds > 0 ? seconds : detail::kOperationSeconds;
+}
+
 }  // namespace tmgraph

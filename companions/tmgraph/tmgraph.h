@@ -117,5 +117,8 @@ const std::string& LastWarning();
 // Where the library keeps its pixel caches and temporary files ("" : TMPDIR): the job's work
 // folder, so that whatever a failed or killed conversion leaves goes with it.
 void SetTemporaryFolder(const std::string& folder);
+// How long one read or write (or the delegate it starts) may run before it is stopped, in
+// seconds: TRAMORINE_STEP_SECONDS when set, else 300.
+long long OperationSeconds();
 
 }  // namespace tmgraph

@@ -26,17 +26,15 @@ struct Pool::Worker {
     int fd = -1;
     int job = -1;  // the job being converted, -1 when idle
     bool dead = false;
+    std::chrono::steady_clock::time_point heard;  // its last report (or its job's start)
+    bool asking = false;  // waiting for the answer to a question: not silent by its own doing
 
-    // Closing the socket ends an idle worker; one that does not end soon is killed.
     ~Worker() {
         if (fd >= 0) ::close(fd);
-        if (pid <= 0 || dead) return;
-        for (int i = 0; i < 100; ++i) {
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (pid > 0 && !dead) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
         }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
     }
 };
 
@@ -83,7 +81,21 @@ std::vector<std::string> worker_environment(const PoolConfig& config) {
 Pool::Pool(PoolConfig config, std::string batchFrame)
     : config_(std::move(config)), batchFrame_(std::move(batchFrame)) {}
 
-Pool::~Pool() = default;
+// Closing its socket ends an idle worker. All are told at once, then waited for together;
+// one that does not end soon is killed with its process group.
+Pool::~Pool() {
+    for (auto& w : workers_) {
+        ::close(w->fd);
+        w->fd = -1;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (auto& w : workers_) {
+        while (!w->dead && std::chrono::steady_clock::now() < end) {
+            if (::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->dead = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
 
 int Pool::running() const {
     int n = 0;
@@ -109,8 +121,16 @@ Pool::Worker* Pool::spawn(std::string* error) {
         fds[1] = moved;
     }
     posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
-    // Library chatter of a worker goes to standard error, never between the batch's lines.
+    // Library chatter of a worker goes to standard error, never between the batch's lines;
+    // nothing it runs reads the batch's terminal.
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // A process group of its own: a worker stopped for a hung file is ended with whatever
+    // it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     const std::string fdText = std::to_string(kChildFd);
     std::vector<char*> argv{const_cast<char*>(config_.program.c_str()), const_cast<char*>("--serve"),
                             const_cast<char*>(fdText.c_str()), nullptr};
@@ -119,8 +139,9 @@ Pool::Worker* Pool::spawn(std::string* error) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, config_.program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&pid, config_.program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);
@@ -138,6 +159,28 @@ Pool::Worker* Pool::spawn(std::string* error) {
     return workers_.back().get();
 }
 
+// Takes a worker out of the pool, killed with its process group (whatever it started there
+// goes with it; a worker that died already keeps its own ending), and waited for; its job,
+// if any, becomes a Died event. why: the reason given, else how the worker ended.
+Event Pool::end(Worker& w, std::string why) {
+    int status = 0;
+    ::kill(-w.pid, SIGKILL);
+    ::waitpid(w.pid, &status, 0);
+    w.dead = true;
+    Event died{Event::Kind::Died, w.job};
+    died.text = why.empty() ? ending_of(status) : std::move(why);
+    w.job = -1;
+    return died;
+}
+
+std::vector<Event> Pool::stop() {
+    std::vector<Event> events;
+    for (auto& w : workers_)
+        if (!w->dead && w->job >= 0) events.push_back(end(*w, "the batch was stopped while it was converted"));
+    std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->dead; });
+    return events;
+}
+
 bool Pool::start(const Job& job, std::string* error) {
     Worker* idle = nullptr;
     for (auto& w : workers_)
@@ -152,37 +195,48 @@ bool Pool::start(const Job& job, std::string* error) {
         if (!idle || !wire::send_frame(idle->fd, encode(job))) return false;
     }
     idle->job = job.id;
+    idle->heard = std::chrono::steady_clock::now();
+    idle->asking = false;
     return true;
 }
 
 std::vector<Event> Pool::wait(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
     std::vector<Event> events;
     std::vector<pollfd> fds;
     std::vector<Worker*> polled;
+    const auto now = Clock::now();
     for (auto& w : workers_) {
         if (w->dead || w->job < 0) continue;
         fds.push_back({w->fd, POLLIN, 0});
         polled.push_back(w.get());
+        // Wake up when the first silent worker reaches the limit.
+        if (config_.silence.count() > 0 && !w->asking) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w->heard + config_.silence - now);
+            timeoutMs = std::clamp(static_cast<int>(left.count()) + 1, 0, timeoutMs);
+        }
     }
     if (fds.empty()) {
         if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return events;
     }
-    if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return events;
+    ::poll(fds.data(), fds.size(), timeoutMs);
     for (size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
         Worker& w = *polled[i];
-        std::string frame;
-        if (!wire::receive_frame(w.fd, frame)) {
-            int status = 0;
-            ::waitpid(w.pid, &status, 0);
-            w.dead = true;
-            Event died{Event::Kind::Died, w.job};
-            died.text = ending_of(status);
-            events.push_back(std::move(died));
-            w.job = -1;
+        if (!fds[i].revents) {
+            if (config_.silence.count() > 0 && !w.asking && Clock::now() - w.heard > config_.silence) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config_.silence).count();
+                events.push_back(end(w, "the conversion reported nothing for " + std::to_string(seconds) +
+                                                  " seconds and was stopped"));
+            }
             continue;
         }
+        std::string frame;
+        if (!wire::receive_frame(w.fd, frame)) {
+            events.push_back(end(w, {}));
+            continue;
+        }
+        w.heard = Clock::now();
         wire::Reader r(frame);
         Event e{Event::Kind::Done, w.job};
         switch (static_cast<Msg>(r.u8())) {
@@ -199,12 +253,14 @@ std::vector<Event> Pool::wait(int timeoutMs) {
             e.icon = static_cast<BoxIcon>(r.i32());
             e.buttons = static_cast<BoxButtons>(r.i32());
             e.owner = static_cast<BoxOwner>(r.i32());
+            w.asking = true;
             break;
         case Msg::AskWmf:
         case Msg::EmfSize:
             e.kind = static_cast<Msg>(frame[0]) == Msg::AskWmf ? Event::Kind::AskWmf : Event::Kind::EmfSize;
             e.natural.width = r.i32();
             e.natural.height = r.i32();
+            w.asking = true;
             break;
         case Msg::Done:
             if (!decode(frame, e.done)) e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
@@ -223,8 +279,12 @@ std::vector<Event> Pool::wait(int timeoutMs) {
 }
 
 void Pool::reply(int job, const std::string& frame) {
-    for (auto& w : workers_)
-        if (w->job == job && !w->dead) wire::send_frame(w->fd, frame);
+    for (auto& w : workers_) {
+        if (w->job != job || w->dead) continue;
+        wire::send_frame(w->fd, frame);
+        w->asking = false;
+        w->heard = std::chrono::steady_clock::now();
+    }
 }
 
 void Pool::answerMessage(int job, BoxAnswer answer) {

@@ -3,9 +3,11 @@
 // with an argument list (never a shell) and joined to the batch by a socket pair. A worker
 // receives the batch once, then converts one file at a time; a file it was converting when
 // it died (a crash in a codec) is reported as an Event of its own, and the next file gets a
-// fresh worker. Workers end when the pool is destroyed.
+// fresh worker; so does a file whose worker falls silent for longer than the limit (it is
+// killed). Workers end when the pool is destroyed.
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@ struct PoolConfig {
     int imagingThreads = 1;  // the imaging library's own threads in each worker
     // The imaging library's memory and map limits per worker, in bytes (0: its own).
     unsigned long long imagingMemory = 0;
+    // A worker that reports nothing about its file for longer than this (not counting the
+    // time it waits for an answer) is taken to hang: it is killed with its process group
+    // and its file reported as Died. Zero: no limit.
+    std::chrono::milliseconds silence{0};
 };
 
 struct Event {
@@ -49,6 +55,9 @@ public:
     bool start(const Job& job, std::string* error);
     // Waits up to timeoutMs for what the workers report.
     std::vector<Event> wait(int timeoutMs);
+    // Ends every worker that is still converting (with its process group): one Died event
+    // each, the text saying the batch was stopped.
+    std::vector<Event> stop();
     // Answers the question a job's worker is waiting on.
     void answerMessage(int job, BoxAnswer answer);
     void answerSize(int job, const std::optional<WmfSize>& size);
@@ -56,6 +65,7 @@ public:
 private:
     struct Worker;
     Worker* spawn(std::string* error);
+    Event end(Worker& w, std::string why);
     void reply(int job, const std::string& frame);
 
     PoolConfig config_;

@@ -81,9 +81,12 @@ std::string Reader::str() {
 }
 
 bool send_frame(int fd, const std::string& frame) {
-    std::string head;
-    put32(head, static_cast<uint32_t>(frame.size()));
-    return write_all(fd, head.data(), head.size()) && write_all(fd, frame.data(), frame.size());
+    // Length and body in one write: one system call, and the peer wakes once per frame.
+    std::string whole;
+    whole.reserve(4 + frame.size());
+    put32(whole, static_cast<uint32_t>(frame.size()));
+    whole += frame;
+    return write_all(fd, whole.data(), whole.size());
 }
 
 bool receive_frame(int fd, std::string& frame) {

@@ -3,7 +3,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -18,14 +20,18 @@ namespace tram::engine {
 namespace {
 
 // The ProgressDialog of the batch, seen from a worker: every change is sent over; the
-// file bar only when its value moves.
+// file bar only when its value moves, and some 25 times a second at most (the batch paints
+// no faster; a small file would otherwise cost more in messages than in converting).
 class RemoteProgress : public ProgressDialog {
 public:
     explicit RemoteProgress(int fd) : fd_(fd) {}
     ProgressBars bars() const override { return ProgressBars::Two; }
     void command(int id, int value) override {
         if (id != kCmdFileProgress || value == lastPercent_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (lastPercent_ >= 0 && now - lastSent_ < kBarInterval) return;
         lastPercent_ = value;
+        lastSent_ = now;
         send(wire::Writer(static_cast<uint8_t>(Msg::FileBar)).i32(value).bytes());
     }
     void setText(int control, const std::string& text) override {
@@ -44,8 +50,10 @@ private:
         return control == kCtlProgressText ? 0 : control == kCtlProgressCaption ? 1 : 2;
     }
     void send(const std::string& frame) { wire::send_frame(fd_, frame); }
+    static constexpr std::chrono::milliseconds kBarInterval{40};
     int fd_;
     int lastPercent_ = -1;
+    std::chrono::steady_clock::time_point lastSent_;
     std::string texts_[3];
 };
 
@@ -154,12 +162,18 @@ int worker_main(int argc, char** argv, const RouteTable& routes) {
         return 2;
     }
     const int fd = std::atoi(argv[2]);
-    // Ctrl-C on the terminal reaches the whole process group: the batch decides what
-    // stops, and files being converted finish. A batch that dies takes its workers along.
+    // The worker leads a process group of its own (so that a hung file is ended with its
+    // children); the batch decides what stops, a Ctrl-C that reaches us anyway is not ours.
+    // Library chatter to a terminal never stops it. A batch that dies takes its workers along.
     std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1) return 1;
-    return serve_jobs(fd, routes);
+    const int status = serve_jobs(fd, routes);
+    // Nothing is left to do once the batch is over: the libraries' exit handlers are skipped
+    // so that the batch does not wait for them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 }  // namespace tram::engine

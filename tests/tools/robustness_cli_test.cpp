@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +261,48 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": ok, with warnings: "), std::string::npos)
         << r.out;
     EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
+}
+
+}  // namespace
+
+namespace {
+
+// A file whose conversion hangs in a child that no limit of its own reaches in time (a
+// pnmtorle that sleeps the first time it runs) is stopped once its worker has said nothing
+// for longer than the step limit and a margin; the next file converts in a fresh worker.
+TEST_F(Robustness, AConversionThatHangsIsStoppedAndTheBatchGoesOn) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    std::string real;
+    const std::string path = std::getenv("PATH");
+    for (size_t at = 0; real.empty() && at <= path.size();) {
+        const size_t end = std::min(path.find(':', at), path.size());
+        const fs::path candidate = fs::path(path.substr(at, end - at)) / "pnmtorle";
+        if (::access(candidate.c_str(), X_OK) == 0) real = candidate.string();
+        at = end + 1;
+    }
+    ASSERT_FALSE(real.empty());
+    std::ofstream(bin / "pnmtorle") << "#!/bin/sh\nif [ ! -e \"$HANG_MARK\" ]; then : > \"$HANG_MARK\"; exec sleep 60; fi\n"
+                                    << "exec " << real << " \"$@\"\n";
+    fs::permissions(bin / "pnmtorle", fs::perms::owner_all);
+    make({"-size", "30x20", "xc:blue", in("first.png")});
+    make({"-size", "31x20", "xc:red", in("second.png")});
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun r = batch({"--jobs", "1", "--to", "RLE", "--out", out.string(), in("first.png"), in("second.png")},
+                               {"TRAMORINE_STEP_SECONDS=1", "HANG_MARK=" + (root / "mark").string(),
+                                "PATH=" + bin.string() + ":" + std::getenv("PATH")});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_LT(seconds, 30.0);
+    EXPECT_NE(r.out.find("first.png -> " + (out / "first.rle").string() +
+                         ": not written: the conversion reported nothing for 3 seconds and was stopped"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(out / "first.rle"));
+    EXPECT_TRUE(temporaries(out).empty());
+    EXPECT_EQ(tram::test::identify((out / "second.rle").string(), "%w %h"), "31 20");
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // bounds and the order of outcomes when files are converted at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/format_lists.h"
@@ -105,6 +108,70 @@ TEST_F(Engine, EscapeStopsHandingOutFilesAndLeavesNoPartialTarget) {
     size_t written = 0;
     for (const auto& e : fs::directory_iterator(out)) written += e.is_regular_file();
     EXPECT_EQ(written, r.files.size());
+    EXPECT_TRUE(work_folders().empty());
+}
+
+// Hidden temporary targets left in the target folder.
+std::vector<std::string> hidden_in(const std::string& folder) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".tramorine-", 0) == 0) left.push_back(e.path().string());
+    return left;
+}
+
+// The child a "hang" source started is gone (killed with its worker's process group).
+bool child_gone(const std::string& source) {
+    std::ifstream in(source + ".child");
+    pid_t pid = 0;
+    in >> pid;
+    if (pid <= 0) return false;
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidText, name, state;
+        if (!(stat >> pidText >> name >> state) || state == "Z") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A file whose worker falls silent past the limit (the route's step limit and a margin) is
+// stopped with what it started, leaves nothing, and the next file converts in a fresh worker.
+TEST_F(Engine, AFileThatHangsIsStoppedAtTheLimitAndTheBatchGoesOn) {
+    ::setenv("TRAMORINE_STEP_SECONDS", "1", 1);
+    for (const char* name : {"a", "hang", "b"}) picture(name);
+    const auto began = std::chrono::steady_clock::now();
+    BatchResult r = run(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ::unsetenv("TRAMORINE_STEP_SECONDS");
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[1].status, FileStatus::NotWritten);
+    EXPECT_EQ(r.files[1].reason, "the conversion reported nothing for 3 seconds and was stopped");
+    EXPECT_GE(seconds, 3.0);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_FALSE(fs::exists(target("hang")));
+    EXPECT_TRUE(hidden_in(out).empty());
+    EXPECT_TRUE(child_gone(at("in/hang.png")));
+    for (const char* name : {"a", "b"}) EXPECT_EQ(test::identify(target(name), "%m %wx%h"), "JPEG 64x48");
+    EXPECT_EQ(r.result, 1);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    EXPECT_TRUE(work_folders().empty());
+}
+
+// Escape while a file hangs: the batch stops within a second, and the file leaves nothing.
+TEST_F(Engine, EscapeStopsAFileThatHangsWithinASecond) {
+    for (const char* name : {"hang", "b"}) picture(name);
+    host.keys = {KeyPress::None, KeyPress::Escape};
+    const auto began = std::chrono::steady_clock::now();
+    BatchResult r = run(2);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(r.result, 0);
+    EXPECT_LT(seconds, 1.5);
+    ASSERT_GE(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_EQ(r.files[0].reason, "the batch was stopped while it was converted");
+    EXPECT_FALSE(fs::exists(target("hang")));
+    EXPECT_TRUE(hidden_in(out).empty());
+    EXPECT_TRUE(child_gone(at("in/hang.png")));
     EXPECT_TRUE(work_folders().empty());
 }
 

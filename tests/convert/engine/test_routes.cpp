@@ -1,10 +1,13 @@
 #include "test_routes.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
+#include "common/temp_target.h"
 #include "convert/paths.h"
 
 namespace tram::test {
@@ -20,6 +23,18 @@ const RouteTable& engine_test_routes() {
                 std::abort();
             }
             if (base.rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (base.rfind("hang", 0) == 0) {
+                std::ofstream(f.target) << "half a picture";
+                TempTarget temp(f.target, ".jpg");
+                temp.write("half a picture");
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+                    ::_exit(127);
+                }
+                std::ofstream(f.displaySource + ".child") << child;
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+            }
             return real(s, st, h, f);
         });
         return t;
