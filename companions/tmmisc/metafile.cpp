@@ -73,13 +73,15 @@ void window_extent(const std::string& b, size_t h, int* width, int* height) {
     }
 }
 
-// libemf2svg comes with libuemf, whose wmf_* functions have the names of libwmf's own:
-// linked normally, they would take the place of libwmf's inside the WMF reader. Loaded
-// on its own (local, its own symbols first), it keeps them to itself.
+// libemf2svg comes with libuemf, which has a wmf_free of its own: linked normally, it
+// would be in the global scope and libwmf's calls to its wmf_free (inside the WMF reader)
+// would reach libuemf's. Loaded local, it keeps the name to itself. (No RTLD_DEEPBIND:
+// the sanitizers refuse it, and libemf2svg calls none of libuemf's wmf_* functions, so
+// whichever wmf_free those find does not matter.)
 using Emf2Svg = int (*)(char*, size_t, char**, size_t*, generatorOptions*);
 Emf2Svg emf2svg_function() {
     static Emf2Svg function = [] {
-        void* handle = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        void* handle = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
         return handle ? reinterpret_cast<Emf2Svg>(dlsym(handle, "emf2svg")) : nullptr;
     }();
     return function;

@@ -1,6 +1,7 @@
 #pragma once
 // Files of the Tmmisc formats built byte by byte from their public descriptions, for the
 // tests: Spectrum tapes, FLC/FLI animations, Windows and enhanced metafiles.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,7 +133,9 @@ inline std::string emf_file(int right, int bottom, const std::string& records) {
     put32(h, 1);
     put32(h, 108);
     for (int v : {0, 0, right, bottom}) put32(h, uint32_t(v));
-    for (int v : {0, 0, (right + 1) * 2646 / 100, (bottom + 1) * 2646 / 100}) put32(h, uint32_t(v));  // 0.01 mm at 96 dpi
+    // The frame in 0.01 mm at 96 dpi, held in range for bounds at INT_MAX.
+    const auto frame = [](int v) { return int32_t(std::min<int64_t>((int64_t(v) + 1) * 2646 / 100, INT32_MAX)); };
+    for (int v : {0, 0, frame(right), frame(bottom)}) put32(h, uint32_t(v));
     put32(h, 0x464D4520);
     put32(h, 0x10000);
     put32(h, uint32_t(108 + records.size() + eof.size()));
@@ -176,7 +179,9 @@ inline std::string red_left_half_emf(int right, int bottom) {
     std::string r = emf_record(39, {1, 0, 0x000000FF, 0});   // CreateBrushIndirect: solid red
     r += emf_record(37, {1});                                 // SelectObject
     r += emf_record(37, {int32_t(0x80000008)});               // stock NULL_PEN
-    r += emf_record(43, {0, 0, (right + 1) / 2, bottom + 1}); // Rectangle
+    // Rectangle (exclusive corner, kept in range for bounds at INT_MAX)
+    const auto edge = [](int v) { return int32_t(std::min<int64_t>(int64_t(v) + 1, INT32_MAX)); };
+    r += emf_record(43, {0, 0, int32_t((int64_t(right) + 1) / 2), edge(bottom)});
     return emf_file(right, bottom, r);
 }
 
