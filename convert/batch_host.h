@@ -117,12 +117,24 @@ public:
 
     // Called once per file that reached a decision, in order.
     virtual void fileDone(const FileOutcome&) {}
-    // Called once at the end of a batch in which at least one file was not written,
-    // with those files only.
-    virtual void summary(const std::vector<FileOutcome>& notWritten) = 0;
+    // Called once at the end of a batch in which at least one file was not written or
+    // was written with warnings, with those files only, in order.
+    virtual void summary(const std::vector<FileOutcome>& files) = 0;
 };
 
-// The text of the summary message: one line per file, source and reason.
-std::string summary_text(const std::vector<FileOutcome>& notWritten);
+// Whether a file belongs in the summary: not written, or written with warnings.
+inline bool in_summary(const FileOutcome& o) {
+    return o.status == FileStatus::NotWritten || (o.status == FileStatus::Written && !o.reason.empty());
+}
+
+// The summary of a batch: the files not written, then those written with warnings, each
+// under its heading, one line per file (source and reason).
+struct SummarySection {
+    const char* heading;
+    std::vector<std::string> lines;
+};
+std::vector<SummarySection> summary_sections(const std::vector<FileOutcome>& files);
+// The same as the text of one message, a heading before each part.
+std::string summary_text(const std::vector<FileOutcome>& files);
 
 }  // namespace tram

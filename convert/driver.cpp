@@ -249,10 +249,10 @@ BatchResult Batch::run() {
 BatchResult Batch::finish(int result) {
     drain();
     result_.result = result;
-    std::vector<FileOutcome> failed;
+    std::vector<FileOutcome> listed;
     for (const auto& f : result_.files)
-        if (f.status == FileStatus::NotWritten) failed.push_back(f);
-    if (!failed.empty()) host_.summary(failed);
+        if (in_summary(f)) listed.push_back(f);
+    if (!listed.empty()) host_.summary(listed);
     return std::move(result_);
 }
 

@@ -43,14 +43,27 @@ std::string no_route_reason(SourceRoute source, const std::string& target) {
     return "no conversion writes " + target;
 }
 
-std::string summary_text(const std::vector<FileOutcome>& notWritten) {
-    std::string text = kSummaryHeading;
-    for (const auto& f : notWritten) {
-        text += "\n";
-        text += f.source;
-        text += ": ";
-        text += f.reason.empty() ? "not written" : f.reason;
-        if (!f.written.empty()) text += " (written: " + written_text(f) + ")";
+std::vector<SummarySection> summary_sections(const std::vector<FileOutcome>& files) {
+    SummarySection failed{kSummaryHeading, {}}, warned{kSummaryWarningsHeading, {}};
+    for (const auto& f : files) {
+        if (!in_summary(f)) continue;
+        const bool written = f.status == FileStatus::Written;
+        std::string line = f.source + ": " + (f.reason.empty() ? "not written" : f.reason);
+        if (!f.written.empty()) line += " (written: " + written_text(f) + ")";
+        (written ? warned : failed).lines.push_back(std::move(line));
+    }
+    std::vector<SummarySection> sections;
+    for (auto* s : {&failed, &warned})
+        if (!s->lines.empty()) sections.push_back(std::move(*s));
+    return sections;
+}
+
+std::string summary_text(const std::vector<FileOutcome>& files) {
+    std::string text;
+    for (const auto& s : summary_sections(files)) {
+        if (!text.empty()) text += "\n\n";
+        text += s.heading;
+        for (const auto& line : s.lines) text += "\n" + line;
     }
     return text;
 }

@@ -14,6 +14,7 @@ inline constexpr const char* kModQuestionText =
 inline constexpr const char* kMpegAudioQuestionText =
     "Tramorine converts SND DALET files to PCM WAV.\nDo you want to convert %s to %s ?";
 inline constexpr const char* kSummaryHeading = "These files were not converted:";
+inline constexpr const char* kSummaryWarningsHeading = "These files were written with warnings:";
 
 // A printf-style pattern whose every conversion is "%s", filled in order.
 std::string fill_text(const char* pattern, const std::string& a);

@@ -112,9 +112,9 @@ void WindowHost::repaintMain() {
     if (BusyScope::current()) BusyScope::pump();
 }
 
-void WindowHost::summary(const std::vector<FileOutcome>& notWritten) {
-    if (notWritten.empty()) return;
-    prompter().tell(&window_, summary_text(notWritten), PromptIcon::Warning);
+void WindowHost::summary(const std::vector<FileOutcome>& files) {
+    if (files.empty()) return;
+    prompter().tell(&window_, summary_text(files), PromptIcon::Warning);
 }
 
 }  // namespace tram::ui

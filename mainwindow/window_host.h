@@ -34,7 +34,7 @@ public:
     TargetListState targetList() const override;
     void selectionCleared() override;
     void repaintMain() override;
-    void summary(const std::vector<FileOutcome>& notWritten) override;
+    void summary(const std::vector<FileOutcome>& files) override;
 
     // A new batch: the file-exists dialog asks again.
     void startBatch() { existsForAll_.reset(); }

@@ -258,8 +258,17 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
               std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(out / "cut.png"));
-    EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": ok, with warnings: "), std::string::npos)
+    EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": written with warnings: "), std::string::npos)
         << r.out;
+    // The summary lists both, the failure first; a warning alone is no failure of the run.
+    const size_t failures = r.err.find("These files were not converted:\n  " + in("cut.pms") + ": ");
+    const size_t warnings = r.err.find("These files were written with warnings:\n  " + in("short.jpg") + ": ");
+    EXPECT_NE(failures, std::string::npos) << r.err;
+    EXPECT_NE(warnings, std::string::npos) << r.err;
+    EXPECT_LT(failures, warnings) << r.err;
+    EXPECT_NE(r.err.find("2 files: 1 written (1 with warnings), 0 skipped, 1 not written"), std::string::npos) << r.err;
+    const ProgramRun alone = batch({"--to", "PNG", "--out", out.string(), "--on-exists", "overwrite", in("short.jpg")});
+    EXPECT_EQ(alone.status, 0) << alone.err;
     EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
 }
 

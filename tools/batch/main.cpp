@@ -95,7 +95,7 @@ struct Plan {
 };
 
 struct Tally {
-    int written = 0, skipped = 0, failed = 0, notReached = 0;
+    int written = 0, warned = 0, skipped = 0, failed = 0, notReached = 0;
 };
 
 // After each batch, as the window does: the imaging overrides that the chains set for
@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
             }
         for (const auto& f : result.files) {
             tally.written += f.status == FileStatus::Written;
+            tally.warned += f.status == FileStatus::Written && !f.reason.empty();
             tally.skipped += f.status == FileStatus::Skipped;
             tally.failed += f.status == FileStatus::NotWritten;
             ++decided;
@@ -235,8 +236,9 @@ int main(int argc, char** argv) {
     host.printSummary();
 
     const int total = static_cast<int>(sources.paths.size());
-    std::fprintf(stderr, "tramorine-batch: %d file%s: %d written, %d skipped, %d not written", total,
-                 total == 1 ? "" : "s", tally.written, tally.skipped, tally.failed);
+    std::fprintf(stderr, "tramorine-batch: %d file%s: %d written", total, total == 1 ? "" : "s", tally.written);
+    if (tally.warned) std::fprintf(stderr, " (%d with warnings)", tally.warned);
+    std::fprintf(stderr, ", %d skipped, %d not written", tally.skipped, tally.failed);
     if (tally.notReached) std::fprintf(stderr, ", %d not converted (the batch was stopped)", tally.notReached);
     std::fputc('\n', stderr);
     const int status = tally.failed || tally.notReached ? kExitFailed : kExitOk;

@@ -227,7 +227,8 @@ void TerminalHost::fileDone(const FileOutcome& o) {
     case FileStatus::Written:
         if (!options_.quiet && o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
         else if (!o.reason.empty())
-            std::fprintf(out_, "%s%s: ok, with warnings: %s\n", o.source.c_str(), arrow.c_str(), o.reason.c_str());
+            std::fprintf(out_, "%s%s: written with warnings: %s\n", o.source.c_str(), arrow.c_str(),
+                         o.reason.c_str());
         break;
     case FileStatus::Skipped:
         if (!options_.quiet)
@@ -240,20 +241,22 @@ void TerminalHost::fileDone(const FileOutcome& o) {
     std::fflush(out_);
 }
 
-void TerminalHost::summary(const std::vector<FileOutcome>& notWritten) {
-    notWritten_.insert(notWritten_.end(), notWritten.begin(), notWritten.end());
+void TerminalHost::summary(const std::vector<FileOutcome>& files) {
+    listed_.insert(listed_.end(), files.begin(), files.end());
 }
 
 void TerminalHost::notConverted(const std::string& source, const std::string& reason) {
     FileOutcome o{source, "", FileStatus::NotWritten, reason, {}, 0};
     fileDone(o);
-    notWritten_.push_back(o);
+    listed_.push_back(o);
 }
 
 void TerminalHost::printSummary() {
     clearBar();
-    if (notWritten_.empty()) return;
-    std::fprintf(err_, "%s\n", indented(summary_text(notWritten_)).c_str());
+    for (const auto& section : summary_sections(listed_)) {
+        std::fprintf(err_, "%s\n", section.heading);
+        for (const auto& line : section.lines) std::fprintf(err_, "  %s\n", indented(line).c_str());
+    }
     std::fflush(err_);
 }
 

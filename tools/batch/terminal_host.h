@@ -31,7 +31,7 @@ public:
     TargetListState targetList() const override { return list_; }
     void fileDone(const FileOutcome& outcome) override;
     // Collects the files of every batch of the run; printSummary() prints them once.
-    void summary(const std::vector<FileOutcome>& notWritten) override;
+    void summary(const std::vector<FileOutcome>& files) override;
 
     // The run converts one batch per source type, each with its own TargetList.
     void setTargetList(TargetListState list) { list_ = std::move(list); }
@@ -58,7 +58,7 @@ private:
     bool interactive_;
     bool progressBar_;
     std::unique_ptr<Bar> bar_;
-    std::vector<FileOutcome> notWritten_;
+    std::vector<FileOutcome> listed_;  // not written or written with warnings, in order
     std::FILE* in_ = stdin;
     std::optional<ExistsAction> existsForAll_;  // "erase all" or "skip all", for the whole run
 };

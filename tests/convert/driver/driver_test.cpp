@@ -431,6 +431,28 @@ TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
     EXPECT_EQ(r.result, 1);
 }
 
+// A file written with warnings is listed after the files not written, under its own
+// heading, with what was written; a clean file is not listed at all.
+TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures) {
+    std::string warned = source("a.bmp"), failed = source("b.bmp");
+    source("c.bmp");
+    routes.set(1, 1, "the imaging library", [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
+        const std::string name = fs::path(f.currentSource).filename().string();
+        if (name == "b.bmp") return RouteOutcome::failed("library said no");
+        std::ofstream(f.target) << "written";
+        return name == "a.bmp" ? RouteOutcome{RouteStatus::Written, "premature end of data"} : RouteOutcome::written();
+    });
+    BatchResult r = run();
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[0].status, FileStatus::Written);
+    ASSERT_EQ(host.summaries.size(), 1u);
+    ASSERT_EQ(host.summaries[0].size(), 2u);
+    EXPECT_EQ(summary_text(host.summaries[0]), std::string(kSummaryHeading) + "\n" + failed + ": library said no\n\n" +
+                                                   kSummaryWarningsHeading + "\n" + warned +
+                                                   ": premature end of data (written: " + target("a.png") + ")");
+    EXPECT_EQ(r.result, 1);
+}
+
 TEST_F(DriverTest, UnreadableContentYieldsNoTargetWithoutAMessage) {
     // A 5-byte ".pic" has no reading route (SourceRoute 0): nothing is written, no message.
     source("tiny.pic", "PICxx");

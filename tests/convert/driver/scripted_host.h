@@ -93,8 +93,8 @@ public:
     TargetListState targetList() const override { return list; }
     void selectionCleared() override { ++cleared; }
     void fileDone(const FileOutcome& o) override { done.push_back(o); }
-    void summary(const std::vector<FileOutcome>& notWritten) override {
-        summaries.push_back(notWritten);
+    void summary(const std::vector<FileOutcome>& files) override {
+        summaries.push_back(files);
     }
 
     std::vector<std::string> texts() const {
