@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,13 +167,26 @@ private:
     std::array<int, 16> programs_ = [] { std::array<int, 16> a; a.fill(-1); return a; }();
 };
 
+// TakeTracker names its 1- to 3-channel modules "TDZ1".."TDZ3" where others write "1CHN".."3CHN";
+// the layout is the same, but libxmp's MOD loader knows only the second form.
+bool load_take_tracker(xmp_context ctx, const char* modPath) {
+    constexpr size_t kTagOffset = 1080;
+    std::ifstream in(modPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kTagOffset + 4 || bytes.compare(kTagOffset, 3, "TDZ") != 0) return false;
+    char channels = bytes[kTagOffset + 3];
+    if (channels < '1' || channels > '3') return false;
+    bytes.replace(kTagOffset, 4, std::string{channels} + "CHN");
+    return xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())) == 0;
+}
+
 }  // namespace
 
 int op2(const char* installFolder, const char* modPath, const char* midiPath) {
     if (!modPath || !midiPath) return 1;
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
     if (!ctx) return 1;
-    if (xmp_load_module(ctx.get(), modPath) != 0) return 1;
+    if (xmp_load_module(ctx.get(), modPath) != 0 && !load_take_tracker(ctx.get(), modPath)) return 1;
     xmp_module_info info{};
     xmp_get_module_info(ctx.get(), &info);
     if (!info.mod || info.mod->chn <= 0) return 1;

@@ -1,5 +1,6 @@
 // tramorine-batch on sources with the properties real files have (an Iris image named .sgi,
-// a DIB without its file header, Alias PIX and Wavefront RLA of many rows, an Animator FLI, A-law/mu-law AIFC, an 8SVX sound, a 15-instrument module) and on the
+// a DIB without its file header, Alias PIX and Wavefront RLA of many rows, an Animator FLI,
+// A-law/mu-law AIFC, an 8SVX sound, 15-instrument and other trackers' modules) and on the
 // MRF, CDR and MIDI targets; each result read back by another program.
 #include <gtest/gtest.h>
 
@@ -197,25 +198,76 @@ TEST_F(RealFiles, PsionPictureIsWrittenAndReadBack) {
     EXPECT_EQ(same.err, "0");
 }
 
+// Sample headers of a module: the first sample 16 bytes long at volume 64, the rest empty.
+std::string module_samples(const std::string& title, int count) {
+    std::string out = std::string(title).append(20 - title.size(), '\0');
+    for (int i = 0; i < count; ++i) {
+        out += std::string("inst").append(18, '\0');
+        out += i == 0 ? std::string("\0\x08\0\x40\0\0\0\x01", 8) : std::string("\0\0\0\0\0\0\0\x01", 8);
+    }
+    return out;
+}
+
+// Sample 1 at period 428 (ProTracker C-2) in the given 4-byte cell.
+void put_note(std::string& cells, size_t cell) {
+    cells[cell * 4] = 0x01;
+    cells[cell * 4 + 1] = char(0xAC);
+    cells[cell * 4 + 2] = 0x10;
+}
+
 // A Soundtracker module of 15 instruments (no tag after the orders), named "MIDI" or "MID".
 TEST_F(RealFiles, FifteenInstrumentModuleToMidiByEitherName) {
-    std::string mod = std::string("st tune").append(13, '\0');
-    for (int i = 0; i < 15; ++i) {
-        mod += std::string("inst").append(18, '\0');
-        mod += i == 0 ? std::string("\0\x08\0\x40\0\0\0\x01", 8) : std::string("\0\0\0\0\0\0\0\x01", 8);
-    }
-    mod += std::string("\x01\x78", 2) + std::string(128, '\0');
     std::string pattern(64 * 4 * 4, '\0');
-    pattern[0] = 0x01;  // sample 1, period 428
-    pattern[1] = char(0xAC);
-    pattern[2] = 0x10;
-    write(root / "old.mod", mod + pattern + std::string(16, '\0'));
+    put_note(pattern, 0);
+    write(root / "old.mod", module_samples("st tune", 15) + std::string("\x01\x78", 2) + std::string(128, '\0') +
+                                pattern + std::string(16, '\0'));
     for (const char* to : {"MIDI", "MID", "mid - midi"}) {
         ProgramRun r = batch(to, {in("old.mod")});
         ASSERT_EQ(r.status, 0) << to << r.out << r.err;
         ProgramRun csv = ok({"midicsv", out("old.mid")});
         EXPECT_NE(csv.out.find("Note_on_c, 0, 60"), std::string::npos) << csv.out;
         fs::remove(out("old.mid"));
+    }
+}
+
+// Other trackers' layouts under .mod: TakeTracker's 1- to 3-channel tags, and Ice Tracker /
+// Soundtracker 2.6, whose patterns are lists of 4 track numbers with the tag at offset 1464.
+// The second note, on the last channel one row (6 ticks) later, shows the channels were split
+// as the layout says.
+TEST_F(RealFiles, TrackerVariantsToMidi) {
+    auto tagged = [](const std::string& tag, size_t channels) {
+        std::string pattern(64 * 4 * channels, '\0');
+        put_note(pattern, 0);
+        put_note(pattern, channels * 2 - 1);
+        return module_samples("take", 31) + std::string("\x01\x7f", 2) + std::string(128, '\0') + tag + pattern +
+               std::string(16, '\0');
+    };
+    auto ice = [](const std::string& tag) {
+        std::string orders(512, '\0');
+        for (int t = 0; t < 4; ++t) orders[static_cast<size_t>(t)] = char(t);  // position 0 plays tracks 0-3
+        std::string tracks(4 * 64 * 4, '\0');
+        put_note(tracks, 0);
+        put_note(tracks, 3 * 64 + 1);  // the fourth track's second row
+        return module_samples("ice", 31) + std::string("\x01\x04", 2) + orders + tag + tracks + std::string(16, '\0');
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        int lastChannel;
+    } kCases[] = {
+        {"take3.mod", tagged("TDZ3", 3), 2},
+        {"take1.mod", tagged("TDZ1", 1), 0},
+        {"ice.mod", ice("IT10"), 3},
+        {"st26.mod", ice(std::string("MTN\0", 4)), 3},
+    };
+    for (const auto& c : kCases) {
+        write(root / c.name, c.bytes);
+        ProgramRun r = batch("MIDI", {in(c.name)});
+        ASSERT_EQ(r.status, 0) << c.name << r.out << r.err;
+        ProgramRun csv = ok({"midicsv", out(fs::path(c.name).replace_extension(".mid").string())});
+        EXPECT_NE(csv.out.find(" 0, Note_on_c, 0, 60"), std::string::npos) << c.name << csv.out;
+        EXPECT_NE(csv.out.find(" 6, Note_on_c, " + std::to_string(c.lastChannel) + ", 60"), std::string::npos)
+            << c.name << csv.out;
     }
 }
 
