@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "catalogue/catalogue.h"
+#include "convert/camera_source.h"
 #include "convert/driver_texts.h"
 #include "convert/engine/picture_size.h"
 #include "convert/engine/pool.h"
@@ -167,6 +168,7 @@ private:
 
     Step convertFile(int i);
     Step copyFaxSource(BatchFile& file);
+    Step developCamera(BatchFile& file);
     Step textSource(BatchFile& file);
     Step nameTarget(BatchFile& file);
     Step mpegAudioTarget(BatchFile& file);
@@ -333,6 +335,7 @@ Step Batch::convertFile(int i) {
     file.sourceCode = state_.sourceCode = source_format_code(file.currentSource);
 
     if (file.sourceCode == kFaxCopyCode && copyFaxSource(file) != Step::Go) return Step::NextFile;
+    if (developCamera(file) != Step::Go) return Step::NextFile;
 
     if (file.sourceRoute == kTextSource) {
         if (state_.targetCode == kTextTargetsCode) return textSource(file);
@@ -379,6 +382,23 @@ Step Batch::copyFaxSource(BatchFile& file) {
         return Step::NextFile;
     }
     file.currentSource = copy;
+    return Step::Go;
+}
+
+// A camera picture goes on as the PPM it is developed to, in the work folder; messages keep
+// naming the file as selected.
+Step Batch::developCamera(BatchFile& file) {
+    const std::string ppm = work_->path() + paths::base_name(file.currentSource) + ".ppm";
+    CameraStep step = camera_source(file.sourceCode, file.currentSource, ppm);
+    if (step.kind == CameraStep::Kind::Refused) {
+        notWritten(file, step.reason);
+        return Step::NextFile;
+    }
+    if (step.kind == CameraStep::Kind::Developed) {
+        file.currentSource = ppm;
+        file.sourceRoute = classify_source(ppm, state_.targetList.index);
+        file.sourceCode = state_.sourceCode = source_format_code(ppm);
+    }
     return Step::Go;
 }
 

@@ -14,7 +14,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev
   netpbm hp2xx libhdf4-dev hdf4-tools graphicsmagick
   libmspack-dev mscompress
-  libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev
+  libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev libraw-dev
   fonts-urw-base35 poppler-utils
   pngcheck libtiff-tools libimage-exiftool-perl mediainfo
   xvfb xauth

@@ -1,4 +1,4 @@
-// libFuzzer harness: one reader of Tmdib or Tmmisc on arbitrary bytes. Every reader must
+// libFuzzer harness: one reader of Tmdib, Tmmisc (or Tmaudio, Tmhdf, Tmraw) on arbitrary bytes. Every reader must
 // return without reading outside its input; a picture it returns must be whole.
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 #elif defined(TM_FUZZ_READER_hdfraster)
 #include "tmhdf/raster.h"
 #include "tmmisc/misc_io.h"
+#elif defined(TM_FUZZ_READER_camera)
+#include "tmraw/develop.h"
 #else
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
@@ -100,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string name = pattern;
         std::remove(name.replace(name.rfind('#'), 1, std::to_string(i)).c_str());
     }
+#elif defined(TM_FUZZ_READER_camera)
+    tmraw::Developed picture;
+    std::string why;
+    if (tmraw::develop(std::string_view(reinterpret_cast<const char*>(data), size), &picture, &why) ==
+            tmraw::Outcome::Developed &&
+        (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != size_t(picture.width) * picture.height * 3))
+        std::abort();
 #elif defined(TM_FUZZ_READER_clp)
     static const std::string out = output_name();
     tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);

@@ -296,12 +296,14 @@ TEST(FormatRows, CountsAndFieldWidths) {
         }
     }
     EXPECT_EQ(both, 85);
-    EXPECT_EQ(readOnly, 61);
+    EXPECT_EQ(readOnly, 58);
     EXPECT_EQ(writeOnly, 10);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "sit", "gry",
                                                          "epson", "z80"}));
-    // Rows this build neither reads nor writes keep their place, both marks "no".
-    EXPECT_EQ(neitherSuffixes, (std::set<std::string>{"awg", "bmf", "sdd", "zmf", "xim", "uyvy", "xif"}));
+    // Rows this build neither reads nor writes keep their place, both marks "no" (among them
+    // the cameras whose pictures no reader here knows).
+    EXPECT_EQ(neitherSuffixes,
+              (std::set<std::string>{"awg", "bmf", "sdd", "zmf", "xim", "uyvy", "xif", "j6i", "pmp", "cmt"}));
 }
 
 // A row marked written names a target that a target list offers, and one marked read an

@@ -39,9 +39,9 @@ TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
     EXPECT_EQ(rows.size(), 163u);
     EXPECT_EQ(count_of(rows, true, true), 85);
-    EXPECT_EQ(count_of(rows, true, false), 61);
+    EXPECT_EQ(count_of(rows, true, false), 58);
     EXPECT_EQ(count_of(rows, false, true), 10);
-    EXPECT_EQ(count_of(rows, false, false), 7);
+    EXPECT_EQ(count_of(rows, false, false), 10);
 }
 
 TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
@@ -49,7 +49,7 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     // Read: the write-only formats come first; Written: the read-only ones.
     struct Case { int column; int leading; bool (*isLeading)(const FormatRow&); };
     const Case cases[] = {
-        {1, 17, [](const FormatRow& r) { return !r.read; }},
+        {1, 20, [](const FormatRow& r) { return !r.read; }},
         {2, 68, [](const FormatRow& r) { return !r.written; }},
     };
     for (const auto& c : cases) {
@@ -94,8 +94,8 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
         EXPECT_LE(descriptions[i - 1].compare(descriptions[i], Qt::CaseInsensitive), 0);
 
     dialog.sortByColumn(1);
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
-    EXPECT_EQ(list->topLevelItem(17)->text(1), "yes");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
+    EXPECT_EQ(list->topLevelItem(20)->text(1), "yes");
     dialog.sortByColumn(2);
     for (int i = 0; i < 68; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
     EXPECT_EQ(list->topLevelItem(68)->text(2), "yes");

@@ -1,7 +1,8 @@
 // tramorine-batch on sources with the properties real files have (an Iris image named .sgi,
 // a DIB without its file header, Alias PIX and Wavefront RLA of many rows, an Animator FLI,
 // A-law/mu-law AIFC, an 8SVX sound, 15-instrument and other trackers' modules) and on the
-// MRF, CDR and MIDI targets; each result read back by another program.
+// MRF, CDR and MIDI targets; Kodak camera files and the cameras that stay unread; each
+// result read back by another program.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -268,6 +269,72 @@ TEST_F(RealFiles, TrackerVariantsToMidi) {
         EXPECT_NE(csv.out.find(" 0, Note_on_c, 0, 60"), std::string::npos) << c.name << csv.out;
         EXPECT_NE(csv.out.find(" 6, Note_on_c, " + std::to_string(c.lastChannel) + ", 60"), std::string::npos)
             << c.name << csv.out;
+    }
+}
+
+// Kodak camera files as LibRaw reads them: a TIFF whose Make and Model name the camera;
+// a DC25's 8-bit sensor data follows at byte 15424 (512 or, in files under 100,000 bytes,
+// 256 samples a row, 244 rows), a DC120's is the TIFF's own uncompressed 848 x 976 picture.
+class CameraFiles : public RealFiles {
+protected:
+    std::string kodak_tiff(const std::string& name, const std::string& model, const std::string& size) {
+        const std::string tiff = in(name + ".tif");
+        ok({"convert", "-size", size, "gradient:black-white", "-colorspace", "gray", "-depth", "8", "-compress", "none",
+            tiff});
+        ok({"tiffset", "-s", "271", "EASTMAN KODAK COMPANY", tiff});
+        ok({"tiffset", "-s", "272", model, tiff});
+        std::ifstream file(tiff, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    }
+    std::string dc25(const std::string& name, size_t rowSamples) {
+        std::string bytes = kodak_tiff(name, "KODAK DC25 DIGITAL CAMERA", "8x8");
+        bytes.resize(15424, '\0');
+        for (size_t i = 0; i < rowSamples * 244; ++i) bytes += char(i * 7 % 251);
+        return bytes;
+    }
+};
+
+// Developed by LibRaw, then written as any picture. Its pixels are not square: the picture
+// comes out stretched to the camera's aspect.
+TEST_F(CameraFiles, KodakPicturesAreDeveloped) {
+    write(root / "high.k25", dc25("high", 512));
+    write(root / "std.k25", dc25("std", 256));
+    write(root / "dc120.kdc", kodak_tiff("dc120", "KODAK DC120 ZOOM DIGITAL CAMERA", "848x976"));
+    // A .kdc that is a plain TIFF is read as TIFF, as before.
+    ok({"convert", "-size", "20x10", "xc:red", in("plain.tif")});
+    fs::copy_file(in("plain.tif"), in("plain.kdc"));
+    ProgramRun r = batch("PNG", {in("high.k25"), in("std.k25"), in("dc120.kdc"), in("plain.kdc")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tram::test::identify(out("high.png"), "%m %w %h"), "PNG 500 377");
+    EXPECT_EQ(tram::test::identify(out("std.png"), "%m %w %h"), "PNG 321 241");
+    EXPECT_EQ(tram::test::identify(out("dc120.png"), "%m %w %h"), "PNG 1301 976");  // not the 848 x 976 grey TIFF
+    EXPECT_EQ(tram::test::identify(out("plain.png"), "%w %h"), "20 10");
+    EXPECT_EQ(pixel(out("plain.png"), 3, 3), "srgb(255,0,0)");
+}
+
+// Cut or foreign camera files, and the cameras no reader here knows: not written, in words
+// that name the camera, and no target left.
+TEST_F(CameraFiles, UnreadPicturesSaySoPlainly) {
+    const std::string whole = dc25("cut", 512);
+    write(root / "cut.k25", whole.substr(0, 100000));
+    write(root / "other.k25", std::string(400, 'x'));
+    for (const char* name : {"ricoh.j6i", "sony.pmp", "chinon.cmt"}) write(root / name, std::string(5000, '\x55'));
+    const struct {
+        const char* name;
+        const char* says;
+    } kCases[] = {
+        {"cut.k25", "the file is damaged or truncated (it cannot be decoded as a Kodak DC25 picture"},
+        {"other.k25", "Tramorine cannot read this file: it is no Kodak DC25 picture"},
+        {"ricoh.j6i", "Tramorine cannot read Ricoh DC-1 / DC-2E / DC-2L pictures"},
+        {"sony.pmp", "Tramorine cannot read Sony DSC-F1 pictures"},
+        {"chinon.cmt", "Tramorine cannot read Chinon ES-1000 pictures"},
+    };
+    for (const auto& c : kCases) {
+        ProgramRun r = batch("PNG", {in(c.name)});
+        EXPECT_EQ(r.status, 1) << c.name << r.out;
+        EXPECT_NE((r.out + r.err).find(std::string(c.name) + ": not written: " + c.says), std::string::npos)
+            << r.out << r.err;
+        EXPECT_FALSE(fs::exists(out(fs::path(c.name).replace_extension(".png").string()))) << c.name;
     }
 }
 

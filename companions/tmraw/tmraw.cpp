@@ -1,0 +1,46 @@
+// Tmraw: camera pictures read whole, developed by LibRaw, written as PPM through a
+// temporary name, so a failure leaves no partial file.
+#include "tmraw/tmraw.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/temp_target.h"
+#include "tmraw/develop.h"
+
+namespace tmraw {
+namespace {
+
+std::string g_error;
+
+int failed(std::string why, int result) {
+    g_error = std::move(why);
+    return result;
+}
+
+}  // namespace
+
+int op1(const char* cameraPath, const char* ppmPath) {
+    g_error.clear();
+    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath) return failed("Tmraw: the call needs two paths", kDamaged);
+    std::ifstream in(cameraPath, std::ios::binary);
+    if (!in) return failed(std::string("cannot open ") + cameraPath, kDamaged);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return failed(std::string("cannot read ") + cameraPath, kDamaged);
+    Developed picture;
+    std::string why;
+    switch (develop(bytes, &picture, &why)) {
+        case Outcome::Unknown: return failed("it is no camera picture that LibRaw knows", kUnknown);
+        case Outcome::Damaged: return failed(why, kDamaged);
+        case Outcome::Developed: break;
+    }
+    const std::string ppm =
+        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n" + picture.rgb;
+    if (!tram::write_whole_file(ppmPath, ppm, &why)) return failed(why, kDamaged);
+    return kWritten;
+}
+
+const char* last_error() { return g_error.c_str(); }
+
+}  // namespace tmraw

@@ -1,0 +1,40 @@
+#include "convert/camera_source.h"
+
+#include "tmraw/tmraw.h"
+
+namespace tram {
+namespace {
+
+struct CameraRow {
+    FormatCode code;
+    const char* camera;
+    bool developed;  // by Tmraw; else no reader of this build knows the camera's files
+};
+constexpr CameraRow kCameras[] = {
+    {192, "Kodak DC25", true},
+    {210, "Kodak digital camera", true},
+    {184, "Chinon ES-1000", false},
+    {195, "Ricoh DC-1 / DC-2E / DC-2L", false},
+    {196, "Sony DSC-F1", false},
+};
+constexpr FormatCode kKodakTiffCode = 210;
+
+}  // namespace
+
+CameraStep camera_source(FormatCode code, const std::string& source, const std::string& ppm) {
+    for (const CameraRow& row : kCameras) {
+        if (row.code != code) continue;
+        const std::string camera = row.camera;
+        if (!row.developed) return {CameraStep::Kind::Refused, "Tramorine cannot read " + camera + " pictures"};
+        const int rc = tmraw::op1(source.c_str(), ppm.c_str());
+        if (rc == tmraw::kWritten) return {CameraStep::Kind::Developed, {}};
+        if (rc == tmraw::kUnknown && code == kKodakTiffCode) return {};
+        if (rc == tmraw::kUnknown)
+            return {CameraStep::Kind::Refused, "Tramorine cannot read this file: it is no " + camera + " picture"};
+        return {CameraStep::Kind::Refused, "the file is damaged or truncated (it cannot be decoded as a " + camera +
+                                               " picture: " + tmraw::last_error() + ")"};
+    }
+    return {};
+}
+
+}  // namespace tram
