@@ -14,89 +14,6 @@ constexpr FormatCode kGifCode = 24;
 constexpr FormatCode kIcoSourceCode = 36;
 constexpr bool is_mpeg(FormatCode code) { return code == 139 || code == 157; }
 
-// The options this route interprets: the name, how many characters of it are compared,
-// and the test its value must pass ('-' form only).
-enum class Value { None, Text, Number, Geometry };
-struct WalkOption {
-    const char* name;
-    std::size_t compared;
-    Value value;
-};
-constexpr WalkOption kWalkOptions[] = {
-    {"adjoin", 2, Value::None},     {"colors", 7, Value::Number},   {"colorspace", 7, Value::Text},
-    {"delay", 3, Value::Number},    {"density", 3, Value::Geometry}, {"geometry", 2, Value::Geometry},
-    {"interlace", 3, Value::Text},  {"monochrome", 4, Value::None}, {"page", 3, Value::Text},
-    {"quality", 2, Value::Number},  {"size", 2, Value::Geometry},   {"transparent", 3, Value::Text},
-};
-// Options left to MogrifyImages whose value follows them. Their value is kept with them,
-// never offered to ReadImage as an input: a comment or label text that names a file (or
-// "logo:") would otherwise be read and added to the images.
-constexpr const char* kValueOptions[] = {"compress", "compression", "comment", "label"};
-
-const WalkOption* walk_option(const char* name) {
-    for (const WalkOption& o : kWalkOptions) {
-        const std::size_t length = std::strlen(o.name) + 1;  // the terminator counts
-        const std::size_t n = o.compared < length ? o.compared : length;
-        if (std::strncmp(name, o.name, n) == 0) return &o;
-    }
-    return nullptr;
-}
-
-bool takes_value(const char* name) {
-    for (const char* o : kValueOptions)
-        if (std::strcmp(name, o) == 0) return true;
-    return false;
-}
-
-bool reads_as_number(const std::string& text) {
-    char* end = nullptr;
-    std::strtol(text.c_str(), &end, 10);
-    return end != text.c_str();
-}
-
-int interlace_of(const std::string& value) {
-    struct Row { const char* name; int code; };
-    static constexpr Row kRows[] = {{"None", 1}, {"Line", 2}, {"Plane", 3}, {"Partition", 4}};
-    for (const Row& r : kRows)
-        if (tmgraph::Latin1Compare(value.c_str(), r.name) == 0) return r.code;
-    return 0;
-}
-
-int colourspace_of(const std::string& value) {
-    static constexpr const char* kNames[] = {"rgb",  "gray", "transparent", "ohta",
-                                            "xyz",  "ycbcr", "ycc",        "yiq",
-                                            "ypbpr", "yuv",  "cmyk",       "srgb"};
-    for (int i = 0; i < 12; ++i)
-        if (tmgraph::Latin1Compare(value.c_str(), kNames[i]) == 0) return i + 1;
-    return 0;
-}
-
-// Sets the image-info field of an interpreted option; false when its value fails.
-bool apply_field(tmgraph::ImageInfo& info, const WalkOption& o, char sign, const std::string* value) {
-    const std::string name = o.name;
-    const bool minus = sign == '-';
-    if (name == "adjoin") info.adjoin = minus;
-    else if (name == "monochrome") info.monochrome = minus;
-    else if (name == "delay") info.delay.clear();
-    else if (name == "density") info.density.clear();
-    else if (name == "interlace") info.interlace = 1;
-    else if (name == "page") info.page.clear();
-    else if (name == "quality") info.quality = 75;
-    else if (name == "size") info.size.clear();
-    if (!minus || o.value == Value::None) return true;
-    if (value == nullptr) return false;
-    if (o.value == Value::Number && !reads_as_number(*value)) return false;
-    if (o.value == Value::Geometry && !tmgraph::IsGeometry(value->c_str())) return false;
-    if (name == "colorspace") info.colorspace = colourspace_of(*value);
-    else if (name == "delay") info.delay = tmgraph::PostscriptGeometry(value->c_str());
-    else if (name == "density") info.density = *value;
-    else if (name == "interlace") info.interlace = interlace_of(*value);
-    else if (name == "page") info.page = tmgraph::PostscriptGeometry(value->c_str());
-    else if (name == "quality") info.quality = std::atoi(value->c_str());
-    else if (name == "size") info.size = *value;
-    return true;
-}
-
 class Progress {
 public:
     Progress(BatchHost& host, bool report) : host_(host), report_(report) {}
@@ -226,19 +143,24 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             lastConsumed = i++;
             continue;
         }
+        // Options before an input set the record; the others wait for MogrifyImages, their
+        // value kept with them, never offered to ReadImage as an input: a comment or label
+        // text that names a file (or "logo:") would otherwise be read and added.
         const char sign = e[0];
         const char* name = e.c_str() + 1;
-        if (const WalkOption* o = walk_option(name)) {
-            const bool wantsValue = sign == '-' && o->value != Value::None;
-            const std::string* value = wantsValue && i + 1 <= n - 2 ? &args[i + 1] : nullptr;
-            if (!apply_field(info, *o, sign, value)) {
+        if (const tmgraph::Option* o = tmgraph::FindRecordOption(name)) {
+            const bool wantsValue = sign == '-' && o->value != tmgraph::OptionValue::None;
+            const char* value = wantsValue && i + 1 <= n - 2 ? args[i + 1].c_str() : nullptr;
+            if (!tmgraph::SetRecordOption(&info, *o, sign, value)) {
                 if (images) tmgraph::DestroyImage(images);
                 route.reason = "the option " + e + " has no valid value";
                 return kImagingNothing;
             }
             i += wantsValue ? 2 : 1;
         } else {
-            i += sign == '-' && takes_value(name) && i + 1 <= n - 2 ? 2 : 1;
+            const tmgraph::Option* later = tmgraph::FindOption(name);
+            const bool takesValue = later && later->value != tmgraph::OptionValue::None;
+            i += sign == '-' && takesValue && i + 1 <= n - 2 ? 2 : 1;
         }
         lastConsumed = i - 1;
     }

@@ -1,6 +1,9 @@
-// MogrifyImages: the classic options, interpreted here with library calls (the library's
-// own command-line parser has other options and other value rules).
+// The classic options: one table of their names and values, read into the record before an
+// input (SetRecordOption) and applied to read images with library calls (MogrifyImages; the
+// library's own command-line parser has other options and other value rules).
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -21,6 +24,13 @@ struct Context {
 // Each option gets the sign ('-' or '+') and its value (nullptr when it is the last
 // element); it returns false when it failed. values: whether the option takes a value.
 using Apply = bool (*)(Context&, char sign, const char* value);
+
+// Whether text begins with a number, as the record's numeric options require.
+bool reads_as_number(const char* text) {
+    char* end = nullptr;
+    std::strtol(text, &end, 10);
+    return end != text;
+}
 
 bool number(const char* value, long* out) {
     if (value == nullptr || *value == '\0') return false;
@@ -84,6 +94,21 @@ int interlace_code(const char* value) {
     return kUndefinedInterlace;
 }
 
+// The colour spaces by name; the record's colorspace field is the row number from 1
+// (0: undefined).
+struct ColourspaceRow { const char* name; ColorspaceType type; };
+constexpr ColourspaceRow kColourspaces[] = {
+    {"rgb", RGBColorspace},     {"gray", GRAYColorspace},   {"transparent", TransparentColorspace},
+    {"ohta", OHTAColorspace},   {"xyz", XYZColorspace},     {"ycbcr", YCbCrColorspace},
+    {"ycc", YCCColorspace},     {"yiq", YIQColorspace},     {"ypbpr", YPbPrColorspace},
+    {"yuv", YUVColorspace},     {"cmyk", CMYKColorspace},   {"srgb", sRGBColorspace}};
+
+int colourspace_code(const char* value) {
+    for (std::size_t i = 0; i < std::size(kColourspaces); ++i)
+        if (value && LocaleCompare(value, kColourspaces[i].name) == 0) return static_cast<int>(i) + 1;
+    return 0;
+}
+
 bool apply_interlace(Context& c, char sign, const char* value) {
     int code = sign == '-' ? interlace_code(value) : kNoInterlace;
     each(c, [&](::Image* p) { p->interlace = static_cast<InterlaceType>(code); });
@@ -97,21 +122,10 @@ bool apply_quality(Context& c, char sign, const char* value) {
     return true;
 }
 
-ColorspaceType colourspace_of(const char* value) {
-    struct Row { const char* name; ColorspaceType type; };
-    static constexpr Row kRows[] = {
-        {"rgb", RGBColorspace},     {"gray", GRAYColorspace},   {"transparent", TransparentColorspace},
-        {"ohta", OHTAColorspace},   {"xyz", XYZColorspace},     {"ycbcr", YCbCrColorspace},
-        {"ycc", YCCColorspace},     {"yiq", YIQColorspace},     {"ypbpr", YPbPrColorspace},
-        {"yuv", YUVColorspace},     {"cmyk", CMYKColorspace},   {"srgb", sRGBColorspace}};
-    for (const Row& r : kRows)
-        if (value && LocaleCompare(value, r.name) == 0) return r.type;
-    return UndefinedColorspace;
-}
-
 bool apply_colorspace(Context& c, char sign, const char* value) {
     if (sign != '-') return true;
-    ColorspaceType type = colourspace_of(value);
+    const int code = colourspace_code(value);
+    const ColorspaceType type = code ? kColourspaces[code - 1].type : UndefinedColorspace;
     if (type == UndefinedColorspace) return true;
     // A grey JPEG is written from a grey image; the other spaces transform the samples.
     each(c, [&](::Image* p) {
@@ -199,26 +213,78 @@ bool apply_adjoin(Context& c, char sign, const char*) {
 
 bool apply_nothing(Context&, char, const char*) { return true; }
 
-struct Option {
-    const char* name;
-    bool value;  // takes the next element
+using V = OptionValue;
+struct OptionRow {
+    Option option;
     Apply apply;
 };
-// Option names as the classic interface spells them; "compression" before "compress" so
-// that the longer name wins, "colorspace" before "colors".
-constexpr Option kOptions[] = {
-    {"adjoin", false, apply_adjoin},       {"colorspace", true, apply_colorspace},
-    {"colors", true, apply_colors},        {"comment", true, apply_comment},
-    {"compression", true, apply_compress}, {"compress", true, apply_compress},
-    {"delay", true, apply_delay},          {"density", true, apply_density},
-    {"geometry", true, apply_geometry},    {"interlace", true, apply_interlace},
-    {"label", true, apply_label},          {"loop", false, apply_loop},
-    {"monochrome", false, apply_monochrome}, {"page", true, apply_page},
-    {"quality", true, apply_quality},      {"size", true, apply_nothing},
-    {"transparent", true, apply_transparent},
+constexpr OptionRow kOptions[] = {
+    {{"adjoin", V::None, 2}, apply_adjoin},
+    {{"colors", V::Number, 7}, apply_colors},
+    {{"colorspace", V::Text, 7}, apply_colorspace},
+    {{"comment", V::Text, 0}, apply_comment},
+    {{"compress", V::Text, 0}, apply_compress},
+    {{"compression", V::Text, 0}, apply_compress},
+    {{"delay", V::Number, 3}, apply_delay},
+    {{"density", V::Geometry, 3}, apply_density},
+    {{"geometry", V::Geometry, 2}, apply_geometry},
+    {{"interlace", V::Text, 3}, apply_interlace},
+    {{"label", V::Text, 0}, apply_label},
+    {{"loop", V::None, 0}, apply_loop},  // a count may follow
+    {{"monochrome", V::None, 4}, apply_monochrome},
+    {{"page", V::Text, 3}, apply_page},
+    {{"quality", V::Number, 2}, apply_quality},
+    {{"size", V::Geometry, 2}, apply_nothing},  // read into the record only
+    {{"transparent", V::Text, 3}, apply_transparent},
 };
 
+const OptionRow* find_row(const char* name) {
+    for (const OptionRow& row : kOptions)
+        if (std::strcmp(name, row.option.name) == 0) return &row;
+    return nullptr;
+}
+
 }  // namespace
+
+const Option* FindOption(const char* name) {
+    const OptionRow* row = find_row(name);
+    return row ? &row->option : nullptr;
+}
+
+const Option* FindRecordOption(const char* name) {
+    for (const OptionRow& row : kOptions) {
+        const Option& o = row.option;
+        if (o.recordPrefix == 0) continue;
+        const std::size_t length = std::strlen(o.name) + 1;  // the terminator counts
+        if (std::strncmp(name, o.name, std::min(o.recordPrefix, length)) == 0) return &o;
+    }
+    return nullptr;
+}
+
+bool SetRecordOption(ImageInfo* info, const Option& o, char sign, const char* value) {
+    const std::string name = o.name;
+    const bool minus = sign == '-';
+    if (name == "adjoin") info->adjoin = minus;
+    else if (name == "monochrome") info->monochrome = minus;
+    else if (name == "delay") info->delay.clear();
+    else if (name == "density") info->density.clear();
+    else if (name == "interlace") info->interlace = kNoInterlace;
+    else if (name == "page") info->page.clear();
+    else if (name == "quality") info->quality = 75;
+    else if (name == "size") info->size.clear();
+    if (!minus || o.value == V::None) return true;
+    if (value == nullptr) return false;
+    if (o.value == V::Number && !reads_as_number(value)) return false;
+    if (o.value == V::Geometry && !IsGeometry(value)) return false;
+    if (name == "colorspace") info->colorspace = colourspace_code(value);
+    else if (name == "delay") info->delay = PostscriptGeometry(value);
+    else if (name == "density") info->density = value;
+    else if (name == "interlace") info->interlace = interlace_code(value);
+    else if (name == "page") info->page = PostscriptGeometry(value);
+    else if (name == "quality") info->quality = std::atoi(value);
+    else if (name == "size") info->size = value;
+    return true;
+}
 
 int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images) {
     detail::ensure_session();
@@ -230,21 +296,19 @@ int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images) {
     for (int i = 1; i <= last && argv[i] != nullptr; ++i) {
         const char* arg = argv[i];
         if (std::strlen(arg) < 2 || (arg[0] != '-' && arg[0] != '+')) continue;
-        for (const Option& o : kOptions) {
-            if (std::strcmp(arg + 1, o.name) != 0) continue;
-            const char* value = nullptr;
-            if (o.value && i + 1 <= last && argv[i + 1] != nullptr) value = argv[++i];
-            // "-loop" may carry a count: take the next element when it is a number.
-            if (o.apply == apply_loop && i + 1 <= last && argv[i + 1] != nullptr) {
-                char* end = nullptr;
-                std::strtol(argv[i + 1], &end, 10);
-                if (end != argv[i + 1] && *end == '\0') value = argv[++i];
-            }
-            if (!o.apply(c, arg[0], value)) {
-                ok = 0;
-                detail::take_exception(std::string("option ") + arg, exception);
-            }
-            break;
+        const OptionRow* o = find_row(arg + 1);
+        if (o == nullptr) continue;
+        const char* value = nullptr;
+        if (o->option.value != V::None && i + 1 <= last && argv[i + 1] != nullptr) value = argv[++i];
+        // "-loop" may carry a count: take the next element when it is a number.
+        if (o->apply == apply_loop && i + 1 <= last && argv[i + 1] != nullptr) {
+            char* end = nullptr;
+            std::strtol(argv[i + 1], &end, 10);
+            if (end != argv[i + 1] && *end == '\0') value = argv[++i];
+        }
+        if (!o->apply(c, arg[0], value)) {
+            ok = 0;
+            detail::take_exception(std::string("option ") + arg, exception);
         }
     }
     DestroyExceptionInfo(exception);

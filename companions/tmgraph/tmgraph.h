@@ -77,6 +77,24 @@ Image* ReadImage(ImageInfo* info);
 // Applies the options among argv[1] .. argv[last] to every image of *images. May replace
 // the list. Returns 1, or 0 when an option failed.
 int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images);
+// The classic options, one row each (names without their '-' or '+'): what follows the
+// '-' form, and, for the options that set the record when they stand before an input, how
+// many of their first characters name them (the terminator counts: "colors" is 7 for the
+// whole name; 0 for the options only MogrifyImages applies).
+enum class OptionValue { None, Text, Number, Geometry };
+struct Option {
+    const char* name;
+    OptionValue value;
+    std::size_t recordPrefix;
+};
+// The option named exactly name, nullptr when there is none.
+const Option* FindOption(const char* name);
+// The option that sets the record which name stands for, nullptr when none does.
+const Option* FindRecordOption(const char* name);
+// Sets the record's field of option (from FindRecordOption): either sign first restores
+// the default, the '-' form then takes value (nullptr: there is none).
+// False when the '-' form lacks its value or the value fails the option's test.
+bool SetRecordOption(ImageInfo* info, const Option& option, char sign, const char* value);
 // Writes image (the whole list from image when info->adjoin is set and the format holds
 // several images) to the image's file name, "%04d" replaced by its scene number. The file
 // is written under a temporary name and renamed: on failure no file is left and an

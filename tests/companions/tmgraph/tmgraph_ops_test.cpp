@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "image_tools.h"
 
@@ -128,6 +129,53 @@ TEST(TmgraphTexts, GeometryAndComparison) {
     EXPECT_EQ(tmgraph::PostscriptGeometry("100"), "100");
     EXPECT_EQ(tmgraph::Latin1Compare("GRAY", "gray"), 0);
     EXPECT_LT(tmgraph::Latin1Compare("cmy", "cmyk"), 0);
+}
+
+// Options before an input set the record: named by their first characters, each value
+// tested, either sign restoring the default first.
+TEST(TmgraphOptions, RecordOptionsByTheirFirstCharacters) {
+    struct Case {
+        const char* name;
+        char sign;
+        const char* value;
+        bool ok;
+        std::function<bool(const tmgraph::ImageInfo&)> holds;
+    };
+    const Case cases[] = {
+        {"interlace", '-', "line", true, [](auto& i) { return i.interlace == tmgraph::kLineInterlace; }},
+        {"int", '-', "Partition", true, [](auto& i) { return i.interlace == tmgraph::kPartitionInterlace; }},
+        {"interlace", '-', "sideways", true, [](auto& i) { return i.interlace == tmgraph::kUndefinedInterlace; }},
+        {"interlace", '+', nullptr, true, [](auto& i) { return i.interlace == tmgraph::kNoInterlace; }},
+        {"colorspace", '-', "GRAY", true, [](auto& i) { return i.colorspace == 2; }},
+        {"colorspace", '-', "srgb", true, [](auto& i) { return i.colorspace == 12; }},
+        {"quality", '-', "40", true, [](auto& i) { return i.quality == 40; }},
+        {"quality", '+', nullptr, true, [](auto& i) { return i.quality == 75; }},
+        {"quality", '-', "high", false, nullptr},
+        {"quality", '-', nullptr, false, nullptr},
+        {"density", '-', "large", false, nullptr},
+        {"page", '-', "A4", true, [](auto& i) { return i.page == "595x842>"; }},
+        {"mono", '-', nullptr, true, [](auto& i) { return i.monochrome; }},
+        {"adjoin", '+', nullptr, true, [](auto& i) { return !i.adjoin; }},
+        {"size", '-', "640x480", true, [](auto& i) { return i.size == "640x480"; }},
+    };
+    for (const Case& c : cases) {
+        const tmgraph::Option* o = tmgraph::FindRecordOption(c.name);
+        ASSERT_NE(o, nullptr) << c.name;
+        tmgraph::ImageInfo info;
+        tmgraph::GetImageInfo(&info);
+        info.quality = 10;
+        EXPECT_EQ(tmgraph::SetRecordOption(&info, *o, c.sign, c.value), c.ok) << c.sign << c.name;
+        if (c.holds) EXPECT_TRUE(c.holds(info)) << c.sign << c.name << " " << (c.value ? c.value : "");
+    }
+    // "colors" is named whole; the options left to MogrifyImages set nothing in the record
+    // but still say that a value follows them.
+    EXPECT_EQ(tmgraph::FindRecordOption("color"), nullptr);
+    for (const char* name : {"comment", "label", "compress", "compression"}) {
+        EXPECT_EQ(tmgraph::FindRecordOption(name), nullptr) << name;
+        ASSERT_NE(tmgraph::FindOption(name), nullptr) << name;
+        EXPECT_EQ(tmgraph::FindOption(name)->value, tmgraph::OptionValue::Text) << name;
+    }
+    EXPECT_EQ(tmgraph::FindOption("inter"), nullptr);
 }
 
 TEST(TmgraphSetImageInfo, AdjoinFollowsTheNameAndTheFormat) {
