@@ -28,7 +28,7 @@ public:
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
         for (int attempt = 0; attempt < 4 && lock_ < 0; ++attempt) {
-            std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX" + suffix;
+            std::string pattern = paths::join(folder, ".tramorine-XXXXXX" + suffix);
             const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
             if (fd < 0) {
                 error_ = errno;
@@ -50,7 +50,7 @@ public:
         : target_(std::move(target)) {
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
-        std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".tramorine-XXXXXX";
+        std::string pattern = paths::join(folder, ".tramorine-XXXXXX");
         if (innerName.empty() || innerName.find('/') != std::string::npos) {
             error_ = EINVAL;
             return;
@@ -60,7 +60,7 @@ public:
             return;
         }
         lock_ = lock_created(pattern, true);
-        std::string path = pattern + "/" + innerName;
+        std::string path = paths::join(pattern, innerName);
         std::FILE* f = lock_ >= 0 ? std::fopen(path.c_str(), "wx") : nullptr;
         if (!f) {
             error_ = lock_ >= 0 ? errno : EAGAIN;

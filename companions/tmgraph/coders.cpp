@@ -1,6 +1,7 @@
 #include "coders.h"
 
 #include "common/imaging_name.h"
+#include "common/paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,17 +98,8 @@ bool in(const auto& names, const std::string& magick) {
 
 }  // namespace
 
-std::string lower_extension(const std::string& path) {
-    auto slash = path.rfind('/');
-    auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 const CoderRow* row_for_extension(const std::string& path) {
-    std::string ext = lower_extension(path);
+    std::string ext = tram::paths::lower_suffix(path);
     if (ext.empty()) return nullptr;
     for (const CoderRow& row : kCoders)
         if (has_word(row.extensions, ext)) return &row;

@@ -26,7 +26,6 @@ struct Resolved {
 
 Resolved resolve_name(const std::string& name);
 const CoderRow* row_for_extension(const std::string& path);
-std::string lower_extension(const std::string& path);  // without the dot
 
 // The PostScript family: forbidden by Debian's policy, allowed by ours (Ghostscript runs
 // with -dSAFER).

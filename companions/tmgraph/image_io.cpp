@@ -11,6 +11,7 @@
 
 #include "codecs.h"
 #include "common/child_process.h"
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "library_file.h"
 #include "tmgraph/tmgraph.h"
@@ -93,7 +94,7 @@ std::string writer_of(const Resolved& r, const std::string& name) {
     // The library chooses by the prefix or the extension alone: the rest of the name is a
     // file, never a coder, a frame number or a frame list.
     (void)name;
-    const std::string ext = lower_extension(r.path);
+    const std::string ext = tram::paths::lower_suffix(r.path);
     const std::string probe = r.prefix.empty() ? (ext.empty() ? "image" : "image." + ext) : r.prefix + ":image";
     ::ImageInfo* ii = AcquireImageInfo();
     copy_text(ii->filename, sizeof ii->filename, probe);
@@ -101,7 +102,7 @@ std::string writer_of(const Resolved& r, const std::string& name) {
     ::SetImageInfo(ii, 1, exception);
     std::string magick = ii->magick;
     bool known = GetMagickInfo(magick.c_str(), exception) != nullptr &&
-                 lower_extension(r.path).empty() == false;
+                 tram::paths::lower_suffix(r.path).empty() == false;
     // A name the library does not know would come out as PPM whatever its extension:
     // only an explicit prefix or a known extension may choose a writer.
     if (r.prefix.empty() && !known) magick.clear();
@@ -181,7 +182,7 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
 // can tell, else by its first bytes, else by its extension.
 std::string detect_coder(const std::string& libraryPath, const std::string& path, ::ImageInfo* ii,
                          ExceptionInfo* exception) {
-    std::string ext = lower_extension(path);
+    std::string ext = tram::paths::lower_suffix(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const MagickInfo* byName = ext.empty() ? nullptr : GetMagickInfo(ext.c_str(), exception);
     if (byName != nullptr && byName->format_type == ExplicitFormatType) return byName->name;
@@ -386,7 +387,7 @@ Image* ReadImage(ImageInfo* info) {
     else if (r.row && r.row->forceRead) magick = r.row->magick;
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
-    if (r.prefix.empty() && own == OwnCodec::None && lower_extension(r.path) == "dib") own = OwnCodec::PackedDib;
+    if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
     if (magick.empty() && isFile) magick = detect_coder(libraryPath, r.path, ii, exception);
     if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
@@ -472,7 +473,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         for (::Image* p = images; p; p = p->next) SetImageType(p, TrueColorType);
     if (info->monochrome)
         for (::Image* p = images; p; p = p->next) SetImageType(p, BilevelType);
-    std::string title = name.substr(name.rfind('/') + 1);
+    const std::string title = tram::paths::file_name(name);
     for (::Image* p = images; p; p = p->next) {
         // PDF and PostScript titles come from the file name: the target's, not the temporary one.
         if (GetImageProperty(p, "title") == nullptr) SetImageProperty(p, "title", title.c_str());
@@ -502,11 +503,10 @@ int WriteImage(ImageInfo* info, Image* image) {
     Deadline deadline;
     deadline.attach(images);
     ExceptionInfo* exception = AcquireExceptionInfo();
-    std::string ext = lower_extension(name);
+    std::string ext = tram::paths::lower_suffix(name);
     // A PDF's Title is the name of the file written: the document's title, not a temporary name.
     const bool titled = magick == "PDF" || magick == "EPDF";
-    std::string base = name.substr(name.rfind('/') + 1);
-    if (!ext.empty()) base.resize(base.size() - ext.size() - 1);
+    const std::string base = tram::paths::base_name(name);
     const std::string titleName = (info->title.empty() ? base : info->title) + (ext.empty() ? "" : "." + ext);
     tram::TempTarget temp = titled ? tram::TempTarget(name, titleName, true)
                                    : tram::TempTarget(name, ext.empty() ? "" : "." + ext);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/child_process.h"
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmgraphc/formats.h"
 #include "tmgraphc/scratch.h"
@@ -19,15 +20,6 @@ namespace {
 tram::CompanionState g_state;
 
 int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
-
-std::string extension(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot + 1);
-    for (auto& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
 
 // Writers that seek in their output (a header area skipped, then filled) cannot write into
 // a pipe: they get the file itself.
@@ -144,9 +136,9 @@ int convert(const char* input, const char* output, const std::vector<std::string
     if (!input || !output || !*input || !*output) return failed("Tmgraphc needs an input and an output path");
     Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder");
-    auto picture = read_picture(input, extension(input), scratch);
+    auto picture = read_picture(input, tram::paths::lower_suffix(input), scratch);
     if (!picture) return 1;
-    return write_picture(std::move(*picture), output, forcedOutExt.empty() ? extension(output) : forcedOutExt,
+    return write_picture(std::move(*picture), output, forcedOutExt.empty() ? tram::paths::lower_suffix(output) : forcedOutExt,
                          scratch, extraArgs, ownWriter);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmgraphc/scratch.h"
 #include "tmhdf/raster.h"
@@ -45,7 +46,7 @@ tram::ChildRun run(const std::vector<std::string>& argv) { return g_state.run(ar
 
 // hdf2jpeg names its files after the HDF reference numbers: "img<ref>.jpg".
 long reference_of(const fs::path& p) {
-    const std::string stem = p.stem().string();
+    const std::string stem = tram::paths::base_name(p.string());
     try {
         return std::stol(stem.substr(3));
     } catch (...) {
@@ -85,7 +86,7 @@ int op2(int argc, char** argv) {
     std::vector<fs::path> pictures;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(scratch.file("img#.jpg")).parent_path(), ec))
-        if (entry.path().extension() == ".jpg" && reference_of(entry.path()) >= 0) pictures.push_back(entry.path());
+        if (tram::paths::extension_of(entry.path().string()) == ".jpg" && reference_of(entry.path()) >= 0) pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end(),
               [](const fs::path& a, const fs::path& b) { return reference_of(a) < reference_of(b); });
     if (pictures.empty()) {

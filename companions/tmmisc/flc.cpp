@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.h"
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
 
@@ -237,8 +238,7 @@ int op5(int argc, char** argv) {
     std::string bytes;
     if (!read_file(argv[1], bytes)) return 0;
     std::string target = argv[2];
-    const size_t slash = target.rfind('/'), dot = target.rfind('.');
-    FrameSink sink{dot != std::string::npos && (slash == std::string::npos || dot > slash) ? target.substr(0, dot) : target};
+    FrameSink sink{tram::paths::without_extension(target)};
     int written = 0;
     // A frame number has four digits.
     flc_frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 9999, write_frame, &sink, &written);
