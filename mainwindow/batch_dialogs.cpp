@@ -41,6 +41,9 @@ QProgressBar* bar(QWidget* parent, int id, int maximum) {
 
 WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
     : QDialog(owner), bars_(bars), count_(count) {
+    quiet_.setSingleShot(true);
+    quiet_.setInterval(kQuietMs);
+    connect(&quiet_, &QTimer::timeout, this, &WindowProgress::endQuiet);
     setObjectName(id_name(bars == ProgressBars::One ? 215 : 261));
     setWindowTitle(QStringLiteral("Tramorine"));
     setModal(false);
@@ -87,6 +90,7 @@ void WindowProgress::setText(int control, const std::string& text) {
     if (QLabel* l = label(control)) {
         l->setText(QString::fromStdString(text));
         if (control == kCtlProgressFrame) l->setVisible(!text.empty());
+        changed();
     }
 }
 
@@ -97,12 +101,34 @@ std::string WindowProgress::text(int control) const {
 
 void WindowProgress::setFileBarRange(int maximum) {
     fileBar_->setRange(0, std::max(1, maximum));
+    changed();
+}
+
+void WindowProgress::changed() {
+    if (quiet_.isActive()) dirty_ = true;
+    else paintNow();
+}
+
+// Updates stay off during the quiet spell, so that the events delivered between files
+// (the key poll) do not paint each change on their own.
+void WindowProgress::paintNow() {
+    setUpdatesEnabled(true);
+    QDialog::repaint();
+    setUpdatesEnabled(false);
+    dirty_ = false;
+    quiet_.start();
+}
+
+void WindowProgress::endQuiet() {
+    if (dirty_) paintNow();
+    else setUpdatesEnabled(true);  // and the dialog repaints as any other window
 }
 
 void WindowProgress::repaint() {
-    // Paint now and let the other windows repaint too: the batch runs on this thread. Inside
-    // a batch, input is held back by the busy scope, which queues key presses for the poll.
-    QDialog::repaint();
+    // Paint (or soon) and let the other windows repaint too: the batch runs on this thread.
+    // Inside a batch, input is held back by the busy scope, which queues key presses for
+    // the poll.
+    changed();
     if (BusyScope::current())
         BusyScope::pump();
     else

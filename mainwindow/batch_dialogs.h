@@ -3,6 +3,7 @@
 // 215, or two bars, template 261), the file-exists dialog (352) and the
 // single-target-name dialog (263).
 #include <QDialog>
+#include <QTimer>
 
 #include <string>
 
@@ -15,10 +16,14 @@ class QRadioButton;
 
 namespace tram::ui {
 
+// Its controls take every value at once; it is painted at most some 20 times a second
+// (the first change at once, the others together at the end of a quiet spell), since
+// the batch runs on the window's thread and every paint delays handing out the next file.
 class WindowProgress : public QDialog, public tram::ProgressDialog {
     Q_OBJECT
 public:
     WindowProgress(ProgressBars bars, int count, QWidget* owner);
+    static constexpr int kQuietMs = 50;
 
     // ProgressWindow / ProgressDialog
     void command(int id, int value) override;
@@ -30,6 +35,13 @@ public:
 
 private:
     QLabel* label(int control) const;
+    // A control changed: painted now, or at the end of the quiet spell after a paint.
+    void changed();
+    void paintNow();
+    void endQuiet();
+
+    QTimer quiet_;
+    bool dirty_ = false;  // changed during the quiet spell
     ProgressBars bars_;
     int count_;
     QProgressBar* fileBar_ = nullptr;

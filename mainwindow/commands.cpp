@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -49,13 +48,6 @@ bool pressed_and_enabled(const QAction* a) { return a && a->isEnabled() && a->is
 
 void tell_error(QWidget* owner, const std::string& text) {
     prompter().tell(owner, text, PromptIcon::Error);
-}
-
-// Waits ms milliseconds while the windows keep repainting; the condition is the clock.
-void settle(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
 }
 
 }  // namespace
@@ -332,11 +324,7 @@ void MainDialog::cmdConvert() {
 void MainDialog::finishBatch() {
     if (ctx_.settings.root.bip) QApplication::beep();
     ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit);
-    if (ProgressDialog* progress = host_->progress()) {
-        progress->command(kCmdFileProgress, 100);
-        settle(100);
-        host_->closeProgress();
-    }
+    host_->retireProgress(100);
     ctx_.batch.overrides = BatchOverrides{};
     ctx_.settings.bmp.width = 0;
     // Released; SingleTargetButton keeps the enabled state its rules gave it.

@@ -1,5 +1,7 @@
 #include "mainwindow/window_host.h"
 
+#include <QTimer>
+
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/main_dialog.h"
@@ -84,6 +86,7 @@ std::optional<WmfSize> WindowHost::askWmfSize(const WmfSize& natural) {
 
 ProgressDialog& WindowHost::createProgress(ProgressBars bars, int count) {
     progress_.reset();
+    delete retired_.data();
     progress_ = std::make_unique<WindowProgress>(bars, count, &window_);
     progress_->show();
     progress_->raise();
@@ -94,6 +97,14 @@ ProgressDialog& WindowHost::createProgress(ProgressBars bars, int count) {
 ProgressDialog* WindowHost::progress() { return progress_.get(); }
 
 void WindowHost::closeProgress() { progress_.reset(); }
+
+void WindowHost::retireProgress(int ms) {
+    if (!progress_) return;
+    progress_->command(kCmdFileProgress, 100);
+    delete retired_.data();
+    retired_ = progress_.release();
+    QTimer::singleShot(ms, retired_.data(), &QObject::deleteLater);
+}
 
 KeyPress WindowHost::pollKey() {
     BusyScope* busy = BusyScope::current();

@@ -2,6 +2,8 @@
 // The window's side of a batch: message boxes over the MainDialog, the file-exists,
 // single-target-name and WMF size dialogs, the ProgressDialog as a Qt dialog, and the key
 // poll between files (keys queued by the busy scope of the Convert command).
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -30,6 +32,9 @@ public:
     ProgressDialog& createProgress(ProgressBars bars, int count) override;
     ProgressDialog* progress() override;
     void closeProgress() override;
+    // The end of the Convert command: the ProgressDialog shows its full bar for ms, then
+    // closes by itself; the window is free at once (a new batch closes it earlier).
+    void retireProgress(int ms);
     KeyPress pollKey() override;
     TargetListState targetList() const override;
     void selectionCleared() override;
@@ -43,6 +48,7 @@ private:
     MainDialog& window_;
     WindowContext& context_;
     std::unique_ptr<WindowProgress> progress_;
+    QPointer<WindowProgress> retired_;  // still in sight after its batch
     std::optional<ExistsAction> existsForAll_;  // "Erase all" or "Skip all" was answered
 };
 

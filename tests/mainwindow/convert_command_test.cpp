@@ -202,11 +202,53 @@ TEST_F(WindowTest, HostShowsTheProgressDialogAndTakesKeysBetweenFiles) {
     };
     window->command(ui::kCmdConvert);
     EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::None, KeyPress::Other, KeyPress::Escape}));
-    // The window closes a ProgressDialog left open; a stopped batch keeps the selection.
+    // The window closes a ProgressDialog left open, after showing its full bar for a moment
+    // without holding the window meanwhile; a stopped batch keeps the selection.
     closedAfter = window->host().progress() == nullptr;
     EXPECT_TRUE(closedAfter);
+    auto leaving = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "id261") return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_NE(leaving(), nullptr);
+    EXPECT_TRUE(leaving()->isVisible());
+    EXPECT_EQ(control<QProgressBar>(leaving(), 1262)->value(), 100);
+    EXPECT_TRUE(wait_until([&] { return leaving() == nullptr; }, 5000));
     EXPECT_EQ(batch.selection.count(), 3);
     EXPECT_EQ(count(), "3");
+}
+
+// Files finishing faster than the eye follows: every value is in the controls at once, but
+// the dialog paints some 20 times a second, the last values included.
+TEST_F(WindowTest, ProgressPaintsAtMostTwentyTimesASecondAndEndsWithTheLastValues) {
+    open();
+    ui::WindowProgress progress(ProgressBars::Two, 400, window.get());
+    progress.show();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    QProgressBar* batchBar = control<QProgressBar>(&progress, 1332);
+    batchBar->installEventFilter(&paints);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= 400; ++i) {
+        progress.setText(kCtlProgressText, "/p/" + std::to_string(i) + ".png");
+        progress.command(kCmdCountProgress, i);
+        EXPECT_EQ(batchBar->value(), i);
+    }
+    const qint64 ms = clock.elapsed();
+    EXPECT_EQ(control<QLabel>(&progress, 1329)->text().toStdString(), "File # 400 / 400 selected");
+    EXPECT_LE(paints.n, ms / ui::WindowProgress::kQuietMs + 2) << ms << " ms";
+    // The values set during the last quiet spell are painted when it ends.
+    const int before = paints.n;
+    EXPECT_TRUE(wait_until([&] { return paints.n > before; }, 2000));
+    // Then it paints as any other window again.
+    EXPECT_TRUE(wait_until([&] { return batchBar->updatesEnabled(); }, 2000));
 }
 
 TEST_F(WindowTest, OneBarProgressShowsTheTextLineAtTheFirstCounter) {
