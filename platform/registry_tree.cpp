@@ -139,6 +139,8 @@ private:
         if (access_ != RegAccess::AllAccess) return kRegAccessDenied;
         RegKeyData* key = owner_->tree_.find(path_);
         if (!key) return kRegError;
+        // The same value again is no change: saving unchanged Settings rewrites nothing.
+        if (const RegValue* old = key->find(name); old && *old == value) return kRegOk;
         key->set(name, std::move(value));
         owner_->dirty_ = true;
         return kRegOk;

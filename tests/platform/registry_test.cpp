@@ -115,6 +115,16 @@ TEST(MemoryRegistry, JournalKeepsTheOrderOfOperations) {
                                                "close Software\\Tramorine"};
     EXPECT_EQ(r.journal(), expected);
     EXPECT_EQ(r.commits(), 1);
+    // The same value again changes nothing and commits nothing; another value does.
+    key = r.open("Software\\Tramorine", RegAccess::AllAccess, &rc);
+    key->setDword("bip", 1);
+    key->close();
+    EXPECT_EQ(r.commits(), 1);
+    key = r.open("Software\\Tramorine", RegAccess::AllAccess, &rc);
+    key->setDword("BIP", 0);
+    key->close();
+    EXPECT_EQ(r.commits(), 2);
+    EXPECT_EQ(reg_read(r, "Software\\Tramorine", "bip")->data, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 TEST(HiveRegistry, FollowsXdgConfigHome) {
