@@ -28,6 +28,8 @@ QDialogButtonBox* ok_cancel(QDialog* dialog) {
     return box;
 }
 
+QString count_text(int n, int count) { return QStringLiteral("File # %1 / %2 selected").arg(n).arg(count); }
+
 QProgressBar* bar(QWidget* parent, int id, int maximum) {
     auto* b = tag(new QProgressBar(parent), id);
     b->setRange(0, maximum);
@@ -41,9 +43,8 @@ QProgressBar* bar(QWidget* parent, int id, int maximum) {
 
 WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
     : QDialog(owner), bars_(bars), count_(count) {
-    quiet_.setSingleShot(true);
-    quiet_.setInterval(kQuietMs);
-    connect(&quiet_, &QTimer::timeout, this, &WindowProgress::endQuiet);
+    quietEnd_.setSingleShot(true);
+    connect(&quietEnd_, &QTimer::timeout, this, &WindowProgress::endQuiet);
     setObjectName(id_name(bars == ProgressBars::One ? 215 : 261));
     setWindowTitle(QStringLiteral("Tramorine"));
     setModal(false);
@@ -61,7 +62,11 @@ WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
     if (bars == ProgressBars::One) {
         current->hide();  // until the first file counter command
     } else {
-        layout->addWidget(tag(new QLabel(this), 1329));
+        // Of the widest count's size, so that a new count repaints the line without a
+        // relayout of the dialog.
+        auto* line = tag(new QLabel(this), 1329);
+        line->setFixedSize(line->fontMetrics().size(0, count_text(count, count)) + QSize(4, 2));
+        layout->addWidget(line);
         batchBar_ = bar(this, 1332, count);
         layout->addWidget(batchBar_);
         layout->addWidget(tag(new QLabel(QStringLiteral("(Escape to stop the conversion)"), this), 1356));
@@ -79,7 +84,7 @@ void WindowProgress::command(int id, int value) {
         if (bars_ == ProgressBars::One) {
             label(kCtlProgressText)->show();
         } else {
-            label(1329)->setText(QStringLiteral("File # %1 / %2 selected").arg(value).arg(count_));
+            label(1329)->setText(count_text(value, count_));
             batchBar_->setValue(std::clamp(value, 0, batchBar_->maximum()));
         }
     }
@@ -87,14 +92,14 @@ void WindowProgress::command(int id, int value) {
 }
 
 void WindowProgress::setText(int control, const std::string& text) {
-    if (QLabel* l = label(control)) {
-        l->setText(QString::fromStdString(text));
-        if (control == kCtlProgressFrame) l->setVisible(!text.empty());
-        changed();
-    }
+    if (!label(control)) return;
+    if (control == 1329) label(control)->setText(QString::fromStdString(text));
+    else texts_[control] = QString::fromStdString(text);
+    changed();
 }
 
 std::string WindowProgress::text(int control) const {
+    if (auto it = texts_.find(control); it != texts_.end()) return it->second.toStdString();
     const QLabel* l = label(control);
     return l ? l->text().toStdString() : std::string();
 }
@@ -104,19 +109,33 @@ void WindowProgress::setFileBarRange(int maximum) {
     changed();
 }
 
-void WindowProgress::changed() {
-    if (quiet_.isActive()) dirty_ = true;
-    else paintNow();
+// The clock, not the timer, tells the quiet spell's end: a route converting here may
+// report for a long while without letting the timer run.
+bool WindowProgress::changed() {
+    if (painted_.isValid() && painted_.elapsed() < kQuietMs) {
+        dirty_ = true;
+        return false;
+    }
+    paintNow();
+    return true;
 }
 
 // Updates stay off during the quiet spell, so that the events delivered between files
 // (the key poll) do not paint each change on their own.
 void WindowProgress::paintNow() {
+    for (const auto& [control, text] : texts_) {
+        QLabel* l = label(control);
+        l->setText(text);
+        if (control == kCtlProgressFrame) l->setVisible(!text.isEmpty());
+    }
+    texts_.clear();
+    if (layout()) layout()->activate();  // a text of more or fewer lines: the new geometry first
     setUpdatesEnabled(true);
     QDialog::repaint();
     setUpdatesEnabled(false);
     dirty_ = false;
-    quiet_.start();
+    painted_.start();
+    quietEnd_.start(kQuietMs);
 }
 
 void WindowProgress::endQuiet() {
@@ -125,10 +144,10 @@ void WindowProgress::endQuiet() {
 }
 
 void WindowProgress::repaint() {
-    // Paint (or soon) and let the other windows repaint too: the batch runs on this thread.
-    // Inside a batch, input is held back by the busy scope, which queues key presses for
-    // the poll.
-    changed();
+    // With a paint the other windows get their events too (some 20 times a second): the
+    // batch runs on this thread. Inside a batch, input is held back by the busy scope,
+    // which queues key presses for the poll between files.
+    if (!changed()) return;
     if (BusyScope::current())
         BusyScope::pump();
     else

@@ -3,8 +3,10 @@
 // 215, or two bars, template 261), the file-exists dialog (352) and the
 // single-target-name dialog (263).
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <map>
 #include <string>
 
 #include "convert/batch_host.h"
@@ -16,9 +18,11 @@ class QRadioButton;
 
 namespace tram::ui {
 
-// Its controls take every value at once; it is painted at most some 20 times a second
-// (the first change at once, the others together at the end of a quiet spell), since
-// the batch runs on the window's thread and every paint delays handing out the next file.
+// The batch runs on the window's thread, so every paint and every relayout delays handing
+// out the next file: the dialog is painted at most some 20 times a second, a change at
+// once when the last paint is older than a quiet spell, the changes within one together
+// when it ends. The bars and the count line take their values at once; the texts that
+// wrap or show and hide lines (233, 1328, 1165) go into their labels with the paint.
 class WindowProgress : public QDialog, public tram::ProgressDialog {
     Q_OBJECT
 public:
@@ -35,13 +39,16 @@ public:
 
 private:
     QLabel* label(int control) const;
-    // A control changed: painted now, or at the end of the quiet spell after a paint.
-    void changed();
+    // A control changed: true when it was painted now, false when it is painted at the end
+    // of the quiet spell.
+    bool changed();
     void paintNow();
     void endQuiet();
 
-    QTimer quiet_;
-    bool dirty_ = false;  // changed during the quiet spell
+    QElapsedTimer painted_;   // since the last paint
+    QTimer quietEnd_;
+    bool dirty_ = false;      // changed during the quiet spell
+    std::map<int, QString> texts_;  // for their labels at the next paint
     ProgressBars bars_;
     int count_;
     QProgressBar* fileBar_ = nullptr;

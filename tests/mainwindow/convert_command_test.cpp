@@ -243,10 +243,12 @@ TEST_F(WindowTest, ProgressPaintsAtMostTwentyTimesASecondAndEndsWithTheLastValue
     }
     const qint64 ms = clock.elapsed();
     EXPECT_EQ(control<QLabel>(&progress, 1329)->text().toStdString(), "File # 400 / 400 selected");
+    EXPECT_EQ(progress.text(kCtlProgressText), "/p/400.png");
     EXPECT_LE(paints.n, ms / ui::WindowProgress::kQuietMs + 2) << ms << " ms";
     // The values set during the last quiet spell are painted when it ends.
     const int before = paints.n;
     EXPECT_TRUE(wait_until([&] { return paints.n > before; }, 2000));
+    EXPECT_EQ(control<QLabel>(&progress, kCtlProgressText)->text().toStdString(), "/p/400.png");
     // Then it paints as any other window again.
     EXPECT_TRUE(wait_until([&] { return batchBar->updatesEnabled(); }, 2000));
 }
