@@ -66,14 +66,14 @@ std::string tail_of(const std::string& path, std::size_t keep) {
     return text.size() > keep ? text.substr(text.size() - keep) : text;
 }
 
+}  // namespace
+
 double median_of(std::vector<double> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
-
-}  // namespace
 
 int usable_cores() {
     cpu_set_t set;

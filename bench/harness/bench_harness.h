@@ -43,6 +43,9 @@ double timed_program(const std::vector<std::string>& argv, int timeoutSeconds = 
 // Wall time of work in this process that reports success; negative when it fails.
 double timed(const std::function<bool()>& work);
 
+// The median of the figures; -1 when there are none.
+double median_of(std::vector<double> figures);
+
 // Whether a program of that name is on the PATH.
 bool have_program(const std::string& name);
 
