@@ -154,6 +154,7 @@ private:
     Slot& newSlot(FileOutcome outcome);
 
     bool startWorkFolder(int i);
+    void recycle(std::optional<WorkFolder>& work);
     Step handOut(BatchFile& file);
     Step runHere(BatchFile& file, const RouteRow& row);
     void service(int timeoutMs);
@@ -201,6 +202,9 @@ private:
     // Every file this batch wrote: a later file never replaces one of them unasked.
     std::set<std::string> written_;
 
+    // Work folders of files that ended, emptied, for the next files: one made and removed
+    // per file costs more than a small file's conversion takes. They go with the batch.
+    std::vector<WorkFolder> spare_;
     std::string workerProgram_;  // empty: convert here
     int jobs_ = 1;
     std::unique_ptr<engine::Pool> pool_;
@@ -232,7 +236,7 @@ BatchResult Batch::run() {
         }
         if (!startWorkFolder(i)) continue;
         Step step = convertFile(i);
-        work_.reset();  // work files A to D and whatever else the route left behind
+        recycle(work_);  // work files A to D and whatever else the route left behind
         if (step == Step::Stop || step == Step::EndBatch) result_.endedEarly = true;
         if (step == Step::Stop) return finish(0);
         if (step == Step::EndBatch) break;
@@ -262,7 +266,12 @@ BatchResult Batch::finish(int result) {
 // file; it goes when the file's conversion ends.
 bool Batch::startWorkFolder(int i) {
     std::string error;
-    work_ = WorkFolder::create(&error);
+    if (!spare_.empty()) {
+        work_ = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        work_ = WorkFolder::create(&error);
+    }
     if (!work_) {
         const std::string& path = state_.selection.paths[static_cast<size_t>(i)];
         Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0});
@@ -276,6 +285,16 @@ bool Batch::startWorkFolder(int i) {
     state_.workC.clear();
     state_.workD.clear();
     return true;
+}
+
+// A file's work folder when the file has ended: emptied for a later file, or removed when
+// something in it could not be removed.
+void Batch::recycle(std::optional<WorkFolder>& work) {
+    if (!work) return;
+    work->clear();
+    std::error_code ec;
+    if (std::filesystem::is_empty(work->path(), ec) && !ec) spare_.push_back(std::move(*work));
+    work.reset();
 }
 
 Batch::Slot& Batch::newSlot(FileOutcome outcome) {
@@ -650,7 +669,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     }
     slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
     slot.ready = true;
-    slot.work.reset();
+    recycle(slot.work);
     memoryInUse_ -= std::min(memoryInUse_, slot.memory);
     deliver();
 }

@@ -3,17 +3,24 @@
 //   bench_parallel photos  200 PNG 640x480 -> JPEG q85: tramorine-batch on all cores, with
 //                          --jobs 1, `parallel -jN gm convert` and mogrify. Goals: all
 //                          cores at most 0.5 x parallel gm convert; speed-up over --jobs 1
-//                          at least 0.7 x cores (at least 1.7 on 2 cores).
+//                          at least 0.7 x cores (at least 1.7 on 2 cores). For reference,
+//                          the machine's own speed-up: one mogrify process per core, each
+//                          on its share, against one mogrify over all the files.
 //   bench_parallel mp3     50 WAV of 30 s -> MP3 128 kbit/s: all cores at most 1.0 x
 //                          `parallel -jN lame`.
 //   bench_parallel huge    20 JPEG 6000x4000 -> PNG: speed-up over --jobs 1 (at least 0.5 x
 //                          cores, 1.3 on 2) and peak resident memory of the process tree
 //                          under 4 GB.
 // Options: --passes P --warmups W (the harness), --files N.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +29,8 @@
 
 namespace fs = std::filesystem;
 using namespace tram::bench;
+
+extern char** environ;
 
 namespace {
 
@@ -39,6 +48,35 @@ std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> comman
     argv.push_back(":::");
     argv.insert(argv.end(), sources.begin(), sources.end());
     return argv;
+}
+
+// Programs started at once, each with one thread of the imaging library: the wall time
+// until the last has ended; negative when one could not start or did not exit 0.
+double timed_together(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<std::string> env{"MAGICK_THREAD_LIMIT=1", "OMP_NUM_THREADS=1"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "MAGICK_THREAD_LIMIT=", 20) != 0 && std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    bool good = true;
+    for (const auto& command : commands) {
+        std::vector<char*> argv;
+        for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) good = false;
+        else pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        good = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && good;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return good ? seconds : -1.0;
 }
 
 // Seed pictures made by ImageMagick, copied to files names.
@@ -83,13 +121,25 @@ int photos(Bench& bench, const fs::path& root, int files) {
     else
         std::printf("parallel gm convert: skipped (GNU parallel or GraphicsMagick missing)\n");
     std::vector<std::string> mogrify{"mogrify", "-quality", "85", "-format", "jpg", "-path", mog.string()};
+    // The machine's own ceiling: as many mogrify processes as cores at once, each on its
+    // share of the files, against one over them all (no batch, no start-up per file).
+    std::vector<std::vector<std::string>> shares(static_cast<size_t>(cores), mogrify);
+    for (size_t i = 0; i < sources.size(); ++i) shares[i % shares.size()].push_back(sources[i]);
+    std::erase_if(shares, [&](const auto& share) { return share.size() == mogrify.size(); });
     mogrify.insert(mogrify.end(), sources.begin(), sources.end());
     bench.add("mogrify", [&] { return timed_program(mogrify); }, [&] { empty_folder(mog); });
+    const std::string mogrifyAll = "mogrify x " + std::to_string(shares.size());
+    bench.add("mogrify x 1", [&] { return timed_together({mogrify}); }, [&] { empty_folder(mog); });
+    bench.add(mogrifyAll, [&] { return timed_together(shares); }, [&] { empty_folder(mog); });
     if (!bench.measure()) return bench.exit_code();
     if (count_files(all) != files || count_files(one) != files) bench.fail("tramorine-batch did not write every file");
     if (peers) bench.ratio_at_most("tramorine-batch", "parallel gm convert", 0.5);
     const double speedup = cores <= 2 ? 1.7 : 0.7 * cores;
     bench.ratio_at_least("--jobs 1", "tramorine-batch", speedup, "speed-up over --jobs 1 on " + std::to_string(cores) + " cores");
+    const double ceiling = bench.median("mogrify x 1") / bench.median(mogrifyAll);
+    std::printf("the machine's own speed-up (mogrify x 1 / %s, one thread each): %.2f on %d cores; tramorine-batch's speed-up is %.0f%% of it\n",
+                mogrifyAll.c_str(), ceiling, cores,
+                100.0 * bench.median("--jobs 1") / bench.median("tramorine-batch") / ceiling);
     bench.ratio_at_most("tramorine-batch", "mogrify", 1.0, "for reference");
     return bench.exit_code();
 }

@@ -84,6 +84,7 @@ Pool::Pool(PoolConfig config, std::string batchFrame)
 // Closing its socket ends an idle worker. All are told at once, then waited for together;
 // one that does not end soon is killed with its process group.
 Pool::~Pool() {
+    if (forks_.fd >= 0) ::close(forks_.fd);
     for (auto& w : workers_) {
         ::close(w->fd);
         w->fd = -1;
@@ -95,6 +96,10 @@ Pool::~Pool() {
             else std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    if (forks_.pid > 0) {
+        ::kill(-forks_.pid, SIGKILL);
+        ::waitpid(forks_.pid, nullptr, 0);
+    }
 }
 
 int Pool::running() const {
@@ -105,22 +110,17 @@ int Pool::running() const {
 
 bool Pool::canStart() const { return running() < config_.workers; }
 
-Pool::Worker* Pool::spawn(std::string* error) {
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        *error = std::string("no worker can be started: ") + std::strerror(errno);
-        return nullptr;
-    }
-    // The worker's end becomes its descriptor 3; everything else of ours stays closed.
+// Starts the worker program with an argument list: "--serve" (a worker) or "--forks" (the
+// process that starts further workers), its socket as descriptor 3; -1 with *error.
+pid_t Pool::startProgram(const char* mode, int socket, std::string* error) {
+    // Its end becomes its descriptor 3; everything else of ours stays closed.
     constexpr int kChildFd = 3;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (fds[1] == kChildFd) {
-        const int moved = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
-        ::close(fds[1]);
-        fds[1] = moved;
-    }
-    posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
+    // dup2 onto itself would keep close-on-exec: move it out of the way first.
+    int moved = -1;
+    if (socket == kChildFd) socket = moved = ::fcntl(socket, F_DUPFD_CLOEXEC, 10);
+    posix_spawn_file_actions_adddup2(&actions, socket, kChildFd);
     // Library chatter of a worker goes to standard error, never between the batch's lines;
     // nothing it runs reads the batch's terminal.
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
@@ -132,7 +132,7 @@ Pool::Worker* Pool::spawn(std::string* error) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     const std::string fdText = std::to_string(kChildFd);
-    std::vector<char*> argv{const_cast<char*>(config_.program.c_str()), const_cast<char*>("--serve"),
+    std::vector<char*> argv{const_cast<char*>(config_.program.c_str()), const_cast<char*>(mode),
                             const_cast<char*>(fdText.c_str()), nullptr};
     std::vector<std::string> env = worker_environment(config_);
     std::vector<char*> envp;
@@ -142,10 +142,75 @@ Pool::Worker* Pool::spawn(std::string* error) {
     const int rc = ::posix_spawn(&pid, config_.program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(fds[1]);
+    if (moved >= 0) ::close(moved);
     if (rc != 0) {
-        ::close(fds[0]);
         *error = "no worker can be started (" + config_.program + "): " + std::strerror(rc);
+        return -1;
+    }
+    return pid;
+}
+
+// The fork server: tramorine-worker --forks, started beside the first of several workers.
+// A worker from it: it is handed the worker's socket and answers with the new worker's pid
+// (a child of ours, see fork_as_sibling); -1 when there is no server or it failed.
+void Pool::startForkServer(std::string* error) {
+    int fds[2];
+    forks_.failed = true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+    forks_.pid = startProgram("--forks", fds[1], error);
+    ::close(fds[1]);
+    if (forks_.pid < 0) {
+        ::close(fds[0]);
+        return;
+    }
+    forks_.fd = fds[0];
+    forks_.failed = false;
+}
+
+pid_t Pool::forkWorker(int socket) {
+    if (forks_.fd < 0) return -1;
+    char byte = 0;
+    iovec io{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &io;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &socket, sizeof socket);
+    int32_t pid = 0;
+    if (::sendmsg(forks_.fd, &msg, MSG_NOSIGNAL) != 1 || !wire::read_exactly(forks_.fd, &pid, sizeof pid) || pid <= 0) {
+        ::close(forks_.fd);
+        forks_.fd = -1;
+        forks_.failed = true;
+        return -1;
+    }
+    return pid;
+}
+
+Pool::Worker* Pool::spawn(std::string* error) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        *error = std::string("no worker can be started: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // With several workers, the first is started as a program, and beside it the fork
+    // server, which makes every further worker a copy of itself with the program and its
+    // libraries loaded already (loading them takes longer than converting a small file).
+    // One worker alone, or where the server fails, is started as a program.
+    pid_t pid = -1;
+    if (config_.workers > 1) {
+        if (forks_.fd >= 0 || forks_.failed) pid = forkWorker(fds[1]);
+        else startForkServer(error);
+    }
+    if (pid < 0) pid = startProgram("--serve", fds[1], error);
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
         return nullptr;
     }
     auto worker = std::make_unique<Worker>();
@@ -167,7 +232,9 @@ Event Pool::end(Worker& w, std::string why) {
     ::kill(-w.pid, SIGKILL);
     ::waitpid(w.pid, &status, 0);
     w.dead = true;
-    Event died{Event::Kind::Died, w.job};
+    Event died{};
+    died.kind = Event::Kind::Died;
+    died.job = w.job;
     died.text = why.empty() ? ending_of(status) : std::move(why);
     w.job = -1;
     return died;

@@ -65,12 +65,20 @@ public:
 private:
     struct Worker;
     Worker* spawn(std::string* error);
+    pid_t startProgram(const char* mode, int socket, std::string* error);
+    void startForkServer(std::string* error);
+    pid_t forkWorker(int socket);
     Event end(Worker& w, std::string why);
     void reply(int job, const std::string& frame);
 
     PoolConfig config_;
     std::string batchFrame_;
     std::vector<std::unique_ptr<Worker>> workers_;
+    struct {
+        pid_t pid = -1;
+        int fd = -1;
+        bool failed = false;
+    } forks_;  // the fork server, started with the first of several workers
 };
 
 // The number of processors this process may run on.

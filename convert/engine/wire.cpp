@@ -99,4 +99,6 @@ bool receive_frame(int fd, std::string& frame) {
     return read_all(fd, frame.data(), size);
 }
 
+bool read_exactly(int fd, void* data, size_t size) { return read_all(fd, static_cast<char*>(data), size); }
+
 }  // namespace tram::wire

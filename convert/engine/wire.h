@@ -41,5 +41,7 @@ private:
 // Whole frames on a blocking socket; false when the peer has gone or the frame is damaged.
 bool send_frame(int fd, const std::string& frame);
 bool receive_frame(int fd, std::string& frame);
+// Exactly size bytes from a blocking socket; false when the peer has gone first.
+bool read_exactly(int fd, void* data, size_t size);
 
 }  // namespace tram::wire

@@ -10,7 +10,9 @@ namespace tram::engine {
 // Serves jobs on fd until the batch closes it; returns the process exit status.
 int serve_jobs(int fd, const RouteTable& routes);
 
-// main() of a worker program: "<program> --serve <fd>". Returns the exit status.
+// main() of a worker program: "<program> --serve <fd>", a worker; "<program> --forks <fd>",
+// the process that starts the batch's further workers from its own loaded image (see
+// Pool). Returns the exit status.
 int worker_main(int argc, char** argv, const RouteTable& routes);
 
 }  // namespace tram::engine
