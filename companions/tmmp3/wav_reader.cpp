@@ -1,8 +1,13 @@
 #include "tmmp3/wav_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#include "tmmpeg/audio_decode.h"
 
 namespace tmmp3 {
 namespace {
@@ -44,10 +49,12 @@ bool WavReader::open(const char* path) {
             rate_ = static_cast<int>(le32(fmt + 4));
             bits_ = le16(fmt + 14);
             float_ = tag == kFloat;
-            if ((tag != kPcm && tag != kFloat) || (float_ && bits_ != 32))
-                return fail("only PCM and 32-bit float WAV files can be encoded");
+            const bool readable = (tag == kPcm && bits_ >= 8 && bits_ <= 32 && bits_ % 8 == 0) ||
+                                  (float_ && bits_ == 32);
+            if (!readable && !decoded_) return open_decoded(path);
+            if (!readable) return fail("bad sample format");
             if (channels_ < 1 || channels_ > 2) return fail("only mono and stereo can be encoded");
-            if (bits_ < 8 || bits_ > 32 || bits_ % 8 || rate_ <= 0) return fail("bad sample format");
+            if (rate_ <= 0) return fail("bad sample format");
             haveFormat = true;
             if (size & 1) std::fgetc(file_);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
@@ -65,6 +72,28 @@ bool WavReader::open(const char* path) {
         }
     }
     return fail("no sound data");
+}
+
+// The work file lives in the temporary folder under a private name that goes as soon as it
+// is open: nothing is left behind, whatever happens later.
+bool WavReader::open_decoded(const char* path) {
+    std::fclose(file_);
+    file_ = nullptr;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmp3-XXXXXX.wav";
+    const int fd = ::mkstemps(work.data(), 4);
+    if (fd < 0) return fail("cannot create a work file for the decoded sound");
+    ::close(fd);
+    std::string why;
+    bool ok = avkit::decode_to_wav(path, work, why);
+    if (ok) {
+        decoded_ = true;
+        ok = open(work.c_str());
+    } else {
+        error_ = "this WAV's coding cannot be decoded (" + why + ")";
+    }
+    ::unlink(work.c_str());
+    return ok;
 }
 
 size_t WavReader::read(std::vector<int>& out, size_t maxFrames) {

@@ -1,6 +1,7 @@
 #pragma once
 // A RIFF WAVE reader for the encoder: integer PCM of 8 to 32 bits and 32-bit float, plain
 // or in the extensible header; samples come out interleaved as full-scale 32-bit integers.
+// Other codings (mu-law, A-law, ADPCM ...) are decoded by FFmpeg into a work file first.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,9 +24,11 @@ public:
 
 private:
     bool fail(const std::string& why);
+    bool open_decoded(const char* path);
     std::FILE* file_ = nullptr;
     int rate_ = 0, channels_ = 0, bits_ = 0;
     bool float_ = false;
+    bool decoded_ = false;  // reading FFmpeg's PCM work file
     uint64_t frames_ = 0, left_ = 0;
     std::vector<unsigned char> raw_;
     std::string error_;

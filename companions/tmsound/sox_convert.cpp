@@ -12,7 +12,7 @@
 
 #include "common/memory_file.h"
 #include "common/temp_target.h"
-#include "tmsound/av_decode.h"
+#include "tmmpeg/audio_decode.h"
 #include "tmsound/sound_formats.h"
 #include "tmsound/tmsound.h"
 
@@ -138,7 +138,7 @@ int convert_sound(const char* source, const char* target) {
         const std::string soxMessage = last_message();
         std::string why;
         decoded.emplace(target, ".wav");
-        if (decoded->ok() && decode_to_wav(source, decoded->path(), why))
+        if (decoded->ok() && avkit::decode_to_wav(source, decoded->path(), why))
             in.f = sox_open_read(decoded->path().c_str(), nullptr, nullptr, "wav");
         last_message() = soxMessage;
     }

@@ -1,4 +1,4 @@
-// Operation 1 of Tmmp3 on sweeps written by SoX, decoded back by mpg123.
+// Operation 1 of Tmmp3 on sweeps and tones written by SoX, decoded back by mpg123.
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
@@ -145,6 +145,38 @@ TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
     EXPECT_EQ(d.channels, 1);
     EXPECT_NEAR(d.frames, 3 * 44100, 1152);
     EXPECT_EQ(same_signal(sound_stats((dir_ / "mono8.wav").string()), d.stats), "");
+}
+
+// Telephone sound as real files carry it: 8 kHz mono, mu-law or A-law coded. FFmpeg decodes
+// it for the encoder; the MP3 carries the same tone. A coding FFmpeg does not know is refused
+// and nothing is written, no work file left.
+TEST_F(Mp3Encode, CompandedWavsAreDecodedFirst) {
+    for (const char* coding : {"u-law", "a-law"}) {
+        SCOPED_TRACE(coding);
+        const fs::path source = dir_ / (std::string(coding) + ".wav"), target = dir_ / (std::string(coding) + ".mp3");
+        ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", "-e", coding, source.string(), "synth", "2", "sine",
+                               "440", "gain", "-3"}).status, 0);
+        tram::ArgVector args{"Tramorine", "-S", "-b", "32", source.string(), target.string()};
+        ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+        Decoded d = decode_with_mpg123(target);
+        EXPECT_EQ(d.rate, 8000);
+        EXPECT_EQ(d.channels, 1);
+        EXPECT_NEAR(d.frames, 2 * 8000, 576);
+        EXPECT_EQ(same_signal(sound_stats(source.string()), d.stats), "");
+    }
+    std::string odd = read_file(dir_ / "u-law.wav");
+    odd[20] = '\x34';  // format tag 0x1234
+    odd[21] = '\x12';
+    write_file(dir_ / "odd.wav", odd);
+    const fs::path target = dir_ / "odd.mp3";
+    tram::ArgVector args{"Tramorine", "-S", (dir_ / "odd.wav").string(), target.string()};
+    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 0);
+    EXPECT_NE(std::string(tmmp3::last_error()).find("mp3: this WAV's coding cannot be decoded"), std::string::npos)
+        << tmmp3::last_error();
+    EXPECT_FALSE(fs::exists(target));
+    const char* tmp = std::getenv("TMPDIR");
+    for (const auto& e : fs::directory_iterator(tmp && *tmp ? tmp : "/tmp"))
+        EXPECT_NE(e.path().filename().string().rfind("tmmp3-", 0), 0u) << e.path();
 }
 
 }  // namespace

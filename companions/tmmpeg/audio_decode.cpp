@@ -1,4 +1,4 @@
-#include "tmsound/av_decode.h"
+#include "tmmpeg/audio_decode.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@ extern "C" {
 
 #include "tmmpeg/avkit.h"
 
-namespace tmsound {
+namespace avkit {
 namespace {
 
 struct SwrDeleter { void operator()(SwrContext* s) const { swr_free(&s); } };
@@ -43,7 +43,7 @@ std::vector<unsigned char> wav_header(int rate, int channels, uint32_t dataBytes
 }  // namespace
 
 bool decode_to_wav(const std::string& source, const std::string& wavPath, std::string& why) {
-    avkit::Input input;
+    Input input;
     if (!input.open(source, why)) return false;
     const int stream = input.open_decoder(AVMEDIA_TYPE_AUDIO, why);
     if (stream < 0) return false;
@@ -92,7 +92,7 @@ bool decode_to_wav(const std::string& source, const std::string& wavPath, std::s
         dataBytes += bytes;
         return dataBytes < 0xFFFFFFFFull - 36;
     };
-    if (!input.decode_all(sink, avkit::Input::OnBadPacket::Fail, why)) return false;
+    if (!input.decode_all(sink, Input::OnBadPacket::Fail, why)) return false;
     if (dataBytes == 0) {
         why = "no sound could be decoded";
         return false;
@@ -106,4 +106,4 @@ bool decode_to_wav(const std::string& source, const std::string& wavPath, std::s
     return true;
 }
 
-}  // namespace tmsound
+}  // namespace avkit
