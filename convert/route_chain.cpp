@@ -366,7 +366,8 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
 
 RouteFn rle_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        state.overrides.ppmColours = 16;
+        // RLE pictures are written from 16 colours; RLA keeps every colour of the source.
+        if (state.targetCode == kRleCode) state.overrides.ppmColours = 16;
         if (file.sourceRoute == 3 && file.sourceCode == kHpglCode && settings.hpgl.dpi == 0) settings.hpgl.dpi = 300;
         if (auto stop = make_readable(c, state, settings, host, file, 4)) return *stop;
         const std::string ppm = intermediate(state, ".PPM");

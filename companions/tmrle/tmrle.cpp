@@ -33,9 +33,18 @@ bool valid_call(char** argv, int argc, const char* input, const char* output) {
 int op2(char** argv, int argc, const char* inputPath, const char* outputPath) {
     g_state.error.clear();
     if (!valid_call(argv, argc, inputPath, outputPath)) return failed("Tmrle: the call needs \"-o \", target, input");
+    // pnmtorle keeps only the low byte of 16-bit samples: it reads an 8-bit copy.
+    std::string bytes, why;
+    if (!tmgraphc::read_whole_file(inputPath, &bytes)) return failed(std::string("cannot read ") + inputPath);
+    auto picture = tmgraphc::read_pnm(bytes, &why);
+    if (!picture) return failed(std::string(inputPath) + ": " + why);
+    tmgraphc::Scratch scratch;
+    const std::string eightBit = scratch.file("in.pnm");
+    if (!scratch.ok() || !tram::write_whole_file(eightBit, tmgraphc::write_pnm(*picture, picture->kind)))
+        return failed("cannot write a temporary file");
     tram::TempTarget temp(outputPath);
     if (!temp.ok()) return failed(std::string("cannot write in the folder of ") + outputPath);
-    tram::ChildRun r = tram::run_child({"pnmtorle"}, inputPath, temp.path(), g_state.limit);
+    tram::ChildRun r = tram::run_child({"pnmtorle"}, eightBit, temp.path(), g_state.limit);
     if (!r.succeeded()) return failed(r.failure("pnmtorle"));
     std::error_code ec;
     if (std::filesystem::file_size(temp.path(), ec) == 0) return failed("pnmtorle wrote nothing");

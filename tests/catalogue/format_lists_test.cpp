@@ -295,8 +295,8 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 85);
-    EXPECT_EQ(readOnly, 58);
+    EXPECT_EQ(both, 93);
+    EXPECT_EQ(readOnly, 50);
     EXPECT_EQ(writeOnly, 10);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "sit", "gry",
                                                          "epson", "z80"}));
@@ -306,9 +306,10 @@ TEST(FormatRows, CountsAndFieldWidths) {
               (std::set<std::string>{"awg", "bmf", "sdd", "zmf", "xim", "uyvy", "xif", "j6i", "pmp", "cmt"}));
 }
 
-// A row marked written names a target that a target list offers, and one marked read an
-// extension that a source route takes.
-TEST(FormatRows, MarksClaimOnlyWhatTheListsAndRoutesDo) {
+// A row marked written names a target that a target list offers, and a target offered is
+// marked written on a row of its suffix; a row marked read names an extension that a
+// source route takes.
+TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
     std::set<std::string> offered;
     for (TargetKind kind : {TargetKind::Image, TargetKind::SoundWithMp3, TargetKind::Text, TargetKind::MidiOnly,
                             TargetKind::WavOnly})
@@ -319,6 +320,7 @@ TEST(FormatRows, MarksClaimOnlyWhatTheListsAndRoutesDo) {
         }
     // Read through the first bytes: a missing file shows no route for them.
     const std::set<std::string> sniffed = {"bin", "cdr", "fli", "pic", "fax", "snd"};
+    std::set<std::string> listed, markedWritten;
     for (const FormatRow& row : format_rows()) {
         SCOPED_TRACE(row.description);
         bool offeredTarget = false, routed = false;
@@ -326,10 +328,14 @@ TEST(FormatRows, MarksClaimOnlyWhatTheListsAndRoutesDo) {
             suffix.erase(0, suffix.find_first_not_of(' '));
             offeredTarget |= offered.count(suffix) > 0;
             routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != kUnlisted;
+            listed.insert(suffix);
+            if (row.written) markedWritten.insert(suffix);
         }
         if (row.written) EXPECT_TRUE(offeredTarget) << row.suffix;
         if (row.read) EXPECT_TRUE(routed) << row.suffix;
     }
+    for (const std::string& target : offered)
+        if (listed.count(target)) EXPECT_TRUE(markedWritten.count(target)) << target << " is offered but marked not written";
 }
 
 TEST(FormatRows, RowsExactlyAsStored) {

@@ -38,8 +38,8 @@ int count_of(std::span<const FormatRow> rows, bool read, bool written) {
 TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
     EXPECT_EQ(rows.size(), 163u);
-    EXPECT_EQ(count_of(rows, true, true), 85);
-    EXPECT_EQ(count_of(rows, true, false), 58);
+    EXPECT_EQ(count_of(rows, true, true), 93);
+    EXPECT_EQ(count_of(rows, true, false), 50);
     EXPECT_EQ(count_of(rows, false, true), 10);
     EXPECT_EQ(count_of(rows, false, false), 10);
 }
@@ -50,7 +50,7 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     struct Case { int column; int leading; bool (*isLeading)(const FormatRow&); };
     const Case cases[] = {
         {1, 20, [](const FormatRow& r) { return !r.read; }},
-        {2, 68, [](const FormatRow& r) { return !r.written; }},
+        {2, 60, [](const FormatRow& r) { return !r.written; }},
     };
     for (const auto& c : cases) {
         const auto order = formats_display_order(rows, c.column);
@@ -97,8 +97,8 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
     EXPECT_EQ(list->topLevelItem(20)->text(1), "yes");
     dialog.sortByColumn(2);
-    for (int i = 0; i < 68; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
-    EXPECT_EQ(list->topLevelItem(68)->text(2), "yes");
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
+    EXPECT_EQ(list->topLevelItem(60)->text(2), "yes");
 
     // Escape closes with 1.
     dialog.show();

@@ -484,6 +484,52 @@ TEST_F(BatchResults, SeriesOfOneBaseNameLoseNoOutput) {
     }
 }
 
+// Targets the formats list marks written are written, and read back by other programs:
+// RGB, PIX and RLA keep every pixel of the source (RLA once lost all but 16 colours), the
+// rest have the size their format holds; the sounds carry the source's signal.
+TEST_F(BatchResults, ListedTargetsAreWritten) {
+    make("grad.png", {"-size", "40x30", "gradient:red-blue", "-depth", "8"});
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.5", "sine", "440"}).status,
+              0);
+    const std::string source = run_program({"convert", in("grad.png"), "-depth", "8", "rgb:-"}).out;
+    ASSERT_EQ(source.size(), 40u * 30u * 3u);
+    struct Case {
+        const char* to;
+        const char* target;
+        std::vector<std::string> reader;  // picture to standard output; "" and "CODER:" take the target
+        const char* size;                  // "" : every pixel as the source's
+    } cases[] = {
+        {"RGB", "grad.rgb", {"sgitopnm", ""}, ""},
+        {"PIX", "grad.pix", {"gm", "convert", "PIX:", "ppm:-"}, ""},
+        {"RLA", "grad.rla", {"gm", "convert", "RLA:", "ppm:-"}, ""},
+        {"RLE", "grad.rle", {"rletopnm", ""}, "40x30"},
+        {"FTS", "grad.fts", {"fitstopnm", ""}, "40x30"},
+        {"PI1", "grad.pi1", {"pi1toppm", ""}, "320x200"},
+        {"PI3", "grad.pi3", {"pi3topbm", ""}, "640x400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun r = batch({"--to", c.to, "--out", out(), "--yes", in("grad.png")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::vector<std::string> reader = c.reader;
+        for (std::string& a : reader)
+            if (a.empty() || a.back() == ':') a += out(c.target);
+        ProgramRun back = run_program(reader);
+        ASSERT_EQ(back.status, 0) << back.err;
+        tram::test::write_file(out("back.pnm"), back.out);
+        if (*c.size) EXPECT_EQ(identify(out("back.pnm"), "%wx%h"), c.size);
+        else EXPECT_TRUE(run_program({"convert", out("back.pnm"), "-depth", "8", "rgb:-"}).out == source)
+            << "pixels differ";
+    }
+    for (auto [to, target] : {std::pair{"8SVX", "tone.8svx"}, std::pair{"WVE", "tone.wve"}}) {
+        SCOPED_TRACE(to);
+        ProgramRun r = batch({"--to", to, "--out", out(), "--yes", in("tone.wav")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(tram::test::same_signal(tram::test::sound_stats(in("tone.wav")), tram::test::sound_stats(out(target))),
+                  "");
+    }
+}
+
 // A photograph's EXIF data and ICC profile stay with it in every target that holds them.
 TEST_F(BatchResults, PhotoMetadataIsKept) {
     const std::string icc = "/usr/share/color/icc/ghostscript/a98.icc";  // ships with Ghostscript

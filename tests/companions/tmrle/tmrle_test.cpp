@@ -28,20 +28,38 @@ Pattern picture() {
     };
 }
 
-TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
-    write_pnm(at("in.ppm"), 130, 40, '6', picture());
-    tram::ArgVector args{"-o ", at("out.rle"), at("in.ppm")};
-    ASSERT_EQ(tmrle::op2(args.argv(), 3, at("in.ppm").c_str(), at("out.rle").c_str()), 0) << tmrle::last_error();
-    EXPECT_EQ(identify(at("out.rle")), "RLE 130x40");
-    ToolRun back = tool({"rletopnm"}, at("out.rle"));
-    ASSERT_EQ(back.status, 0);
-    write_bytes(at("back.ppm"), back.out);
-    EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(130, 40, picture()));
+// The same picture as a P6 of 16-bit samples (each byte value v as v * 257).
+void write_ppm16(const fs::path& p, int w, int h, const Pattern& f) {
+    std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n65535\n";
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = f(x, y);
+            for (uint8_t v : {c.r, c.g, c.b}) s += {char(v), char(v)};
+        }
+    write_bytes(p, s);
+}
 
-    ASSERT_EQ(tmrle::op3(args.argv(), 3, at("out.rle").c_str(), at("out.rla").c_str()), 0) << tmrle::last_error();
-    if (!have("gm")) GTEST_SKIP() << "gm is not installed (tools/setup.sh): the RLA file is not checked";
-    EXPECT_EQ(tool({"gm", "identify", "-format", "%m %wx%h", at("out.rla")}).out, "RLA 130x40\n");
-    EXPECT_TRUE(rgb_of(at("out.rla"), true) == expected_rgb(130, 40, picture())) << "RLA pixels differ";
+TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
+    const bool gm = have("gm");
+    // pnmtorle keeps only the low byte of a 16-bit sample: such pictures must come out whole too.
+    for (bool sixteenBits : {false, true}) {
+        SCOPED_TRACE(sixteenBits ? "16-bit samples" : "8-bit samples");
+        if (sixteenBits) write_ppm16(at("in.ppm"), 130, 40, picture());
+        else write_pnm(at("in.ppm"), 130, 40, '6', picture());
+        tram::ArgVector args{"-o ", at("out.rle"), at("in.ppm")};
+        ASSERT_EQ(tmrle::op2(args.argv(), 3, at("in.ppm").c_str(), at("out.rle").c_str()), 0) << tmrle::last_error();
+        EXPECT_EQ(identify(at("out.rle")), "RLE 130x40");
+        ToolRun back = tool({"rletopnm"}, at("out.rle"));
+        ASSERT_EQ(back.status, 0);
+        write_bytes(at("back.ppm"), back.out);
+        EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(130, 40, picture()));
+
+        ASSERT_EQ(tmrle::op3(args.argv(), 3, at("out.rle").c_str(), at("out.rla").c_str()), 0) << tmrle::last_error();
+        if (!gm) continue;
+        EXPECT_EQ(tool({"gm", "identify", "-format", "%m %wx%h", at("out.rla")}).out, "RLA 130x40\n");
+        EXPECT_TRUE(rgb_of(at("out.rla"), true) == expected_rgb(130, 40, picture())) << "RLA pixels differ";
+    }
+    if (!gm) GTEST_SKIP() << "gm is not installed (tools/setup.sh): the RLA file is not checked";
 }
 
 TEST_F(Tmrle, BadInputWritesNothing) {
