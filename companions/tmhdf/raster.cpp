@@ -2,6 +2,7 @@
 
 #include <hdf/hdf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +15,15 @@ namespace {
 // No raster of a real file comes near this; a damaged header must not make us hold more.
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
-bool plausible(int32 width, int32 height) {
-    return width > 0 && height > 0 && int64_t(width) * int64_t(height) <= kMaxPixels;
+// Images that reach the raster interfaces are stored plain, run-length coded (at most 127
+// pixels from two bytes) or IMCOMP (4:1), so no record of the file holds fewer than 1/64
+// of an image's pixels. The library's run-length decoder trusts the size and reads past
+// a record that is too short for it.
+constexpr int64_t kMaxPixelsPerByte = 64;
+
+bool plausible(int32 width, int32 height, uint64_t largestRecord) {
+    const int64_t pixels = int64_t(width) * int64_t(height);
+    return width > 0 && height > 0 && pixels <= kMaxPixels && uint64_t(pixels) <= largestRecord * kMaxPixelsPerByte;
 }
 
 std::string ppm(int32 width, int32 height, const uint8_t* rgb) {
@@ -47,22 +55,36 @@ struct Interface {
     intn (*restart)();
     intn (*count)(const char* file);
     intn (*size)(const char* file, int32* width, int32* height, intn* flag);
-    bool (*read)(const char* file, int32 width, int32 height, intn flag, std::vector<uint8_t>& rgb);
+    bool (*read)(const char* file, int32 width, int32 height, intn flag, uint64_t largestRecord,
+                 std::vector<uint8_t>& rgb);
 };
 
-bool read_eight_bit(const char* file, int32 width, int32 height, intn hasPalette, std::vector<uint8_t>& rgb) {
-    std::vector<uint8_t> index(size_t(width) * size_t(height)), palette(768);
+// The library reads an uncompressed image record whole into the buffer it is given, however
+// long the record and whatever the image's size says: the buffers it fills are made at
+// least as long as the longest record of the file.
+std::vector<uint8_t> room_for(size_t bytes, uint64_t largestRecord) {
+    return std::vector<uint8_t>(std::max<uint64_t>(bytes, largestRecord));
+}
+
+bool read_eight_bit(const char* file, int32 width, int32 height, intn hasPalette, uint64_t largestRecord,
+                    std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> index = room_for(size_t(width) * size_t(height), largestRecord);
+    std::vector<uint8_t> palette = room_for(768, largestRecord);
     if (DFR8getimage(file, index.data(), width, height, palette.data()) == FAIL) return false;
     if (!hasPalette)  // a grey ramp stands in for the missing palette
         for (int c = 0; c < 256; ++c) palette[size_t(c) * 3] = palette[size_t(c) * 3 + 1] = palette[size_t(c) * 3 + 2] = uint8_t(c);
-    for (size_t p = 0; p < index.size(); ++p)
+    for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
         for (int ch = 0; ch < 3; ++ch) rgb[p * 3 + ch] = palette[size_t(index[p]) * 3 + ch];
     return true;
 }
 
-bool read_true_colour(const char* file, int32 width, int32 height, intn, std::vector<uint8_t>& rgb) {
+bool read_true_colour(const char* file, int32 width, int32 height, intn, uint64_t largestRecord,
+                      std::vector<uint8_t>& rgb) {
     DF24reqil(DFIL_PIXEL);  // whatever the file's interlace, the pixels come as RGB triples
-    return DF24getimage(file, rgb.data(), width, height) != FAIL;
+    std::vector<uint8_t> pixels = room_for(rgb.size(), largestRecord);
+    if (DF24getimage(file, pixels.data(), width, height) == FAIL) return false;
+    std::copy_n(pixels.begin(), rgb.size(), rgb.begin());
+    return true;
 }
 
 const Interface kInterfaces[] = {
@@ -70,7 +92,8 @@ const Interface kInterfaces[] = {
     {"a 24-bit", DF24restart, DF24nimages, DF24getdims, read_true_colour},
 };
 
-bool write_all(const Interface& kind, const std::string& hdf, Namer& names, std::string& why) {
+bool write_all(const Interface& kind, const std::string& hdf, uint64_t largestRecord, Namer& names,
+               std::string& why) {
     const char* file = hdf.c_str();
     kind.restart();
     const int n = kind.count(file);
@@ -78,12 +101,13 @@ bool write_all(const Interface& kind, const std::string& hdf, Namer& names, std:
         int32 width = 0, height = 0;
         intn flag = 0;
         if (kind.size(file, &width, &height, &flag) == FAIL) break;
-        if (!plausible(width, height)) {
-            why = hdf + ": " + kind.what + " raster image has no usable size";
+        if (!plausible(width, height, largestRecord)) {
+            why = hdf + ": the file is damaged or truncated (" + kind.what + " raster image of " +
+                  std::to_string(width) + " x " + std::to_string(height) + " pixels does not fit its records)";
             return false;
         }
         std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-        if (!kind.read(file, width, height, flag, rgb)) {
+        if (!kind.read(file, width, height, flag, largestRecord, rgb)) {
             why = hdf + ": " + kind.what + " raster image cannot be read";
             return false;
         }
@@ -98,10 +122,11 @@ bool write_all(const Interface& kind, const std::string& hdf, Namer& names, std:
 
 }  // namespace
 
-int write_rasters(const std::string& hdf, const std::string& pattern, size_t hash, std::string& why) {
+int write_rasters(const std::string& hdf, const std::string& pattern, size_t hash, uint64_t largestRecord,
+                  std::string& why) {
     Namer names(pattern, hash);
     for (const Interface& kind : kInterfaces)
-        if (!write_all(kind, hdf, names, why)) break;
+        if (!write_all(kind, hdf, largestRecord, names, why)) break;
     if (names.count() == 0 && why.empty()) why = hdf + " holds no raster image";
     return names.count();
 }

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmgraphc/scratch.h"
+#include "tmhdf/layout.h"
 #include "tmhdf/raster.h"
 
 namespace fs = std::filesystem;
@@ -79,6 +80,12 @@ int op2(int argc, char** argv) {
     const auto hash = pattern.rfind('#');
     if (hash == std::string::npos || pattern.find('/', hash) != std::string::npos)
         return failed("Tmhdf: the name pattern \"" + pattern + "\" has no \"#\" in its file name", 0);
+    // Neither hdf2jpeg nor the raster interfaces may see a file whose layout would make
+    // the library read past its buffers.
+    std::string damage;
+    uint64_t largestRecord = 0;
+    if (!layout_sound(hdf, damage, &largestRecord))
+        return failed(hdf + ": the file is damaged or truncated (" + damage + ")", 0);
     tmgraphc::Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder", 0);
     tram::ChildRun r = run({"hdf2jpeg", as_argument(hdf), scratch.file("img#.jpg")});
@@ -93,7 +100,7 @@ int op2(int argc, char** argv) {
         // No JPEG picture: the raster images (8-bit with a palette, 24-bit) through the
         // library's raster interfaces.
         std::string why;
-        const int written = write_rasters(hdf, pattern, hash, why);
+        const int written = write_rasters(hdf, pattern, hash, largestRecord, why);
         if (written == 0 && !r.succeeded()) return failed(r.failure("hdf2jpeg"), 0);
         if (!why.empty()) failed(why, written);
         return written;

@@ -103,7 +103,7 @@ TEST_F(Tmhdf, RasterImagesWithPaletteOrTrueColour) {
 TEST_F(Tmhdf, WhatCannotBeReadWritesNothing) {
     write_bytes(at("bad.hdf"), "not an HDF file");
     EXPECT_EQ(from_hdf(at("bad.hdf"), at("x#.jpg")), 0);
-    EXPECT_NE(std::string(tmhdf::last_error()).find("hdf2jpeg"), std::string::npos);
+    EXPECT_NE(std::string(tmhdf::last_error()).find("the file is damaged or truncated"), std::string::npos);
     ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0);
     EXPECT_EQ(from_hdf(at("a.hdf"), at("nohash.jpg")), 0);
     EXPECT_FALSE(fs::exists(at("nohash.jpg")));
@@ -112,6 +112,82 @@ TEST_F(Tmhdf, WhatCannotBeReadWritesNothing) {
     EXPECT_FALSE(fs::exists(at("bad-out.hdf")));
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().rfind(".tramorine-", 0), std::string::npos) << e.path();
+}
+
+// The data descriptors of an HDF file (tag, ref, offset, length, big-endian) begin after the
+// signature and the block's count and next-block offset.
+constexpr size_t kFirstDescriptor = 4 + 2 + 4;
+void put_be(std::string& bytes, size_t at, uint32_t value, int n) {
+    for (int i = 0; i < n; ++i) bytes[at + size_t(i)] = char(value >> (8 * (n - 1 - i)) & 0xFF);
+}
+size_t descriptor_of(const std::string& hdf, unsigned tag) {
+    const unsigned count = unsigned(uint8_t(hdf[4])) << 8 | uint8_t(hdf[5]);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = kFirstDescriptor + i * 12;
+        if ((unsigned(uint8_t(hdf[at])) << 8 | uint8_t(hdf[at + 1])) == tag) return at;
+    }
+    return std::string::npos;
+}
+
+// The library trusts the file's descriptors: a version record longer than its buffer
+// overran the stack when the file was opened. Such files, and descriptors that point past
+// the end or run in a circle, are refused before the library or hdf2jpeg sees them.
+TEST_F(Tmhdf, FilesWhoseDescriptorsLieAreRefusedUnread) {
+    ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0) << tmhdf::last_error();
+    const std::string whole = read_bytes(at("a.hdf"));
+    const size_t version = descriptor_of(whole, 30);
+    ASSERT_NE(version, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"long-version", whole}, {"past-end", whole}, {"circle", whole}, {"cut", whole.substr(0, kFirstDescriptor + 30)}};
+    put_be(cases[0].bytes, version + 8, 157, 4);
+    put_be(cases[1].bytes, version + 4, uint32_t(whole.size() - 10), 4);
+    put_be(cases[2].bytes, 6, 4, 4);  // the next block is this one
+    fs::create_directories(dir_ / "out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(at(std::string(c.name) + ".hdf"), c.bytes);
+        EXPECT_EQ(from_hdf(at(std::string(c.name) + ".hdf"), at("out/" + std::string(c.name) + "#.jpg")), 0);
+        EXPECT_NE(std::string(tmhdf::last_error()).find("the file is damaged or truncated"), std::string::npos)
+            << tmhdf::last_error();
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+// An 8-bit image record longer than the image (the library reads it whole into the image's
+// buffer), and a width that no record of the file could hold (its run-length decoder reads
+// past the record): the first is read within bounds, the second refused.
+TEST_F(Tmhdf, RasterRecordsThatDisagreeWithTheImageSize) {
+    LEGACY_REQUIRE("r8tohdf");
+    write_bytes(at("pal.raw"), std::string(768, '\x40'));
+    write_bytes(at("img.raw"), std::string(12 * 5, '\x07'));
+    auto rel = [this](const char* name) { return "./" + fs::relative(dir_ / name).string(); };
+    ASSERT_EQ(tool({"r8tohdf", "12", "5", rel("raw.hdf"), "-p", rel("pal.raw"), "-r", rel("img.raw")}).status, 0);
+    ASSERT_EQ(tool({"r8tohdf", "12", "5", rel("rle.hdf"), "-p", rel("pal.raw"), "-c", rel("img.raw")}).status, 0);
+    std::string longRecord = read_bytes(at("raw.hdf"));
+    for (unsigned tag : {202u, 302u}) {  // the raster image, under both of its tags
+        const size_t dd = descriptor_of(longRecord, tag);
+        ASSERT_NE(dd, std::string::npos);
+        put_be(longRecord, dd + 8, 128, 4);
+    }
+    write_bytes(at("long.hdf"), longRecord);
+    std::string wide = read_bytes(at("rle.hdf"));
+    const size_t dims = descriptor_of(wide, 300);  // width and height, 4 bytes each
+    ASSERT_NE(dims, std::string::npos);
+    const size_t record = (unsigned(uint8_t(wide[dims + 4])) << 24 | unsigned(uint8_t(wide[dims + 5])) << 16 |
+                           unsigned(uint8_t(wide[dims + 6])) << 8 | uint8_t(wide[dims + 7]));
+    put_be(wide, record, 0x007F000C, 4);
+    write_bytes(at("wide.hdf"), wide);
+
+    fs::create_directories(dir_ / "out");
+    EXPECT_EQ(from_hdf(at("long.hdf"), at("out/l#.jpg")), 1) << tmhdf::last_error();
+    EXPECT_EQ(identify(at("out/l1.jpg")), "PPM 12x5");
+    EXPECT_EQ(rgb_of(at("out/l1.jpg")), std::string(12 * 5 * 3, '\x40'));
+    EXPECT_EQ(from_hdf(at("wide.hdf"), at("out/w#.jpg")), 0);
+    EXPECT_NE(std::string(tmhdf::last_error()).find("8323084 x 5 pixels"), std::string::npos) << tmhdf::last_error();
+    EXPECT_FALSE(fs::exists(at("out/w1.jpg")));
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST_F(LegacyBatch, HdfThereAndBack) {
     write_bytes(at("broken.hdf"), "no HDF here");
     FileOutcome broken = convert(at("broken.hdf"), kBmpRow);
     EXPECT_EQ(broken.status, FileStatus::NotWritten);
-    EXPECT_NE(broken.reason.find("hdf2jpeg"), std::string::npos) << broken.reason;
+    EXPECT_NE(broken.reason.find("the file is damaged or truncated"), std::string::npos) << broken.reason;
 }
 
 TEST_F(LegacyBatch, EveryPageOfAPdfBecomesItsOwnHdf) {
