@@ -156,6 +156,7 @@ private:
     bool startWorkFolder(int i);
     void recycle(std::optional<WorkFolder>& work);
     Step handOut(BatchFile& file);
+    Step handOutAlone(BatchFile& file);
     Step runHere(BatchFile& file, const RouteRow& row);
     void service(int timeoutMs);
     void complete(int id, RouteOutcome outcome);
@@ -208,6 +209,7 @@ private:
     std::string workerProgram_;  // empty: convert here
     int jobs_ = 1;
     std::unique_ptr<engine::Pool> pool_;
+    bool alone_ = false;           // pool_ is the one worker of a file that runs alone
     std::map<int, Slot> slots_;    // by id, which follows the selection order
     int nextSlot_ = 0;
     int latestJob_ = -1;           // the file most recently handed out
@@ -551,10 +553,25 @@ Step Batch::dispatch(BatchFile& file) {
         }
     }
     named_.insert(file.target);
-    if (!workerProgram_.empty() && !runs_alone(state_, file)) return handOut(file);
+    if (!workerProgram_.empty()) return runs_alone(state_, file) ? handOutAlone(file) : handOut(file);
     // Alone: after every file before it, here in this process.
     drain();
     return runHere(file, *row);
+}
+
+// A route that runs alone (it lists the target folder, takes the whole selection or keeps
+// process-wide state) still runs in a worker, so that a codec that crashes there costs this
+// file and not the batch: after every file before it, in a worker of its own that gets the
+// batch's state as it is now, all the cores and all the memory, with nothing else running.
+Step Batch::handOutAlone(BatchFile& file) {
+    drain();
+    pool_.reset();
+    alone_ = true;
+    const Step step = handOut(file);
+    drain();
+    pool_.reset();
+    alone_ = false;
+    return step;
 }
 
 Step Batch::runHere(BatchFile& file, const RouteRow& row) {
@@ -585,7 +602,7 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
 // its memory so that the workers together stay within the budget.
 engine::Pool* Batch::pool() {
     if (!pool_) {
-        const int workers = std::max(1, std::min(jobs_, state_.selection.count()));
+        const int workers = alone_ ? 1 : std::max(1, std::min(jobs_, state_.selection.count()));
         engine::PoolConfig config;
         config.program = workerProgram_;
         config.workers = workers;
@@ -693,6 +710,9 @@ void Batch::service(int timeoutMs) {
         case Kind::Done:
             // The user declined to go on: no more files are handed out.
             if (e.done.selectionCount == 0) state_.selection.paths.clear();
+            // A route that runs alone may take the files after its own (a fax's pages).
+            else if (alone_ && e.done.selectionCount > 0 && e.done.selectionCount < state_.selection.count())
+                state_.selection.paths.resize(static_cast<size_t>(e.done.selectionCount));
             if (!e.done.settings.empty()) settings_from_snapshot(e.done.settings, settings_);
             if (e.done.overridesSet) state_.overrides = e.done.overrides;
             complete(e.job, std::move(e.done.outcome));
@@ -722,8 +742,7 @@ void Batch::died(int id, const std::string& why) {
     const std::string& target = it->second.outcome.target;
     if (!(TargetStamp::of(target) == it->second.before)) paths::remove_file(target);
     const std::string folder = paths::folder_of(target);
-    remove_dead_leftovers(folder, ".tramorine-", 6, true, false);
-    remove_dead_leftovers(folder, ".tramorine-", 6, false, true);
+    remove_dead_targets(folder);
     complete(id, RouteOutcome::failed(why));
 }
 

@@ -5,12 +5,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "companions/common/parent_death.h"
 #include "installer/copy_list.h"
 #include "installer/lz_file.h"
 #include "installer/page_archive.h"
@@ -183,6 +186,9 @@ bool szdd_compress(const std::string& data, const std::string& target, std::stri
     QProcess mscompress;
     mscompress.setProcessChannelMode(QProcess::MergedChannels);
     mscompress.setStandardOutputFile(work.path() + "/mscompress.log");
+    mscompress.setChildProcessModifier([parent = ::getpid()] {
+        if (!die_with_parent(parent)) ::_exit(127);
+    });
     mscompress.start(QStringLiteral("mscompress"), {QString::fromStdString(plain)});
     if (!mscompress.waitForStarted(10000)) { *error = "mscompress cannot be started (Debian package mscompress)"; return false; }
     if (!mscompress.waitForFinished(kCompressSeconds * 1000)) {

@@ -7,7 +7,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include <utility>
+
+#include "companions/common/parent_death.h"
 
 namespace tram::desktop {
 namespace {
@@ -36,6 +40,9 @@ bool has_application(const QUrl& url) {
     if (xdgMime.isEmpty()) return true;  // nothing to ask: let the desktop try
     const QString type = QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name();
     QProcess query;
+    query.setChildProcessModifier([parent = ::getpid()] {
+        if (!die_with_parent(parent)) ::_exit(127);
+    });
     query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
     if (!query.waitForFinished(5000)) {
         query.kill();

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "companions/common/parent_death.h"
+
 namespace tram::preview {
 
 namespace {
@@ -99,7 +101,11 @@ void PreviewModel::start(const QString& key) {
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setStandardOutputFile(QProcess::nullDevice());
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its own process group, and it dies with the window even when the window is killed.
+    process_->setChildProcessModifier([parent = ::getpid()] {
+        ::setpgid(0, 0);
+        if (!die_with_parent(parent)) ::_exit(127);
+    });
     connect(process_, &QProcess::finished, this, [this, key](int code, QProcess::ExitStatus status) {
         if (key == key_) finished(code == 0 && status == QProcess::NormalExit, false);
     });

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/checked_write.h"
+#include "common/parent_death.h"
 
 extern char** environ;
 
@@ -55,6 +56,82 @@ struct ChildRun {
     }
 };
 
+namespace detail {
+
+// argv[0] as run_child finds it: a name with a slash as it is, else the first executable
+// of that name in PATH.
+inline std::string program_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Starts args[0] with input on 0, out on 1 and err on 2, in a process group of its own
+// and killed when this process dies (fork, not posix_spawn, for the parent-death
+// signal). 0, or the errno why it could not be started.
+inline int start_child(const std::vector<char*>& args, const char* input, int out, int err, pid_t* pid) {
+    const std::string program = program_path(args[0]);
+    if (program.empty()) return ENOENT;
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(status[0]);
+        ::close(status[1]);
+        return error;
+    }
+    if (child == 0) {
+        // Only calls that are safe after a fork of a threaded process.
+        auto fail = [&] {
+            const int error = errno;
+            (void)!::write(status[1], &error, sizeof error);
+            ::_exit(127);
+        };
+        auto place = [&](int fd, int target) {
+            if (fd == target ? ::fcntl(fd, F_SETFD, 0) != 0 : ::dup2(fd, target) < 0) fail();
+        };
+        ::setpgid(0, 0);
+        if (!die_with_parent(parent)) ::_exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Above the standard descriptors first, so that placing one never overwrites another.
+        out = ::fcntl(out, F_DUPFD_CLOEXEC, 3);
+        err = ::fcntl(err, F_DUPFD_CLOEXEC, 3);
+        const int in = ::open(input, O_RDONLY | O_CLOEXEC);
+        if (out < 0 || err < 0 || in < 0) fail();
+        place(out, 1);
+        place(err, 2);
+        place(in, 0);
+        ::execve(program.c_str(), args.data(), environ);
+        fail();
+    }
+    ::close(status[1]);
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(status[0], &error, sizeof error)) < 0 && errno == EINTR) {}
+    ::close(status[0]);
+    if (n > 0) {
+        ::waitpid(child, nullptr, 0);
+        return error != 0 ? error : ENOEXEC;
+    }
+    *pid = child;
+    return 0;
+}
+
+}  // namespace detail
+
 // argv[0] is looked up in PATH. inputPath "" reads /dev/null; with outputPath "" the
 // standard output is kept with the standard error (programs that report on it). Otherwise
 // the child writes into a pipe that is copied into outputPath here with checked writes:
@@ -88,22 +165,10 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
             return run;
         }
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(),
-                                     O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outputPath.empty() ? errPipe[1] : outPipe[1] >= 0 ? outPipe[1] : outFile,
-                                     1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    // Its own process group, so a time-out kills whatever it started as well.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int childOut = outputPath.empty() ? errPipe[1] : outPipe[1] >= 0 ? outPipe[1] : outFile;
+    pid_t pid = -1;
+    const int rc = detail::start_child(args, inputPath.empty() ? "/dev/null" : inputPath.c_str(), childOut,
+                                       errPipe[1], &pid);
     ::close(errPipe[1]);
     if (outPipe[1] >= 0) ::close(outPipe[1]);
     auto close_all = [&] {

@@ -70,8 +70,13 @@ inline void remove_dead_leftovers(const std::string& folder, const std::string& 
 }
 
 // The hidden temporary targets (".tramorine-XXXXXX.ext", and the private folders
-// ".tramorine-XXXXXX") of dead writers in folder, once per folder and process: the first
-// time a batch writes there again.
+// ".tramorine-XXXXXX") of dead writers in folder.
+inline void remove_dead_targets(const std::string& folder) {
+    remove_dead_leftovers(folder, ".tramorine-", 6, true, false);
+    remove_dead_leftovers(folder, ".tramorine-", 6, false, true);
+}
+
+// The same once per folder and process: the first time a batch writes there again.
 inline void remove_dead_targets_once(const std::string& folder) {
     static std::mutex mutex;
     static std::set<std::string> swept;
@@ -79,8 +84,7 @@ inline void remove_dead_targets_once(const std::string& folder) {
         std::lock_guard<std::mutex> lock(mutex);
         if (!swept.insert(folder).second) return;
     }
-    remove_dead_leftovers(folder, ".tramorine-", 6, true, false);
-    remove_dead_leftovers(folder, ".tramorine-", 6, false, true);
+    remove_dead_targets(folder);
 }
 
 }  // namespace tram

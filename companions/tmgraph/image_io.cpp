@@ -79,6 +79,30 @@ bool library_denies(const std::string& magick, PolicyRights rights) {
 // Coders that report failure after writing a complete file.
 bool reports_false_failure(const std::string& magick) { return magick == "YUV"; }
 
+// The GIF writer reduces each picture to a palette itself without looking whether that
+// worked: when the pixel caches have no room left (the memory, map and disk limits, a few
+// large pictures in one GIF), it goes on with a picture that has no colour indexes and
+// crashes. The same reduction is made here first, and its failure is a message.
+bool palette_for_gif(const std::string& path, ::Image* images) {
+    for (::Image* p = images; p != nullptr; p = p->next) {
+        if (p->colorspace != sRGBColorspace && p->colorspace != RGBColorspace && p->colorspace != GRAYColorspace)
+            TransformImageColorspace(p, sRGBColorspace);
+        if (p->storage_class == PseudoClass && p->colors > 0 && p->colors <= 256) continue;
+        bool reduced = SetImageType(p, p->matte ? PaletteBilevelMatteType : PaletteType) != MagickFalse &&
+                       p->storage_class == PseudoClass && p->colors > 0 && p->colors <= 256;
+        // What the writer reads: pixels and their colour indexes.
+        reduced = reduced && GetVirtualPixels(p, 0, 0, 1, 1, &p->exception) != nullptr &&
+                  GetVirtualIndexQueue(p) != nullptr;
+        if (!reduced) {
+            // The reason alone: its description names the library's source line.
+            set_error(path, std::string("not enough memory for its pictures (") +
+                                (p->exception.reason ? p->exception.reason : "its colours could not be reduced") + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool can_adjoin(const std::string& magick, OwnCodec own) {
     if (own == OwnCodec::Digifax) return true;
     if (own != OwnCodec::None) return false;
@@ -266,6 +290,7 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
         InheritException(exception, &images->exception);
         return ok && exception->severity < ErrorException;
     }
+    if ((magick == "GIF" || magick == "GIF87") && !palette_for_gif(path, images)) return false;
     std::string qualified = magick + ":" + path;
     copy_text(ii->filename, sizeof ii->filename, qualified);
     copy_text(images->filename, sizeof images->filename, qualified);

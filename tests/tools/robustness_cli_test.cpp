@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "companions/common/leftovers.h"
 #include "tests/support/readers.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -57,6 +58,24 @@ protected:
         args.insert(args.begin(), env.begin(), env.end());
         args.insert(args.begin(), "env");
         return run_program(args, 90);
+    }
+    // A batch left running, its output thrown away, to be killed; stepSeconds, when given,
+    // its TRAMORINE_STEP_SECONDS.
+    static pid_t start_batch(std::vector<std::string> args, const std::string& stepSeconds = "") {
+        args.insert(args.begin(), kBatch);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (!stepSeconds.empty()) ::setenv("TRAMORINE_STEP_SECONDS", stepSeconds.c_str(), 1);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
     }
     static std::vector<std::string> temporaries(const fs::path& folder) {
         std::vector<std::string> names;
@@ -137,6 +156,63 @@ TEST_F(Robustness, LoopingPostScriptEndsWithinTheLimitAndTheBatchGoesOn) {
     EXPECT_NE(run_program({"pgrep", "-f", in("loop.ps")}).status, 0) << "a Ghostscript is still running";
 }
 
+// The pid of the Ghostscript child rasterising path, once one runs; 0 when none does.
+pid_t ghostscript_of(const std::string& path) {
+    const ProgramRun r = run_program({"pgrep", "-f", "^gs .*" + path});
+    return r.status == 0 ? static_cast<pid_t>(std::atol(r.out.c_str())) : 0;
+}
+
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    return close == std::string::npos ? 0 : static_cast<pid_t>(std::atol(text.c_str() + close + 4));
+}
+
+// kill -9 of the batch, or of the worker converting the file: the Ghostscript child that
+// rasterises a PostScript file looping for ever dies with it, and the next batch into the
+// folder leaves nothing of the killed one.
+TEST_F(Robustness, KilledBatchOrWorkerTakesItsGhostscriptAlong) {
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    for (const std::string killed : {"batch", "worker"}) {
+        SCOPED_TRACE(killed);
+        const std::string ps = in("loop-" + killed + ".ps");
+        std::ofstream(ps) << "%!PS\n{ } loop\n";
+        const pid_t pid = start_batch({"--to", "PNG", "--out", out.string(), ps}, "120");
+        ASSERT_GT(pid, 0);
+        pid_t gs = 0;
+        for (int i = 0; i < 400 && gs == 0; ++i) {
+            gs = ghostscript_of(ps);
+            if (gs == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        if (gs == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            FAIL() << "Ghostscript never started";
+        }
+        const pid_t worker = parent_of(gs);
+        ASSERT_NE(worker, pid) << "the file was converted in the batch's own process";
+        ::kill(killed == "batch" ? pid : worker, SIGKILL);
+        if (killed == "worker") {
+            int status = 0;
+            ::waitpid(pid, &status, 0);  // the batch reports the file and ends
+            EXPECT_TRUE(WIFEXITED(status));
+        }
+        for (int i = 0; i < 200 && ghostscript_of(ps) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ghostscript_of(ps), 0) << "a Ghostscript outlived its " << killed;
+        if (killed == "batch") ::waitpid(pid, nullptr, 0);
+    }
+    make({"-size", "8x8", "xc:red", in("small.jpg")});
+    const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("small.jpg")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(temporaries(out).empty());
+    EXPECT_EQ(tram::test::identify((out / "small.png").string(), "%w %h"), "8 8");
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_FALSE(tram::is_leftover_name(e.path().filename().string(), "tramorine-", 6, false)) << e.path();
+}
+
 // Names the imaging library would read as a frame number, a frame list, a coder or an
 // option are files like any other, in a target folder whose own name has a "%d".
 TEST_F(Robustness, NamesMeanExactlyTheirFiles) {
@@ -209,16 +285,8 @@ TEST_F(Robustness, KilledBatchLeavesNothingAfterTheNextOne) {
     make({"-size", "8x8", "xc:red", in("small.jpg")});
     const fs::path out = root / "out";
     fs::create_directories(out);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(kBatch.c_str(), kBatch.c_str(), "--to", "TIF", "--out", out.c_str(), in("big.png").c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    const pid_t pid = start_batch({"--to", "TIF", "--out", out.string(), in("big.png")});
+    ASSERT_GT(pid, 0);
     bool caught = false;
     for (int i = 0; i < 3000 && !caught; ++i) {
         caught = !temporaries(out).empty();

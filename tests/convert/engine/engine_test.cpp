@@ -89,6 +89,30 @@ TEST_F(Engine, ACrashInAWorkerIsOneFileNotWrittenAndTheBatchGoesOn) {
     EXPECT_TRUE(work_folders().empty());
 }
 
+// Routes that run alone (here the single target, which takes the whole selection) run in
+// a worker too: a crash there fails that file, the batch reports it and ends as usual.
+TEST_F(Engine, ACrashInASingleTargetIsOneFileNotWrittenAndLeavesNothing) {
+    for (const char* name : {"crash", "a", "b"}) picture(name);
+    const auto items = target_list_items(TargetKind::Image);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].rfind("GIF", 0) == 0) host.list.index = static_cast<int>(i);
+    host.list.itemText = items.at(static_cast<size_t>(host.list.index));
+    state.singleTarget = true;
+    EngineConfig config;
+    config.jobs = 4;
+    config.workerProgram = TM_TEST_WORKER;
+    BatchResult r = convert_batch(state, settings, host, "all", out, test::engine_test_routes(), config);
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
+    EXPECT_NE(r.files[0].reason.find("stopped unexpectedly"), std::string::npos) << r.files[0].reason;
+    ASSERT_EQ(host.summaries.size(), 1u);
+    EXPECT_EQ(r.result, 1);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in the target folder: " << left.front();
+    EXPECT_TRUE(work_folders().empty());
+}
+
 TEST_F(Engine, EscapeStopsHandingOutFilesAndLeavesNoPartialTarget) {
     for (int i = 0; i < 12; ++i) picture("slow" + std::to_string(i));
     const std::vector<std::string> selected = state.selection.paths;

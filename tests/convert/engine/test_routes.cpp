@@ -19,7 +19,11 @@ const RouteTable& engine_test_routes() {
         t.set(1, 1, "the imaging library", [real](BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
             const std::string base = paths::base_name(f.displaySource);
             if (base.rfind("crash", 0) == 0) {
+                // Half a picture in the target and in a hidden temporary one, as a writer
+                // that crashes leaves them.
                 std::ofstream(f.target) << "half a picture";
+                TempTarget temp(f.target, paths::split(f.target).extension);
+                temp.write("half a picture");
                 std::abort();
             }
             if (base.rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
