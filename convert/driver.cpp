@@ -293,9 +293,7 @@ bool Batch::startWorkFolder(int i) {
 // something in it could not be removed.
 void Batch::recycle(std::optional<WorkFolder>& work) {
     if (!work) return;
-    work->clear();
-    std::error_code ec;
-    if (std::filesystem::is_empty(work->path(), ec) && !ec) spare_.push_back(std::move(*work));
+    if (work->clear()) spare_.push_back(std::move(*work));
     work.reset();
 }
 

@@ -70,13 +70,16 @@ WorkFolder::~WorkFolder() {
     if (lock_ >= 0) ::close(lock_);
 }
 
-void WorkFolder::clear() const {
-    if (path_.empty()) return;
+bool WorkFolder::clear() const {
+    if (path_.empty()) return false;
     std::error_code ec;
+    bool all = true;
     for (fs::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code ignored;
-        fs::remove_all(it->path(), ignored);
+        std::error_code failed;
+        fs::remove_all(it->path(), failed);
+        all = all && !failed;
     }
+    return all && !ec;
 }
 
 }  // namespace tram

@@ -35,8 +35,9 @@ public:
 
     // The folder, ending with "/".
     const std::string& path() const { return path_; }
-    // Removes everything inside the folder; the folder stays.
-    void clear() const;
+    // Removes everything inside the folder; the folder stays. false when something could
+    // not be removed.
+    bool clear() const;
 
 private:
     WorkFolder(std::string path, int lock) : path_(std::move(path)), lock_(lock) {}
