@@ -67,6 +67,7 @@ TEST_F(BatchReport, WrittenSkippedAndFailedFilesInSelectionOrder) {
     EXPECT_NE(jq(".sources[3].reason", report).find("damaged.png"), std::string::npos);
     EXPECT_EQ(jq("[.sources[].seconds | type == \"number\" and . >= 0] | all", report), "true");
     EXPECT_EQ(jq(".sources[0].seconds > 0", report), "true");  // a conversion takes time
+    EXPECT_EQ(jq(".totals.elapsed >= .sources[0].seconds", report), "true");
     EXPECT_EQ(jq(".totals | [.sources, .written, .writtenWithWarnings, .skipped, .notWritten] | join(\",\")", report),
               "4,1,0,1,2");
     EXPECT_EQ(jq(".exitStatus", report), "1");

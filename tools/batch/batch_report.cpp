@@ -94,6 +94,7 @@ std::string BatchReport::json(int exitStatus) const {
     totals["skipped"] = skipped;
     totals["notWritten"] = notWritten;
     totals["seconds"] = seconds;
+    totals["elapsed"] = elapsed_;
     QJsonObject doc;
     doc["targetFormat"] = q(targetFormat_);
     doc["targetFolder"] = q(targetFolder_);

@@ -24,6 +24,9 @@ public:
     void done(const FileOutcome& outcome);
     // A file that was not converted: its type has no such target, or the batch stopped.
     void notConverted(const std::string& source, const std::string& reason);
+    // The wall time of the conversions, from the start of the first batch to the end of the
+    // last (files converted at once: less than the files' seconds together).
+    void setElapsed(double seconds) { elapsed_ = seconds; }
 
     // The document; sources never decided count as not written.
     std::string json(int exitStatus) const;
@@ -40,6 +43,7 @@ private:
     std::vector<Entry> entries_;
     std::map<std::string, std::size_t> index_;
     std::string targetFolder_, targetFormat_;
+    double elapsed_ = 0;
 };
 
 // Writes text to path whole, through a temporary file renamed over it ("-": standard

@@ -245,7 +245,8 @@ Other:
                       format and folder; for every source, in selection order, the
                       targets actually written, its status (written,
                       written-with-warnings, skipped, not-written), the reason and the
-                      seconds it took; the totals and the exit status
+                      seconds it took; the totals (with "elapsed", the wall time of
+                      the conversions) and the exit status
   --quiet             print only failures and the summary
   -h, --help          this text
 

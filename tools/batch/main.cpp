@@ -1,6 +1,7 @@
 // tramorine-batch: the headless front end over the batch driver and the Settings.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -179,6 +180,7 @@ int main(int argc, char** argv) {
     BatchReport report(sources.paths, folder);
     Tally tally;
     bool stopped = false;
+    const auto batchesStart = std::chrono::steady_clock::now();
     for (const auto& plan : plans) {
         const int total = static_cast<int>(plan.group.paths.size());
         if (!plan.choice.error.empty() || stopped) {
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
             if (!state.singleTarget && decided < total) tally.notReached += total - decided;
         }
     }
+    report.setElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - batchesStart).count());
     host.printSummary();
 
     const int total = static_cast<int>(sources.paths.size());
