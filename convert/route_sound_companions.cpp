@@ -18,7 +18,8 @@ public:
         return error_.keep([&] { return tmsound::op1(args.count(), args.argv()); }, tmsound::last_error);
     }
     int modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
-        return error_.keep([&] { return tmsound::op2(installFolder.c_str(), mod.c_str(), midi.c_str()); });
+        return error_.keep([&] { return tmsound::op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
+                           tmsound::last_error);
     }
     int j6sToUl(const std::string& j6s, const std::string& ul) override {
         return error_.keep([&] { return tmsound::op4(j6s.c_str(), ul.c_str()); });

@@ -15,6 +15,7 @@
 
 #include "common/temp_target.h"
 #include "tmsound/instrument_map.h"
+#include "tmsound/last_message.h"
 #include "tmsound/smf_writer.h"
 #include "tmsound/tmsound.h"
 
@@ -183,17 +184,28 @@ bool load_take_tracker(xmp_context ctx, const char* modPath) {
 }  // namespace
 
 int op2(const char* installFolder, const char* modPath, const char* midiPath) {
-    if (!modPath || !midiPath) return 1;
+    last_message().clear();
+    auto failed = [](std::string why) {
+        last_message() = std::move(why);
+        return 1;
+    };
+    if (!modPath || !midiPath) return failed("Tmsound: the call needs a module and a MIDI path");
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
-    if (!ctx) return 1;
-    if (xmp_load_module(ctx.get(), modPath) != 0 && !load_take_tracker(ctx.get(), modPath)) return 1;
+    if (!ctx) return failed("out of memory");
+    const int loaded = xmp_load_module(ctx.get(), modPath);
+    if (loaded != 0 && !load_take_tracker(ctx.get(), modPath)) {
+        if (loaded == -XMP_ERROR_FORMAT) return failed("it is no tracker module that Tramorine can read");
+        if (loaded == -XMP_ERROR_SYSTEM) return failed(std::string("cannot read ") + modPath);
+        return failed("the module is damaged or truncated (it cannot be loaded)");
+    }
     xmp_module_info info{};
     xmp_get_module_info(ctx.get(), &info);
-    if (!info.mod || info.mod->chn <= 0) return 1;
+    if (!info.mod || info.mod->chn <= 0) return failed("the module has no channels");
     InstrumentMap map = InstrumentMap::load(installFolder ? installFolder : "");
     std::string midi = SongWalker(*info.mod, map).run();
 
-    return tram::write_whole_file(midiPath, midi) ? 0 : 1;
+    std::string why;
+    return tram::write_whole_file(midiPath, midi, &why) ? 0 : failed(why);
 }
 
 }  // namespace tmsound

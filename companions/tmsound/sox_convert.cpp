@@ -13,16 +13,18 @@
 #include "common/memory_file.h"
 #include "common/temp_target.h"
 #include "tmmpeg/audio_decode.h"
+#include "tmsound/last_message.h"
 #include "tmsound/sound_formats.h"
 #include "tmsound/tmsound.h"
 
 namespace tmsound {
-namespace {
 
 std::string& last_message() {
     static std::string message;
     return message;
 }
+
+namespace {
 
 void keep_message(unsigned level, const char*, const char* fmt, va_list ap) {
     if (level > 1) return;  // failures only; SoX's warnings about conversions are expected

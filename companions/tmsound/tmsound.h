@@ -15,7 +15,7 @@ int op4(const char* j6sPath, const char* ulPath);
 
 // What op1 does with the two paths of its vector. 0 = written.
 int convert_sound(const char* source, const char* target);
-// Why the last operation failed ("" after a success), for the batch's diagnostics.
+// Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
 
 }  // namespace tmsound

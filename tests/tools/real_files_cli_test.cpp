@@ -270,6 +270,17 @@ TEST_F(RealFiles, TrackerVariantsToMidi) {
         EXPECT_NE(csv.out.find(" 6, Note_on_c, " + std::to_string(c.lastChannel) + ", 60"), std::string::npos)
             << c.name << csv.out;
     }
+    // A layout no loader knows, and a module cut inside its patterns: said so, nothing written.
+    write(root / "other.mod", std::string(3000, 'x'));
+    write(root / "cut.mod", tagged("M.K.", 4).substr(0, 1200));
+    using Refusal = std::pair<const char*, const char*>;
+    for (const auto& [name, says] : {Refusal{"other", "it is no tracker module that Tramorine can read"},
+                                     Refusal{"cut", "the module is damaged or truncated"}}) {
+        ProgramRun r = batch("MIDI", {in(std::string(name) + ".mod")});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string(name) + ".mid: not written: " + says), std::string::npos) << r.out << r.err;
+        EXPECT_FALSE(fs::exists(out(std::string(name) + ".mid")));
+    }
 }
 
 // Kodak camera files as LibRaw reads them: a TIFF whose Make and Model name the camera;
