@@ -77,33 +77,42 @@ bool byte_run(const Reader& r, size_t at, size_t end, Canvas& c) {
     return true;
 }
 
+// The packets of one line of a delta chunk: each skips some pixels, then copies count
+// units or repeats one unit -count times; a unit is one pixel in FLI deltas and a pair of
+// pixels in FLC deltas.
+bool delta_packets(const Reader& r, size_t& at, size_t end, unsigned packets, uint8_t* row, int width,
+                   int unit) {
+    int x = 0;
+    while (packets-- > 0) {
+        if (at + 2 > end) return false;
+        x += int(r.u8(at++));
+        int count = int8_t(r.u8(at++));
+        const bool literal = count > 0;
+        uint8_t repeated[2] = {};
+        if (!literal) {
+            if (at + size_t(unit) > end) return false;
+            for (int k = 0; k < unit; ++k) repeated[k] = uint8_t(r.u8(at + size_t(k)));
+            at += size_t(unit);
+            count = -count;
+        }
+        for (; count > 0; --count, x += unit) {
+            if ((literal && at + size_t(unit) > end) || x >= width) return false;
+            for (int k = 0; k < unit && x + k < width; ++k)
+                row[x + k] = literal ? uint8_t(r.u8(at + size_t(k))) : repeated[k];
+            if (literal) at += size_t(unit);
+        }
+    }
+    return true;
+}
+
 bool delta_fli(const Reader& r, size_t at, size_t end, Canvas& c) {
     int y = int(r.u16(at));
     unsigned lines = r.u16(at + 2);
     at += 4;
     for (; lines > 0; --lines, ++y) {
         if (y >= c.height || at >= end) return false;
-        unsigned packets = r.u8(at++);
-        int x = 0;
-        uint8_t* row = c.row(y);
-        while (packets-- > 0) {
-            if (at + 2 > end) return false;
-            x += int(r.u8(at++));
-            int count = int8_t(r.u8(at++));
-            if (count > 0) {
-                for (; count > 0; --count, ++x) {
-                    if (at >= end || x >= c.width) return false;
-                    row[x] = uint8_t(r.u8(at++));
-                }
-            } else {
-                if (at >= end) return false;
-                const uint8_t v = uint8_t(r.u8(at++));
-                for (count = -count; count > 0; --count, ++x) {
-                    if (x >= c.width) return false;
-                    row[x] = v;
-                }
-            }
-        }
+        const unsigned packets = r.u8(at++);
+        if (!delta_packets(r, at, end, packets, c.row(y), c.width, 1)) return false;
     }
     return true;
 }
@@ -124,31 +133,7 @@ bool delta_flc(const Reader& r, size_t at, size_t end, Canvas& c) {
             c.row(y)[c.width - 1] = uint8_t(word & 0xFF);
             continue;
         }
-        unsigned packets = word;
-        int x = 0;
-        uint8_t* row = c.row(y);
-        while (packets-- > 0) {
-            if (at + 2 > end) return false;
-            x += int(r.u8(at++));
-            int count = int8_t(r.u8(at++));
-            if (count > 0) {
-                for (; count > 0; --count, x += 2) {
-                    if (at + 2 > end || x >= c.width) return false;
-                    row[x] = uint8_t(r.u8(at));
-                    if (x + 1 < c.width) row[x + 1] = uint8_t(r.u8(at + 1));
-                    at += 2;
-                }
-            } else {
-                if (at + 2 > end) return false;
-                const uint8_t a = uint8_t(r.u8(at)), b = uint8_t(r.u8(at + 1));
-                at += 2;
-                for (count = -count; count > 0; --count, x += 2) {
-                    if (x >= c.width) return false;
-                    row[x] = a;
-                    if (x + 1 < c.width) row[x + 1] = b;
-                }
-            }
-        }
+        if (!delta_packets(r, at, end, word, c.row(y), c.width, 2)) return false;
         ++y;
         --lines;
     }
