@@ -1,6 +1,9 @@
 #include "convert/engine/job.h"
 
 #include <bit>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "convert/engine/wire.h"
 #include "settings/settings_store.h"
@@ -9,113 +12,134 @@ namespace tram::engine {
 
 namespace {
 
-void put_file(wire::Writer& w, const BatchFile& f) {
-    w.i32(f.index).str(f.currentSource).str(f.displaySource).str(f.target).i32(f.sourceRoute);
-    w.i32(f.sourceCode).i32(f.targetRoute).i32(f.textCode).str(f.targetFolder).str(f.singleTargetName);
+// Each message's fields are listed once, in wire order, for both directions: Out writes
+// them to a frame, In reads them back into the same fields.
+struct Out {
+    wire::Writer& w;
+    Out& operator()(const std::string& v) { w.str(v); return *this; }
+    Out& operator()(bool v) { w.u8(v); return *this; }
+    Out& operator()(float v) { w.i32(std::bit_cast<int32_t>(v)); return *this; }
+    template <typename T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    Out& operator()(T v) {
+        w.i32(static_cast<int32_t>(v));
+        return *this;
+    }
+    Out& operator()(const std::vector<std::string>& v) {
+        w.i32(static_cast<int32_t>(v.size()));
+        for (const auto& s : v) w.str(s);
+        return *this;
+    }
+};
+
+struct In {
+    wire::Reader& r;
+    In& operator()(std::string& v) { v = r.str(); return *this; }
+    In& operator()(bool& v) { v = r.u8() != 0; return *this; }
+    In& operator()(float& v) { v = std::bit_cast<float>(r.i32()); return *this; }
+    template <typename T>
+        requires std::is_integral_v<T> || std::is_enum_v<T>
+    In& operator()(T& v) {
+        v = static_cast<T>(r.i32());
+        return *this;
+    }
+    In& operator()(std::vector<std::string>& v) {
+        const int count = r.i32();
+        v.clear();
+        for (int i = 0; i < count && !r.failed(); ++i) v.push_back(r.str());
+        return *this;
+    }
+};
+
+template <typename Io, typename File>
+void file_fields(Io& io, File& f) {
+    io(f.index)(f.currentSource)(f.displaySource)(f.target)(f.sourceRoute)(f.sourceCode)(f.targetRoute);
+    io(f.textCode)(f.targetFolder)(f.singleTargetName);
 }
 
-void get_file(wire::Reader& r, BatchFile& f) {
-    f.index = r.i32();
-    f.currentSource = r.str();
-    f.displaySource = r.str();
-    f.target = r.str();
-    f.sourceRoute = r.i32();
-    f.sourceCode = r.i32();
-    f.targetRoute = r.i32();
-    f.textCode = r.i32();
-    f.targetFolder = r.str();
-    f.singleTargetName = r.str();
+template <typename Io, typename Overrides>
+void override_fields(Io& io, Overrides& o) {
+    io(o.ppmColours)(o.ppmSize)(o.pbmTwoColours);
+}
+
+// The batch after its Settings snapshot.
+template <typename Io, typename Batch>
+void batch_fields(Io& io, Batch& b) {
+    auto& s = b.state;
+    io(s.targetList.kind)(s.targetList.index)(s.targetList.itemText);
+    io(s.singleTarget)(s.extractAll)(s.targetCode)(s.sourceCode)(s.epsVariant)(s.multiFrameCount);
+    override_fields(io, s.overrides);
+    auto& o = b.session;
+    io(o.wavMono)(o.wavLeftOnly)(o.wavRightOnly)(o.mp3Title)(o.mp3Artist)(o.mp3Album)(o.mp3Comment);
+    io(o.mpegBitRate)(o.wmfWidth)(o.wmfHeight)(s.selection.paths);
+}
+
+template <typename Io, typename J>
+void job_fields(Io& io, J& j) {
+    io(j.id)(j.targetCode);
+    file_fields(io, j.file);
+    io(j.workFolder);
+}
+
+template <typename Io, typename Done>
+void done_fields(Io& io, Done& d) {
+    io(d.outcome.status)(d.outcome.reason)(d.selectionCount)(d.settings)(d.overridesSet);
+    override_fields(io, d.overrides);
+}
+
+// A frame of kind, its fields written by fields(Out&).
+template <typename Fields>
+std::string encode_frame(Msg kind, Fields fields) {
+    wire::Writer w(static_cast<uint8_t>(kind));
+    Out out{w};
+    fields(out);
+    return w.bytes();
+}
+
+// Reads a frame of kind through fields(In&); false for another kind or a damaged frame.
+template <typename Fields>
+bool decode_frame(const std::string& frame, Msg kind, Fields fields) {
+    wire::Reader r(frame);
+    if (r.u8() != static_cast<uint8_t>(kind)) return false;
+    In in{r};
+    fields(in);
+    return !r.failed();
 }
 
 }  // namespace
 
 std::string encode(const JobBatch& b) {
-    wire::Writer w(static_cast<uint8_t>(Msg::Batch));
-    w.str(settings_snapshot(b.settings));
-    const BatchState& s = b.state;
-    w.i32(static_cast<int>(s.targetList.kind)).i32(s.targetList.index).str(s.targetList.itemText);
-    w.u8(s.singleTarget).u8(s.extractAll).i32(s.targetCode).i32(s.sourceCode).u8(s.epsVariant);
-    w.i32(s.multiFrameCount).i32(s.overrides.ppmColours).str(s.overrides.ppmSize).u8(s.overrides.pbmTwoColours);
-    const SessionOptions& o = b.session;
-    w.u8(o.wavMono).u8(o.wavLeftOnly).u8(o.wavRightOnly);
-    w.str(o.mp3Title).str(o.mp3Artist).str(o.mp3Album).str(o.mp3Comment);
-    w.i32(std::bit_cast<int32_t>(o.mpegBitRate)).i32(static_cast<int32_t>(o.wmfWidth)).i32(static_cast<int32_t>(o.wmfHeight));
-    w.i32(static_cast<int32_t>(s.selection.paths.size()));
-    for (const auto& p : s.selection.paths) w.str(p);
-    return w.bytes();
+    return encode_frame(Msg::Batch, [&](Out& out) {
+        out(settings_snapshot(b.settings));
+        batch_fields(out, b);
+    });
 }
 
 bool decode(const std::string& frame, JobBatch& b) {
-    wire::Reader r(frame);
-    if (r.u8() != static_cast<uint8_t>(Msg::Batch)) return false;
-    const bool settingsWhole = settings_from_snapshot(r.str(), b.settings);
-    BatchState& s = b.state;
-    s.targetList.kind = static_cast<TargetKind>(r.i32());
-    s.targetList.index = r.i32();
-    s.targetList.itemText = r.str();
-    s.singleTarget = r.u8();
-    s.extractAll = r.u8();
-    s.targetCode = r.i32();
-    s.sourceCode = r.i32();
-    s.epsVariant = r.u8();
-    s.multiFrameCount = r.i32();
-    s.overrides.ppmColours = r.i32();
-    s.overrides.ppmSize = r.str();
-    s.overrides.pbmTwoColours = r.u8();
-    SessionOptions& o = b.session;
-    o.wavMono = r.u8();
-    o.wavLeftOnly = r.u8();
-    o.wavRightOnly = r.u8();
-    o.mp3Title = r.str();
-    o.mp3Artist = r.str();
-    o.mp3Album = r.str();
-    o.mp3Comment = r.str();
-    o.mpegBitRate = std::bit_cast<float>(r.i32());
-    o.wmfWidth = static_cast<unsigned>(r.i32());
-    o.wmfHeight = static_cast<unsigned>(r.i32());
-    const int count = r.i32();
-    s.selection.paths.clear();
-    for (int i = 0; i < count && !r.failed(); ++i) s.selection.paths.push_back(r.str());
-    return settingsWhole && !r.failed();
+    bool settingsWhole = false;
+    const bool read = decode_frame(frame, Msg::Batch, [&](In& in) {
+        std::string snapshot;
+        in(snapshot);
+        settingsWhole = settings_from_snapshot(snapshot, b.settings);
+        batch_fields(in, b);
+    });
+    return read && settingsWhole;
 }
 
 std::string encode(const Job& j) {
-    wire::Writer w(static_cast<uint8_t>(Msg::Job));
-    w.i32(j.id).i32(j.targetCode);
-    put_file(w, j.file);
-    w.str(j.workFolder);
-    return w.bytes();
+    return encode_frame(Msg::Job, [&](Out& out) { job_fields(out, j); });
 }
 
 bool decode(const std::string& frame, Job& j) {
-    wire::Reader r(frame);
-    if (r.u8() != static_cast<uint8_t>(Msg::Job)) return false;
-    j.id = r.i32();
-    j.targetCode = r.i32();
-    get_file(r, j.file);
-    j.workFolder = r.str();
-    return !r.failed();
+    return decode_frame(frame, Msg::Job, [&](In& in) { job_fields(in, j); });
 }
 
 std::string encode(const JobDone& d) {
-    wire::Writer w(static_cast<uint8_t>(Msg::Done));
-    w.i32(static_cast<int>(d.outcome.status)).str(d.outcome.reason).i32(d.selectionCount).str(d.settings);
-    w.u8(d.overridesSet).i32(d.overrides.ppmColours).str(d.overrides.ppmSize).u8(d.overrides.pbmTwoColours);
-    return w.bytes();
+    return encode_frame(Msg::Done, [&](Out& out) { done_fields(out, d); });
 }
 
 bool decode(const std::string& frame, JobDone& d) {
-    wire::Reader r(frame);
-    if (r.u8() != static_cast<uint8_t>(Msg::Done)) return false;
-    d.outcome.status = static_cast<RouteStatus>(r.i32());
-    d.outcome.reason = r.str();
-    d.selectionCount = r.i32();
-    d.settings = r.str();
-    d.overridesSet = r.u8();
-    d.overrides.ppmColours = r.i32();
-    d.overrides.ppmSize = r.str();
-    d.overrides.pbmTwoColours = r.u8();
-    return !r.failed();
+    return decode_frame(frame, Msg::Done, [&](In& in) { done_fields(in, d); });
 }
 
 }  // namespace tram::engine
