@@ -123,35 +123,18 @@ RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host
     std::vector<std::string> frames;
     RouteOutcome got = flc_frame_files(state, host, file, frames);
     if (got.status != RouteStatus::Written) return got;
-    const int n = int(frames.size());
-    if (ProgressDialog* p = host.progress()) {
-        p->setFileBarRange(n);
-        p->command(kCmdFileProgress, 0);
-    }
-    const paths::PathParts t = paths::split(file.target);
-    int written = 0;
-    std::string reason;
-    for (int k = 1; k <= n; ++k) {
-        const std::string& frame = frames[size_t(k - 1)];
-        const std::string bmp = paths::join(paths::folder_of(frame), paths::base_name(frame) + ".bmp");
-        char number[16];
-        std::snprintf(number, sizeof number, "%04d", k);
-        const std::string target = numbered_path(t.folder, t.base, ".", number, t.extension);
-        const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &reason);
-        paths::remove_file(frame);
-        if (rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &reason)) ++written;
-        paths::remove_file(bmp);
-        if (rc == kImagingCancel) break;
-        if (ProgressDialog* p = host.progress()) {
-            p->setText(kCtlProgressText, frame_progress_text(k, n));
-            p->command(kCmdFileProgress, k);
-        }
-    }
-    for (const auto& frame : frames) paths::remove_file(frame);
-    state.multiFrameCount = n;
-    if (written == n) return RouteOutcome::written();
-    return RouteOutcome::failed(std::to_string(n - written) + " of its " + std::to_string(n) +
-                                " frames could not be written" + (reason.empty() ? "" : ": " + reason));
+    RouteOutcome outcome = frames_to_targets(host, file, frames, ".", 1, "%04d",
+                             [&](const std::string& frame, const std::string& target, std::string& why) {
+                                 const std::string bmp =
+                                     paths::join(paths::folder_of(frame), paths::base_name(frame) + ".bmp");
+                                 const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &why);
+                                 const bool written =
+                                     rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &why);
+                                 paths::remove_file(bmp);
+                                 return FrameResult{written, rc};
+                             });
+    state.multiFrameCount = int(frames.size());
+    return outcome;
 }
 
 }  // namespace

@@ -426,35 +426,13 @@ RouteFn hdf_target_route(ChainCompanions& c) {
     };
 }
 
-namespace {
-RouteOutcome route_legacy_source(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = legacy_source_route(real_chain_companions());
-    return route(s, st, h, f);
-}
-RouteOutcome route_hdf_source(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = hdf_source_route(real_chain_companions());
-    return route(s, st, h, f);
-}
-RouteOutcome route_tmgraphc_target(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = tmgraphc_target_route(real_chain_companions());
-    return route(s, st, h, f);
-}
-RouteOutcome route_rle_target(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = rle_target_route(real_chain_companions());
-    return route(s, st, h, f);
-}
-RouteOutcome route_hdf_target(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = hdf_target_route(real_chain_companions());
-    return route(s, st, h, f);
-}
-}  // namespace
-
 void register_chain_routes(RouteTable& table) {
-    table.set(1, 3, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", route_legacy_source);
-    table.set(1, 5, "HDF to pictures", route_hdf_source);
-    table.set(3, kAnySourceRoute, "Tmgraphc", route_tmgraphc_target);
-    table.set(4, kAnySourceRoute, "Tmrle", route_rle_target);
-    table.set(5, kAnySourceRoute, "Tmhdf", route_hdf_target);
+    ChainCompanions& c = real_chain_companions();
+    table.set(1, 3, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", legacy_source_route(c));
+    table.set(1, 5, "HDF to pictures", hdf_source_route(c));
+    table.set(3, kAnySourceRoute, "Tmgraphc", tmgraphc_target_route(c));
+    table.set(4, kAnySourceRoute, "Tmrle", rle_target_route(c));
+    table.set(5, kAnySourceRoute, "Tmhdf", hdf_target_route(c));
 }
 
 }  // namespace tram

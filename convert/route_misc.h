@@ -64,6 +64,20 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
                             const std::vector<std::string>& frames, const std::string& separator,
                             int firstNumber, const char* numberFormat);
 
+// One target per frame: each frame becomes "<target folder>/<target base><separator>
+// <number><target ext>" through convert, which sets why when it fails; the imaging result
+// Cancel (255) stops the frames. The bar counts the frames and stands at each frame's
+// number; every frame is deleted.
+struct FrameResult {
+    bool written = false;
+    int imaging = 0;
+};
+using FrameConverter =
+    std::function<FrameResult(const std::string& frame, const std::string& target, std::string& why)>;
+RouteOutcome frames_to_targets(BatchHost& host, const BatchFile& file, const std::vector<std::string>& frames,
+                               const std::string& separator, int firstNumber, const char* numberFormat,
+                               const FrameConverter& convert);
+
 void register_misc_routes(RouteTable& table);
 
 }  // namespace tram

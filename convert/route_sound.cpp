@@ -70,26 +70,12 @@ RouteFn mp3_route(SoundCompanions& c) {
     };
 }
 
-RouteOutcome route_sound(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = sound_route(real_sound_companions());
-    return route(s, st, h, f);
-}
-
-RouteOutcome route_mpeg_audio(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = mpeg_audio_route(real_sound_companions());
-    return route(s, st, h, f);
-}
-
-RouteOutcome route_mp3(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = mp3_route(real_sound_companions());
-    return route(s, st, h, f);
-}
-
 void register_sound_routes(RouteTable& table) {
-    table.set(8, 12, "MPEG audio decoding", route_mpeg_audio);
-    table.set(8, kAnySourceRoute, "Tmsound", route_sound);
-    table.set(11, 11, "Tmtext", route_text);
-    table.set(13, kAnySourceRoute, "Tmmp3", route_mp3);
+    SoundCompanions& c = real_sound_companions();
+    table.set(8, 12, "MPEG audio decoding", mpeg_audio_route(c));
+    table.set(8, kAnySourceRoute, "Tmsound", sound_route(c));
+    table.set(11, 11, "Tmtext", text_route(c));
+    table.set(13, kAnySourceRoute, "Tmmp3", mp3_route(c));
 }
 
 }  // namespace tram

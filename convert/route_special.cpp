@@ -196,7 +196,6 @@ std::string numbered_path(const std::string& folder, const std::string& base, co
 RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
                             const std::vector<std::string>& frames, const std::string& separator,
                             int firstNumber, const char* numberFormat) {
-    const int n = int(frames.size());
     if (state.singleTarget) {
         state.selection.paths = frames;
         RouteOutcome outcome = imaging_to(state, settings, host, file, frames.front(), file.target, true);
@@ -204,6 +203,25 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
         state.selection.paths.resize(1);
         return outcome;
     }
+    // Each frame's target is numbered here; with the extract-all flag the imaging library
+    // would number it again ("x.00010000.png").
+    const bool extractAll = std::exchange(state.extractAll, false);
+    RouteOutcome outcome = frames_to_targets(
+        host, file, frames, separator, firstNumber, numberFormat,
+        [&](const std::string& frame, const std::string& target, std::string& why) {
+            int rc = 0;
+            RouteOutcome one = imaging_to(state, settings, host, file, frame, target, false, &rc);
+            if (one.status != RouteStatus::Written) why = one.reason;
+            return FrameResult{one.status == RouteStatus::Written, rc};
+        });
+    state.extractAll = extractAll;
+    return outcome;
+}
+
+RouteOutcome frames_to_targets(BatchHost& host, const BatchFile& file, const std::vector<std::string>& frames,
+                               const std::string& separator, int firstNumber, const char* numberFormat,
+                               const FrameConverter& convert) {
+    const int n = int(frames.size());
     if (ProgressDialog* p = host.progress()) {
         p->setFileBarRange(n);
         p->command(kCmdFileProgress, 0);
@@ -211,25 +229,19 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
     const paths::PathParts t = paths::split(file.target);
     int written = 0;
     std::string why;
-    // Each frame's target is numbered here; with the extract-all flag the imaging library
-    // would number it again ("x.00010000.png").
-    const bool extractAll = std::exchange(state.extractAll, false);
     for (int m = 0; m < n; ++m) {
         char number[16];
         std::snprintf(number, sizeof number, numberFormat, m + firstNumber);
         const std::string target = numbered_path(t.folder, t.base, separator, number, t.extension);
-        int rc = 0;
-        RouteOutcome one = imaging_to(state, settings, host, file, frames[size_t(m)], target, false, &rc);
+        const FrameResult one = convert(frames[size_t(m)], target, why);
         paths::remove_file(frames[size_t(m)]);
-        if (one.status == RouteStatus::Written) ++written;
-        else why = one.reason;
-        if (rc == kImagingCancel) break;
+        if (one.written) ++written;
+        if (one.imaging == kImagingCancel) break;
         if (ProgressDialog* p = host.progress()) {
             p->setText(kCtlProgressText, frame_progress_text(m + 1, n));
-            p->command(kCmdFileProgress, m);
+            p->command(kCmdFileProgress, m + firstNumber);
         }
     }
-    state.extractAll = extractAll;
     for (const auto& frame : frames) paths::remove_file(frame);
     if (written == n) return RouteOutcome::written();
     return RouteOutcome::failed(std::to_string(n - written) + " of its " + std::to_string(n) +

@@ -15,9 +15,4 @@ RouteFn text_route(SoundCompanions& c) {
     };
 }
 
-RouteOutcome route_text(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = text_route(real_sound_companions());
-    return route(s, st, h, f);
-}
-
 }  // namespace tram

@@ -7,6 +7,5 @@
 namespace tram {
 
 RouteFn text_route(SoundCompanions& companions);  // TargetRoute 11 from SourceRoute 11
-RouteOutcome route_text(BatchState&, Settings&, BatchHost&, BatchFile&);
 
 }  // namespace tram

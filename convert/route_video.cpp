@@ -99,19 +99,10 @@ RouteFn avi_route(VideoCompanions& c) {
     };
 }
 
-RouteOutcome route_mpeg_video(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = mpeg_video_route(real_video_companions());
-    return route(s, st, h, f);
-}
-
-RouteOutcome route_avi(BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
-    static const RouteFn route = avi_route(real_video_companions());
-    return route(s, st, h, f);
-}
-
 void register_video_routes(RouteTable& table) {
-    table.set(1, 9, "MPEG video decoding", route_mpeg_video);
-    table.set(7, kAnySourceRoute, "Tmavi", route_avi);
+    VideoCompanions& c = real_video_companions();
+    table.set(1, 9, "MPEG video decoding", mpeg_video_route(c));
+    table.set(7, kAnySourceRoute, "Tmavi", avi_route(c));
 }
 
 }  // namespace tram

@@ -2,8 +2,8 @@
 // The video routes of the batch: MPEG video decoded by Tmmpegd into frames that the
 // imaging library converts (one target per frame, or one target from all frames in
 // single-target mode), and AVI sources through Tmavi (MPEG, or the soundtrack as WAV when
-// MPEG_AVI/audio_only is set). Each comes as a route on a given companion seam (for tests)
-// and as the route on the real libraries that the dispatch table holds.
+// MPEG_AVI/audio_only is set). Each is made on a given companion seam: the tests give
+// theirs, the dispatch table the real libraries.
 #include "convert/route_video_companions.h"
 #include "convert/routes.h"
 
@@ -11,9 +11,6 @@ namespace tram {
 
 RouteFn mpeg_video_route(VideoCompanions& companions);  // TargetRoute 1 from SourceRoute 9
 RouteFn avi_route(VideoCompanions& companions);         // TargetRoute 7
-
-RouteOutcome route_mpeg_video(BatchState&, Settings&, BatchHost&, BatchFile&);
-RouteOutcome route_avi(BatchState&, Settings&, BatchHost&, BatchFile&);
 
 // Puts the two video routes into their rows of the dispatch table.
 void register_video_routes(RouteTable& table);
