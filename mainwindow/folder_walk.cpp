@@ -46,23 +46,10 @@ struct Walker {
     }
 
     void file(const std::string& path, const fs::directory_entry& entry) {
-        const std::string ext = ui::walk_extension(path);
-        if (ext.empty()) return;
-        if (walk_matches(kind, ext, pattern)) {
-            std::error_code ec;
-            const auto size = entry.file_size(ec);
-            if (!ec && size != 0) {
-                if (hooks.found && !hooks.found(path)) {
-                    going = false;
-                    return;
-                }
-            } else if (kind == WalkKind::OnePattern) {
-                return;  // the one-type walk looks at the keyboard after a file it took
-            }
-        } else if (kind == WalkKind::OnePattern) {
-            return;
-        }
-        if (hooks.stop && hooks.stop()) going = false;
+        if (!walk_matches(kind, ui::walk_extension(path), pattern)) return;
+        std::error_code ec;
+        const auto size = entry.file_size(ec);
+        if (!ec && size != 0 && hooks.found && !hooks.found(path)) going = false;
     }
 };
 

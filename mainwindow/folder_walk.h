@@ -19,9 +19,6 @@ bool walk_matches(WalkKind kind, const std::string& extension, const std::string
 struct WalkHooks {
     // A matching, non-empty file; false ends the walk.
     std::function<bool(const std::string& path)> found;
-    // Asked after each file the walk looked at (the one-type walk: after each file it
-    // took); true ends the walk.
-    std::function<bool()> stop;
     // Looked at before every entry: set from another thread to end the walk.
     const std::atomic<bool>* halt = nullptr;
 };

@@ -592,10 +592,4 @@ void MainDialog::show_count(int count) {
     count_->setText(QString::number(static_cast<unsigned>(count)));
 }
 
-bool MainDialog::escape_pressed() {
-    if (!busy_) return false;
-    const auto key = busy_->take_key();
-    return key && *key == Qt::Key_Escape;
-}
-
 }  // namespace tram::ui

@@ -160,7 +160,6 @@ private:
     void remove_lines(const std::unordered_set<std::string>& paths) override;
     void clear_lines() override;
     void show_count(int count) override;
-    bool escape_pressed() override;
     QWidget* owner() override { return this; }
 
     WindowContext ctx_;

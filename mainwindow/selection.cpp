@@ -116,18 +116,6 @@ WalkKind Selection::walk_kind_for_type(const std::string& typeText) {
     return WalkKind::OnePattern;
 }
 
-void Selection::walk(const std::string& folder, WalkKind kind, const std::string& pattern) {
-    WalkHooks hooks;
-    hooks.found = [this, &folder](const std::string& path) {
-        const AddResult r = add(path);
-        if (r == AddResult::Added) list_.treeRoots[path] = folder;
-        if (r == AddResult::Added) sink_.show_count(list_.count());
-        return r != AddResult::Full;
-    };
-    hooks.stop = [this] { return sink_.escape_pressed(); };
-    walk_tree(folder, kind, pattern, hooks);
-}
-
 void Selection::remove(const std::vector<std::string>& highlighted) {
     // No two entries with a line hold the same path: every entry of a highlighted path goes.
     sync_index();

@@ -24,8 +24,6 @@ public:
     virtual void clear_lines() = 0;
     // Shows the count at once (the control is repainted before the call returns).
     virtual void show_count(int count) = 0;
-    // Takes one pending key press, if any; true when it was Escape.
-    virtual bool escape_pressed() = 0;
     // Owner of the messages.
     virtual QWidget* owner() = 0;
 };
@@ -51,9 +49,6 @@ public:
     // selection is full.
     bool add_found(const std::vector<std::string>& paths, const std::string& tree = {});
 
-    // FolderWalk from folder, for one pattern ("*.BMP") or every image or sound pattern,
-    // here and now (the window walks on a thread of its own, see TreeWalk).
-    void walk(const std::string& folder, WalkKind kind, const std::string& pattern = {});
     // The pattern of a one-type walk from the source type's text ("BMP - ..." -> "*.BMP").
     static std::string pattern_for_type(const std::string& typeText);
     // Which walk a source type's text asks for.

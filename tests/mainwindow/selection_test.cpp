@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unordered_set>
 
 #include "mainwindow/selection.h"
@@ -19,8 +20,6 @@ class RecordingSink : public SelectionSink {
 public:
     std::vector<std::string> lines;
     std::vector<int> shownCounts;
-    std::deque<bool> escapes;  // answers of the key poll, then "no key"
-    int polls = 0;
 
     void add_line(const std::string& p) override { lines.push_back(p); }
     void remove_lines(const std::unordered_set<std::string>& gone) override {
@@ -28,13 +27,6 @@ public:
     }
     void clear_lines() override { lines.clear(); }
     void show_count(int c) override { shownCounts.push_back(c); }
-    bool escape_pressed() override {
-        ++polls;
-        if (escapes.empty()) return false;
-        const bool e = escapes.front();
-        escapes.pop_front();
-        return e;
-    }
     QWidget* owner() override { return nullptr; }
 };
 
@@ -56,6 +48,12 @@ protected:
         return p.string();
     }
     std::string root() const { return root_.string(); }
+    // The window's tree walk: a walk on its own thread, its files taken when it has ended.
+    void walk(const std::string& folder, WalkKind kind, const std::string& pattern = {}) {
+        TreeWalk tree(folder, kind, pattern);
+        while (!tree.done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        selection_.add_found(tree.take(), tree.folder());
+    }
     std::vector<std::string> sorted(std::vector<std::string> v) const {
         std::sort(v.begin(), v.end());
         return v;
@@ -126,9 +124,9 @@ TEST_F(SelectionTest, OneTypeWalkMatchesThreeLettersAndSkipsEmptyFiles) {
     file("other.bmp");
     file(".hidden/h.jpg");
     file(".dot.jpg");
-    selection_.walk(root(), WalkKind::OnePattern, Selection::pattern_for_type("JPG - JPEG + EXIF"));
+    walk(root(), WalkKind::OnePattern, Selection::pattern_for_type("JPG - JPEG + EXIF"));
     EXPECT_EQ(sorted(list_.paths), sorted({jpg, upper}));
-    EXPECT_EQ(sink_.shownCounts.back(), 2);
+    EXPECT_EQ(list_.treeRoots.at(upper), root());  // for the folders a batch keeps
 }
 
 TEST_F(SelectionTest, AllImageTypesTakeJpegButNotJp) {
@@ -138,7 +136,7 @@ TEST_F(SelectionTest, AllImageTypesTakeJpegButNotJp) {
     file("d.jp");
     file("e.wav");
     file("z.png", 0);
-    selection_.walk(root(), WalkKind::AllImages);
+    walk(root(), WalkKind::AllImages);
     EXPECT_EQ(sorted(list_.paths), sorted({jpg, jpeg, tif}));
 }
 
@@ -148,7 +146,7 @@ TEST_F(SelectionTest, AllSoundTypesTakeThePrefixOfAPattern) {
     file("c.txt");
     file("d.", 10);  // a dot alone is no extension
     file("e.wav", 0);
-    selection_.walk(root(), WalkKind::AllSounds);
+    walk(root(), WalkKind::AllSounds);
     EXPECT_EQ(sorted(list_.paths), sorted({sn, wav}));
 }
 
@@ -165,31 +163,20 @@ TEST_F(SelectionTest, PatternOfATypeText) {
     EXPECT_FALSE(Selection::matches(WalkKind::OnePattern, ".jpeg", "*.JPG"));
 }
 
-TEST_F(SelectionTest, EscapeStopsEveryLevelAndTheNextWalkRunsInFull) {
+TEST_F(SelectionTest, ASecondWalkMeetsTheFirstsFilesAsDuplicates) {
     for (int i = 0; i < 4; ++i) file("d" + std::to_string(i) + "/f" + std::to_string(i) + ".bmp");
-    file("top.bmp");
-    sink_.escapes = {false, true};  // Escape arrives after the second file
-    selection_.walk(root(), WalkKind::OnePattern, "*.BMP");
-    EXPECT_EQ(list_.count(), 2);
-    EXPECT_EQ(sink_.polls, 2);
-    selection_.walk(root(), WalkKind::OnePattern, "*.BMP");
+    const auto top = file("top.bmp");
+    walk(root(), WalkKind::OnePattern, "*.BMP");
     EXPECT_EQ(list_.count(), 5);
-    // The second walk met the two files of the first as duplicates.
-    EXPECT_EQ(prompts_.messages.size(), 2u);
-}
-
-TEST_F(SelectionTest, KeyPollOfTheAllTypesWalkFollowsEveryFileWithAnExtension) {
-    file("a.txt2");
-    file("b.zzz");
-    file("noext");
-    selection_.walk(root(), WalkKind::AllSounds);
-    EXPECT_EQ(sink_.polls, 2);
-    EXPECT_EQ(list_.count(), 0);
+    EXPECT_EQ(list_.treeRoots.at(top), root());
+    walk(root(), WalkKind::OnePattern, "*.BMP");
+    EXPECT_EQ(list_.count(), 5);
+    EXPECT_EQ(prompts_.messages.size(), 5u);
 }
 
 TEST_F(SelectionTest, WalkFromAFolderWithATrailingSeparator) {
     const auto a = file("sub/a.gif");
-    selection_.walk(root() + "/", WalkKind::OnePattern, "*.GIF");
+    walk(root() + "/", WalkKind::OnePattern, "*.GIF");
     EXPECT_EQ(list_.paths, std::vector<std::string>{a});
 }
 
@@ -198,7 +185,7 @@ TEST_F(SelectionTest, FullSelectionRefusesFurtherFiles) {
     file("a.bmp");
     file("b.bmp");
     file("c.bmp");
-    selection_.walk(root(), WalkKind::OnePattern, "*.BMP");
+    walk(root(), WalkKind::OnePattern, "*.BMP");
     EXPECT_EQ(list_.count(), kMaxSelected);
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_NE(prompts_.messages[0].text.find(std::to_string(kMaxSelected)), std::string::npos);
@@ -218,7 +205,7 @@ TEST_F(SelectionTest, RemovingTwoOfSixKeepsTheOrderOfTheOthers) {
 TEST_F(SelectionTest, SymbolicLinkToAFolderIsNotFollowed) {
     const auto a = file("real/a.bmp");
     fs::create_directory_symlink(root_, root_ / "real" / "loop");
-    selection_.walk(root(), WalkKind::OnePattern, "*.BMP");
+    walk(root(), WalkKind::OnePattern, "*.BMP");
     EXPECT_EQ(list_.paths, std::vector<std::string>{a});
 }
 
