@@ -120,6 +120,4 @@ int op2(int argc, char** argv) {
 
 const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
-
 }  // namespace tmhdf

@@ -18,7 +18,5 @@ int op2(int argc, char** argv);
 
 // Why the last operation failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
-// The time an HDF program may run before it is stopped (default two minutes).
-void set_time_limit(int milliseconds);
 
 }  // namespace tmhdf

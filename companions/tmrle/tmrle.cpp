@@ -70,6 +70,4 @@ int op3(char** argv, int argc, const char* inputPath, const char* outputPath) {
 
 const char* last_error() { return g_state.error.c_str(); }
 
-void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
-
 }  // namespace tmrle

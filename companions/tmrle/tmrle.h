@@ -14,7 +14,5 @@ int op3(char** argv, int argc, const char* inputPath, const char* outputPath);
 
 // Why the last operation failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
-// The time a converter program may run before it is stopped (default two minutes).
-void set_time_limit(int milliseconds);
 
 }  // namespace tmrle
