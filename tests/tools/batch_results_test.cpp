@@ -530,6 +530,30 @@ TEST_F(BatchResults, ListedTargetsAreWritten) {
     }
 }
 
+// A comment is stored as typed: "%" escapes of the imaging library ("%d" the folder,
+// "%[width]") stay text, in every target that takes a comment.
+TEST_F(BatchResults, CommentsAreStoredAsTyped) {
+    make("red.png", {"-size", "8x8", "xc:red"});
+    const std::string comment = "100%d sure, %[width] wide, 50%% off, @notes";
+    struct Case {
+        const char* to;
+        const char* group;  // of the Settings
+        const char* target;
+    } cases[] = {
+        {"JPG", "JPEG", "red.jpg"},
+        {"PNG", "PNG", "red.png"},
+        {"GIF", "GIF", "red.gif"},
+        {"TIF - TIFF Tagged Image File Format", "TIFF", "red.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun r = batch({"--to", c.to, "--out", out(), "--yes", "--set", std::string(c.group) + "/comment=1",
+                              "--set", std::string(c.group) + "/commentTxt=" + comment, in("red.png")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(identify(out(c.target), "%c"), comment);
+    }
+}
+
 // A photograph's EXIF data and ICC profile stay with it in every target that holds them.
 TEST_F(BatchResults, PhotoMetadataIsKept) {
     const std::string icc = "/usr/share/color/icc/ghostscript/a98.icc";  // ships with Ghostscript
