@@ -20,6 +20,8 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
 
 // PostScript, EPS and PDF through our Ghostscript child (ghostscript.cpp).
 ::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+// PCL through our own pcl6 child, under the same rules.
+::Image* read_pcl(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 
 // Our codecs.
 ::Image* read_digifax(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);

@@ -1,7 +1,9 @@
 // PostScript, EPS and PDF are rasterised by a Ghostscript child of our own, never by the
-// library's delegate: an argument list, -dSAFER, its own process group and the operation's
-// time limit, killed with everything it started when the limit passes or the batch is
-// stopped. Its pages come back as PNG files and are read by the library.
+// library's delegate, and PCL the same way by Ghostscript's PCL interpreter (pcl6), which the
+// library's PCL coder would start with neither a time limit nor a process group: an argument
+// list, -dSAFER, its own process group and the operation's time limit, killed with
+// everything it started when the limit passes or the batch is stopped. Its pages come back
+// as PNG files and are read by the library.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +95,18 @@ std::optional<Box> bounding_box(const std::string& path) {
 
 }  // namespace
 
-::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
+namespace {
+
+// The interpreter of a page description language.
+struct Interpreter {
+    const char* program;
+    const char* name;  // in messages
+    bool postscript;   // Ghostscript: bounding boxes, "-f" before the file
+};
+constexpr Interpreter kGhostscript{"gs", "Ghostscript", true};
+constexpr Interpreter kPcl{"pcl6", "pcl6 (GhostPCL)", false};
+
+::Image* rasterise(const Interpreter& how, const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
     int lock = -1;
     const std::string folder = make_pages_folder(&lock);
     if (folder.empty()) {
@@ -103,11 +116,11 @@ std::optional<Box> bounding_box(const std::string& path) {
     const std::string resolution = resolution_of(ii);
     // An absolute path after -f is a file whatever its characters ("-", "%", "@").
     const std::string file = path.empty() || path[0] == '/' ? path : fs::absolute(path).string();
-    std::vector<std::string> argv = {"gs",        "-q",         "-dSAFER",         "-dBATCH",
+    std::vector<std::string> argv = {how.program, "-dQUIET",    "-dSAFER",         "-dBATCH",
                                      "-dNOPAUSE", "-dNOPROMPT", "-sDEVICE=png16m", "-dTextAlphaBits=4",
                                      "-dGraphicsAlphaBits=4",   "-r" + resolution,
                                      "-sOutputFile=" + output_name(folder)};
-    if (const std::optional<Box> box = bounding_box(path)) {
+    if (const std::optional<Box> box = how.postscript ? bounding_box(path) : std::nullopt) {
         double xres = 72, yres = 72;
         std::sscanf(resolution.c_str(), "%lfx%lf", &xres, &yres);
         const long width = std::lround(std::ceil((box->urx - box->llx) * xres / 72));
@@ -117,15 +130,17 @@ std::optional<Box> bounding_box(const std::string& path) {
         argv.insert(argv.end(), {"-g" + std::to_string(width) + "x" + std::to_string(height), "-dFIXEDMEDIA",
                                  "-c", shift});
     }
-    argv.insert(argv.end(), {"-f", file});
+    if (how.postscript) argv.push_back("-f");
+    argv.push_back(file);
     const tram::ChildRun run = tram::run_child(argv, "", "", operation_limit());
     ::Image* pages = nullptr;
+    const std::string name = how.name;
     if (!run.succeeded()) {
         const std::string why = one_line(run.errorText);
-        if (run.timedOut) set_error(path, "Ghostscript did not finish in time");
+        if (run.timedOut) set_error(path, name + " did not finish in time");
         else if (run.stopped) set_error(path, "stopped");
-        else if (!run.started) set_error(path, "Ghostscript could not be started");
-        else set_error(path, damaged_text(why.empty() ? "Ghostscript failed" : "Ghostscript: " + why));
+        else if (!run.started) set_error(path, name + " could not be started (is it installed?)");
+        else set_error(path, damaged_text(why.empty() ? name + " failed" : name + ": " + why));
     } else {
         for (int n = 1;; ++n) {
             const std::string page = folder + "/page" + std::to_string(n) + ".png";
@@ -139,7 +154,7 @@ std::optional<Box> bounding_box(const std::string& path) {
             AppendImageToList(&pages, image);
         }
         if (pages == nullptr && LastError().empty())
-            set_error(path, damaged_text("Ghostscript drew no page"));
+            set_error(path, damaged_text(name + " drew no page"));
         else if (!run.errorText.empty())
             set_warning(one_line(run.errorText));  // written, but it says it repaired or ignored something
     }
@@ -147,6 +162,16 @@ std::optional<Box> bounding_box(const std::string& path) {
     fs::remove_all(folder, ec);
     ::close(lock);
     return pages ? GetFirstImageInList(pages) : nullptr;
+}
+
+}  // namespace
+
+::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
+    return rasterise(kGhostscript, path, ii, exception);
+}
+
+::Image* read_pcl(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
+    return rasterise(kPcl, path, ii, exception);
 }
 
 }  // namespace tmgraph::detail

@@ -416,6 +416,8 @@ Image* ReadImage(ImageInfo* info) {
     if (magick.empty() && isFile) magick = detect_coder(libraryPath, r.path, ii, exception);
     if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
+    else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
+        images = read_pcl(r.path, ii, exception);
     else switch (own) {
         case OwnCodec::Digifax: images = read_digifax(r.path, ii, exception); break;
         case OwnCodec::P7: images = read_p7(r.path, exception); break;

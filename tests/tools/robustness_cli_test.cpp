@@ -156,6 +156,34 @@ TEST_F(Robustness, LoopingPostScriptEndsWithinTheLimitAndTheBatchGoesOn) {
     EXPECT_NE(run_program({"pgrep", "-f", in("loop.ps")}).status, 0) << "a Ghostscript is still running";
 }
 
+// PCL goes to an interpreter of ours too, not to the library's delegate: under the step's
+// time limit, killed with what it started, and its pages read back. The pcl6 here is a
+// stand-in (GhostPCL is rarely installed) that loops on one file and draws a page for others.
+TEST_F(Robustness, PclInterpreterRunsUnderTheTimeLimit) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "pcl6") << "#!/bin/sh\n"
+                                   "for a; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; -*) ;; *) file=$a;; esac; done\n"
+                                   "if grep -q loop \"$file\"; then exec sleep 600; fi\n"
+                                   "exec convert -size 20x10 xc:green \"$(printf \"$out\" 1)\"\n";
+    fs::permissions(bin / "pcl6", fs::perms::owner_all);
+    std::ofstream(in("loop.pcl")) << "\033E loop \033E";
+    std::ofstream(in("page.pcl")) << "\033E page \033E";
+    const fs::path out = root / "out";
+    fs::create_directories(out);
+    const std::string path = "PATH=" + bin.string() + ":" + std::getenv("PATH");
+    const ProgramRun r = batch({"--to", "BMP", "--out", out.string(), in("loop.pcl"), in("page.pcl")},
+                               {path, "TRAMORINE_STEP_SECONDS=2"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_NE(r.out.find("loop.pcl -> " + (out / "loop.bmp").string() + ": not written: Tmgraph: " + in("loop.pcl") +
+                         ": pcl6 (GhostPCL) did not finish in time"),
+              std::string::npos)
+        << r.out << r.err;
+    EXPECT_FALSE(fs::exists(out / "loop.bmp"));
+    EXPECT_EQ(tram::test::identify((out / "page.bmp").string(), "%w %h"), "20 10") << r.out << r.err;
+    EXPECT_NE(run_program({"pgrep", "-f", "^sleep 600$"}).status, 0) << "the interpreter's child still runs";
+}
+
 // The pid of the Ghostscript child rasterising path, once one runs; 0 when none does.
 pid_t ghostscript_of(const std::string& path) {
     const ProgramRun r = run_program({"pgrep", "-f", "^gs .*" + path});
