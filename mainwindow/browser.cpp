@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include "mainwindow/control_ids.h"
@@ -93,6 +94,21 @@ std::string Browser::fileField() const {
 
 void Browser::setFileField(const std::string& text) {
     if (nameField()) nameField()->setText(QString::fromStdString(text));
+}
+
+void Browser::holdListing(bool hold) {
+    auto* model = findChild<QFileSystemModel*>();
+    if (!model) return;
+    model->setOption(QFileSystemModel::DontWatchForChanges, hold);
+    if (hold) return;
+    // A root path left behind is read (and watched) again when it comes back; the dialog
+    // does not see the detour.
+    const QString folder = model->rootPath();
+    const QString detour = QFileInfo(folder).dir().absolutePath();
+    if (folder.isEmpty() || detour == folder) return;
+    const QSignalBlocker unseen(model);
+    model->setRootPath(detour);
+    model->setRootPath(folder);
 }
 
 std::vector<std::string> Browser::listedFiles() const {

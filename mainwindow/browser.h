@@ -33,6 +33,10 @@ public:
     void setFileField(const std::string& text);
     // The files the list shows in the current folder (folders left out), in list order.
     std::vector<std::string> listedFiles() const;
+    // During a batch the list does not follow the folder: each new target re-read the whole
+    // folder and typed every file on the window's thread. Released, the folder is read
+    // again once.
+    void holdListing(bool hold);
 
     QComboBox* typeCombo() const;
     QLineEdit* nameField() const;

@@ -311,10 +311,12 @@ void MainDialog::cmdConvert() {
     {
         BusyScope busy(this);
         busy_ = &busy;
+        browser_->holdListing(true);
         if (batchRunner_)
             batchRunner_(*host_, singleName, folder);
         else
             convert_batch(ctx_.batch, ctx_.settings, *host_, singleName, folder);
+        browser_->holdListing(false);
         busy_ = nullptr;
     }
     dropBrowserEntries();

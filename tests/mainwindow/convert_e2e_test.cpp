@@ -86,6 +86,25 @@ TEST_F(WindowConvertTest, SelectedPicturesBecomeTargetsOfThePickedType) {
     EXPECT_EQ(identify(out("a.jpg")), std::vector<std::string>{"JPEG 40 30"});
 }
 
+// Converting into the folder the browser shows: the list does not follow during the batch,
+// but shows the targets after it and follows the folder again.
+TEST_F(WindowConvertTest, BrowserListsTargetsWrittenIntoItsFolder) {
+    settings.root.pathSave = (root() / "src").string();
+    const auto a = picture("a.bmp");
+    open();
+    auto listed = [&](const std::string& name) {
+        const auto names = browser().listedFiles();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    ASSERT_TRUE(wait_until([&] { return listed("a.bmp"); }));
+    window->dropPaths({a});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(src("a.png")), std::vector<std::string>{"PNG 40 30"});
+    EXPECT_TRUE(wait_until([&] { return listed("a.png"); }, 5000));
+    picture("later.bmp");
+    EXPECT_TRUE(wait_until([&] { return listed("later.bmp"); }, 5000));
+}
+
 TEST_F(WindowConvertTest, ExistingTargetIsRenamedFromTheDialog) {
     const auto a = picture("a.bmp");
     fs::create_directories(root() / "out");
