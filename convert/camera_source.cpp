@@ -1,5 +1,6 @@
 #include "convert/camera_source.h"
 
+#include "convert/driver_texts.h"
 #include "tmraw/tmraw.h"
 
 namespace tram {
@@ -31,8 +32,8 @@ CameraStep camera_source(FormatCode code, const std::string& source, const std::
         if (rc == tmraw::kUnknown && code == kKodakTiffCode) return {};
         if (rc == tmraw::kUnknown)
             return {CameraStep::Kind::Refused, "Tramorine cannot read this file: it is no " + camera + " picture"};
-        return {CameraStep::Kind::Refused, "the file is damaged or truncated (it cannot be decoded as a " + camera +
-                                               " picture: " + tmraw::last_error() + ")"};
+        return {CameraStep::Kind::Refused,
+                damaged_text("it cannot be decoded as a " + camera + " picture: " + tmraw::last_error())};
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/temp_target.h"
+#include "convert/driver_texts.h"
 #include "convert/paths.h"
 #include "convert/route_bitmap.h"
 #include "tmgraphb/tmgraphb.h"
@@ -56,6 +57,15 @@ int failed(std::string* reason, const std::string& why) {
     return 0;
 }
 
+// A file of a type the library reads that does not decode: its reason, else what failed.
+int failed_read(std::string* reason, const std::string& what) {
+    if (reason) {
+        const std::string detail = tmgraphb::last_error();
+        *reason = damaged_text(detail.empty() ? what : detail);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, const std::string& output) {
@@ -88,7 +98,7 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
     if (session.fd == -1) return failed(reason, "cannot open " + in.name);
     Gbm header;
     if (gbm_read_header(in.name.c_str(), session.fd, inType, &header, in.options.c_str()) != kGbmOk)
-        return failed(reason, "the bitmap library cannot read " + in.name);
+        return failed_read(reason, "the bitmap library cannot read its header");
     GbmFileType type;
     gbm_query_filetype(outType, &type);
     if (!(type.flags & write_flag(header.bpp)))
@@ -96,11 +106,11 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
                                   std::to_string(header.bpp) + " bits");
     std::vector<GbmRgb> palette(256);
     if (gbm_read_palette(session.fd, inType, &header, palette.data()) != kGbmOk)
-        return failed(reason, "the bitmap library cannot read the palette of " + in.name);
+        return failed_read(reason, "the bitmap library cannot read its palette");
     const size_t rowBytes = size_t((header.w * header.bpp + 31) / 32) * 4;
     std::vector<unsigned char> pixels(rowBytes * size_t(header.h));
     if (gbm_read_data(session.fd, inType, &header, pixels.data()) != kGbmOk)
-        return failed(reason, "the bitmap library cannot read the pixels of " + in.name);
+        return failed_read(reason, "the bitmap library cannot read its pixels");
     session.close();
 
     // Written under a temporary name beside the output and renamed once complete, so a

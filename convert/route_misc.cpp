@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "convert/driver_texts.h"
 #include "convert/imaging.h"
 #include "convert/paths.h"
 #include "convert/route_bitmap.h"
@@ -27,13 +28,20 @@ RouteOutcome cannot_read(const BatchFile& file) {
     return RouteOutcome::failed("Tramorine cannot read " + paths::extension_of(file.displaySource) + " files");
 }
 
+// A source of SourceRoute 2 as a BMP work file for the imaging library.
+RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& file) {
+    std::string reason;
+    if (!bitmap_convert(4, settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
+    file.currentSource = state.workA;
+    return RouteOutcome::written();
+}
+
 // Tmmisc failed on a file of a format it reads: its write failed, or the file is not
 // what its format says.
 RouteOutcome misc_failed(const BatchFile& file, const std::string& output) {
     if (!tmmisc::op1_converts(file.currentSource.c_str(), output.c_str())) return cannot_read(file);
     if (*tmmisc::write_error()) return RouteOutcome::failed(tmmisc::write_error());
-    return RouteOutcome::failed("the file is damaged or truncated (it cannot be decoded as a " +
-                                paths::extension_of(file.displaySource) + " file)");
+    return RouteOutcome::failed(damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
 }
 
 // What Tmmisc 1 makes of a source of its groups, and what happens next.
@@ -52,6 +60,7 @@ constexpr Group kGroups[] = {
     {215, ".IFF", Then::Iff},     {105, ".PCT", Then::Pict},
     // Spectrum snapshots, which Tmmisc reads as their screen.
     {111, ".BMP", Then::Imaging}, {113, ".BMP", Then::Imaging}, {116, ".BMP", Then::Imaging},
+    {114, ".BMP", Then::Imaging}, {118, ".BMP", Then::Imaging},
 };
 
 const Group* group_of(FormatCode code) {
@@ -174,7 +183,8 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     case Then::Imaging: file.currentSource = intermediate; break;
     case Then::Iff: {
         const std::string bmp = paths::join(b.folder, b.base + ".BMP");
-        if (!bitmap_command("vga", intermediate, bmp)) return cannot_read(file);
+        if (!bitmap_command("vga", intermediate, bmp))
+            return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
         file.currentSource = bmp;
         break;
     }
@@ -203,8 +213,8 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     switch (file.sourceRoute) {
     case 1: break;
     case 2:
-        if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
-        file.currentSource = state.workA;
+        if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
+            return ready;
         break;
     case 3: {
         RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 6);
@@ -291,8 +301,8 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         RouteOutcome ready = misc_preconvert(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
     } else if (file.sourceRoute == 2) {
-        if (!bitmap_convert(4, settings, file.currentSource, state.workA)) return cannot_read(file);
-        file.currentSource = state.workA;
+        if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
+            return ready;
     } else if (file.sourceRoute == 3) {
         RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 14);
         if (ready.status != RouteStatus::Written) return ready;

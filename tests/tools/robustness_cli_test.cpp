@@ -368,6 +368,38 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
 }
 
+// Every format Tramorine reads by its own decoders or the bitmap library, written whole by
+// Tramorine and then cut to an eighth (inside the picture of every one): the whole file converts, the cut one is damaged or
+// truncated (never "cannot read", as if the format were unknown) and leaves no target.
+TEST_F(Robustness, CutFilesOfEachDecoderAreDamagedOrTruncated) {
+    make({"-size", "64x48", "plasma:", in("whole.bmp")});
+    const fs::path made = root / "made", out = root / "out";
+    fs::create_directories(made);
+    fs::create_directories(out);
+    const std::vector<std::string> kinds = {"SP", "SIT", "SNA", "Z80", "PMS", "IFF", "BGA", "IMG"};
+    for (const std::string& kind : kinds) {
+        const ProgramRun w = batch({"--to", kind, "--out", made.string(), in("whole.bmp")});
+        ASSERT_EQ(w.status, 0) << kind << w.out << w.err;
+    }
+    for (const auto& entry : fs::directory_iterator(made)) {
+        const std::string ext = entry.path().extension().string();
+        SCOPED_TRACE(ext);
+        const std::string bytes = tram::test::read_file(entry.path().string());
+        const std::string whole = in("whole_" + ext.substr(1) + ext), cut = in("cut_" + ext.substr(1) + ext);
+        std::ofstream(whole, std::ios::binary) << bytes;
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 8);
+        const fs::path wholePng = out / ("whole_" + ext.substr(1) + ".png");
+        const fs::path cutPng = out / ("cut_" + ext.substr(1) + ".png");
+        const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), "--no", whole, cut});
+        EXPECT_NE(tram::test::identify(wholePng.string(), "%m"), "") << r.out << r.err;
+        EXPECT_NE(r.out.find(cut + " -> " + cutPng.string() + ": not written: the file is damaged or truncated ("),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("cannot read"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(cutPng));
+    }
+}
+
 }  // namespace
 
 namespace {
