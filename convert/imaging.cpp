@@ -26,14 +26,27 @@ private:
     bool report_;
 };
 
+// A path in the batch's work folder stands for the user's file it was made from: the user
+// never saw the work file and cannot find it.
+std::string shown(const ImagingRoute& route, const std::string& path) {
+    const std::string& work = route.batch.tempFolder;
+    const std::string file = imaging_file_of(path);
+    if (route.userSource.empty() || work.empty() || file.compare(0, work.size(), work) != 0) return path;
+    return route.userSource;
+}
+
 int unreadable(ImagingRoute& route, const std::string& lastTried, const std::string& source) {
     route.reason = tmgraph::LastError();
+    const std::string tried = imaging_file_of(lastTried);
+    if (const std::string user = shown(route, tried); user != tried)
+        for (size_t at = route.reason.find(tried); at != std::string::npos; at = route.reason.find(tried, at + user.size()))
+            route.reason.replace(at, tried.size(), user);
     if (route.batch.selection.count() < 2) {
-        BoxAnswer a = route.host.message(unreadable_single_text(lastTried), BoxIcon::Error,
+        BoxAnswer a = route.host.message(unreadable_single_text(shown(route, lastTried)), BoxIcon::Error,
                                          BoxButtons::OkCancel, BoxOwner::Progress);
         return a == BoxAnswer::Cancel ? kImagingCancel : kImagingNothing;
     }
-    BoxAnswer a = route.host.message(unreadable_batch_text(source), BoxIcon::Error, BoxButtons::YesNo,
+    BoxAnswer a = route.host.message(unreadable_batch_text(shown(route, source)), BoxIcon::Error, BoxButtons::YesNo,
                                      BoxOwner::Progress);
     if (a == BoxAnswer::No) route.batch.selection.paths.clear();  // count 0 ends the batch
     return kImagingNothing;

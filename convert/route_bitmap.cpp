@@ -96,6 +96,7 @@ int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const
     }
     state.targetCode = kBmpCode;
     ImagingRoute route{state, settings, host, seriesFolder.empty() ? file.targetFolder : seriesFolder, nullptr, {}, {}};
+    route.userSource = file.displaySource;
     const int rc = imaging_convert(route, input, output, report);
     state.extractAll = extractAll;
     state.targetCode = target;
@@ -194,6 +195,7 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
     if (file.sourceCode == kKpsCode)
         return RouteOutcome::failed("KIPS pictures are converted only to the bitmap library's formats");
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    route.userSource = file.displaySource;
     std::string reason;
 
     if (!state.singleTarget) {

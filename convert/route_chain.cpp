@@ -105,6 +105,7 @@ int imaging_as(BatchState& state, const Settings& settings, BatchHost& host, con
     state.targetCode = code;
     if (!keepSeries) state.extractAll = false;
     ImagingRoute route{state, settings, host, seriesFolder.empty() ? file.targetFolder : seriesFolder, nullptr, {}, {}};
+    route.userSource = file.displaySource;
     int rc = imaging_convert(route, input, output, true);
     state.targetCode = savedCode;
     state.extractAll = savedExtract;
@@ -321,7 +322,8 @@ std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) 
 }
 
 // Tmhdf extracts the pictures as JPEGs into the work folder; each then becomes a target of
-// the chosen format and options, numbered as the pages of other multi-picture sources.
+// the chosen format and options, numbered as the pages of other multi-picture sources when
+// there are two or more.
 RouteFn hdf_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         const std::string pattern = hdf_picture_pattern(state, file);
@@ -337,6 +339,12 @@ RouteFn hdf_source_route(ChainCompanions& c) {
             std::string name = pattern;
             name.replace(hash, 1, std::to_string(n));
             pictures.push_back(name);
+        }
+        // One picture is the file's picture, named as the target of any one-picture source.
+        if (count == 1 && !state.singleTarget) {
+            RouteOutcome one = imaging_to(state, settings, host, file, pictures.front(), file.target, true);
+            remove_file(pictures.front());
+            return one;
         }
         return convert_frames(state, settings, host, file, pictures, "", 0, "%04d");
     };

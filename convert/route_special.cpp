@@ -168,6 +168,7 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
 RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& host, const BatchFile& file,
                         const std::string& source, const std::string& target, bool report, int* rc) {
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
+    route.userSource = file.displaySource;
     const int result = imaging_convert(route, source, target, report);
     if (rc) *rc = result;
     // A picture decoded as far as its file goes (a cut JPEG) is written, and says so.

@@ -367,8 +367,8 @@ TEST_F(BatchResults, ReportLinesNameWhatWasWritten) {
     }
 }
 
-// Each picture of an HDF file becomes a target of the format chosen, numbered, with no
-// intermediate JPEG left beside them.
+// Each picture of an HDF file of two or more becomes a target of the format chosen,
+// numbered, with no intermediate JPEG left beside them.
 TEST_F(BatchResults, HdfPicturesBecomeTheChosenFormat) {
     make("p1.jpg", {"-size", "30x20", "xc:red"});
     make("p2.jpg", {"-size", "16x12", "xc:blue"});
@@ -397,6 +397,13 @@ TEST_F(BatchResults, HdfPicturesBecomeTheChosenFormat) {
         for (const auto& e : fs::directory_iterator(out())) files += e.is_regular_file();
         EXPECT_EQ(files, 2);
     }
+    // A file of one picture gives one target named as the source, as any one-picture source.
+    ASSERT_EQ(run_program({"jpeg2hdf", relative(in("p1.jpg")), relative(in("one.hdf"))}).status, 0);
+    fs::remove_all(out());
+    ProgramRun r = batch({"--to", "PNG", "--out", out(), "--yes", in("one.hdf")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, in("one.hdf") + " -> " + out("one.png") + ": ok\n");
+    EXPECT_EQ(identify(out("one.png"), "%m %wx%h"), "PNG 30x20");
 }
 
 // Two sources of one base name that each write a numbered series (film frames, PDF pages,

@@ -49,15 +49,15 @@ protected:
         return r.files.empty() ? FileOutcome{} : r.files[0];
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
-    // The source to HDF, and the HDF's picture back through Tmhdf as the BMP target chosen,
-    // numbered "<base>0000.bmp" in the target folder.
+    // The source to HDF, and the HDF's one picture back through Tmhdf as the BMP target
+    // chosen, "<base>.bmp" in the target folder.
     void expect_hdf_round_trip(const std::string& source, const std::string& jpegSize) {
         FileOutcome hdf = convert(source, kHdfRow);
         ASSERT_EQ(hdf.status, FileStatus::Written) << hdf.reason;
         EXPECT_EQ(read_bytes(hdf.target).substr(0, 4), "\x0e\x03\x13\x01");
         FileOutcome back = convert(hdf.target, kBmpRow);
         ASSERT_EQ(back.status, FileStatus::Written) << back.reason;
-        EXPECT_EQ(identify(out_ / (fs::path(source).stem().string() + "0000.bmp")), "BMP " + jpegSize);
+        EXPECT_EQ(identify(out_ / (fs::path(source).stem().string() + ".bmp")), "BMP " + jpegSize);
     }
     fs::path dir_, out_;
     BatchState state_;
@@ -252,7 +252,7 @@ TEST_F(LegacyBatch, RleAndRlaTargets) {
 TEST_F(LegacyBatch, HdfThereAndBack) {
     ASSERT_EQ(tool({"convert", "-size", "64x40", "gradient:red-blue", at("photo.png")}).status, 0);
     expect_hdf_round_trip(at("photo.png"), "64x40");
-    EXPECT_FALSE(fs::exists(out_ / "photo.bmp"));
+    EXPECT_FALSE(fs::exists(out_ / "photo0000.bmp"));
     write_bytes(at("broken.hdf"), "no HDF here");
     FileOutcome broken = convert(at("broken.hdf"), kBmpRow);
     EXPECT_EQ(broken.status, FileStatus::NotWritten);

@@ -46,6 +46,10 @@ public:
         for (int n = 1; n <= hdf2Result && !pattern.empty(); ++n) {
             std::string name = pattern;
             name.replace(name.rfind('#'), 1, std::to_string(n));
+            if (hdf2Broken) {
+                write_bytes(name, "\xff\xd8\xff not a picture");
+                continue;
+            }
             write_pnm(name + ".ppm", 8 * n, 8, '6', blocks({kRed, kBlue}));
             tool({"convert", name + ".ppm", name});
             fs::remove(name + ".ppm");
@@ -56,6 +60,7 @@ public:
 
     std::vector<Call> calls;
     int hdf2Result = 2;
+    bool hdf2Broken = false;  // the pictures written are no JPEGs
 
 private:
     static std::vector<std::string> with(const ArgVector& a, std::vector<std::string> more) {
@@ -248,6 +253,28 @@ TEST_F(RouteChain, HdfSourcePicturesBecomeTargetsOfTheChosenFormat) {
     RouteOutcome none = run(hdf_source_route(c_), f);
     EXPECT_EQ(none.status, RouteStatus::NotWritten);
     EXPECT_EQ(none.reason, "recorded failure");
+}
+
+// One picture is named as the target of any one-picture source; a picture the imaging
+// library cannot read is asked about, and reported, as the HDF file, never as the JPEG of
+// the work folder.
+TEST_F(RouteChain, HdfSourceWithOnePictureAndWithABrokenOne) {
+    write_bytes(dir_ / "one.hdf", "x");
+    BatchFile f = file("one.hdf", 5, 33, "one.png", 62);
+    c_.hdf2Result = 1;
+    RouteOutcome o = run(hdf_source_route(c_), f);
+    ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+    EXPECT_EQ(identify((dir_ / "out/one.png").string()), "PNG 8x8");
+    EXPECT_FALSE(fs::exists(dir_ / "out/one0000.png"));
+
+    c_.hdf2Broken = true;
+    fs::remove(dir_ / "out/one.png");
+    RouteOutcome broken = run(hdf_source_route(c_), f);
+    EXPECT_EQ(broken.status, RouteStatus::NotWritten);
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_EQ(host_.messages[0].text, "The file " + f.displaySource + " cannot be read by Tramorine");
+    EXPECT_EQ(broken.reason.find(state_.tempFolder), std::string::npos) << broken.reason;
+    for (const auto& e : fs::directory_iterator(dir_ / "tmp")) EXPECT_NE(e.path().extension(), ".jpg") << e.path();
 }
 
 TEST_F(RouteChain, SourceGroupsDifferByChain) {
