@@ -122,16 +122,24 @@ TEST_F(Engine, EscapeStopsHandingOutFilesAndLeavesNoPartialTarget) {
     EXPECT_TRUE(r.endedEarly);
     EXPECT_EQ(state.selection.paths, selected) << "a stopped batch keeps the selection";
     EXPECT_EQ(host.closed, 1);
-    // The files handed out before the key finished and are whole; no other was begun.
+    // The files handed out before the key finished and are whole, or (on a loaded machine,
+    // past the grace period) were stopped and left nothing; no other was begun.
     ASSERT_GE(r.files.size(), 1u);
     ASSERT_LT(r.files.size(), 12u);
+    size_t whole = 0;
     for (size_t i = 0; i < r.files.size(); ++i) {
-        EXPECT_EQ(r.files[i].status, FileStatus::Written);
-        EXPECT_EQ(test::identify(r.files[i].target, "%m %wx%h"), "JPEG 64x48");
+        if (r.files[i].status == FileStatus::Written) {
+            EXPECT_EQ(test::identify(r.files[i].target, "%m %wx%h"), "JPEG 64x48");
+            ++whole;
+        } else {
+            EXPECT_EQ(r.files[i].status, FileStatus::NotWritten);
+            EXPECT_EQ(r.files[i].reason, "the batch was stopped while it was converted");
+            EXPECT_FALSE(fs::exists(r.files[i].target));
+        }
     }
     size_t written = 0;
     for (const auto& e : fs::directory_iterator(out)) written += e.is_regular_file();
-    EXPECT_EQ(written, r.files.size());
+    EXPECT_EQ(written, whole);
     EXPECT_TRUE(work_folders().empty());
 }
 
