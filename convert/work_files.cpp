@@ -29,23 +29,25 @@ void remove_dead_work_folders() {
 
 std::optional<WorkFolder> WorkFolder::create(std::string* error) {
     remove_dead_work_folders();
-    std::string pattern = system_temp_folder();
-    if (pattern != "/") pattern += '/';
-    pattern += "tramorine-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        if (error)
-            *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " +
-                     std::strerror(errno);
-        return std::nullopt;
-    }
-    // Locked for as long as the batch lives: a later start sees it has an owner.
-    const int lock = lock_created(pattern, true);
-    if (lock < 0) {
-        if (error) *error = "Tramorine cannot lock its work folder in " + system_temp_folder();
+    std::string base = system_temp_folder();
+    if (base != "/") base += '/';
+    // Another start sweeping dead folders may take a new one in the instant between its
+    // creation and its lock; then a fresh one is made.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string pattern = base + "tramorine-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            if (error)
+                *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " +
+                         std::strerror(errno);
+            return std::nullopt;
+        }
+        // Locked for as long as the batch lives: a later start sees it has an owner.
+        const int lock = lock_created(pattern, true);
+        if (lock >= 0) return WorkFolder(pattern + '/', lock);
         ::rmdir(pattern.c_str());
-        return std::nullopt;
     }
-    return WorkFolder(pattern + '/', lock);
+    if (error) *error = "Tramorine cannot lock its work folder in " + system_temp_folder();
+    return std::nullopt;
 }
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {

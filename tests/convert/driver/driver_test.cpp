@@ -1,16 +1,20 @@
 // The batch driver against a scripted host and a recording route table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
 #include "convert/driver_texts.h"
 #include "convert/work_files.h"
+#include "common/leftovers.h"
 #include "scripted_host.h"
 
 namespace fs = std::filesystem;
@@ -511,6 +515,32 @@ TEST_F(DriverTest, TwoBatchesNeverShareTheirWorkFolder) {
     run();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_NE(calls[0].tempFolder, calls[1].tempFolder);
+}
+
+// Another start sweeping dead work folders at the same time never costs this batch its
+// work folder (the sweep may take a folder in the instant before its lock is taken).
+TEST(WorkFolders, ASweepByAnotherStartNeverFailsACreation) {
+    // A folder of its own, so that the sweep comes round often.
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    const fs::path own = fs::temp_directory_path() / ("sweep-race-" + std::to_string(::getpid()));
+    fs::create_directories(own);
+    ::setenv("TMPDIR", own.c_str(), 1);
+    std::atomic<bool> done{false};
+    std::thread sweeper([&] {
+        while (!done) remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true);
+    });
+    int failed = 0;
+    std::string reason;
+    for (int i = 0; i < 3000; ++i) {
+        std::string error;
+        if (!WorkFolder::create(&error)) ++failed, reason = error;
+    }
+    done = true;
+    sweeper.join();
+    if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    fs::remove_all(own);
+    EXPECT_EQ(failed, 0) << reason;
 }
 
 TEST_F(DriverTest, RouteThatConsumesTheSelectionEndsTheLoop) {
