@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "common/damaged_text.h"
 
 namespace tram {
 
@@ -24,10 +25,6 @@ std::string fill_text(const char* pattern, const std::string& a, const std::stri
 
 inline std::string cannot_convert_text(const std::string& source, const std::string& target) {
     return fill_text(kCannotConvertText, source, target);
-}
-// Why a file of a format Tramorine reads yields nothing: its decoder failed.
-inline std::string damaged_text(const std::string& why) {
-    return "the file is damaged or truncated (" + why + ")";
 }
 // Why a file for which no route exists yields no target.
 std::string no_route_reason(SourceRoute source, const std::string& target);

@@ -47,12 +47,16 @@ struct ChildRun {
         if (writeError != 0) return write_failure_text(writeError);
         if (stopped) return program + " was stopped";
         if (timedOut) return program + " did not finish in time";
-        // Programs say what went wrong last, after any progress lines.
-        std::string why = program + " failed", text = errorText;
+        const std::string last = lastErrorLine();
+        return program + " failed" + (last.empty() ? "" : ": " + last);
+    }
+    // The child ran and refused: for a decoder, the input did not decode.
+    bool refused() const { return started && !timedOut && !stopped && writeError == 0 && exitCode > 0; }
+    // Programs say what went wrong last, after any progress lines.
+    std::string lastErrorLine() const {
+        std::string text = errorText;
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-        const std::string last = text.substr(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
-        if (!last.empty()) why += ": " + last;
-        return why;
+        return text.substr(text.find_last_of('\n') == std::string::npos ? 0 : text.find_last_of('\n') + 1);
     }
 };
 

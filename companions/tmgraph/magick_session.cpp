@@ -105,7 +105,6 @@ void ensure_session() {
     });
 }
 
-std::string damaged_text(const std::string& why) { return "the file is damaged or truncated (" + why + ")"; }
 void set_warning(const std::string& text) { last_warning = text; }
 void clear_warning() { last_warning.clear(); }
 

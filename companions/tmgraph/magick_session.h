@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "common/damaged_text.h"
+
 namespace tmgraph::detail {
 
 // Starts the library once per process with our security policy and resource limits.
@@ -18,7 +20,7 @@ void clear_error();
 void replace_error_text(const std::string& from, const std::string& to);
 // "the file is damaged or truncated (<why>)": a file of a format we read that its decoder
 // could not finish.
-std::string damaged_text(const std::string& why);
+using tram::damaged_text;
 // Records what a decoder warned about while it still gave a picture (LastWarning).
 void set_warning(const std::string& text);
 void clear_warning();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/child_process.h"
+#include "common/damaged_text.h"
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmgraphc/formats.h"
@@ -44,12 +45,16 @@ std::optional<Picture> read_picture(const std::string& input, const std::string&
     if (type && type->reader) {
         if (!read_whole_file(input, &bytes)) return g_state.error = "cannot open " + input, std::nullopt;
         auto p = type->reader(bytes, &g_state.error);
-        if (!p) g_state.error = input + ": " + g_state.error;
+        if (!p) g_state.error = tram::damaged_text(g_state.error);
         return p;
     }
     if (program) {
         const std::string pnm = scratch.file("in.pnm");
         tram::ChildRun r = run({program}, input, pnm);
+        if (r.refused()) {
+            const std::string last = r.lastErrorLine();
+            return g_state.error = tram::damaged_text(last.empty() ? r.failure(program) : last), std::nullopt;
+        }
         if (!r.succeeded()) return g_state.error = r.failure(program), std::nullopt;
         if (!read_whole_file(pnm, &bytes)) return g_state.error = std::string(program) + " wrote nothing", std::nullopt;
     } else if (!read_whole_file(input, &bytes)) {
@@ -57,7 +62,7 @@ std::optional<Picture> read_picture(const std::string& input, const std::string&
     }
     std::string why;
     auto p = read_pnm(bytes, &why);
-    if (!p) g_state.error = input + ": " + why;
+    if (!p) g_state.error = tram::damaged_text(why);
     return p;
 }
 

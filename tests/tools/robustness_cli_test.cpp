@@ -368,15 +368,17 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
 }
 
-// Every format Tramorine reads by its own decoders or the bitmap library, written whole by
-// Tramorine and then cut to an eighth (inside the picture of every one): the whole file converts, the cut one is damaged or
-// truncated (never "cannot read", as if the format were unknown) and leaves no target.
+// Every format Tramorine reads by its own decoders, netpbm or the bitmap library, written
+// whole by Tramorine and then cut to an eighth (inside the picture of every one): the whole
+// file converts, the cut one is damaged or truncated (never "cannot read", as if the
+// format were unknown) and leaves no target.
 TEST_F(Robustness, CutFilesOfEachDecoderAreDamagedOrTruncated) {
     make({"-size", "64x48", "plasma:", in("whole.bmp")});
     const fs::path made = root / "made", out = root / "out";
     fs::create_directories(made);
     fs::create_directories(out);
-    const std::vector<std::string> kinds = {"SP", "SIT", "SNA", "Z80", "PMS", "IFF", "BGA", "IMG"};
+    const std::vector<std::string> kinds = {"SP", "SIT", "SNA", "Z80", "PMS", "IFF", "BGA", "IMG",
+                                            "MAC", "PI1", "SPU", "PIC", "SCR", "RLA"};
     for (const std::string& kind : kinds) {
         const ProgramRun w = batch({"--to", kind, "--out", made.string(), in("whole.bmp")});
         ASSERT_EQ(w.status, 0) << kind << w.out << w.err;

@@ -691,10 +691,11 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         write_bytes(at(c.name), c.bytes);
         const std::string out = at(std::string(c.name) + ".pi3");
         EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
-        // The file's name, then what is wrong with it.
+        // Damaged, and what is wrong with it (the batch's line names the file).
         const std::string reason = tmgraphc::last_error();
-        EXPECT_EQ(reason.rfind(at(c.name) + ": ", 0), 0u) << reason;
-        EXPECT_GT(reason.size(), at(c.name).size() + 15) << reason;
+        const std::string damaged = "the file is damaged or truncated (";
+        EXPECT_EQ(reason.rfind(damaged, 0), 0u) << reason;
+        EXPECT_GT(reason.size(), damaged.size() + 15) << reason;
         EXPECT_FALSE(fs::exists(out));
     }
     // A netpbm reader that rejects its input: no output either.
