@@ -15,7 +15,7 @@ const SessionOptions& session_of(const BatchState& state) {
 // The companions' contract: the output file is what counts.
 RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
                      const char* library) {
-    if (succeeded && paths::is_file(target)) return RouteOutcome::written();
+    if (succeeded && paths::is_file(target)) return {RouteStatus::Written, companions.lastWarning()};
     std::string why = companions.lastError();
     return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
 }

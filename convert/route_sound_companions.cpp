@@ -12,29 +12,39 @@ namespace {
 class RealSoundCompanions final : public SoundCompanions {
 public:
     int toWav(ProgressWindow* progress, ArgVector& args) override {
+        warning_.clear();
         return error_.keep([&] { return tmaudio::toWAV(progress, args.count(), args.argv()); }, tmaudio::last_error);
     }
     int convertSound(ArgVector& args) override {
-        return error_.keep([&] { return tmsound::op1(args.count(), args.argv()); }, tmsound::last_error);
+        const int result = error_.keep([&] { return tmsound::op1(args.count(), args.argv()); }, tmsound::last_error);
+        warning_ = tmsound::last_warning();
+        return result;
     }
     int modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
+        warning_.clear();
         return error_.keep([&] { return tmsound::op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
                            tmsound::last_error);
     }
     int j6sToUl(const std::string& j6s, const std::string& ul) override {
+        warning_.clear();
         return error_.keep([&] { return tmsound::op4(j6s.c_str(), ul.c_str()); });
     }
     int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) override {
-        return error_.keep([&] { return tmmp3::op1(mainWindow, fileBar, args.count(), args.argv()); },
-                           tmmp3::last_error);
+        const int result = error_.keep([&] { return tmmp3::op1(mainWindow, fileBar, args.count(), args.argv()); },
+                                       tmmp3::last_error);
+        warning_ = tmmp3::last_warning();
+        return result;
     }
     int convertText(const std::string& source, const std::string& targetFolder, int code) override {
+        warning_.clear();
         return error_.keep([&] { return tmtext::op1(source.c_str(), targetFolder.c_str(), code); });
     }
     std::string lastError() const override { return error_.text; }
+    std::string lastWarning() const override { return warning_; }
 
 private:
     CompanionError error_;
+    std::string warning_;
 };
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     virtual int convertText(const std::string& source, const std::string& targetFolder, int code) = 0;  // Tmtext 1
     // Why the last call failed, in the companion's words ("" when it said nothing).
     virtual std::string lastError() const = 0;
+    // What the last call that succeeded had to pass over (a cut source), "" when nothing.
+    virtual std::string lastWarning() const { return {}; }
 };
 
 // The real libraries.

@@ -22,6 +22,19 @@ std::string& last_message() {
     return message;
 }
 
+std::string& warning_message() {
+    static std::string message;
+    return message;
+}
+
+// "1.13 of 2.00 seconds" for a file cut after its header was written.
+std::string cut_text(const WavReader& wav) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the sound data ends early (%.2f of %.2f seconds)",
+                  double(wav.frames()) / wav.rate(), double(wav.promised()) / wav.rate());
+    return text;
+}
+
 bool fail(const std::string& why) {
     last_message() = "mp3: " + why;
     return false;
@@ -127,15 +140,19 @@ bool encode(const Options& o, tram::ProgressWindow* bar) {
     if (n < 0 || std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n)) return fail("encoding failed");
     if (!o.disableTag) lame_mp3_tags_fid(gf.get(), out.get());
     if (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0) return fail("cannot write " + o.target);
-    return temp.commit() || fail("cannot rename to " + o.target);
+    if (!temp.commit()) return fail("cannot rename to " + o.target);
+    if (wav.promised() > wav.frames()) warning_message() = cut_text(wav);
+    return true;
 }
 
 }  // namespace
 
 const char* last_error() { return last_message().c_str(); }
+const char* last_warning() { return warning_message().c_str(); }
 
 int op1(tram::ProgressWindow* /*mainWindow*/, tram::ProgressWindow* fileBar, int argc, char** argv) {
     last_message().clear();
+    warning_message().clear();
     Options options;
     return parse(argc, argv, options) && encode(options, fileBar) ? 1 : 0;
 }

@@ -15,5 +15,7 @@ int op1(tram::ProgressWindow* mainWindow, tram::ProgressWindow* fileBar, int arg
 
 // Why the last op1 failed ("" after a success).
 const char* last_error();
+// What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
+const char* last_warning();
 
 }  // namespace tmmp3

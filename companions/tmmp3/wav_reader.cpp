@@ -65,7 +65,9 @@ bool WavReader::open(const char* path) {
             long end = std::ftell(file_);
             std::fseek(file_, here, SEEK_SET);
             uint64_t bytes = std::min<uint64_t>(size, end > here ? uint64_t(end - here) : 0);
-            frames_ = left_ = bytes / (uint64_t(channels_) * (bits_ / 8));
+            const uint64_t frameBytes = uint64_t(channels_) * (bits_ / 8);
+            frames_ = left_ = bytes / frameBytes;
+            promised_ = size == 0xFFFFFFFFu ? frames_ : std::max<uint64_t>(frames_, size / frameBytes);
             return true;
         } else if (std::fseek(file_, long(size) + (size & 1), SEEK_CUR) != 0) {
             break;

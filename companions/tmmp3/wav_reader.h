@@ -18,6 +18,9 @@ public:
     int rate() const { return rate_; }
     int channels() const { return channels_; }
     uint64_t frames() const { return frames_; }
+    // The frames the header promises (frames() when it gives no length): more than frames()
+    // when the file was cut.
+    uint64_t promised() const { return promised_; }
     // Reads up to maxFrames frames into out (frames * channels values); 0 at the end.
     size_t read(std::vector<int>& out, size_t maxFrames);
     const std::string& error() const { return error_; }
@@ -29,7 +32,7 @@ private:
     int rate_ = 0, channels_ = 0, bits_ = 0;
     bool float_ = false;
     bool decoded_ = false;  // reading FFmpeg's PCM work file
-    uint64_t frames_ = 0, left_ = 0;
+    uint64_t frames_ = 0, left_ = 0, promised_ = 0;
     std::vector<unsigned char> raw_;
     std::string error_;
 };

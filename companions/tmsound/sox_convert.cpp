@@ -120,12 +120,32 @@ bool run_chain(sox_format_t* in, sox_format_t* out) {
     return sox_flow_effects(chain.chain, nullptr, nullptr) == SOX_SUCCESS;
 }
 
+std::string& warning_message() {
+    static std::string message;
+    return message;
+}
+
+// A source cut after its header was written reads short: "1.13 of 2.00 seconds".
+std::string cut_text(const sox_format_t* in, const sox_format_t* out) {
+    const sox_signalinfo_t& s = in->signal;
+    if (s.length == SOX_UNSPEC || s.length >= SOX_IGNORE_LENGTH || s.rate <= 0 || !s.channels) return {};
+    if (out->signal.rate <= 0 || !out->signal.channels) return {};
+    const double promised = double(s.length) / s.channels / s.rate;
+    const double got = double(out->olength) / out->signal.channels / out->signal.rate;
+    if (got >= promised - 0.01) return {};  // the rate converter may round a little
+    char text[96];
+    std::snprintf(text, sizeof text, "the sound data ends early (%.2f of %.2f seconds)", got, promised);
+    return text;
+}
+
 }  // namespace
 
 const char* last_error() { return last_message().c_str(); }
+const char* last_warning() { return warning_message().c_str(); }
 
 int convert_sound(const char* source, const char* target) {
     last_message().clear();
+    warning_message().clear();
     if (!sox_ready()) return 1;
     const SoundFormat* outFormat = sound_format_for(target);
     if (!outFormat) {
@@ -174,6 +194,7 @@ int convert_sound(const char* source, const char* target) {
                               nullptr, nullptr)};
     if (!out.f) return 1;
     bool ok = run_chain(in.f, out.f);
+    const std::string cut = cut_text(in.f, out.f);
     ok = sox_close(out.f) == SOX_SUCCESS && ok;
     out.f = nullptr;
     if (!ok) return 1;
@@ -181,6 +202,7 @@ int convert_sound(const char* source, const char* target) {
         last_message() = error ? tram::write_failure_text(error) : temp.failure();
         return 1;
     }
+    warning_message() = cut;
     return 0;
 }
 

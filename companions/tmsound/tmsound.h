@@ -17,5 +17,7 @@ int op4(const char* j6sPath, const char* ulPath);
 int convert_sound(const char* source, const char* target);
 // Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
+// What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
+const char* last_warning();
 
 }  // namespace tmsound

@@ -368,6 +368,30 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     EXPECT_EQ(tram::test::identify((out / "short.png").string(), "%m %w %h"), "PNG 200 150");
 }
 
+// A sound cut after its header was written (a download that broke off) is written as far as
+// it goes and says so, through SoX and through the MP3 encoder alike; the whole one says nothing.
+TEST_F(Robustness, CutSoundsAreWrittenWithWarnings) {
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", in("whole.wav"), "synth", "2", "sine",
+                           "440"}).status, 0);
+    const std::string wav = tram::test::read_file(in("whole.wav"));
+    std::ofstream(in("cut.wav"), std::ios::binary) << wav.substr(0, 44 + 4 * 44100);  // 1 of 2 seconds
+    for (const char* kind : {"MP3", "AIFF"}) {
+        const fs::path out = root / (std::string("sound-") + kind);
+        fs::create_directories(out);
+        const ProgramRun r = batch({"--to", kind, "--out", out.string(), in("cut.wav"), in("whole.wav")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string ext = kind == std::string("MP3") ? "mp3" : "aiff";
+        EXPECT_NE(r.out.find("cut.wav -> " + (out / ("cut." + ext)).string() +
+                             ": written with warnings: the sound data ends early (1.00 of 2.00 seconds)"),
+                  std::string::npos) << kind << "\n" << r.out;
+        EXPECT_NE(r.out.find("whole.wav -> " + (out / ("whole." + ext)).string() + ": ok\n"), std::string::npos)
+            << kind << "\n" << r.out;
+        const ProgramRun length = run_program({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                               "csv=p=0", (out / ("cut." + ext)).string()});
+        EXPECT_NEAR(std::atof(length.out.c_str()), 1.0, 0.1) << kind;
+    }
+}
+
 // Every format Tramorine reads by its own decoders, netpbm or the bitmap library, written
 // whole by Tramorine and then cut to an eighth (inside the picture of every one): the whole
 // file converts, the cut one is damaged or truncated (never "cannot read", as if the
