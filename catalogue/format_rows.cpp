@@ -139,7 +139,7 @@ constexpr FormatRow kFormatRows[] = {
     {"Scitex Continuous Tone", true, false, "sct"},
     {"Iris RGB", true, true, "sgi"},
     {"Z80 screen dump", true, true, "scr"},
-    {"Spectrum", false, true, "sit"},
+    {"Spectrum", true, true, "sit"},
     {"Raw signed byte", true, true, "sb"},
     {"Xerox DIFF", false, false, "xif"},
     {"Raw gray", false, true, "gry"},
