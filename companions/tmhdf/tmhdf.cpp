@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/damaged_text.h"
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmgraphc/scratch.h"
@@ -85,7 +86,7 @@ int op2(int argc, char** argv) {
     std::string damage;
     uint64_t largestRecord = 0;
     if (!layout_sound(hdf, damage, &largestRecord))
-        return failed(hdf + ": the file is damaged or truncated (" + damage + ")", 0);
+        return failed(tram::damaged_text(damage), 0);
     tmgraphc::Scratch scratch;
     if (!scratch.ok()) return failed("cannot create a temporary folder", 0);
     tram::ChildRun r = run({"hdf2jpeg", as_argument(hdf), scratch.file("img#.jpg")});

@@ -103,7 +103,8 @@ TEST_F(Tmhdf, RasterImagesWithPaletteOrTrueColour) {
 TEST_F(Tmhdf, WhatCannotBeReadWritesNothing) {
     write_bytes(at("bad.hdf"), "not an HDF file");
     EXPECT_EQ(from_hdf(at("bad.hdf"), at("x#.jpg")), 0);
-    EXPECT_NE(std::string(tmhdf::last_error()).find("the file is damaged or truncated"), std::string::npos);
+    // The batch's line names the file already: the reason does not say it again.
+    EXPECT_EQ(std::string(tmhdf::last_error()).rfind("the file is damaged or truncated (", 0), 0u) << tmhdf::last_error();
     ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0);
     EXPECT_EQ(from_hdf(at("a.hdf"), at("nohash.jpg")), 0);
     EXPECT_FALSE(fs::exists(at("nohash.jpg")));
