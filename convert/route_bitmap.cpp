@@ -71,10 +71,11 @@ uint32_t reduced_colours(uint32_t code) { return code == 2 || code == 16 || code
 // and the target FormatCode are given back afterwards, so that a later BMP target is
 // written as configured.
 // Given a seriesFolder, every picture of input goes there as a numbered BMP (the
-// extract-all flag is kept); else the one output.
+// extract-all flag is kept); else the one output. warning, when given, receives what the
+// decoder warned about in a source it still read.
 int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
                    const std::string& input, const std::string& output, bool report, std::string* reason,
-                   const std::string& seriesFolder = {}) {
+                   const std::string& seriesFolder = {}, std::string* warning = nullptr) {
     const FormatCode target = state.targetCode;
     const bool extractAll = std::exchange(state.extractAll, !seriesFolder.empty() && state.extractAll);
     const BmpSettings userBmp = settings.bmp;
@@ -101,20 +102,22 @@ int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const
     state.extractAll = extractAll;
     state.targetCode = target;
     settings.bmp = userBmp;
+    if (warning) *warning = route.warning;
     if ((rc != kImagingWritten || !paths::is_file(output)) && reason)
         *reason = imaging_failed(route, rc, "the imaging library could not read " + file.displaySource).reason;
     return rc;
 }
 
-// The current source, which the imaging library reads, becomes work file A.
+// The current source, which the imaging library reads, becomes work file A; a decoder's
+// warning comes back as the reason of the written outcome.
 RouteOutcome bmp_as_current(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    std::string reason;
-    if (imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, &reason) !=
+    std::string reason, warning;
+    if (imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, &reason, {}, &warning) !=
             kImagingWritten ||
         !paths::is_file(state.workA))
         return RouteOutcome::failed(reason);
     file.currentSource = state.workA;
-    return RouteOutcome::written();
+    return {RouteStatus::Written, warning};
 }
 
 // FLC and FLI animations: every frame Tmmisc 5 writes, 1 to n, becomes a BMP and then the
@@ -142,10 +145,11 @@ RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host
 
 RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const FormatCode target = state.targetCode;
+    RouteOutcome ready = RouteOutcome::written();  // what made the current source, when a step did
     switch (file.sourceRoute) {
     case 1: {
         if (file.sourceCode != kPdfCode && !state.extractAll) {
-            RouteOutcome ready = bmp_as_current(state, settings, host, file);
+            ready = bmp_as_current(state, settings, host, file);
             if (ready.status != RouteStatus::Written) return ready;
             break;
         }
@@ -172,7 +176,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
         // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
         RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, 2);
         if (pre.status != RouteStatus::Written) return pre;
-        RouteOutcome ready = bmp_as_current(state, settings, host, file);
+        ready = bmp_as_current(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
@@ -181,14 +185,17 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
         // Tmmisc or the metafile renderer makes a picture, the imaging library the BMP.
         RouteOutcome pre = misc_preconvert(state, settings, host, file);
         if (pre.status != RouteStatus::Written) return pre;
-        RouteOutcome ready = bmp_as_current(state, settings, host, file);
+        ready = bmp_as_current(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
     default:
         return RouteOutcome::failed("no route brings this source to the bitmap library");
     }
-    return write_target(state, settings, file);
+    // A picture decoded as far as its file goes is written, and says so.
+    RouteOutcome outcome = write_target(state, settings, file);
+    if (outcome.status == RouteStatus::Written && outcome.reason.empty()) outcome.reason = ready.reason;
+    return outcome;
 }
 
 RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

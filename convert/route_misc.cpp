@@ -251,6 +251,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
     state.targetCode = target;
     if (outcome.status != RouteStatus::Written) return outcome;
+    const std::string warned = outcome.reason;  // a picture decoded as far as its file goes
 
     const paths::PathParts c = paths::split(a);
     auto work = [&](const char* ext) { return paths::join(c.folder, c.base + ext); };
@@ -293,6 +294,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     }
     for (const auto& f : {tap, scr, prg, a}) paths::remove_file(f);
     paths::remove_file(state.workD);
+    if (outcome.status == RouteStatus::Written) outcome.reason = warned;
     return outcome;
 }
 

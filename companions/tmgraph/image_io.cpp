@@ -425,6 +425,24 @@ Image* ReadImage(ImageInfo* info) {
         case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
         case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
     }
+    // A coder may hand back a picture of no pixels with its error in the picture's own record
+    // (a JPEG cut inside its tables): that is no picture, and the file is damaged.
+    std::string emptyWhy;
+    for (::Image *kept = nullptr, *p = nullptr;; ) {
+        p = images ? RemoveFirstImageFromList(&images) : nullptr;
+        if (p == nullptr) {
+            images = kept;
+            break;
+        }
+        if (p->columns != 0 && p->rows != 0) {
+            AppendImageToList(&kept, p);
+            continue;
+        }
+        if (emptyWhy.empty())
+            emptyWhy = p->exception.reason ? one_reason(p->exception.reason, libraryPath) : "the picture has no pixels";
+        DestroyImage(p);
+    }
+    if (images == nullptr && !emptyWhy.empty()) set_error(r.path, damaged_text(emptyWhy));
     if (images != nullptr) {
         // What the library was given is not the user's file name.
         for (::Image* p = images; p; p = p->next) {
@@ -442,7 +460,7 @@ Image* ReadImage(ImageInfo* info) {
     // A file of a format the library reads that its coder could not finish.
     const bool damaged = exception->severity == CorruptImageError || exception->severity == CorruptImageFatalError;
     if (images == nullptr && damaged && exception->reason) {
-        std::string why = exception->reason;
+        std::string why = one_reason(exception->reason, libraryPath);
         if (exception->description) why += std::string(" (") + exception->description + ")";
         set_error(r.path, damaged_text(why));
     }

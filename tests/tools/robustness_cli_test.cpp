@@ -392,6 +392,62 @@ TEST_F(Robustness, CutSoundsAreWrittenWithWarnings) {
     }
 }
 
+// A JPEG cut inside its picture data is written as far as it goes and says so; cut inside
+// its tables the library hands back a picture of no pixels, which is a damaged file (never
+// "out of memory"). Through a work BMP (the Spectrum snapshot) the line is the same and
+// names the user's file, never the work file.
+TEST_F(Robustness, CutJpegsAreWrittenWithWarningsOrDamaged) {
+    make({"-seed", "1", "-size", "64x48", "plasma:", "-quality", "90", in("whole.jpg")});
+    const std::string jpeg = tram::test::read_file(in("whole.jpg"));
+    struct Cut {
+        const char* name;
+        std::size_t divisor;
+        bool written;
+    };
+    const Cut cuts[] = {{"half", 2, true}, {"third", 3, true}, {"tenth", 10, false}};
+    std::vector<std::string> sources;
+    for (const Cut& cut : cuts) {
+        sources.push_back(in(std::string(cut.name) + ".jpg"));
+        std::ofstream(sources.back(), std::ios::binary) << jpeg.substr(0, jpeg.size() / cut.divisor);
+    }
+    for (const std::string kind : {"PNG", "SNA"}) {
+        const fs::path out = root / ("out-" + kind);
+        fs::create_directories(out);
+        std::vector<std::string> args = {"--to", kind, "--out", out.string(), "--yes"};
+        args.insert(args.end(), sources.begin(), sources.end());
+        const ProgramRun r = batch(args);
+        EXPECT_EQ(r.out.find("out of memory"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("fl1"), std::string::npos) << r.out;
+        const std::string ext = kind == "PNG" ? ".png" : ".sna";
+        for (const Cut& cut : cuts) {
+            SCOPED_TRACE(kind + " " + cut.name);
+            const fs::path target = out / (std::string(cut.name) + ext);
+            const std::string source = in(std::string(cut.name) + ".jpg");
+            const std::string line = source + " -> " + target.string() + ": ";
+            const std::size_t at = r.out.find(line);
+            ASSERT_NE(at, std::string::npos) << r.out;
+            const std::string said = r.out.substr(at + line.size(), r.out.find('\n', at) - at - line.size());
+            if (!cut.written) {
+                EXPECT_EQ(said.rfind("not written: Tmgraph: " + source + ": the file is damaged or truncated (", 0), 0u)
+                    << said;
+                EXPECT_FALSE(fs::exists(target));
+                continue;
+            }
+            EXPECT_EQ(said, "written with warnings: Premature end of JPEG file");
+            if (kind == "PNG") {
+                EXPECT_EQ(tram::test::identify(target.string(), "%m %w %h"), "PNG 64 48");
+                continue;
+            }
+            // The snapshot read back holds the Spectrum screen.
+            const fs::path back = root / ("back-" + std::string(cut.name));
+            fs::create_directories(back);
+            ASSERT_EQ(batch({"--to", "PNG", "--out", back.string(), target.string()}).status, 0);
+            EXPECT_EQ(tram::test::identify((back / (std::string(cut.name) + ".png")).string(), "%m %w %h"),
+                      "PNG 256 192");
+        }
+    }
+}
+
 // Every format Tramorine reads by its own decoders, netpbm or the bitmap library, written
 // whole by Tramorine and then cut to an eighth (inside the picture of every one): the whole
 // file converts, the cut one is damaged or truncated (never "cannot read", as if the
