@@ -29,25 +29,16 @@ void remove_dead_work_folders() {
 
 std::optional<WorkFolder> WorkFolder::create(std::string* error) {
     remove_dead_work_folders();
-    std::string base = system_temp_folder();
-    if (base != "/") base += '/';
-    // Another start sweeping dead folders may take a new one in the instant between its
-    // creation and its lock; then a fresh one is made.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string pattern = base + "tramorine-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            if (error)
-                *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " +
-                         std::strerror(errno);
-            return std::nullopt;
-        }
-        // Locked for as long as the batch lives: a later start sees it has an owner.
-        const int lock = lock_created(pattern, true);
-        if (lock >= 0) return WorkFolder(pattern + '/', lock);
-        ::rmdir(pattern.c_str());
+    // Locked for as long as the batch lives: a later start sees it has an owner.
+    int lock = -1;
+    const std::string path = create_locked(system_temp_folder(), "tramorine-", "", true, lock);
+    if (path.empty()) {
+        if (error)
+            *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " +
+                     std::strerror(errno);
+        return std::nullopt;
     }
-    if (error) *error = "Tramorine cannot lock its work folder in " + system_temp_folder();
-    return std::nullopt;
+    return WorkFolder(path + '/', lock);
 }
 
 WorkFolder& WorkFolder::operator=(WorkFolder&& other) noexcept {

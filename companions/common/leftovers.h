@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -31,6 +35,38 @@ inline int lock_created(const std::string& path, bool folder) {
         return -1;
     }
     return fd;
+}
+
+// Creates in folder a file (or, with an empty suffix, a folder) of ours named prefix, six
+// random characters and suffix, already under its owner's lock: it is made under a name that
+// no sweep takes (prefix + "new-..."), locked, and only then renamed, so that a sweep by
+// another process never finds it without its owner. lock receives the lock's descriptor;
+// "" with errno set when nothing could be made.
+inline std::string create_locked(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                                 bool isFolder, int& lock) {
+    lock = -1;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string made = base + prefix + "new-XXXXXX" + suffix;
+        if (isFolder) {
+            if (!::mkdtemp(made.data())) return {};
+        } else {
+            const int fd = ::mkstemps(made.data(), static_cast<int>(suffix.size()));
+            if (fd < 0) return {};
+            ::close(fd);
+        }
+        const int fd = lock_created(made, isFolder);
+        const std::string path = base + prefix + made.substr(made.size() - suffix.size() - 6, 6) + suffix;
+        if (fd >= 0 && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+            lock = fd;
+            return path;
+        }
+        if (fd >= 0) ::close(fd);
+        if (isFolder) ::rmdir(made.c_str());
+        else ::unlink(made.c_str());
+    }
+    errno = EAGAIN;
+    return {};
 }
 
 // Whether name is one of ours: prefix followed by exactly `random` characters and then

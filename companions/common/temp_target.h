@@ -27,22 +27,15 @@ public:
         : target_(std::move(target)) {
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
-        for (int attempt = 0; attempt < 4 && lock_ < 0; ++attempt) {
-            std::string pattern = paths::join(folder, ".tramorine-XXXXXX" + suffix);
-            const int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
-            if (fd < 0) {
-                error_ = errno;
-                return;
-            }
-            // mkstemps creates 0600; the target gets the mode any new file would get.
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-            ::close(fd);
-            lock_ = lock_created(pattern, false);
-            if (lock_ >= 0) temp_ = pattern;
+        temp_ = create_locked(folder, ".tramorine-", suffix, false, lock_);
+        if (temp_.empty()) {
+            error_ = errno ? errno : EAGAIN;
+            return;
         }
-        if (lock_ < 0 && error_ == 0) error_ = EAGAIN;
+        // Made 0600; the target gets the mode any new file would get.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(lock_, 0666 & ~mask);
     }
     // The temporary file takes the name innerName, in a private folder beside the target
     // (locked as ours): for writers that store the file's own name in it (a PDF's Title).
@@ -50,16 +43,15 @@ public:
         : target_(std::move(target)) {
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
-        std::string pattern = paths::join(folder, ".tramorine-XXXXXX");
         if (innerName.empty() || innerName.find('/') != std::string::npos) {
             error_ = EINVAL;
             return;
         }
-        if (!::mkdtemp(pattern.data())) {
-            error_ = errno;
+        const std::string pattern = create_locked(folder, ".tramorine-", "", true, lock_);
+        if (pattern.empty()) {
+            error_ = errno ? errno : EAGAIN;
             return;
         }
-        lock_ = lock_created(pattern, true);
         std::string path = paths::join(pattern, innerName);
         std::FILE* f = lock_ >= 0 ? std::fopen(path.c_str(), "wx") : nullptr;
         if (!f) {

@@ -15,6 +15,7 @@
 #include "convert/driver_texts.h"
 #include "convert/work_files.h"
 #include "common/leftovers.h"
+#include "common/temp_target.h"
 #include "scripted_host.h"
 
 namespace fs = std::filesystem;
@@ -517,8 +518,8 @@ TEST_F(DriverTest, TwoBatchesNeverShareTheirWorkFolder) {
     EXPECT_NE(calls[0].tempFolder, calls[1].tempFolder);
 }
 
-// Another start sweeping dead work folders at the same time never costs this batch its
-// work folder (the sweep may take a folder in the instant before its lock is taken).
+// Another process sweeping dead leftovers at the same time never costs a batch its work
+// folder or a temporary target (a sweep could take one in the instant before its lock).
 TEST(WorkFolders, ASweepByAnotherStartNeverFailsACreation) {
     // A folder of its own, so that the sweep comes round often.
     const char* before = std::getenv("TMPDIR");
@@ -528,13 +529,19 @@ TEST(WorkFolders, ASweepByAnotherStartNeverFailsACreation) {
     ::setenv("TMPDIR", own.c_str(), 1);
     std::atomic<bool> done{false};
     std::thread sweeper([&] {
-        while (!done) remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true);
+        while (!done) {
+            remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true);
+            remove_dead_targets(own.string());
+        }
     });
     int failed = 0;
     std::string reason;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::string error;
         if (!WorkFolder::create(&error)) ++failed, reason = error;
+        TempTarget plain((own / "a.png").string(), ".png");
+        TempTarget named((own / "b.pdf").string(), "b.pdf", true);
+        if (!plain.ok() || !named.ok()) ++failed, reason = "a temporary target could not be made";
     }
     done = true;
     sweeper.join();
