@@ -24,7 +24,10 @@ std::string system_temp_folder() {
 
 void remove_dead_work_folders() {
     static std::once_flag once;
-    std::call_once(once, [] { remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true); });
+    std::call_once(once, [] {
+        remove_dead_leftovers(system_temp_folder(), "tramorine-", 6, false, true);
+        remove_dead_unnamed(system_temp_folder(), "tramorine-", false);
+    });
 }
 
 std::optional<WorkFolder> WorkFolder::create(std::string* error) {

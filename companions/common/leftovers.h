@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <filesystem>
 #include <mutex>
@@ -81,7 +82,7 @@ inline bool is_leftover_name(const std::string& name, const std::string& prefix,
 // Removes, in folder, the entries named prefix + `random` characters (+ an extension when
 // allowed) that are of the kind asked for and whose owner is gone.
 inline void remove_dead_leftovers(const std::string& folder, const std::string& prefix, std::size_t random,
-                                  bool extension, bool folders) {
+                                  bool extension, bool folders, time_t minimumAge = 0) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -91,6 +92,7 @@ inline void remove_dead_leftovers(const std::string& folder, const std::string& 
         const std::string path = base + name;
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || (folders ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) continue;
+        if (minimumAge > 0 && ::time(nullptr) - st.st_mtime < minimumAge) continue;
         const int fd = ::open(path.c_str(), (folders ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         struct stat held;
@@ -105,11 +107,19 @@ inline void remove_dead_leftovers(const std::string& folder, const std::string& 
     ::closedir(dir);
 }
 
+// What create_locked made but never renamed: its maker died in between. Such an entry is
+// locked within moments of its creation, so only those a minute old are taken.
+inline void remove_dead_unnamed(const std::string& folder, const std::string& prefix, bool extension) {
+    remove_dead_leftovers(folder, prefix + "new-", 6, extension, false, 60);
+    remove_dead_leftovers(folder, prefix + "new-", 6, false, true, 60);
+}
+
 // The hidden temporary targets (".tramorine-XXXXXX.ext", and the private folders
 // ".tramorine-XXXXXX") of dead writers in folder.
 inline void remove_dead_targets(const std::string& folder) {
     remove_dead_leftovers(folder, ".tramorine-", 6, true, false);
     remove_dead_leftovers(folder, ".tramorine-", 6, false, true);
+    remove_dead_unnamed(folder, ".tramorine-", true);
 }
 
 // The same once per folder and process: the first time a batch writes there again.

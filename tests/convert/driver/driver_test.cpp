@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -548,6 +549,21 @@ TEST(WorkFolders, ASweepByAnotherStartNeverFailsACreation) {
     if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
     fs::remove_all(own);
     EXPECT_EQ(failed, 0) << reason;
+}
+
+// A temporary target whose maker died before giving it its name is swept once it is a
+// minute old; a fresh one may be about to be locked and stays.
+TEST(WorkFolders, UnnamedLeftoversAreSweptOnlyWhenOld) {
+    const fs::path own = fs::temp_directory_path() / ("unnamed-" + std::to_string(::getpid()));
+    fs::create_directories(own);
+    const fs::path old = own / ".tramorine-new-abcdef.png", fresh = own / ".tramorine-new-ghijkl.png";
+    std::ofstream(old.string()) << "x";
+    std::ofstream(fresh.string()) << "x";
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    remove_dead_targets(own.string());
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
+    fs::remove_all(own);
 }
 
 TEST_F(DriverTest, RouteThatConsumesTheSelectionEndsTheLoop) {
