@@ -21,6 +21,7 @@
 #include "convert/camera_source.h"
 #include "convert/driver_texts.h"
 #include "convert/engine/picture_size.h"
+#include "convert/engine/fork_server.h"
 #include "convert/engine/pool.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
@@ -608,6 +609,7 @@ engine::Pool* Batch::pool() {
         config.imagingThreads = std::max(1, engine::usable_cores() / workers);
         config.imagingMemory = std::max(256ull << 20, budget_ / static_cast<unsigned>(workers));
         config.silence = job_silence_limit();
+        config.forkServer = engine::prestarted_fork_server(routes_);
         engine::JobBatch batch{settings_, state_, state_.session ? *state_.session : SessionOptions{}};
         batch.state.session = nullptr;
         pool_ = std::make_unique<engine::Pool>(config, encode(batch));

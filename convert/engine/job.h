@@ -25,6 +25,7 @@ enum class Msg : uint8_t {
     AskWmf = 14,    // BatchHost::askWmfSize(natural); answered by Answer(given, width, height)
     EmfSize = 16,   // BatchHost::emfSize(natural); answered by Answer(1, width, height)
     Done = 15,
+    Hello = 17,     // a worker made by a fork server, first of all: its pid
 };
 
 struct JobBatch {

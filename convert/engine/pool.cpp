@@ -13,8 +13,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
+#include "convert/engine/fork_server.h"
 #include "convert/engine/wire.h"
 
 extern char** environ;
@@ -55,8 +57,8 @@ std::string ending_of(int status) {
     return "the conversion stopped unexpectedly";
 }
 
-// The environment of a worker: ours, with the imaging library's threads and memory bounded.
-std::vector<std::string> worker_environment(const PoolConfig& config) {
+// What a worker's environment sets: the imaging library's threads and memory bounded.
+std::vector<std::pair<std::string, std::string>> worker_settings(const PoolConfig& config) {
     const std::string threads = std::to_string(std::max(1, config.imagingThreads));
     std::vector<std::pair<std::string, std::string>> set = {
         {"MAGICK_THREAD_LIMIT", threads},
@@ -66,6 +68,12 @@ std::vector<std::string> worker_environment(const PoolConfig& config) {
         set.push_back({"MAGICK_MEMORY_LIMIT", std::to_string(config.imagingMemory)});
         set.push_back({"MAGICK_MAP_LIMIT", std::to_string(config.imagingMemory * 2)});
     }
+    return set;
+}
+
+// The environment of a worker program: ours, with its settings.
+std::vector<std::string> worker_environment(const PoolConfig& config) {
+    const auto set = worker_settings(config);
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         bool replaced = false;
@@ -74,6 +82,12 @@ std::vector<std::string> worker_environment(const PoolConfig& config) {
     }
     for (const auto& [name, value] : set) env.push_back(name + "=" + value);
     return env;
+}
+
+std::string current_folder() {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    return ec ? std::string() : folder;
 }
 
 }  // namespace
@@ -151,8 +165,6 @@ pid_t Pool::startProgram(const char* mode, int socket, std::string* error) {
 }
 
 // The fork server: tramorine-worker --forks, started beside the first of several workers.
-// A worker from it: it is handed the worker's socket and answers with the new worker's pid
-// (a child of ours, see fork_as_sibling); -1 when there is no server or it failed.
 void Pool::startForkServer(std::string* error) {
     int fds[2];
     forks_.failed = true;
@@ -167,47 +179,75 @@ void Pool::startForkServer(std::string* error) {
     forks_.failed = false;
 }
 
-pid_t Pool::forkWorker(int socket) {
-    if (forks_.fd < 0) return -1;
-    char byte = 0;
-    iovec io{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr msg{};
-    msg.msg_iov = &io;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&msg);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &socket, sizeof socket);
-    int32_t pid = 0;
-    if (::sendmsg(forks_.fd, &msg, MSG_NOSIGNAL) != 1 || !wire::read_exactly(forks_.fd, &pid, sizeof pid) || pid <= 0) {
+// Workers from a fork server, up to count at once: the shared one when the pool has it,
+// else the pool's own. Returns how many joined the pool; a server that made none is not
+// asked again.
+int Pool::forkWorkers(int count) {
+    const bool shared = config_.forkServer >= 0;
+    const int server = shared ? config_.forkServer : forks_.fd;
+    if (server < 0) return 0;
+    std::vector<int> ours, theirs;
+    for (int i = 0; i < std::clamp(count, 1, kMostWorkersAtOnce); ++i) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) break;
+        ours.push_back(fds[0]);
+        theirs.push_back(fds[1]);
+    }
+    const bool asked = !theirs.empty() && request_workers(server, theirs, {worker_settings(config_), current_folder()});
+    for (int fd : theirs) ::close(fd);
+    int made = 0;
+    for (int fd : ours) {
+        // A server still loading its program may take a while; one that hangs does not
+        // hold the batch for ever.
+        const pid_t pid = asked ? read_hello(fd, 10000) : -1;
+        if (pid > 0 && !wire::send_frame(fd, batchFrame_)) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        } else if (pid > 0) {
+            auto worker = std::make_unique<Worker>();
+            worker->pid = pid;
+            worker->fd = fd;
+            workers_.push_back(std::move(worker));
+            ++made;
+            continue;
+        }
+        ::close(fd);
+    }
+    if (made == 0 && shared) {
+        forget_prestarted_fork_server();
+        config_.forkServer = -1;
+    } else if (made == 0) {
         ::close(forks_.fd);
         forks_.fd = -1;
         forks_.failed = true;
-        return -1;
     }
-    return pid;
+    return made;
 }
 
 Pool::Worker* Pool::spawn(std::string* error) {
+    // Every worker from the shared fork server, where the host made one, as many at once
+    // as the pool may hold: the first file waits for one copy, not for the program to
+    // load. Else, with several workers, the first is started as a program and beside it a
+    // fork server of the program for the others. One worker alone, or where the servers
+    // fail, is started as a program.
+    int live = 0;
+    for (const auto& w : workers_) live += !w->dead;
+    const int wanted = std::max(1, config_.workers - live);
+    const size_t before = workers_.size();
+    if (config_.forkServer >= 0 && forkWorkers(wanted) > 0) return workers_[before].get();
+    if (config_.workers > 1) {
+        if (forks_.fd >= 0) {
+            if (forkWorkers(wanted) > 0) return workers_[before].get();
+        } else if (!forks_.failed) {
+            startForkServer(error);
+        }
+    }
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
         *error = std::string("no worker can be started: ") + std::strerror(errno);
         return nullptr;
     }
-    // With several workers, the first is started as a program, and beside it the fork
-    // server, which makes every further worker a copy of itself with the program and its
-    // libraries loaded already (loading them takes longer than converting a small file).
-    // One worker alone, or where the server fails, is started as a program.
-    pid_t pid = -1;
-    if (config_.workers > 1) {
-        if (forks_.fd >= 0 || forks_.failed) pid = forkWorker(fds[1]);
-        else startForkServer(error);
-    }
-    if (pid < 0) pid = startProgram("--serve", fds[1], error);
+    const pid_t pid = startProgram("--serve", fds[1], error);
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);
@@ -305,7 +345,9 @@ std::vector<Event> Pool::wait(int timeoutMs) {
         }
         w.heard = Clock::now();
         wire::Reader r(frame);
-        Event e{Event::Kind::Done, w.job};
+        Event e{};
+        e.kind = Event::Kind::Done;
+        e.job = w.job;
         switch (static_cast<Msg>(r.u8())) {
         case Msg::FileBar: e.kind = Event::Kind::FileBar; e.number = r.i32(); break;
         case Msg::BarRange: e.kind = Event::Kind::BarRange; e.number = r.i32(); break;

@@ -26,6 +26,9 @@ struct PoolConfig {
     // time it waits for an answer) is taken to hang: it is killed with its process group
     // and its file reported as Died. Zero: no limit.
     std::chrono::milliseconds silence{0};
+    // A server to take every worker from (prestarted_fork_server); -1: workers are started
+    // as programs, and with several, a fork server of the program beside the first.
+    int forkServer = -1;
 };
 
 struct Event {
@@ -67,7 +70,7 @@ private:
     Worker* spawn(std::string* error);
     pid_t startProgram(const char* mode, int socket, std::string* error);
     void startForkServer(std::string* error);
-    pid_t forkWorker(int socket);
+    int forkWorkers(int count);
     Event end(Worker& w, std::string why);
     void reply(int job, const std::string& frame);
 

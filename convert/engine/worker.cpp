@@ -1,13 +1,9 @@
 #include "convert/engine/worker.h"
 
-#include <sched.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "convert/engine/fork_server.h"
 #include "convert/engine/job.h"
 #include "convert/engine/wire.h"
 #include "settings/settings_store.h"
@@ -159,56 +156,6 @@ int serve_jobs(int fd, const RouteTable& routes) {
     }
     return 0;
 }
-
-namespace {
-
-// A new worker as a sibling of this process (a child of the batch, which waits for it and
-// may kill its group), from this process's memory with every library loaded already: no
-// program to load again. Raw clone: this process has one thread and holds no lock.
-pid_t fork_as_sibling() {
-    return static_cast<pid_t>(::syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
-}
-
-// "--forks <fd>": takes a socket (SCM_RIGHTS) for each worker the batch asks for, starts a
-// worker on it and answers with its pid (0 when none could be started), until the batch
-// closes fd. Returns in each new worker with its socket, else never.
-int serve_forks(int fd, pid_t batch) {
-    for (;;) {
-        char byte = 0;
-        iovec io{&byte, 1};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-        msghdr msg{};
-        msg.msg_iov = &io;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        }
-        const cmsghdr* c = CMSG_FIRSTHDR(&msg);
-        int socket = -1;
-        if (c && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&socket, CMSG_DATA(c), sizeof socket);
-        int32_t pid = 0;
-        if (socket >= 0) {
-            const pid_t child = fork_as_sibling();
-            if (child == 0) {
-                ::close(fd);
-                ::setpgid(0, 0);
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                if (::getppid() != batch) std::_Exit(1);
-                return socket;
-            }
-            pid = child > 0 ? child : 0;
-            ::close(socket);
-        }
-        if (::send(fd, &pid, sizeof pid, MSG_NOSIGNAL) != sizeof pid) std::_Exit(0);
-    }
-}
-
-}  // namespace
 
 int worker_main(int argc, char** argv, const RouteTable& routes) {
     const bool forks = argc == 3 && std::strcmp(argv[1], "--forks") == 0;

@@ -23,6 +23,7 @@
 #include "cli_sources.h"
 #include "cli_targets.h"
 #include "convert/driver.h"
+#include "convert/engine/fork_server.h"
 #include "convert/naming.h"
 #include "companions/common/paths.h"
 #include "platform/registry_hive.h"
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (!parsed.error.empty()) return usage_error(parsed.error);
+    // Now, while there is one thread: the batch's workers are then ready as soon as it
+    // hands out its first file.
+    engine::prestart_fork_server(default_routes());
 
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);

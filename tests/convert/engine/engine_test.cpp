@@ -12,7 +12,9 @@
 
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
+#include "convert/engine/fork_server.h"
 #include "convert/engine/picture_size.h"
+#include "convert/engine/pool.h"
 #include "convert/work_files.h"
 #include "scripted_host.h"
 #include "test_routes.h"
@@ -234,6 +236,31 @@ TEST_F(Engine, FourWorkersWriteWhatOneWrites) {
         EXPECT_FALSE(bytes[0][i].empty());
         EXPECT_EQ(bytes[0][i], bytes[1][i]) << outcomes[0][i].target;
     }
+}
+
+// A host that made its fork server at start takes every worker from it, none from the
+// program (here one that could not convert anything): each worker gets the pool's
+// environment and the batch's folder, and a crash is still one file. Later tests of this
+// program take their workers from the same server.
+TEST_F(Engine, WorkersComeFromTheServerTheHostMadeAtStart) {
+    engine::prestart_fork_server(test::engine_test_routes());
+    ASSERT_GE(engine::prestarted_fork_server(test::engine_test_routes()), 0);
+    EXPECT_EQ(engine::prestarted_fork_server(default_routes()), -1) << "a server serves the routes it was made for";
+    for (const char* name : {"a", "env", "crash", "b", "c"}) picture(name);
+    EngineConfig config;
+    config.jobs = 3;
+    config.workerProgram = "/bin/false";
+    BatchResult r = convert_batch(state, settings, host, "", out, test::engine_test_routes(), config);
+    ASSERT_EQ(r.files.size(), 5u);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(test::identify(target(name), "%m %w %h"), "JPEG 64 48") << name;
+    EXPECT_EQ(r.files[2].status, FileStatus::NotWritten);
+    EXPECT_FALSE(fs::exists(target("crash")));
+    std::ifstream env(target("env"));
+    std::string threads, folder;
+    env >> threads >> folder;
+    EXPECT_EQ(threads, std::to_string(std::max(1, engine::usable_cores() / 3)));
+    EXPECT_EQ(folder, fs::current_path().string());
+    EXPECT_TRUE(work_folders().empty());
 }
 
 TEST(PictureSize, PixelCountFromTheHeaderAlone) {

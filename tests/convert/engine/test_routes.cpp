@@ -26,6 +26,13 @@ const RouteTable& engine_test_routes() {
                 temp.write("half a picture");
                 std::abort();
             }
+            if (base.rfind("env", 0) == 0) {
+                // What the worker was given: the imaging library's threads and its folder.
+                const char* threads = std::getenv("MAGICK_THREAD_LIMIT");
+                char folder[4096] = {};
+                std::ofstream(f.target) << (threads ? threads : "unset") << " " << (::getcwd(folder, sizeof folder) ? folder : "");
+                return RouteOutcome::written();
+            }
             if (base.rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (base.rfind("hang", 0) == 0) {
                 std::ofstream(f.target) << "half a picture";
