@@ -24,11 +24,10 @@ namespace tram {
 // Takes the owner's lock on fd; false when another process holds it.
 inline bool take_owner_lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
 
-// Opens path and takes its owner's lock: fd >= 0 when path is still the file just created
-// (nobody removed it between its creation and the lock), else -1.
-inline int lock_created(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return -1;
+// Takes the owner's lock on fd, the descriptor of what path names: fd when path is still that
+// file or folder once locked (nobody removed it between its creation and the lock), else -1
+// with fd closed.
+inline int lock_if_still_named(int fd, const std::string& path) {
     struct stat byName, byFd;
     if (!take_owner_lock(fd) || ::fstat(fd, &byFd) != 0 || ::stat(path.c_str(), &byName) != 0 ||
         byName.st_ino != byFd.st_ino || byName.st_dev != byFd.st_dev) {
@@ -36,6 +35,13 @@ inline int lock_created(const std::string& path, bool folder) {
         return -1;
     }
     return fd;
+}
+
+// Opens path and takes its owner's lock: fd >= 0 when path is still the file just created
+// (nobody removed it between its creation and the lock), else -1.
+inline int lock_created(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW);
+    return fd < 0 ? -1 : lock_if_still_named(fd, path);
 }
 
 // Creates in folder a file (or, with an empty suffix, a folder) of ours named prefix, six
@@ -49,14 +55,16 @@ inline std::string create_locked(const std::string& folder, const std::string& p
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::string made = base + prefix + "new-XXXXXX" + suffix;
+        int fd = -1;
         if (isFolder) {
             if (!::mkdtemp(made.data())) return {};
+            fd = lock_created(made, true);
         } else {
-            const int fd = ::mkstemps(made.data(), static_cast<int>(suffix.size()));
-            if (fd < 0) return {};
-            ::close(fd);
+            // The descriptor that created the file is the lock: the file is never opened again.
+            const int created = ::mkostemps(made.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+            if (created < 0) return {};
+            fd = lock_if_still_named(created, made);
         }
-        const int fd = lock_created(made, isFolder);
         const std::string path = base + prefix + made.substr(made.size() - suffix.size() - 6, 6) + suffix;
         if (fd >= 0 && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
             lock = fd;

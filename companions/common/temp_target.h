@@ -33,9 +33,8 @@ public:
             return;
         }
         // Made 0600; the target gets the mode any new file would get.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(lock_, 0666 & ~mask);
+        ::fchmod(lock_, 0666 & ~process_umask());
+        descriptor_ = lock_;
     }
     // The temporary file takes the name innerName, in a private folder beside the target
     // (locked as ours): for writers that store the file's own name in it (a PDF's Title).
@@ -73,17 +72,25 @@ public:
 
     bool ok() const { return !temp_.empty(); }
     const std::string& path() const { return temp_; }
+    // An open read-write descriptor of the temporary file, valid while the TempTarget lives;
+    // -1 for the innerName form (whose file is opened by name).
+    int descriptor() const { return descriptor_; }
     // The private folder of the innerName form ("" otherwise).
     const std::string& folder() const { return folder_; }
 
-    // Writes bytes as the whole content of the temporary file, checked to the last byte.
+    // Writes bytes as the whole content of the temporary file, checked to the last byte;
+    // commit() flushes them to the disk.
     bool write(const std::string& bytes) {
         if (temp_.empty()) return false;
+        if (descriptor_ >= 0) {
+            if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0) return fail(errno);
+            return write_all(descriptor_, bytes.data(), bytes.size()) || fail(errno);
+        }
         const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (fd < 0) return fail(errno);
         const bool written = write_all(fd, bytes.data(), bytes.size());
         const int error = errno;
-        if (!sync_and_close(fd)) return fail(errno);
+        if (::close(fd) != 0 && written) return fail(errno);
         return written || fail(error);
     }
 
@@ -91,8 +98,12 @@ public:
     // false leaves the target as it was; failure() then says why.
     bool commit() {
         if (temp_.empty()) return false;
-        const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !sync_and_close(fd)) return fail(errno);
+        if (still_ours()) {
+            if (::fsync(descriptor_) != 0) return fail(errno);
+        } else {  // the innerName form, or a tool replaced the file (exiftool -overwrite_original)
+            const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || !sync_and_close(fd)) return fail(errno);
+        }
         if (std::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
         committed_ = true;
         return true;
@@ -114,6 +125,24 @@ private:
     bool committed_ = false;
     int error_ = 0;
     int lock_ = -1;  // the owner's lock on the temporary file (or the private folder)
+    int descriptor_ = -1;  // the temporary file's, when it is the lock
+
+    // Whether the temporary name still holds the file of our descriptor.
+    bool still_ours() const {
+        struct stat byName, byFd;
+        return descriptor_ >= 0 && ::fstat(descriptor_, &byFd) == 0 && ::stat(temp_.c_str(), &byName) == 0 &&
+               byName.st_ino == byFd.st_ino && byName.st_dev == byFd.st_dev;
+    }
+
+    // The process's file mode mask, read once: reading it means setting it.
+    static mode_t process_umask() {
+        static const mode_t mask = [] {
+            const mode_t m = ::umask(0);
+            ::umask(m);
+            return m;
+        }();
+        return mask;
+    }
 };
 
 // Writes bytes as the whole new content of target, through a TempTarget. why, when given,

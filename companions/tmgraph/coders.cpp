@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <sstream>
+#include <string_view>
 
 namespace tmgraph::detail {
 namespace {
@@ -83,11 +83,12 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool has_word(const char* list, const std::string& word) {
-    std::istringstream in(list);
-    std::string w;
-    while (in >> w)
-        if (w == word) return true;
+bool has_word(std::string_view list, std::string_view word) {
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(' ', at), list.size());
+        if (list.substr(at, end - at) == word) return true;
+        at = end + 1;
+    }
     return false;
 }
 

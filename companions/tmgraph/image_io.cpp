@@ -201,21 +201,49 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
     return true;
 }
 
+// The first bytes of the file behind fd, as many as the library looks at to tell a format;
+// false when they cannot be read so (not a regular file) or when the library would read
+// them through a decompressor (a gzip or bzip2 file), so that its own probe must decide.
+bool plain_header(int fd, std::string* head) {
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    head->assign(2 * MaxTextExtent, '\0');
+    std::size_t got = 0;
+    while (got < head->size()) {
+        const ssize_t n = ::pread(fd, head->data() + got, head->size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    head->resize(got);
+    const auto byte = [&](std::size_t i) { return i < got ? static_cast<unsigned char>((*head)[i]) : 0u; };
+    return !(byte(0) == 0x1F && byte(1) == 0x8B) && head->compare(0, 3, "BZh") != 0;
+}
+
 // The coder of a file the library is given by descriptor (no extension to go by): as the
 // library would choose for the file's own name, by its extension for formats only a name
-// can tell, else by its first bytes, else by its extension.
-std::string detect_coder(const std::string& libraryPath, const std::string& path, ::ImageInfo* ii,
+// can tell, else by its first bytes, else by its extension. The first bytes are read from
+// our own descriptor and matched as the library matches them, without opening the file again.
+std::string detect_coder(const LibraryFile& file, const std::string& path, ::ImageInfo* ii,
                          ExceptionInfo* exception) {
     std::string ext = tram::paths::lower_suffix(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const MagickInfo* byName = ext.empty() ? nullptr : GetMagickInfo(ext.c_str(), exception);
     if (byName != nullptr && byName->format_type == ExplicitFormatType) return byName->name;
-    ::ImageInfo* probe = CloneImageInfo(ii);
-    copy_text(probe->filename, sizeof probe->filename, libraryPath);
-    *probe->magick = '\0';
-    ::SetImageInfo(probe, 0, exception);
-    std::string found = probe->magick;
-    DestroyImageInfo(probe);
+    std::string found, head;
+    if (plain_header(file.fd(), &head)) {
+        const MagicInfo* magic =
+            GetMagicInfo(reinterpret_cast<const unsigned char*>(head.data()), head.size(), exception);
+        if (magic != nullptr && GetMagicName(magic) != nullptr) found = GetMagicName(magic);
+    } else {
+        ::ImageInfo* probe = CloneImageInfo(ii);
+        copy_text(probe->filename, sizeof probe->filename, file.name());
+        *probe->magick = '\0';
+        ::SetImageInfo(probe, 0, exception);
+        found = probe->magick;
+        DestroyImageInfo(probe);
+    }
     if (!found.empty() && GetMagickInfo(found.c_str(), exception) != nullptr) return found;
     return byName != nullptr ? byName->name : "";
 }
@@ -413,7 +441,7 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
-    if (magick.empty() && isFile) magick = detect_coder(libraryPath, r.path, ii, exception);
+    if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
     if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
     else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
@@ -557,7 +585,8 @@ int WriteImage(ImageInfo* info, Image* image) {
                                    : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
     // The library writes the temporary file through a descriptor of ours: nothing in the
     // target's name or folder is taken for a coder, a frame number or a frame list.
-    const LibraryFile file(temp.ok() ? temp.path() : std::string(), true);
+    const LibraryFile file = temp.descriptor() >= 0 ? LibraryFile(temp.descriptor(), LibraryFile::Borrowed{})
+                                                    : LibraryFile(temp.ok() ? temp.path() : std::string(), true);
     bool ok = file.ok();
     if (!ok) set_error(name, temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
     // A PDF takes its Title from the last part of the name it is given: that part is the
@@ -573,7 +602,7 @@ int WriteImage(ImageInfo* info, Image* image) {
             case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
         }
         struct stat st;
-        if (ok && (::stat(temp.path().c_str(), &st) != 0 || st.st_size == 0)) ok = false;
+        if (ok && (::fstat(file.fd(), &st) != 0 || st.st_size == 0)) ok = false;
         if (!ok) {
             if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
         } else if (titled && !mend_pdf_title(temp.path())) {

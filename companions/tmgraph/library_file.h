@@ -15,19 +15,24 @@ class LibraryFile {
 public:
     // path "": no file (ok() is false). write: the library writes it (it exists already).
     explicit LibraryFile(const std::string& path, bool write = false)
-        : fd_(path.empty() ? -1 : ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {}
+        : fd_(path.empty() ? -1 : ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC)), owned_(true) {}
+    // A descriptor the caller holds open for longer (a temporary target's): not closed here.
+    struct Borrowed {};
+    LibraryFile(int fd, Borrowed) : fd_(fd), owned_(false) {}
     LibraryFile(const LibraryFile&) = delete;
     LibraryFile& operator=(const LibraryFile&) = delete;
     ~LibraryFile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (owned_ && fd_ >= 0) ::close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
     // Why writes to the file fail, once the library reported that one did (its errno is gone).
     int write_error() const { return tram::probe_write_error(fd_); }
 
 private:
     int fd_;
+    bool owned_;
 };
 
 }  // namespace tmgraph::detail

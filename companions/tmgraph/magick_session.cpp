@@ -24,6 +24,7 @@ void keep_warning(const ExceptionType, const char* reason, const char* descripti
 thread_local std::string last_warning;
 std::mutex temporary_mutex;
 std::string temporary_path;  // empty: TMPDIR
+bool temporary_set = false;  // whether the library was told temporary_path
 }
 
 const std::string& LastError() { return last_error; }
@@ -35,7 +36,10 @@ void SetTemporaryFolder(const std::string& folder) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     {
         std::lock_guard<std::mutex> lock(temporary_mutex);
+        // Each file of a batch sets it again, mostly to the same folder.
+        if (temporary_set && temporary_path == path) return;
         temporary_path = path;
+        temporary_set = true;
     }
     // The library's pixel caches and its own temporary files (magick-*) go there too, so
     // they leave with the folder.
