@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "image_tools.h"
@@ -236,6 +237,32 @@ TEST(TmgraphRead, MissingFileAndPrefixedNames) {
     ASSERT_NE(sgi, nullptr) << tmgraph::LastError();
     EXPECT_EQ(tmgraph::ImageRows(sgi), 46u);
     tmgraph::DestroyImage(sgi);
+}
+
+// A name that says nothing or the wrong thing: the content decides, as the library would
+// decide for the file itself, also for a file the library reads through a decompressor and
+// for one shorter than the bytes a format is told by.
+TEST(TmgraphRead, TheContentTellsTheFormat) {
+    std::string dir = make_folder("by-content");
+    ASSERT_TRUE(make_fixture("rose:", dir + "/rose.png"));
+    ASSERT_TRUE(make_fixture("rose:", dir + "/rose.ppm"));
+    std::rename((dir + "/rose.png").c_str(), (dir + "/png-named.jpg").c_str());
+    std::rename((dir + "/rose.ppm").c_str(), (dir + "/no-extension").c_str());
+    ASSERT_EQ(run_program({"gzip", "-k", "-n", dir + "/no-extension"}).status, 0);
+    std::rename((dir + "/no-extension.gz").c_str(), (dir + "/gzipped.pcx").c_str());
+    std::ofstream(dir + "/tiny.dat", std::ios::binary) << "P1\n3 2\n0 1 0\n1 0 1\n";
+    struct Case {
+        const char* file;
+        std::size_t columns, rows;
+    };
+    for (const Case& c : {Case{"png-named.jpg", 70, 46}, Case{"no-extension", 70, 46}, Case{"gzipped.pcx", 70, 46},
+                          Case{"tiny.dat", 3, 2}}) {
+        tmgraph::Image* image = read(dir + "/" + c.file);
+        ASSERT_NE(image, nullptr) << c.file << ": " << tmgraph::LastError();
+        EXPECT_EQ(tmgraph::ImageColumns(image), c.columns) << c.file;
+        EXPECT_EQ(tmgraph::ImageRows(image), c.rows) << c.file;
+        tmgraph::DestroyImage(image);
+    }
 }
 
 }  // namespace
