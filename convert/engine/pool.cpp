@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "convert/engine/fork_server.h"
@@ -95,24 +96,47 @@ std::string current_folder() {
 Pool::Pool(PoolConfig config, std::string batchFrame)
     : config_(std::move(config)), batchFrame_(std::move(batchFrame)) {}
 
-// Closing its socket ends an idle worker. All are told at once, then waited for together;
-// one that does not end soon is killed with its process group.
+namespace {
+
+// Waits for processes that were told to end, up to a second together; one still there
+// then is killed with its process group.
+void reap(std::vector<pid_t> pids) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (pid_t pid : pids) {
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(-pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+}  // namespace
+
+// Closing its socket ends an idle worker: all are told at once. A large process takes
+// milliseconds to be gone, and nothing of the batch depends on it any more: the batch goes
+// on while a thread of its own waits for them.
 Pool::~Pool() {
     if (forks_.fd >= 0) ::close(forks_.fd);
+    std::vector<pid_t> ending;
     for (auto& w : workers_) {
         ::close(w->fd);
         w->fd = -1;
-    }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    for (auto& w : workers_) {
-        while (!w->dead && std::chrono::steady_clock::now() < end) {
-            if (::waitpid(w->pid, nullptr, WNOHANG) == w->pid) w->dead = true;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!w->dead) ending.push_back(w->pid);
+        w->dead = true;
     }
     if (forks_.pid > 0) {
         ::kill(-forks_.pid, SIGKILL);
-        ::waitpid(forks_.pid, nullptr, 0);
+        ending.push_back(forks_.pid);
+    }
+    if (ending.empty()) return;
+    try {
+        std::thread(reap, ending).detach();
+    } catch (const std::system_error&) {
+        reap(std::move(ending));
     }
 }
 
