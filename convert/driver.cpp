@@ -93,12 +93,7 @@ struct TargetStamp {
     bool operator==(const TargetStamp&) const = default;
 };
 
-std::string worker_beside_this_program() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return (self.parent_path() / "tramorine-worker").string();
-}
+std::string worker_beside_this_program() { return paths::join(paths::program_folder(), "tramorine-worker"); }
 
 // How long a worker may say nothing about its file before it is taken to hang: the longest
 // step a route runs without a word (one read or write of the imaging library, a delegate or

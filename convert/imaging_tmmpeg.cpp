@@ -1,9 +1,6 @@
-// The MPEG encoder of the imaging route: Tmmpeg's operation 1.
+// The MPEG encoder of the imaging route: Tmmpeg's operation 1, from the media module.
+#include "convert/media_companions.h"
 #include "convert/mpeg_param.h"
-
-#ifdef TM_HAVE_TMMPEG
-#include "tmmpeg/tmmpeg.h"
-#endif
 
 namespace tram {
 namespace {
@@ -11,13 +8,10 @@ namespace {
 class TmmpegEncoder : public MpegEncoder {
 public:
     int encode(const std::string& parameterFile, const std::string& targetPath) override {
-#ifdef TM_HAVE_TMMPEG
-        return tmmpeg::op1(parameterFile.c_str(), targetPath.c_str());
-#else
-        (void)parameterFile;
-        (void)targetPath;
-        return 1;  // built without libTmmpeg: no film is written
-#endif
+        const MediaCompanions* m = media_companions();
+        // Without the module, or built without libTmmpeg, no film is written.
+        if (!m || !m->tmmpeg.op1) return 1;
+        return m->tmmpeg.op1(parameterFile.c_str(), targetPath.c_str());
     }
 };
 

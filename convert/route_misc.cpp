@@ -9,6 +9,7 @@
 #include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
+#include "convert/media_companions.h"
 #include "tmdib/tmdib.h"
 #include "tmmisc/tmmisc.h"
 #ifdef TM_HAVE_TMGRAPHC
@@ -78,15 +79,18 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
     if (width <= 0 || height <= 0 || width > kCaptureLimit || height > kCaptureLimit)
         return RouteOutcome::failed("its drawing size " + std::to_string(width) + " x " + std::to_string(height) +
                                     " cannot be drawn");
+    const MediaCompanions* m = media_companions();
+    if (!m) return RouteOutcome::failed(media_error());
+    const auto& dib = m->tmdib;
     tmdib::Surface window{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFFFFFFFFu)};
     if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data())) {
         const std::string why = tmmisc::metafile_error();
         return RouteOutcome::failed("its drawing cannot be rendered" + (why.empty() ? "" : " (" + why + ")"));
     }
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(tmdib::op2(&window, 0, width, height),
-                                                                         tmdib::release);
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(tmdib::op4(captured.get(), 0), tmdib::release);
-    tmdib::op3(picture.get(), bmp.c_str());
+    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(dib.op2(&window, 0, width, height),
+                                                                         dib.release);
+    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(dib.op4(captured.get(), 0), dib.release);
+    dib.op3(picture.get(), bmp.c_str());
     if (!paths::is_file(bmp)) return RouteOutcome::failed("its drawing could not be written to the work folder");
     return RouteOutcome::written();
 }
@@ -322,11 +326,17 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         state.targetCode = target;
     }
     if (outcome.status != RouteStatus::Written) return outcome;
-    tmdib::Picture* bitmap = tmdib::load_bitmap(bmp.c_str());
-    tmdib::Picture* picture = tmdib::op4(bitmap, 0);
-    tmdib::op9(nullptr, picture, file.target.c_str());
-    tmdib::release(picture);
-    tmdib::release(bitmap);
+    const MediaCompanions* m = media_companions();
+    if (!m) {
+        paths::remove_file(bmp);
+        return RouteOutcome::failed(media_error());
+    }
+    const auto& dib = m->tmdib;
+    tmdib::Picture* bitmap = dib.load_bitmap(bmp.c_str());
+    tmdib::Picture* picture = dib.op4(bitmap, 0);
+    dib.op9(nullptr, picture, file.target.c_str());
+    dib.release(picture);
+    dib.release(bitmap);
     paths::remove_file(bmp);
     if (!paths::is_file(file.target)) return RouteOutcome::failed("the cursor could not be written");
     return RouteOutcome::written();

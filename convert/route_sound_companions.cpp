@@ -1,9 +1,8 @@
 #include "convert/route_sound_companions.h"
 
 #include "convert/companion_error.h"
+#include "convert/media_companions.h"
 #include "tmaudio/tmaudio.h"
-#include "tmmp3/tmmp3.h"
-#include "tmsound/tmsound.h"
 #include "tmtext/tmtext.h"
 
 namespace tram {
@@ -16,23 +15,33 @@ public:
         return error_.keep([&] { return tmaudio::toWAV(progress, args.count(), args.argv()); }, tmaudio::last_error);
     }
     int convertSound(ArgVector& args) override {
-        const int result = error_.keep([&] { return tmsound::op1(args.count(), args.argv()); }, tmsound::last_error);
-        warning_ = tmsound::last_warning();
+        warning_.clear();
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        const int result = error_.keep([&] { return m->tmsound.op1(args.count(), args.argv()); }, m->tmsound.last_error);
+        warning_ = m->tmsound.last_warning();
         return result;
     }
     int modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
         warning_.clear();
-        return error_.keep([&] { return tmsound::op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
-                           tmsound::last_error);
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        return error_.keep([&] { return m->tmsound.op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
+                           m->tmsound.last_error);
     }
     int j6sToUl(const std::string& j6s, const std::string& ul) override {
         warning_.clear();
-        return error_.keep([&] { return tmsound::op4(j6s.c_str(), ul.c_str()); });
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        return error_.keep([&] { return m->tmsound.op4(j6s.c_str(), ul.c_str()); });
     }
     int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) override {
-        const int result = error_.keep([&] { return tmmp3::op1(mainWindow, fileBar, args.count(), args.argv()); },
-                                       tmmp3::last_error);
-        warning_ = tmmp3::last_warning();
+        warning_.clear();
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        const int result = error_.keep([&] { return m->tmmp3.op1(mainWindow, fileBar, args.count(), args.argv()); },
+                                       m->tmmp3.last_error);
+        warning_ = m->tmmp3.last_warning();
         return result;
     }
     int convertText(const std::string& source, const std::string& targetFolder, int code) override {
@@ -43,6 +52,13 @@ public:
     std::string lastWarning() const override { return warning_; }
 
 private:
+    // The sound companions, loaded on first use; none: the reason is the error.
+    const MediaCompanions* media() {
+        const MediaCompanions* m = media_companions();
+        if (!m) error_.text = media_error();
+        return m;
+    }
+
     CompanionError error_;
     std::string warning_;
 };

@@ -12,6 +12,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/route_misc.h"
+#include "convert/media_companions.h"
 #include "tmdib/tmdib.h"
 
 namespace tram {
@@ -139,9 +140,11 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
 }
 
 RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    const MediaCompanions* m = media_companions();
+    if (!m) return RouteOutcome::failed(media_error());
     bool more = false;
-    const int n = tmdib::op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
-                             SelectionList::kCapacity, &more);
+    const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
+                               SelectionList::kCapacity, &more);
     if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
@@ -150,13 +153,16 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
 }
 
 RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    tmdib::Picture* picture = file.sourceCode == kCursorCode ? tmdib::op8(file.currentSource.c_str())
-                                                             : tmdib::op11(nullptr, file.currentSource.c_str());
+    const MediaCompanions* m = media_companions();
+    if (!m) return RouteOutcome::failed(media_error());
+    const auto& dib = m->tmdib;
+    tmdib::Picture* picture = file.sourceCode == kCursorCode ? dib.op8(file.currentSource.c_str())
+                                                             : dib.op11(nullptr, file.currentSource.c_str());
     if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
     const paths::PathParts a = paths::split(state.workA);
     const std::string bmp = paths::join(a.folder, a.base + ".bmp");
-    tmdib::op3(picture, bmp.c_str());
-    tmdib::release(picture);
+    dib.op3(picture, bmp.c_str());
+    dib.release(picture);
     if (!paths::is_file(bmp)) return RouteOutcome::failed("its picture could not be written to the work folder");
     RouteOutcome outcome = imaging_to(state, settings, host, file, bmp, file.target, true);
     paths::remove_file(bmp);

@@ -2,8 +2,7 @@
 
 #include "convert/companion_error.h"
 #include "convert/imaging.h"
-#include "tmavi/tmavi.h"
-#include "tmmpegd/tmmpegd.h"
+#include "convert/media_companions.h"
 
 namespace tram {
 namespace {
@@ -11,14 +10,21 @@ namespace {
 class RealVideoCompanions final : public VideoCompanions {
 public:
     int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        return error_.keep([&] { return tmmpegd::op1(target.c_str(), mpeg.c_str(), progress); }, tmmpegd::last_error);
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        return error_.keep([&] { return m->tmmpegd.op1(target.c_str(), mpeg.c_str(), progress); },
+                           m->tmmpegd.last_error);
     }
     int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
-        return error_.keep([&] { return tmavi::op1(avi.c_str(), target.c_str(), args.count(), args.argv()); },
-                           tmavi::last_error);
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        return error_.keep([&] { return m->tmavi.op1(avi.c_str(), target.c_str(), args.count(), args.argv()); },
+                           m->tmavi.last_error);
     }
     int aviSoundtrack(const std::string& avi, const std::string& wav) override {
-        return error_.keep([&] { return tmavi::op2(avi.c_str(), wav.c_str()); }, tmavi::last_error);
+        const MediaCompanions* m = media();
+        if (!m) return 1;
+        return error_.keep([&] { return m->tmavi.op2(avi.c_str(), wav.c_str()); }, m->tmavi.last_error);
     }
     int imaging(BatchState& state, const Settings& settings, BatchHost& host,
                 const std::string& targetFolder, const std::string& source,
@@ -31,6 +37,13 @@ public:
     std::string lastError() const override { return error_.text; }
 
 private:
+    // The film companions, loaded on first use; none: the reason is the error.
+    const MediaCompanions* media() {
+        const MediaCompanions* m = media_companions();
+        if (!m) error_.text = media_error();
+        return m;
+    }
+
     CompanionError error_;
 };
 

@@ -1,2 +1,3 @@
-# The sound, MP3, MPEG-audio and text routes call their companion libraries.
-target_link_libraries(tm_convert PUBLIC Tmsound Tmaudio Tmmp3 Tmtext)
+# The sound, MP3, MPEG-audio and text routes: Tmaudio and Tmtext directly, Tmsound and Tmmp3
+# through the media module (media.cmake).
+target_link_libraries(tm_convert PUBLIC Tmaudio Tmtext)

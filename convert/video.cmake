@@ -1,2 +1,1 @@
-# The video routes call Tmmpegd and Tmavi.
-target_link_libraries(tm_convert PUBLIC Tmmpegd Tmavi)
+# The video routes call Tmmpegd and Tmavi through the media module (media.cmake).

@@ -19,13 +19,15 @@ using O = Origin;
 //                  delegate libraries        -> ghostscript, libgs-common (Resource files)
 // The program "Tramorine" and the pages of the help (start page help/index.html, unpacked
 // from the archive "Tramorinee.hl_", its contents file beside them) take the Windows names'
-// places; the converter's icon (for the menu entries and shortcuts), the headless front end
-// and the preview decoder ride along in group 1.
+// places; the converter's icon (for the menu entries and shortcuts), the headless front end,
+// the preview decoder and the batch's worker program ride along in group 1, and the module
+// through which the converter loads the sound and film companions in group 2.
 const CopyEntry kFixed[] = {
     {1, "Tmgraphb.dl_",   "libTmgraphb.so",  O::Program, "libTmgraphb.so", true},
     {1, "Tramorine.ex_",  "Tramorine",       O::Program, "Tramorine", true},
     {1, "Tmbatch.ex_",    "tramorine-batch", O::Program, "tramorine-batch", true},
     {1, "Tmprev.ex_",     "tramorine-preview", O::Program, "tramorine-preview", true},
+    {1, "Tmwork.ex_",     "tramorine-worker", O::Program, "tramorine-worker", true},
     {1, "Tramorine.ic_",  "Tramorine.svg",   O::Source,  "resources/icons/tramorine.svg"},
     {1, "Tmsound.ma_",    "Tmsound.map",     O::Source,  "resources/sound/Tmsound.map"},
     {1, "Tmsound.in_",    "Tmsound.ins",     O::Source,  "resources/sound/Tmsound.ins"},
@@ -43,6 +45,7 @@ const CopyEntry kFixed[] = {
     {2, "Tmavi.dl_",      "libTmavi.so",     O::Program, "libTmavi.so", true},
     {2, "Tmgraph.dl_",    "libTmgraph.so",   O::Program, "libTmgraph.so", true},
     {2, "Tmsound.dl_",    "libTmsound.so",   O::Program, "libTmsound.so", true},
+    {2, "Tmmedia.dl_",    "libtm_media.so",  O::Program, "libtm_media.so", true},
     {2, "uninst.ex_",     "uninst",          O::Program, "uninst", true},
     {2, "Tmhdf.dl_",      "libTmhdf.so",     O::Program, "libTmhdf.so", true},
     {2, "Tmraw.dl_",      "libTmraw.so",     O::Program, "libTmraw.so", true},

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "companions/common/paths.h"
 #include "preview/preview_decode.h"
 
 namespace {
@@ -37,12 +38,6 @@ void limit_memory() {
     ::setrlimit(RLIMIT_AS, &limit);
 }
 
-std::string program_folder() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path().string() : exe.parent_path().string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +49,7 @@ int main(int argc, char** argv) {
     // The window stays quick while a preview decodes beside it.
     if (::nice(5) == -1) { /* keep the priority */ }
     const std::string folder = argv[2];
-    tram::preview::PreviewInfo info = tram::preview::decode_preview(argv[1], folder, program_folder());
+    tram::preview::PreviewInfo info = tram::preview::decode_preview(argv[1], folder, tram::paths::program_folder());
     QSaveFile out(QString::fromStdString(folder + "/preview.json"));
     if (!out.open(QIODevice::WriteOnly)) return 1;
     out.write(QJsonDocument(tram::preview::to_json(info)).toJson());

@@ -117,4 +117,13 @@ inline std::string relative_folder(const std::string& tree, const std::string& f
     return text;
 }
 
+// The folder of the running program, where its libraries and helper programs lie; the
+// current folder when the system cannot tell.
+inline std::string program_folder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path().string();
+    return std::filesystem::current_path(ec).string();
+}
+
 }  // namespace tram::paths

@@ -3,7 +3,7 @@
 pkg_check_modules(TM_AV_MISC_TEST REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil)
 tm_add_test(NAME route_misc_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/misc/route_misc_test.cpp
-  LIBS tm_convert PkgConfig::TM_AV_MISC_TEST LABELS convert misc)
+  LIBS tm_convert Tmdib PkgConfig::TM_AV_MISC_TEST LABELS convert misc)
 target_include_directories(route_misc_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/driver
                            ${CMAKE_CURRENT_LIST_DIR}/misc
                            ${CMAKE_SOURCE_DIR}/tests/companions/tmmpeg

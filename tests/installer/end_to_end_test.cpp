@@ -18,6 +18,7 @@
 #include "platform/prompter.h"
 #include "medium_fixture.h"
 #include "platform/registry_hive.h"
+#include "tests/support/readers.h"
 #include "tests/support/run_program.h"
 #include "settings/settings_store.h"
 
@@ -110,6 +111,22 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     const auto batch = run_program({installed + "/tramorine-batch", "--list-targets", source}, 60);
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_EQ(batch.err.find("not correctly installed"), std::string::npos) << batch.err;
+
+    // The installed front end converts with what the installation holds: a sound through the
+    // module of the sound companions, pictures two at once.
+    const std::string media = fresh_folder("media");
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "22050", "-c", "1", media + "/tone.wav", "synth", "1", "sine", "440"}).status, 0);
+    for (const char* name : {"p1", "p2", "p3"})
+        ASSERT_EQ(run_program({"convert", "-size", "40x30", "xc:red", media + "/" + name + ".png"}).status, 0);
+    const std::string out = fresh_folder("out");
+    const auto mp3 = run_program({installed + "/tramorine-batch", "--to", "MP3", "--out", out, media + "/tone.wav"}, 60);
+    EXPECT_EQ(mp3.status, 0) << mp3.out << mp3.err;
+    EXPECT_NE(run_program({"soxi", "-D", out + "/tone.mp3"}).out.find("1.0"), std::string::npos) << mp3.out;
+    const auto jpg = run_program({installed + "/tramorine-batch", "--jobs", "2", "--to", "JPG", "--out", out,
+                                  media + "/p1.png", media + "/p2.png", media + "/p3.png"}, 60);
+    EXPECT_EQ(jpg.status, 0) << jpg.out << jpg.err;
+    for (const char* name : {"p1", "p2", "p3"})
+        EXPECT_EQ(tram::test::identify(out + "/" + name + ".jpg", "%m %w %h"), "JPEG 40 30") << name;
 
     // The installed converter starts offscreen with the installed libraries and keeps running.
     QProcess converter;

@@ -42,13 +42,6 @@ int usage_error(const std::string& text) {
     return kExitUsage;
 }
 
-// The folder the program lies in: the installation folder of the first values.
-std::string program_folder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path().string() : exe.parent_path().string();
-}
-
 // The target folder as the Convert command checks it: it must be given, is created after
 // the question when missing, and must take a new file.
 std::string check_target_folder(const std::string& folder, BatchHost& host) {
@@ -122,7 +115,7 @@ int main(int argc, char** argv) {
 
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);
-    LoadedSettings loaded = load_settings(hive_path(), program_folder(), choices.settings);
+    LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
     Settings settings = loaded.settings;
