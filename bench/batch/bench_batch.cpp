@@ -1,7 +1,11 @@
 // Benchmark: N PNG pictures of 256x256 (plasma fractals made by ImageMagick, a few distinct
 // ones copied to N) converted to JPEG at quality 75 by tramorine-batch and by ImageMagick's
 // own `mogrify -format jpg`, each in one run, both on one core with one thread. Goal:
-// tramorine-batch within 10% of mogrify.
+// tramorine-batch within 10% of mogrify. Each round writes into a new empty folder and the
+// folders go only at the end: on a file system without a journal, files deleted in the last
+// minutes make every new file's inode slower to find once files are flushed as they are
+// written (tramorine-batch flushes each target), so emptying the folder between rounds would
+// slow down the later rounds of one contender by what the benchmark itself deleted.
 //   bench_batch [--files N] [--passes P] [--warmups W]
 #include <unistd.h>
 
@@ -51,8 +55,8 @@ int main(int argc, char** argv) {
     const std::string base = make_work_folder("bench-batch");
     if (base.empty()) return kNoVerdict;
     const fs::path root(base), seeds = root / "seeds", ours = root / "ours", theirs = root / "theirs",
-                   oursOut = root / "ours-out", theirsOut = root / "theirs-out";
-    for (const auto& d : {seeds, ours, theirs, oursOut, theirsOut}) fs::create_directories(d);
+                   outs = root / "out";
+    for (const auto& d : {seeds, ours, theirs, outs}) fs::create_directories(d);
 
     // A fresh configuration: tramorine-batch runs on the first values (JPEG quality 75).
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
@@ -76,14 +80,28 @@ int main(int argc, char** argv) {
         theirSources.push_back((theirs / name).string());
     }
 
-    const auto batchArgs = on_one_core({TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", oursOut.string(),
-                                        ours.string()});
-    auto mogrifyArgs = on_one_core({"mogrify", "-quality", "75", "-format", "jpg", "-path", theirsOut.string()});
-    mogrifyArgs.insert(mogrifyArgs.end(), theirSources.begin(), theirSources.end());
-
-    // Each round starts from an empty output folder, so neither side meets existing targets.
-    bench.add("mogrify", [&] { return timed_program(mogrifyArgs); }, [&] { empty_folder(theirsOut); });
-    bench.add("tramorine-batch", [&] { return timed_program(batchArgs); }, [&] { empty_folder(oursOut); });
+    // Each round writes into a new empty folder, so neither side meets existing targets.
+    int rounds = 0;
+    fs::path oursOut, theirsOut;
+    auto newFolder = [&](fs::path* out) {
+        *out = outs / std::to_string(++rounds);
+        fs::create_directories(*out);
+    };
+    bench.add(
+        "mogrify",
+        [&] {
+            auto args = on_one_core({"mogrify", "-quality", "75", "-format", "jpg", "-path", theirsOut.string()});
+            args.insert(args.end(), theirSources.begin(), theirSources.end());
+            return timed_program(args);
+        },
+        [&] { newFolder(&theirsOut); });
+    bench.add(
+        "tramorine-batch",
+        [&] {
+            return timed_program(on_one_core(
+                {TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", oursOut.string(), ours.string()}));
+        },
+        [&] { newFolder(&oursOut); });
     if (bench.measure()) {
         const int oursWritten = count_files(oursOut, ".jpg"), theirsWritten = count_files(theirsOut, ".jpg");
         std::printf("files: %d (tramorine-batch wrote %d, mogrify %d in the last pass)\n", files, oursWritten,
