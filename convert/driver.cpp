@@ -588,7 +588,8 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
 
 // Files are converted at once in worker processes, not threads: SoX, HDF4 and libwmf keep
 // process-wide state, the imaging library runs threads of its own, and a codec that
-// crashes must cost one file, not the batch. Each worker (tramorine-worker) gets the
+// crashes must cost one file, not the batch. Each worker (a copy of the fork server the
+// host made at its start, else tramorine-worker; see engine/fork_server.h) gets the
 // batch's Settings and state once, then one file at a time with the file's own work folder
 // as state.tempFolder (work files A and B in it); it runs the same route function a
 // one-process batch would and answers with the RouteOutcome. The imaging library's

@@ -1,6 +1,7 @@
 #pragma once
-// The worker processes of one batch. Each worker is a tramorine-worker process, started
-// with an argument list (never a shell) and joined to the batch by a socket pair. A worker
+// The worker processes of one batch. Each worker is a copy of a fork server (fork_server.h)
+// or a tramorine-worker process started with an argument list (never a shell), joined to
+// the batch by a socket pair. A worker
 // receives the batch once, then converts one file at a time; a file it was converting when
 // it died (a crash in a codec) is reported as an Event of its own, and the next file gets a
 // fresh worker; so does a file whose worker falls silent for longer than the limit (it is
