@@ -184,12 +184,15 @@ void prestart_fork_server(const RouteTable& routes) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != batch) std::_Exit(1);
         ::prctl(PR_SET_NAME, "tramorine-forks");
+        // A host started with a standard stream closed may hold the socket there.
+        int server = fds[1];
+        if (server <= STDERR_FILENO) server = ::fcntl(server, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         if (const int null = ::open("/dev/null", O_RDONLY); null >= 0) {
             ::dup2(null, STDIN_FILENO);
             if (null != STDIN_FILENO) ::close(null);
         }
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        const int socket = serve_forks(fds[1], batch);
+        const int socket = serve_forks(server, batch);
         ::prctl(PR_SET_NAME, "tramorine-work");
         const int status = serve_jobs(socket, routes);
         std::fflush(nullptr);
