@@ -3,7 +3,7 @@
 // both on all cores. Goal: the window's batch within 1.15 x the command line's.
 //
 // Both sides are real program runs, and both figures are the same span: the batch, from
-// its start to its end with the workers gone. On the window that is the Convert command
+// its start to its end. On the window that is the Convert command
 // (pressed to returned), on the command line the conversions as its report tells them
 // (totals.elapsed). The goal is about how each host drives the batch; starting the
 // window (the toolkit, the file browser) is paid once per session, not per batch, and the
@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+
+#include "convert/engine/fork_server.h"
+#include "convert/routes.h"
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,6 +67,8 @@ std::string read_all(const fs::path& path) {
 // phases. Exit status 0 when every file was written.
 int window_run(const fs::path& in, const fs::path& out, const fs::path& phases, char* argv0) {
     const auto begin = Clock::now();
+    // As the program's main does, before the toolkit starts.
+    engine::prestart_fork_server(default_routes());
     int qtArgc = 1;
     char* qtArgv[] = {argv0, nullptr};
     QApplication app(qtArgc, qtArgv);
