@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <strings.h>
 #include <fcntl.h>
@@ -72,6 +74,24 @@ bool expand_scene(const std::string& pattern, std::size_t scene, std::string* ou
     return numbered;
 }
 
+// The library's record of a coder, looked up once per name: each lookup takes the library's
+// lock and walks its tables, and every picture asks several times. A coder the library does
+// not know is asked again (its modules load on demand).
+const MagickInfo* coder_info(const std::string& name, ExceptionInfo* exception) {
+    static std::mutex mutex;
+    static std::map<std::string, const MagickInfo*> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto it = known.find(name); it != known.end()) return it->second;
+    }
+    const MagickInfo* info = GetMagickInfo(name.c_str(), exception);
+    if (info != nullptr) {
+        std::lock_guard<std::mutex> lock(mutex);
+        known.emplace(name, info);
+    }
+    return info;
+}
+
 bool library_denies(const std::string& magick, PolicyRights rights) {
     return IsRightsAuthorized(CoderPolicyDomain, rights, magick.c_str()) == MagickFalse;
 }
@@ -107,7 +127,7 @@ bool can_adjoin(const std::string& magick, OwnCodec own) {
     if (own == OwnCodec::Digifax) return true;
     if (own != OwnCodec::None) return false;
     ExceptionInfo* exception = AcquireExceptionInfo();
-    const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+    const MagickInfo* info = coder_info(magick, exception);
     DestroyExceptionInfo(exception);
     return info != nullptr && GetMagickAdjoin(info) != MagickFalse;
 }
@@ -125,12 +145,12 @@ std::string writer_of(const Resolved& r, const std::string& name) {
     ExceptionInfo* exception = AcquireExceptionInfo();
     ::SetImageInfo(ii, 1, exception);
     std::string magick = ii->magick;
-    bool known = GetMagickInfo(magick.c_str(), exception) != nullptr &&
+    bool known = coder_info(magick, exception) != nullptr &&
                  tram::paths::lower_suffix(r.path).empty() == false;
     // A name the library does not know would come out as PPM whatever its extension:
     // only an explicit prefix or a known extension may choose a writer.
     if (r.prefix.empty() && !known) magick.clear();
-    if (!r.prefix.empty() && GetMagickInfo(r.prefix.c_str(), exception) == nullptr) magick.clear();
+    if (!r.prefix.empty() && coder_info(r.prefix, exception) == nullptr) magick.clear();
     DestroyExceptionInfo(exception);
     DestroyImageInfo(ii);
     return magick;
@@ -229,7 +249,7 @@ std::string detect_coder(const LibraryFile& file, const std::string& path, ::Ima
                          ExceptionInfo* exception) {
     std::string ext = tram::paths::lower_suffix(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const MagickInfo* byName = ext.empty() ? nullptr : GetMagickInfo(ext.c_str(), exception);
+    const MagickInfo* byName = ext.empty() ? nullptr : coder_info(ext, exception);
     if (byName != nullptr && byName->format_type == ExplicitFormatType) return byName->name;
     std::string found, head;
     if (plain_header(file.fd(), &head)) {
@@ -244,7 +264,7 @@ std::string detect_coder(const LibraryFile& file, const std::string& path, ::Ima
         found = probe->magick;
         DestroyImageInfo(probe);
     }
-    if (!found.empty() && GetMagickInfo(found.c_str(), exception) != nullptr) return found;
+    if (!found.empty() && coder_info(found, exception) != nullptr) return found;
     return byName != nullptr ? byName->name : "";
 }
 
@@ -288,7 +308,7 @@ std::string one_reason(std::string text, const std::string& libraryPath) {
     if (!magick.empty() && is_postscript_family(magick) && library_denies(magick, ReadPolicyRights)) {
         // The system policy forbids the PostScript family, ours allows it: call the
         // coder itself (it runs Ghostscript with -dSAFER).
-        const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+        const MagickInfo* info = coder_info(magick, exception);
         DecodeImageHandler* decoder = info ? GetImageDecoder(info) : nullptr;
         if (decoder == nullptr) return nullptr;
         copy_text(ii->filename, sizeof ii->filename, path);
@@ -305,7 +325,7 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
     if (is_denied_coder(magick)) return false;
     copy_text(ii->magick, sizeof ii->magick, magick);
     if (is_postscript_family(magick) && library_denies(magick, WritePolicyRights)) {
-        const MagickInfo* info = GetMagickInfo(magick.c_str(), exception);
+        const MagickInfo* info = coder_info(magick, exception);
         EncodeImageHandler* encoder = info ? GetImageEncoder(info) : nullptr;
         if (encoder == nullptr) return false;
         copy_text(ii->filename, sizeof ii->filename, path);
