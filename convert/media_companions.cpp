@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "convert/paths.h"
+#include "tmaudio/tmaudio.h"
 
 namespace tram {
 namespace {
@@ -16,12 +17,22 @@ struct Loaded {
     std::string error;
 };
 
-// Beside the program, as its other libraries are; else where the program's library path
-// leads (a test program, beside them in another folder).
+// The folder of the companion libraries the program is linked with: the program's own
+// once installed, bin/ of a build (also for the test programs elsewhere in it). Asked of
+// the loader, as the search path of dlopen would be that of whatever wraps it (a
+// sanitizer's runtime).
+std::string companions_folder() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&tmaudio::last_error), &info) && info.dli_fname && *info.dli_fname)
+        return paths::folder_of(info.dli_fname);
+    return paths::program_folder();
+}
+
+// Beside the companions; else wherever the library path leads.
 Loaded load() {
     Loaded loaded;
     void* module = nullptr;
-    const std::string beside = paths::join(paths::program_folder(), kModule);
+    const std::string beside = paths::join(companions_folder(), kModule);
     if (paths::is_file(beside)) module = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) module = ::dlopen(kModule, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
