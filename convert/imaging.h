@@ -25,12 +25,12 @@ struct ImagingRoute {
     BatchHost& host;                 // message boxes and the ProgressDialog
     std::string targetFolder;        // F
     MpegEncoder* encoder = nullptr;  // nullptr: Tmmpeg
-    ColourNamer namer;               // empty: the imaging library's names
-    std::string reason;              // why nothing was written, when known
-    std::string warning;             // what a decoder warned about in a file it still read
+    ColourNamer namer{};             // empty: the imaging library's names
+    std::string reason{};            // why nothing was written, when known
+    std::string warning{};           // what a decoder warned about in a file it still read
     // The user's file, named in questions and reasons where the library read a work file
     // made from it; empty: the paths as they are.
-    std::string userSource;
+    std::string userSource{};
 };
 
 // 1 when the output was written, 0 when nothing was (unreadable input after the user's

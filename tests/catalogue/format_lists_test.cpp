@@ -331,11 +331,18 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
             listed.insert(suffix);
             if (row.written) markedWritten.insert(suffix);
         }
-        if (row.written) EXPECT_TRUE(offeredTarget) << row.suffix;
-        if (row.read) EXPECT_TRUE(routed) << row.suffix;
+        if (row.written) {
+            EXPECT_TRUE(offeredTarget) << row.suffix;
+        }
+        if (row.read) {
+            EXPECT_TRUE(routed) << row.suffix;
+        }
     }
-    for (const std::string& target : offered)
-        if (listed.count(target)) EXPECT_TRUE(markedWritten.count(target)) << target << " is offered but marked not written";
+    for (const std::string& target : offered) {
+        if (listed.count(target)) {
+            EXPECT_TRUE(markedWritten.count(target)) << target << " is offered but marked not written";
+        }
+    }
 }
 
 TEST(FormatRows, RowsExactlyAsStored) {

@@ -65,11 +65,16 @@ TEST_P(EveryDialogTest, OpensOnAChoiceInEveryListAfterAFreshInstallation) {
     const auto& c = GetParam();
     ASSERT_EQ(settings_load_first_values(settings, "/opt/tramorine"), 0);
     auto d = make_options_dialog(c.id, c.parameter, context);
-    for (auto* list : d->findChildren<QComboBox*>())
-        if (list->count() > 0) EXPECT_GE(list->currentIndex(), 0) << list->objectName().toStdString();
-    for (auto* group : d->findChildren<QButtonGroup*>())
-        if (!group->buttons().isEmpty() && group->exclusive())
+    for (auto* list : d->findChildren<QComboBox*>()) {
+        if (list->count() > 0) {
+            EXPECT_GE(list->currentIndex(), 0) << list->objectName().toStdString();
+        }
+    }
+    for (auto* group : d->findChildren<QButtonGroup*>()) {
+        if (!group->buttons().isEmpty() && group->exclusive()) {
             EXPECT_NE(group->checkedButton(), nullptr) << group->buttons().first()->objectName().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, EveryDialogTest, ::testing::ValuesIn(kDialogs));

@@ -248,7 +248,9 @@ TEST_F(BatchResults, LibraryMessagesStayOffTheTerminal) {
         std::istringstream outLines(r.out), errLines(r.err);
         for (std::string line; std::getline(outLines, line);) {
             EXPECT_EQ(line.rfind(in(c.source) + " -> ", 0), 0u) << line;
-            if (*c.inReason) EXPECT_NE(line.find(c.inReason), std::string::npos) << line;
+            if (*c.inReason) {
+                EXPECT_NE(line.find(c.inReason), std::string::npos) << line;
+            }
         }
         for (std::string line; std::getline(errLines, line);)
             EXPECT_TRUE(line.rfind("tramorine-batch: ", 0) == 0 || line == "These files were not converted:" ||

@@ -69,7 +69,9 @@ TEST_F(Tmdib, BitmapsWrittenByImageMagickLoad) {
         EXPECT_EQ(p->width, 6);
         EXPECT_EQ(p->height, 4);
         EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu) << c.colours;
-        if (*c.colours != '2') EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u) << c.colours;
+        if (*c.colours != '2') {
+            EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u) << c.colours;
+        }
     }
 }
 

@@ -93,10 +93,12 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
 
     std::string data = read_file(path);
     ASSERT_FALSE(data.empty());
-    if (std::string(w.format) != "PPM" && std::string(w.format) != "PBM")
+    if (std::string(w.format) != "PPM" && std::string(w.format) != "PBM") {
         EXPECT_NE(data.compare(0, 2, "P6"), 0) << "written as PPM: " << path;
-    if (*w.format) EXPECT_EQ(identify(path, "%m\\n").substr(0, std::strlen(w.format) + 1),
-                             std::string(w.format) + "\n") << path;
+    }
+    if (*w.format) {
+        EXPECT_EQ(identify(path, "%m\\n").substr(0, std::strlen(w.format) + 1), std::string(w.format) + "\n") << path;
+    }
     std::string check = w.check ? w.check : "";
     if (check.rfind("magic:", 0) == 0) {
         std::string magic = check.substr(6);

@@ -166,7 +166,9 @@ TEST(TmgraphOptions, RecordOptionsByTheirFirstCharacters) {
         tmgraph::GetImageInfo(&info);
         info.quality = 10;
         EXPECT_EQ(tmgraph::SetRecordOption(&info, *o, c.sign, c.value), c.ok) << c.sign << c.name;
-        if (c.holds) EXPECT_TRUE(c.holds(info)) << c.sign << c.name << " " << (c.value ? c.value : "");
+        if (c.holds) {
+            EXPECT_TRUE(c.holds(info)) << c.sign << c.name << " " << (c.value ? c.value : "");
+        }
     }
     // "colors" is named whole; the options left to MogrifyImages set nothing in the record
     // but still say that a value follows them.

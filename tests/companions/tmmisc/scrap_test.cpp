@@ -23,7 +23,7 @@ constexpr uint32_t kEnd = 0xFFFFFFFEu, kFree = 0xFFFFFFFFu, kFatSector = 0xFFFFF
 struct Compound {
     std::vector<std::pair<std::string, std::string>> streams;
     std::vector<uint32_t> fat{kFatSector};
-    std::string body;  // the sectors after the FAT sector
+    std::string body{};  // the sectors after the FAT sector
 
     uint32_t place(const std::string& data) {
         if (data.empty()) return kEnd;

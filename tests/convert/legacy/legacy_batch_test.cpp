@@ -246,7 +246,9 @@ TEST_F(LegacyBatch, RleAndRlaTargets) {
     FileOutcome rla = convert(at("pic.ppm"), kRlaRow);
     ASSERT_EQ(rla.status, FileStatus::Written) << rla.reason;
     EXPECT_EQ(state_.overrides.ppmColours, 16);
-    if (have("gm")) EXPECT_TRUE(rgb_of(rla.target, true) == expected_rgb(64, 40, kFour));
+    if (have("gm")) {
+        EXPECT_TRUE(rgb_of(rla.target, true) == expected_rgb(64, 40, kFour));
+    }
 }
 
 TEST_F(LegacyBatch, HdfThereAndBack) {
