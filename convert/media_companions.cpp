@@ -62,4 +62,9 @@ const Loaded& loaded() {
 const MediaCompanions* media_companions() { return loaded().table; }
 const std::string& media_error() { return loaded().error; }
 
+const MediaCompanions* media_companions(std::string* error) {
+    if (!loaded().table) *error = loaded().error;
+    return loaded().table;
+}
+
 }  // namespace tram

@@ -54,5 +54,7 @@ struct MediaCompanions {
 // media_error() says why in the words of a file's reason.
 const MediaCompanions* media_companions();
 const std::string& media_error();
+// The same, with why it cannot be loaded put in *error.
+const MediaCompanions* media_companions(std::string* error);
 
 }  // namespace tram

@@ -16,7 +16,7 @@ public:
     }
     int convertSound(ArgVector& args) override {
         warning_.clear();
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         const int result = error_.keep([&] { return m->tmsound.op1(args.count(), args.argv()); }, m->tmsound.last_error);
         warning_ = m->tmsound.last_warning();
@@ -24,20 +24,20 @@ public:
     }
     int modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
         warning_.clear();
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         return error_.keep([&] { return m->tmsound.op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
                            m->tmsound.last_error);
     }
     int j6sToUl(const std::string& j6s, const std::string& ul) override {
         warning_.clear();
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         return error_.keep([&] { return m->tmsound.op4(j6s.c_str(), ul.c_str()); });
     }
     int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) override {
         warning_.clear();
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         const int result = error_.keep([&] { return m->tmmp3.op1(mainWindow, fileBar, args.count(), args.argv()); },
                                        m->tmmp3.last_error);
@@ -52,13 +52,6 @@ public:
     std::string lastWarning() const override { return warning_; }
 
 private:
-    // The sound companions, loaded on first use; none: the reason is the error.
-    const MediaCompanions* media() {
-        const MediaCompanions* m = media_companions();
-        if (!m) error_.text = media_error();
-        return m;
-    }
-
     CompanionError error_;
     std::string warning_;
 };

@@ -10,19 +10,19 @@ namespace {
 class RealVideoCompanions final : public VideoCompanions {
 public:
     int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         return error_.keep([&] { return m->tmmpegd.op1(target.c_str(), mpeg.c_str(), progress); },
                            m->tmmpegd.last_error);
     }
     int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         return error_.keep([&] { return m->tmavi.op1(avi.c_str(), target.c_str(), args.count(), args.argv()); },
                            m->tmavi.last_error);
     }
     int aviSoundtrack(const std::string& avi, const std::string& wav) override {
-        const MediaCompanions* m = media();
+        const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
         return error_.keep([&] { return m->tmavi.op2(avi.c_str(), wav.c_str()); }, m->tmavi.last_error);
     }
@@ -37,13 +37,6 @@ public:
     std::string lastError() const override { return error_.text; }
 
 private:
-    // The film companions, loaded on first use; none: the reason is the error.
-    const MediaCompanions* media() {
-        const MediaCompanions* m = media_companions();
-        if (!m) error_.text = media_error();
-        return m;
-    }
-
     CompanionError error_;
 };
 

@@ -220,10 +220,12 @@ int Pool::forkWorkers(int count) {
     const bool asked = !theirs.empty() && request_workers(server, theirs, {worker_settings(config_), current_folder()});
     for (int fd : theirs) ::close(fd);
     int made = 0;
+    // A server still loading its program may take a while; one that hangs does not hold
+    // the batch for ever: ten seconds for all the workers of the request together.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int fd : ours) {
-        // A server still loading its program may take a while; one that hangs does not
-        // hold the batch for ever.
-        const pid_t pid = asked ? read_hello(fd, 10000) : -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const pid_t pid = asked ? read_hello(fd, std::max(0, static_cast<int>(left.count()))) : -1;
         if (pid > 0 && !wire::send_frame(fd, batchFrame_)) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
