@@ -87,7 +87,8 @@ Handle make_decoder(const Options& o) {
     int err = MPG123_OK;
     Handle h(mpg123_new(nullptr, &err));
     if (!h) return h;
-    long flags = MPG123_QUIET;
+    // Setting the flags replaces the library's own, gapless decoding among them.
+    long flags = MPG123_QUIET | MPG123_GAPLESS;
     if (o.channels == Channels::Left) flags |= MPG123_MONO_LEFT;
     if (o.channels == Channels::Right) flags |= MPG123_MONO_RIGHT;
     if (o.channels == Channels::Mix) flags |= MPG123_MONO_MIX;

@@ -77,6 +77,17 @@ TEST_F(MpegToWav, RateAndChannelSettings) {
     }
 }
 
+// The encoder's delay and padding, recorded in the LAME header, are not part of the sound:
+// the WAV holds as many samples as the WAV the MP3 was made from, as mpg123 -w gives.
+TEST_F(MpegToWav, DecodingIsGapless) {
+    TM_REQUIRE_TOOLS("mpg123");
+    fs::path out = dir_ / "gapless.wav", reference = dir_ / "gapless-mpg123.wav";
+    ASSERT_EQ(decode({"-s", "0", "-k"}, dir_ / "song.mp3", out), 0) << tmaudio::last_error();
+    ASSERT_EQ(run_program({"mpg123", "-q", "-w", reference.string(), (dir_ / "song.mp3").string()}).status, 0);
+    EXPECT_EQ(soxi("-s", out.string()), soxi("-s", (dir_ / "src.wav").string()));
+    EXPECT_EQ(soxi("-s", out.string()), soxi("-s", reference.string()));
+}
+
 TEST_F(MpegToWav, LeftAndRightPickOneChannel) {
     fs::path left = dir_ / "left.wav", right = dir_ / "right.wav";
     ASSERT_EQ(decode({"-s", "44100", "-l"}, dir_ / "song.mp3", left), 0);
