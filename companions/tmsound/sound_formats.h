@@ -10,9 +10,9 @@ struct SoundFormat {
     const char* soxType;    // SoX format handler
     unsigned bits;          // forced sample size, 0 = the handler's choice
     bool signedPcm;         // forced encoding for "raw" (signed integer PCM)
-    // Headerless files store neither rate nor channels: they are written and read at
-    // SoX's own assumption for such data (8000 Hz, mono), so any SoX-based reader plays
-    // them at the right speed. 0 = kept from the source (or the handler's rule).
+    // Headerless files store neither rate nor channels: they are read at SoX's own
+    // assumption for such data (8000 Hz, mono), and written with the source's own.
+    // 0 = the file has a header.
     double rate;
     unsigned channels;
 };

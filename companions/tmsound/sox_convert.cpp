@@ -175,8 +175,8 @@ int convert_sound(const char* source, const char* target) {
     }
     sox_signalinfo_t signal = in.f->signal;
     signal.length = SOX_UNSPEC;
-    if (outFormat->rate) signal.rate = outFormat->rate;
-    if (outFormat->channels) signal.channels = outFormat->channels;
+    // A headerless target keeps the source's rate and channels, as SoX and FFmpeg write
+    // raw data: resampling to the reading assumption would change the sound without a word.
     sox_encodinginfo_t encoding{};
     sox_init_encodinginfo(&encoding);
     if (outFormat->signedPcm) {

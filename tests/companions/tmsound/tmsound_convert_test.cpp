@@ -21,16 +21,22 @@ struct TargetCase {
     int slack = 32;       // frames a format may add to fill its blocks
 };
 
-// Source: 1 s, 44100 Hz, stereo. Handlers with limits convert; headerless files are
-// written at 8000 Hz mono, the layout their readers assume.
+// Source: 1 s, 44100 Hz, stereo. Handlers with limits convert; headerless files keep the
+// source's rate and channels (their readers must be told them).
 const TargetCase kTargets[] = {
-    {"8svx", 44100, 2, 0}, {"aiff", 44100, 2, 0}, {"al", 8000, 1, 1},   {"au", 44100, 2, 0},
-    {"cdr", 44100, 2, 0},  {"hcom", 22050, 1, 0}, {"maud", 44100, 2, 0}, {"raw", 8000, 1, 2},
-    {"sb", 8000, 1, 1},    {"sf", 44100, 2, 0},   {"smp", 44100, 1, 0},  {"snd", 8000, 1, 1},
-    {"sndr", 44100, 1, 0}, {"sndt", 44100, 1, 0}, {"sw", 8000, 1, 2},    {"txw", 50000, 1, 0, 256},
-    {"ub", 8000, 1, 1},    {"ul", 8000, 1, 1},    {"uw", 8000, 1, 2},    {"voc", 44100, 2, 0},
+    {"8svx", 44100, 2, 0}, {"aiff", 44100, 2, 0}, {"al", 44100, 2, 1},   {"au", 44100, 2, 0},
+    {"cdr", 44100, 2, 0},  {"hcom", 22050, 1, 0}, {"maud", 44100, 2, 0}, {"raw", 44100, 2, 2},
+    {"sb", 44100, 2, 1},   {"sf", 44100, 2, 0},   {"smp", 44100, 1, 0},  {"snd", 44100, 2, 1},
+    {"sndr", 44100, 1, 0}, {"sndt", 44100, 1, 0}, {"sw", 44100, 2, 2},   {"txw", 50000, 1, 0, 256},
+    {"ub", 44100, 2, 1},   {"ul", 44100, 2, 1},   {"uw", 44100, 2, 2},   {"voc", 44100, 2, 0},
     {"wav", 44100, 2, 0},  {"wve", 8000, 1, 0},
 };
+
+// How sox reads a headerless target, told its layout.
+std::vector<std::string> headerless_type(const std::string& ext) {
+    if (ext == "raw") return {"-t", "raw", "-e", "signed", "-b", "16"};
+    return {"-t", ext == "snd" ? "ub" : ext};
+}
 
 class SoundTargets : public ::testing::TestWithParam<TargetCase> {
 protected:
@@ -52,14 +58,19 @@ TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
     ASSERT_TRUE(fs::exists(target));
 
     if (c.headerlessBytes) {
-        EXPECT_NEAR(static_cast<double>(fs::file_size(target)), c.rate * c.headerlessBytes,
-                    c.headerlessBytes * 2.0);
+        EXPECT_NEAR(static_cast<double>(fs::file_size(target)), c.rate * c.channels * c.headerlessBytes,
+                    c.channels * c.headerlessBytes * 2.0);
+        std::vector<std::string> sox{"sox"};
+        for (const std::string& a : headerless_type(c.ext)) sox.push_back(a);
+        for (const std::string& a : {std::string("-r"), std::to_string(int(c.rate)), std::string("-c"),
+                                     std::to_string(c.channels), target.string(), back.string()})
+            sox.push_back(a);
+        ASSERT_EQ(run_program(sox).status, 0) << c.ext;
     } else {
         EXPECT_EQ(soxi("-r", target.string()), c.rate);
         EXPECT_EQ(soxi("-c", target.string()), c.channels);
+        ASSERT_EQ(tmsound::convert_sound(target.c_str(), back.c_str()), 0) << tmsound::last_error();
     }
-
-    ASSERT_EQ(tmsound::convert_sound(target.c_str(), back.c_str()), 0) << tmsound::last_error();
     EXPECT_EQ(soxi("-r", back.string()), c.rate);
     EXPECT_EQ(soxi("-c", back.string()), c.channels);
     // One second, within the padding of the target's own blocks.
