@@ -77,7 +77,9 @@ const FirstValue kFirstValues[] = {
     number("MPEG_AVI", "audio_bitrate", 128),
     number("PNG", "interlace", 1),
     number("PNG", "color", 0xFFFFFFFFu),  // no transparent colour
-    {"PDF", "formatPage", K::Text, 0, "tabloid"},
+    // An A4 page, turned with each picture; pictures compressed (Flate, JPEG photos as JPEG).
+    {"PDF", "formatPage", K::Text, 0, "A4"},
+    number("PDF", "compression", 1),
     // Centred on the page at the picture's own resolution (hauteur and largeur 0).
     number("PDF", "centre", 1),
     key_only("TARGA"),

@@ -188,11 +188,14 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
     RectangleInfo page{};
     const MagickStatusType flags = ParseAbsoluteGeometry(ii->page, &page);
     if (!(flags & WidthValue) || !(flags & HeightValue) || page.width == 0 || page.height == 0) return true;
-    const double pageW = static_cast<double>(page.width), pageH = static_cast<double>(page.height);
     for (::Image* p = images; p; p = p->next) {
         double xres = pixels_per_inch(p->x_resolution, p->units);
         double yres = pixels_per_inch(p->y_resolution, p->units);
         double w = p->columns * 72.0 / xres, h = p->rows * 72.0 / yres;
+        // The page turns with the picture: a landscape picture on a landscape page.
+        const bool turn = (w > h) != (page.width > page.height) && w != h;
+        const double pageW = static_cast<double>(turn ? page.height : page.width);
+        const double pageH = static_cast<double>(turn ? page.width : page.height);
         double x = static_cast<double>(page.x), y = static_cast<double>(page.y);
         if (centre) {
             const double fit = std::min({1.0, pageW / w, pageH / h});
@@ -219,6 +222,17 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
     ii->page = DestroyString(ii->page);
     if (ii->density) ii->density = DestroyString(ii->density);
     return true;
+}
+
+// A compressed PDF keeps a JPEG picture as JPEG data, at the quality it was stored with:
+// Flate on decoded photos makes pages several times the size of the photos.
+void compress_pdf_pictures(::ImageInfo* ii, ::Image* images) {
+    if (ii->compression != ZipCompression) return;
+    for (::Image* p = images; p; p = p->next) {
+        const bool photo = LocaleCompare(p->magick, "JPEG") == 0 && p->storage_class == DirectClass;
+        p->compression = photo ? JPEGCompression : ZipCompression;
+    }
+    ii->compression = UndefinedCompression;  // each picture's own choice holds
 }
 
 // The first bytes of the file behind fd, as many as the library looks at to tell a format;
@@ -591,6 +605,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         DestroyImageList(images);
         return 0;
     }
+    if (magick == "PDF" || magick == "EPDF") compress_pdf_pictures(ii, images);
     size_pages_by_pictures(ii, images);
     if (r.row && r.row->trueColour) ii->type = TrueColorType;
     Deadline deadline;

@@ -259,7 +259,8 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     EXPECT_EQ(s.pdf.centre, 1u);
     EXPECT_EQ(s.tiff.compression, 7u) << "what the TIFF dialog opens on: No compression";
     EXPECT_EQ(s.png.interlace, 1u);
-    EXPECT_EQ(s.pdf.formatPage, "tabloid");
+    EXPECT_EQ(s.pdf.formatPage, "A4");
+    EXPECT_EQ(s.pdf.compression, 1u) << "pictures compressed";
     EXPECT_EQ(s.helpPath, "/opt/tram/help/index.html");
 }
 

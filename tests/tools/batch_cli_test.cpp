@@ -121,11 +121,12 @@ TEST_F(BatchCli, SingleTargetGifAndPdfHoldEveryFile) {
 TEST_F(BatchCli, ASingleTargetPdfReadsBackPageByPage) {
     picture("a.png", "red-blue");
     picture("b.png", "green-yellow");
-    // The stored page format, and none: each page then takes its picture's size.
+    // A page format (turned with the landscape pictures), and none: each page then takes its
+    // picture's size.
     struct Case {
         const char* set;
         const char* page;  // identify's "%m %w %h" of every page read back
-    } cases[] = {{"PDF/formatPage=tabloid", "PNG 792 1224"}, {"PDF/formatPage=", "PNG 40 30"}};
+    } cases[] = {{"PDF/formatPage=tabloid", "PNG 1224 792"}, {"PDF/formatPage=", "PNG 40 30"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         fs::remove_all(out());

@@ -215,12 +215,13 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
         {"AVI audio bit rate, layer I", "MPG", {avi}, {"MPEG_AVI/layer=1", "MPEG_AVI/audio_bitrate=384"}, "clip.mpg",
          [](const std::string& p) { return probe(p, "a:0", "stream=codec_name,bit_rate"); }, "mp1,384000"},
         // PDF: centred at the picture's own resolution, or placed and sized as asked.
-        {"PDF centred on the tabloid page", "PDF", {small}, {}, "small.pdf", pdf_placement, "70 0 0 46 361 589 on 792 1224"},
+        {"PDF centred on an A4 page, turned with the picture", "PDF", {small}, {}, "small.pdf", pdf_placement,
+         "70 0 0 46 386 27[45] on 842 595"},
         {"PDF at 36 dpi, centred", "PDF", {small}, {"PDF/hauteur=36", "PDF/largeur=36"}, "small.pdf", pdf_placement,
-         "140 0 0 92 326 566 on 792 1224"},
+         "140 0 0 92 351 25[12] on 842 59[56]"},
         {"PDF placed on A4 at 144 dpi", "PDF", {small},
          {"PDF/centre=0", "PDF/x=100", "PDF/y=200", "PDF/largeur=144", "PDF/formatPage=A4"}, "small.pdf", pdf_placement,
-         "35 0 0 23 100 200 on 595 842"},
+         "35 0 0 23 100 200 on 842 595"},
         {"PDF page of the picture's size", "PDF", {small}, {"PDF/formatPage="}, "small.pdf", pdf_placement,
          "70 0 0 46 0 0 on 70 46"},
         // PNG comment: compressed only when asked.
@@ -290,12 +291,30 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
     }
 }
 
+// A PDF of photos is about the size of the photos: JPEG pictures stay JPEG data, others are
+// compressed losslessly; each page turns with its picture.
+TEST_F(OptionsEffect, PdfPagesAreCompressedAndFollowTheirPictures) {
+    if (!tram::test::have_program("pdfimages") || !tram::test::have_program("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_EQ(run_program({"convert", "-size", "600x400", "-seed", "3", "plasma:fractal", "-quality", "85",
+                           src("wide.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"convert", "-size", "300x500", "gradient:white-navy", src("tall.png")}).status, 0);
+    std::string written;
+    ProgramRun r = batch("PDF", {src("wide.jpg"), src("tall.png")}, {}, "both.pdf", &written, "both");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string images = run_program({"pdfimages", "-list", written}).out;
+    EXPECT_TRUE(std::regex_search(images, std::regex(R"(\n\s*1\s+0\s+image\s+600\s+400\s+rgb\s+3\s+8\s+jpeg)"))) << images;
+    EXPECT_LT(fs::file_size(written), fs::file_size(src("wide.jpg")) + 300 * 500 * 3 / 4) << images;
+    const std::string pages = run_program({"pdfinfo", "-f", "1", "-l", "2", written}).out;
+    EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +1 size: +842 x 595 )"))) << pages;
+    EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +2 size: +595 x 842 )"))) << pages;
+}
+
 TEST_F(OptionsEffect, AnOffPagePositionIsReportedAndNothingWritten) {
     std::string written;
     ProgramRun r = batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"},
                          "small.pdf", &written);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("the picture (70x46 points) at +760+0 does not fit on the page of 612x792 points"),
+    EXPECT_NE(r.out.find("the picture (70x46 points) at +760+0 does not fit on the page of 792x612 points"),
               std::string::npos)
         << r.out;
     EXPECT_FALSE(fs::exists(written));
