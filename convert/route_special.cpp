@@ -2,6 +2,7 @@
 // pages, the film made of the whole selection, AVI frames and cursors. Every other source
 // of SourceRoute 1 goes to the imaging library as it is.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "convert/paths.h"
 #include "convert/route_misc.h"
 #include "convert/media_companions.h"
+#include "common/netpbm.h"
 #include "tmdib/tmdib.h"
 
 namespace tram {
@@ -93,6 +95,56 @@ std::optional<RouteOutcome> split_fax(BatchState& state, Settings& settings, Bat
                                 " pages could not be written" + (why.empty() ? "" : ": " + why));
 }
 
+// The pictures of a PPM file that holds several (the frames of a GIF, the pages of a
+// TIFF, one after another), each moved to a frame file of its own from number `first` on;
+// the file itself keeps the first. The names of the frames, or {} when the file is no such
+// PPM; one name when it holds one picture.
+std::vector<std::string> split_ppm_frames(const std::string& file, const std::string& folder, unsigned first) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<size_t, size_t>> pictures;  // offset and length of each picture
+    for (size_t at = 0; at < bytes.size();) {
+        netpbm::Header h;
+        if (!netpbm::read_header(std::string_view(bytes).substr(at), h) || h.type != '6' || h.maxval < 1 ||
+            h.maxval > 65535)
+            return {};
+        const unsigned long long raster =
+            static_cast<unsigned long long>(h.width) * static_cast<unsigned long long>(h.height) * (h.maxval > 255 ? 6 : 3);
+        if (raster > bytes.size() - at - h.data) return {};
+        pictures.emplace_back(at, h.data + raster);
+        at += h.data + raster;
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+    }
+    if (pictures.empty()) return {};
+    std::vector<std::string> names{file};
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        const std::string name = mpeg_frame_name(folder, first + unsigned(i));
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data() + pictures[i].first, std::streamsize(pictures[i].second));
+        if (!out.flush()) return {};
+        names.push_back(name);
+    }
+    if (pictures.size() > 1) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(pictures[0].second));
+        if (!out.flush()) return {};
+    }
+    return names;
+}
+
+// What the film's size is when the first frame's is odd: the encoder takes even sizes only.
+std::string odd_size_text(const std::string& frame) {
+    std::ifstream in(frame, std::ios::binary);
+    std::string head(64, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    netpbm::Header h;
+    if (!netpbm::read_header(head, h) || (h.width % 2 == 0 && h.height % 2 == 0)) return {};
+    const auto even = [](long long n) { return std::to_string(n + (n & 1)); };
+    return "the film is " + even(h.width) + "x" + even(h.height) + ": MPEG takes even sizes only, the pictures are " +
+           std::to_string(h.width) + "x" + std::to_string(h.height);
+}
+
 // The whole selection becomes one film: every picture a PPM frame, then the encoder.
 RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const std::string folder = frames_folder(state);
@@ -107,10 +159,14 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
             p->repaint();
         }
         const std::string frame = mpeg_frame_name(folder, unsigned(frames.size()));
-        // One named frame per picture: the numbered series of the PPM writer would start
-        // each picture at frame 0 again.
+        // One named file per source (the numbered series of the PPM writer would start each
+        // source at frame 0 again), then its pictures split into frames of their own: every
+        // frame of a GIF and every page of a TIFF is in the film.
         RouteOutcome one = imaging_to(state, settings, host, file, entries[l], frame, true);
-        if (one.status == RouteStatus::Written && paths::is_file(frame)) frames.push_back(frame);
+        const std::vector<std::string> own = one.status == RouteStatus::Written && paths::is_file(frame)
+                                                 ? split_ppm_frames(frame, folder, unsigned(frames.size()))
+                                                 : std::vector<std::string>{};
+        if (!own.empty()) frames.insert(frames.end(), own.begin(), own.end());
         else unreadable.push_back(entries[l]);
         if (ProgressDialog* p = host.progress()) p->command(kCmdCountProgress, int(l));
     }
@@ -126,6 +182,7 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
         imaging_convert(route, frames.front(), file.target, true);
         if (paths::is_file(file.target)) {
             outcome = RouteOutcome::written();
+            outcome.reason = odd_size_text(frames.front());
             if (!unreadable.empty())
                 outcome = RouteOutcome::failed(std::to_string(unreadable.size()) +
                                                " of the selected pictures could not be read and are not in the film");

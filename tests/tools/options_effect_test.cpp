@@ -309,6 +309,26 @@ TEST_F(OptionsEffect, PdfPagesAreCompressedAndFollowTheirPictures) {
     EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +2 size: +595 x 842 )"))) << pages;
 }
 
+// A film of the selection holds every frame of every source; an odd picture size becomes
+// the even size the encoder takes, and the line says so.
+TEST_F(OptionsEffect, AFilmHoldsEveryFrameOfEverySource) {
+    ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:red", "xc:green", "xc:blue", "-set", "delay", "10",
+                           src("three.gif")}).status, 0);
+    ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:yellow", src("one.png")}).status, 0);
+    ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:white", "xc:black", src("two.tif")}).status, 0);
+    std::string written;
+    const fs::path folder = dir_ / "film-frames";
+    ProgramRun r = run_program({kBatch, "--yes", "--to", "MPG", "--out", folder.string(), "--single", "film",
+                                src("three.gif"), src("one.png"), src("two.tif")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string film = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                          "-show_entries", "stream=width,height,nb_read_frames", "-of", "csv=p=0",
+                                          (folder / "film.mpg").string()}).out;
+    EXPECT_TRUE(std::regex_search(film, std::regex("^258,132,6,?\\s"))) << film;
+    EXPECT_NE(r.out.find("the film is 258x132: MPEG takes even sizes only, the pictures are 257x131"),
+              std::string::npos) << r.out;
+}
+
 TEST_F(OptionsEffect, AnOffPagePositionIsReportedAndNothingWritten) {
     std::string written;
     ProgramRun r = batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"},
