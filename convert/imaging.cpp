@@ -13,6 +13,10 @@ namespace {
 constexpr FormatCode kGifCode = 24;
 constexpr FormatCode kIcoSourceCode = 36;
 constexpr bool is_mpeg(FormatCode code) { return code == 139 || code == 157; }
+// Sources drawn by Ghostscript: AI, EPS, EPSI, EPT, PDF and PostScript.
+constexpr bool is_page_source(FormatCode code) {
+    return code == 190 || code == 17 || code == 162 || code == 135 || code == 56 || code == 64;
+}
 
 class Progress {
 public:
@@ -105,6 +109,10 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
     info.interlace = 1;
+    if (is_page_source(route.batch.sourceCode)) {
+        const std::string dpi = std::to_string(route.settings.root.pageDpi ? route.settings.root.pageDpi : 150);
+        info.density = dpi + "x" + dpi;
+    }
     ImagingArgsInput in;
     in.targetCode = route.batch.targetCode;
     in.extractAll = route.batch.extractAll;

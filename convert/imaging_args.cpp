@@ -95,9 +95,9 @@ struct Simple {
 };
 constexpr Simple kSimple[] = {
     {18, "EPS2:", "eps", "EPS2:"},  {22, "FITS:", "fts", "FITS:"}, {52, "PICT:", "pct", ""},
-    {53, "PCX:", nullptr, ""},      {65, "PSD:", "psd", ""},       {68, "SGI:", nullptr, ""},
+    {53, "PCX:", "pcx", "PCX:"},    {65, "PSD:", "psd", ""},       {68, "SGI:", "rgb", "SGI:"},
     {93, "VIFF:", nullptr, ""},     {94, "EPSF:", "eps", "EPSF:"}, {95, "EPSI:", "eps", "EPSI:"},
-    {135, "EPT:", "eps", "EPST:"},  {96, "RGB:", nullptr, ""},     {106, "PNM:", nullptr, ""},
+    {135, "EPT:", "eps", "EPST:"},  {96, "RGB:", nullptr, ""},     {106, "PNM:", "pnm", "PNM:"},
     {126, "JBIG:", "bie", ""},      {178, "PS2:", "ps", "PS2:"},   {179, "PS3:", "ps", "PS3:"},
     {194, "DIGIFAX:", nullptr, ""},
 };
@@ -233,9 +233,9 @@ void ppm(Builder& b) {
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
-    // The frames the MPEG encoder reads (mpeg_frame_pattern names them in its parameters).
-    b.add(b.in.extractAll ? imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm")
-                          : b.target("PPM:"));
+    // Every picture its own numbered file beside the target, as for the other targets (the
+    // film of a selection names its frames itself).
+    b.add(b.in.extractAll ? b.frames("ppm") : b.target("PPM:"));
 }
 
 void logo(Builder& b) {

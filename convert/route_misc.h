@@ -13,6 +13,7 @@ namespace tram {
 inline constexpr FormatCode kEmfCode = 16;
 inline constexpr FormatCode kFaxCode = 21;
 inline constexpr FormatCode kPdfSourceCode = 56;
+inline constexpr FormatCode kPostscriptSourceCode = 64;
 inline constexpr FormatCode kWmfCode = 85;
 inline constexpr FormatCode kAviCode = 92;
 inline constexpr FormatCode kCursorCode = 199;

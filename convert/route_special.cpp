@@ -312,12 +312,21 @@ RouteOutcome frames_to_targets(BatchHost& host, const BatchFile& file, const std
                                 " frames could not be written" + (why.empty() ? "" : ": " + why));
 }
 
+// The pages of a PDF or PostScript document: kept together in a target that holds pages,
+// else one numbered file each, whatever the target.
+bool splits_pages(const BatchFile& file) {
+    if (file.sourceCode != kPdfSourceCode && file.sourceCode != kPostscriptSourceCode) return false;
+    static constexpr std::string_view kHoldsPages[] = {"dcx", "gif", "mng", "pdf", "ps", "tif"};
+    const std::string ext = paths::lower_suffix(file.target);
+    return std::find(std::begin(kHoldsPages), std::end(kHoldsPages), ext) == std::end(kHoldsPages);
+}
+
 RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     // The film comes first: whatever the pictures are, each becomes one of its frames.
     if (state.targetCode == kMpegTargetCode) return film_from_selection(state, settings, host, file);
     if (file.sourceCode == kFaxCode)
         if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
-    if (file.sourceCode == kPdfSourceCode) state.extractAll = true;
+    if (splits_pages(file)) state.extractAll = true;
     else if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
     else if (file.sourceCode == kCursorCode || file.sourceCode == kAnimatedCursorCode)
         return cursor_source(state, settings, host, file);

@@ -38,6 +38,7 @@ const FirstValue kFirstValues[] = {
     number("", "formatOut", 3),
     number("", "defaultTiffCompression", 0),
     number("", "preview", 1),
+    number("", "pageDpi", 150),
     // Not the installation folder: a first batch must not write among the program's files.
     {"", "pathSave", K::HomeFolder, 0, kFirstTargetFolderName},
     {"", "pathLaunch", K::InstallFolder, 0, nullptr},

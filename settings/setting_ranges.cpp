@@ -53,7 +53,7 @@ const A kAllowed[] = {
     flag("Tramorine", "askIfExists"),
     list("Tramorine", "defaultTiffCompression", kTiffCompressionPositions),
     text("Tramorine", "installPath", kPathChars), text("Tramorine", "pathSave", kPathChars),
-    text("Tramorine", "pathLaunch", kPathChars),
+    text("Tramorine", "pathLaunch", kPathChars), range("Tramorine", "pageDpi", 36, 1200),
 
     list("BMP", "nbcolors", kColourCodes), flag("BMP", "compress"),
     range("BMP", "width", 1, 16384, "the picture's own size"),

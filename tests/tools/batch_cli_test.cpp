@@ -118,15 +118,55 @@ TEST_F(BatchCli, SingleTargetGifAndPdfHoldEveryFile) {
     EXPECT_EQ(batch({"--to", "PNG", "--single", "album", "--out", out(), in("a.png")}).status, 2);
 }
 
+// A PDF or PostScript document of three pages: a target that holds pages keeps them in one
+// file, any other target gets one numbered file per page; pages are drawn at 150 dpi.
+TEST_F(BatchCli, DocumentPagesFollowOneRuleForEveryTarget) {
+    if (!tram::test::have_program("ps2pdf")) GTEST_SKIP() << "ps2pdf is missing";
+    fs::create_directories(root / "in");
+    {
+        std::ofstream ps(in("doc.ps"));
+        ps << "%!PS\n<< /PageSize [144 72] >> setpagedevice\n";
+        for (const char* grey : {"0.2", "0.5", "0.8"}) ps << grey << " setgray 0 0 144 72 rectfill showpage\n";
+    }
+    ASSERT_EQ(run_program({"ps2pdf", in("doc.ps"), in("doc.pdf")}).status, 0);
+    const struct {
+        const char* to;
+        const char* ext;
+        const char* magick;  // identify's name of what is written
+        bool onePerPage;
+    } cases[] = {{"PNG", "png", "PNG", true},    {"PCX", "pcx", "PCX", true},   {"PPM", "ppm", "PPM", true},
+                 {"BMP", "bmp", "BMP3", true},   {"TIF", "tif", "TIFF", false}, {"GIF", "gif", "GIF", false}};
+    for (const char* source : {"doc.pdf", "doc.ps"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(source) + " -> " + c.to);
+            fs::remove_all(out());
+            ProgramRun r = batch({"--to", c.to, "--out", out(), in(source)});
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const std::string magick = c.magick;
+            if (c.onePerPage) {
+                for (int page = 0; page < 3; ++page) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "doc%04d.%s", page, c.ext);
+                    EXPECT_EQ(identify(out(name)), std::vector<std::string>{magick + " 300 150"}) << name;
+                }
+                EXPECT_FALSE(fs::exists(out(std::string("doc.") + c.ext)));
+            } else {
+                EXPECT_EQ(identify(out(std::string("doc.") + c.ext)),
+                          std::vector<std::string>(3, magick + " 300 150"));
+            }
+        }
+    }
+}
+
 TEST_F(BatchCli, ASingleTargetPdfReadsBackPageByPage) {
     picture("a.png", "red-blue");
     picture("b.png", "green-yellow");
     // A page format (turned with the landscape pictures), and none: each page then takes its
-    // picture's size.
+    // picture's size. Pages are read back at 150 dpi.
     struct Case {
         const char* set;
         const char* page;  // identify's "%m %w %h" of every page read back
-    } cases[] = {{"PDF/formatPage=tabloid", "PNG 1224 792"}, {"PDF/formatPage=", "PNG 40 30"}};
+    } cases[] = {{"PDF/formatPage=tabloid", "PNG 2550 1650"}, {"PDF/formatPage=", "PNG 83 63"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         fs::remove_all(out());
