@@ -517,7 +517,7 @@ Image* ReadImage(ImageInfo* info) {
     }
     if (images == nullptr) {
         if (LastError().empty() && !take_exception(r.path, exception))
-            set_error(r.path, deadline.expired() ? "time limit exceeded" : "cannot be read");
+            set_error(r.path, deadline.expired() ? "time limit exceeded" : own == OwnCodec::None ? "cannot be read (" + library_name() + ")" : "cannot be read");
         replace_error_text(libraryPath, r.path);
     } else {
         if (!info->delay.empty()) {
@@ -639,7 +639,9 @@ int WriteImage(ImageInfo* info, Image* image) {
             }
         }
         if (!ok && LastError().empty() && !take_exception(name, exception))
-            set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);
+            set_error(name, deadline.expired() ? "time limit exceeded"
+                                               : "cannot be written as " + magick +
+                                                     (own == OwnCodec::None ? " (" + library_name() + ")" : ""));
         if (!ok) {  // name the target, not the temporary file
             replace_error_text(out, name);
             replace_error_text(temp.path(), name);
