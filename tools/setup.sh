@@ -13,7 +13,7 @@ packages=(
   libmp3lame-dev libmpg123-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libswresample-dev
   netpbm hp2xx libhdf4-dev hdf4-tools graphicsmagick
-  libmspack-dev mscompress
+  libmspack-dev mscompress libcfitsio-dev
   libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev libraw-dev
   fonts-urw-base35 poppler-utils
   pngcheck libtiff-tools libimage-exiftool-perl mediainfo

@@ -37,6 +37,12 @@ bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception)
 ::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
+// FITS through CFITSIO (fits_codec.cpp). libraryPath: the same file by a name that CFITSIO
+// takes as it is (our descriptor's).
+bool is_fits(const std::string& path);
+::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
+                   ExceptionInfo* exception);
+bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception);
 
 // File helpers.
 bool read_bytes(const std::string& path, std::string* data);

@@ -30,7 +30,7 @@ constexpr CoderRow kCoders[] = {
     {"EPST",     "",                 "EPT",   false, false, O::Ept},
     {"EPDF",     "",                 "EPDF",  false, false, O::None},
     {"FAX",      "fax",              "FAX",   false, true,  O::None},
-    {"FITS",     "fts fits",         "FITS",  false, false, O::None},
+    {"FITS",     "fts fits",         "FITS",  false, false, O::Fits},
     {"GIF",      "gif",              "GIF",   false, false, O::None},
     {"GIF87",    "",                 "GIF87", false, false, O::None},
     {"GRAY",     "gry",              "GRAY",  false, true,  O::None},

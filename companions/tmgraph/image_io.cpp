@@ -475,6 +475,8 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
+    // A FITS file by its first card, whatever its name says.
+    if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
     if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
     if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
@@ -485,6 +487,7 @@ Image* ReadImage(ImageInfo* info) {
         case OwnCodec::P7: images = read_p7(r.path, exception); break;
         case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
         case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
+        case OwnCodec::Fits: images = read_fits(r.path, libraryPath, ii, exception); break;
         case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
     }
     // A coder may hand back a picture of no pixels with its error in the picture's own record
@@ -528,7 +531,7 @@ Image* ReadImage(ImageInfo* info) {
     }
     if (images == nullptr) {
         if (LastError().empty() && !take_exception(r.path, exception))
-            set_error(r.path, deadline.expired() ? "time limit exceeded" : "cannot be read");
+            set_error(r.path, deadline.expired() ? "time limit exceeded" : own == OwnCodec::None ? "cannot be read (" + library_name() + ")" : "cannot be read");
         replace_error_text(libraryPath, r.path);
     } else {
         if (!info->delay.empty()) {
@@ -633,6 +636,7 @@ int WriteImage(ImageInfo* info, Image* image) {
             case OwnCodec::Digifax: ok = write_digifax(out, images, adjoin, ii, exception); break;
             case OwnCodec::P7: ok = write_p7(out, images, exception); break;
             case OwnCodec::Ept: ok = write_ept(out, images, ii, exception); break;
+            case OwnCodec::Fits: ok = write_fits(out, images, exception); break;
             case OwnCodec::PackedDib:  // a way of reading only
             case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
         }
@@ -650,7 +654,9 @@ int WriteImage(ImageInfo* info, Image* image) {
             }
         }
         if (!ok && LastError().empty() && !take_exception(name, exception))
-            set_error(name, deadline.expired() ? "time limit exceeded" : "cannot be written as " + magick);
+            set_error(name, deadline.expired() ? "time limit exceeded"
+                                               : "cannot be written as " + magick +
+                                                     (own == OwnCodec::None ? " (" + library_name() + ")" : ""));
         if (!ok) {  // name the target, not the temporary file
             replace_error_text(out, name);
             replace_error_text(temp.path(), name);

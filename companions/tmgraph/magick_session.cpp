@@ -144,8 +144,19 @@ bool take_exception(const std::string& what, const ExceptionInfo* exception) {
     if (exception == nullptr || exception->severity < ErrorException) return false;
     std::string reason = exception->reason ? exception->reason : "failed";
     if (exception->description) reason += std::string(" (") + exception->description + ")";
-    set_error(what, reason);
+    set_error(what, reason + " (" + library_name() + ")");
     return true;
+}
+
+std::string library_name() {
+    // "ImageMagick 6.9.11-60 Q16 x86_64 ...": its name and version.
+    static const std::string name = [] {
+        std::string text = GetMagickVersion(nullptr);
+        const std::size_t first = text.find(' ');
+        const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        return second == std::string::npos ? text : text.substr(0, second);
+    }();
+    return name;
 }
 
 Deadline::Deadline() : end_ms_(now_ms() + operation_limit().count()) {}

@@ -31,8 +31,11 @@ std::string temporary_folder();
 // How long one read or write may run: TRAMORINE_STEP_SECONDS when set, else 300 s.
 std::chrono::milliseconds operation_limit();
 
-// Records an exception of error severity; true when there was one.
+// Records an exception of error severity, naming the library; true when there was one.
 bool take_exception(const std::string& what, const ::ExceptionInfo* exception);
+// The imaging library's name and version as it runs ("ImageMagick 6.9.11-60"), for reasons
+// that blame it.
+std::string library_name();
 
 // A per-operation time limit: installed on a library record, it stops the coder once the
 // operation has run longer than the limit (the library's own time limit is process-wide).

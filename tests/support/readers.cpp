@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace tram::test {
@@ -57,5 +58,25 @@ int pdf_pages(const std::string& path) {
     if (r.status != 0 || at == std::string::npos) return -1;
     return std::atoi(text.c_str() + at + 7);
 }
+
+bool fits_to_pnm(const std::string& fits, const std::string& pnm) {
+    ProgramRun read = run_program({"fitstopnm", fits});
+    if (read.status != 0 || read.out.empty()) return false;
+    write_file(pnm + ".rows", read.out);
+    ProgramRun flipped = run_program({"pamflip", "-topbottom", pnm + ".rows"});
+    if (flipped.status != 0) return false;
+    write_file(pnm, flipped.out);
+    return true;
+}
+
+std::string library_versions(const std::vector<std::string>& packages) {
+    std::vector<std::string> argv = {"dpkg-query", "-W", "-f", "${Package} ${Version}, "};
+    argv.insert(argv.end(), packages.begin(), packages.end());
+    ProgramRun r = run_program(argv);
+    std::string list = r.out.size() > 2 ? r.out.substr(0, r.out.size() - 2) : "versions unknown";
+    return " (" + list + ")";
+}
+
+std::string imaging_versions() { return library_versions({"imagemagick-6.q16", "libmagickcore-6.q16-6"}); }
 
 }  // namespace tram::test

@@ -1,6 +1,6 @@
 #pragma once
-// Independent readers of written files: ImageMagick's identify, soxi and pdfinfo, run as
-// child processes.
+// Independent readers of written files: ImageMagick's identify, soxi, pdfinfo and netpbm's
+// fitstopnm, run as child processes.
 #include <string>
 #include <vector>
 
@@ -31,5 +31,16 @@ std::string same_signal(const SoundStats& source, const SoundStats& copy, double
 
 // The page count pdfinfo reports, -1 when it cannot read the file.
 int pdf_pages(const std::string& path);
+
+// A FITS file's picture as netpbm's fitstopnm reads it, written to pnm the right way up
+// (FITS rows run bottom-up, fitstopnm keeps the file's order). false when fitstopnm cannot
+// read it.
+bool fits_to_pnm(const std::string& fits, const std::string& pnm);
+
+// The installed versions of Debian packages, as " (package version, ...)", for the message
+// of a check that fails when a library changes under us.
+std::string library_versions(const std::vector<std::string>& packages);
+// The same for the imaging library and its tools.
+std::string imaging_versions();
 
 }  // namespace tram::test

@@ -25,7 +25,7 @@ const Written kWritten[] = {
     {"rose.bmp", "BMP", nullptr},      {"rose.dcx", "DCX", nullptr},
     {"rose.dib", "BMP", nullptr},      {"rose.epi", "", "ps"},
     {"rose.eps", "", "ps"},            {"rose.ept", "", "ept"},
-    {"rose.fax", "FAX", "g3"},      {"rose.fts", "FITS", nullptr},
+    {"rose.fax", "FAX", "g3"},      {"rose.fts", "", "fits"},
     {"rose.gif", "GIF", nullptr},      {"rose.gry", "", "gray"},
     {"rose.icb", "ICB", nullptr},      {"rose.jpg", "JPEG", nullptr},
     {"rose.mif", "MIFF", nullptr},     {"rose.mng", "MNG", nullptr},
@@ -49,7 +49,7 @@ const Written kWritten[] = {
     {"EPS2:p.eps", "", "ps"},          {"EPSF:pf.eps", "", "ps"},
     {"EPSI:pi.eps", "", "ps"},         {"EPT:p.ept", "", "ept"},
     {"EPST:pt.eps", "", "ept"},        {"EPDF:p.pdf", "", "pdf"},
-    {"FITS:p.fts", "FITS", nullptr},   {"GIF87:p.gif", "GIF", "magic:GIF87a"},
+    {"FITS:p.fts", "", "fits"},   {"GIF87:p.gif", "GIF", "magic:GIF87a"},
     {"GRAY:p.gry", "", "gray"},        {"JBIG:p.bie", "BIE", nullptr},
     {"MIFF:p.mif", "MIFF", nullptr},   {"PBM:p.pbm", "PBM", nullptr},
     {"PCX:p.pcx", "PCX", nullptr},     {"PDF:pp.pdf", "", "pdf"},
@@ -97,7 +97,8 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
         EXPECT_NE(data.compare(0, 2, "P6"), 0) << "written as PPM: " << path;
     }
     if (*w.format) {
-        EXPECT_EQ(identify(path, "%m\\n").substr(0, std::strlen(w.format) + 1), std::string(w.format) + "\n") << path;
+        EXPECT_EQ(identify(path, "%m\\n").substr(0, std::strlen(w.format) + 1), std::string(w.format) + "\n")
+            << path << tram::test::imaging_versions();
     }
     std::string check = w.check ? w.check : "";
     if (check.rfind("magic:", 0) == 0) {
@@ -123,6 +124,12 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     } else if (check == "g3") {  // Group 3 pages are 1728 pixels wide
         ProgramRun r = run_program({"identify", "-size", "1728x0", "-format", "%w", path});
         EXPECT_EQ(r.out, "1728");
+    } else if (check == "fits") {  // read by netpbm: every pixel of the source, the right way up
+        EXPECT_EQ(data.compare(0, 9, "SIMPLE  ="), 0) << path;
+        ASSERT_TRUE(tram::test::fits_to_pnm(path, path + ".pnm")) << tram::test::library_versions({"netpbm"});
+        auto rgb = [](const std::string& p) { return run_program({"convert", p, "-depth", "8", "rgb:-"}).out; };
+        EXPECT_EQ(identify(path + ".pnm", "%wx%h"), "70x46");
+        EXPECT_TRUE(rgb(path + ".pnm") == rgb(rose)) << path;
     } else if (check == "gray") {
         EXPECT_EQ(data.size(), 70u * 46u) << path;
     } else if (check == "truecolour") {

@@ -6,6 +6,7 @@
 #include "misc_builders.h"
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
+#include "tests/support/readers.h"
 
 using namespace misctest;
 
@@ -655,8 +656,13 @@ TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     for (int v = 0; v < 12; ++v) put16(sbig, unsigned(v * 5000));
     write_bytes(dir_ / "sky.st7", sbig);
     ASSERT_EQ(tmmisc::op1(at("sky.st7").c_str(), at("sky.fts").c_str()), 1);
-    EXPECT_EQ(format_of(at("sky.fts")), "FITS\n");
-    EXPECT_EQ(size_of(at("sky.fts")), "4 3\n");
+    // Read by netpbm and turned as FITS rows run (bottom-up): the camera's top row, its
+    // darkest, stays on top.
+    ASSERT_EQ(read_bytes(dir_ / "sky.fts").compare(0, 9, "SIMPLE  ="), 0);
+    ASSERT_TRUE(tram::test::fits_to_pnm(at("sky.fts"), at("sky.pnm"))) << tram::test::library_versions({"netpbm"});
+    EXPECT_EQ(size_of(at("sky.pnm")), "4 3\n");
+    EXPECT_EQ(pixel(at("sky.pnm"), 0, 0), "0,0,0");
+    EXPECT_EQ(pixel(at("sky.pnm"), 3, 2), "214,214,214");  // 55000 of 65535
     write_bytes(dir_ / "bad.st7", "ST-7 Image\n\rno size at all\n\rEnd\n\r");
     EXPECT_EQ(tmmisc::op1(at("bad.st7").c_str(), at("bad.fts").c_str()), 0);
     EXPECT_FALSE(fs::exists(dir_ / "bad.fts"));

@@ -71,7 +71,7 @@ const Case kCases[] = {
     {"bmp_geometry_16", 4, "g.bmp", [](Settings& s) { s.bmp.nbcolors = 16; s.bmp.width = 64; s.bmp.height = 32; }, "%m %wx%h %k", "BMP 64x32 16"},
     {"bmp_mono", 4, "m.bmp", [](Settings& s) { s.bmp.nbcolors = 2; }, "%m %k", "BMP 2"},
     {"dib", 13, "r.dib", [](Settings&) {}, "%m %wx%h", "BMP 70x46"},
-    {"fits", 22, "r.fts", [](Settings&) {}, "%m %wx%h", "FITS 70x46"},
+    {"fits", 22, "r.fts", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},  // read by netpbm
     {"gif_colors", 24, "c.gif", [](Settings& s) { s.gif.nbcolors = 8; }, "%m %k", "GIF 8"},
     {"gif_transparent_comment", 24, "t.gif",  // from logo: white is qx_48
      [](Settings& s) { s.gif.transparency = 1; s.gif.color = 0x00FFFFFF; s.gif.comment = 1; s.gif.commentTxt = "made here"; },
@@ -129,9 +129,12 @@ TEST_F(Imaging, EveryCoderPrefixWritesItsFormat) {
         } else if (c.code == 89) {
             // 4:2:0 samples: a full luma plane and two quarter chroma planes.
             EXPECT_EQ(fs::file_size(target), 70u * 46u * 3u / 2u) << c.name;
+        } else if (c.code == 22) {  // colour: three planes, which fitstopnm makes one picture
+            ASSERT_TRUE(tram::test::fits_to_pnm(target, target + ".pnm")) << tram::test::library_versions({"netpbm"});
+            EXPECT_EQ(identify(target + ".pnm", c.format), c.expected) << c.name;
         } else {
-            // FITS holds one plane per channel, PSD a composite and a layer: the first image.
-            EXPECT_EQ(identify(target + "[0]", c.format), c.expected) << c.name;
+            // PSD holds a composite and a layer: the first image.
+            EXPECT_EQ(identify(target + "[0]", c.format), c.expected) << c.name << tram::test::imaging_versions();
         }
     }
 }
