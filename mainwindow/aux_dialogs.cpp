@@ -1,5 +1,7 @@
 #include "mainwindow/aux_dialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QSysInfo>
 #include <QToolButton>
@@ -125,6 +128,19 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     jobsAutomatic_->setChecked(automatic);
     jobsRow->addWidget(jobsAutomatic_);
     layout->addLayout(jobsRow);
+
+    // PDF, PostScript and EPS pages become pictures at this resolution.
+    auto* dpiRow = new QHBoxLayout;
+    auto* dpiLabel = new QLabel(QStringLiteral("&Resolution of PDF and PostScript pages:"), this);
+    dpiRow->addWidget(dpiLabel);
+    pageDpi_ = new QSpinBox(this);
+    pageDpi_->setObjectName(QStringLiteral("pageDpi"));
+    pageDpi_->setRange(36, 1200);
+    pageDpi_->setSuffix(QStringLiteral(" dpi"));
+    pageDpi_->setValue(static_cast<int>(std::clamp<uint32_t>(settings.root.pageDpi, 36, 1200)));
+    dpiLabel->setBuddy(pageDpi_);
+    dpiRow->addWidget(pageDpi_);
+    layout->addLayout(dpiRow);
     connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) { jobs_->setEnabled(!on); });
 
     auto* buttons = new QDialogButtonBox(this);
@@ -161,6 +177,7 @@ void SettingsDialog::accept() {
     settings_.root.askIfExists = askIfExists_->isChecked() ? 1 : 0;
     settings_.root.keepFolders = keepFolders_->isChecked() ? 1 : 0;
     settings_.root.bip = bip_->isChecked() ? 1 : 0;
+    settings_.root.pageDpi = static_cast<uint32_t>(pageDpi_->value());
     done(1);
 }
 

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 
 class QCheckBox;
+class QSpinBox;
 class QLineEdit;
 
 namespace tram::ui {
@@ -40,6 +41,7 @@ private:
     QCheckBox* bip_ = nullptr;
     QLineEdit* jobs_ = nullptr;
     QCheckBox* jobsAutomatic_ = nullptr;
+    QSpinBox* pageDpi_ = nullptr;
 };
 
 // Saves the Settings (through save) as it opens; OK closes with 1, Cancel with 0.

@@ -1,6 +1,7 @@
 // The MainDialog: start-up, source types and targets, menu, toolbars, selection commands,
 // the small dialogs, context help.
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -449,6 +450,20 @@ TEST_F(WindowTest, SettingsDialogFilesConvertedAtOnce) {
         EXPECT_EQ(stillOpen, !c.accepted);
         EXPECT_EQ(prompts.messages.size(), c.accepted ? 0u : 1u);
     }
+}
+
+TEST_F(WindowTest, SettingsDialogPageResolution) {
+    settings.root.pageDpi = 150;
+    open();
+    onModal = [](QDialog& d) {
+        auto* dpi = d.findChild<QSpinBox*>(QStringLiteral("pageDpi"));
+        EXPECT_EQ(dpi->value(), 150);
+        dpi->setValue(5000);  // beyond the range: its top
+        d.accept();
+        return d.result();
+    };
+    window->command(ui::kCmdSettings);
+    EXPECT_EQ(settings.root.pageDpi, 1200u);
 }
 
 TEST_F(WindowTest, SettingsDialogStoresOnOkOnly) {
