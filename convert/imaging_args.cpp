@@ -292,7 +292,8 @@ void tif(Builder& b) {
     b.add("-adjoin");
     if (b.in.extractAll) b.add(b.frames("tif"));
     else if (b.in.targetCode == 177) b.add(b.target("PTIF:"));
-    else b.add(b.target(m.nbcolors == 255 ? "TIFF24:" : ""));
+    // Fax compressions hold black and white only: never forced to true colour.
+    else b.add(b.target(m.nbcolors == 255 && !b.out.fields.monochrome ? "TIFF24:" : ""));
 }
 
 const char* miff_compression(uint32_t code) {

@@ -120,6 +120,14 @@ std::string tiff_fields(const std::string& path) {
     return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " artist " + (artist.size() ? artist[1].str() : std::string());
 }
 
+std::string tiff_scheme(const std::string& path) {
+    const std::string out = run_program({"tiffinfo", path}).out;
+    std::smatch bits, scheme;
+    std::regex_search(out, bits, std::regex(R"(Bits/Sample: (\d+))"));
+    std::regex_search(out, scheme, std::regex(R"(Compression Scheme: ([^\n]*))"));
+    return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " " + (scheme.size() ? scheme[1].str() : std::string());
+}
+
 // TARGA header: colour map type, image type, bits per pixel.
 std::string tga_header(const std::string& path) {
     const std::string h = read_file(path);
@@ -235,6 +243,11 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
         {"TIFF black and white, no artist", "TIF", {photo}, {"TIFF/nbcolors=2", "TIFF/authorTxt=Ann"}, "photo.tif",
          tiff_fields, "bits 1 artist "},
         {"TIFF 256 colours", "TIF", {photo}, {"TIFF/nbcolors=256"}, "photo.tif", tiff_fields, "bits 8 artist "},
+        // Fax compressions make a colour picture black and white, the only pictures they hold.
+        {"TIFF Fax 3 on a colour picture", "TIF", {photo}, {"TIFF/compression=12"}, "photo.tif", tiff_scheme,
+         "bits 1 CCITT Group 3"},
+        {"TIFF Group 4 on a colour picture", "TIF", {photo}, {"TIFF/compression=13"}, "photo.tif", tiff_scheme,
+         "bits 1 CCITT Group 4"},
         // TARGA: colour-mapped for 2, 16 and 256 colours, true colour otherwise.
         {"TGA 256 colours", "TGA", {photo}, {"TARGA/nbcolors=256"}, "photo.tga", tga_header, "map 1 type 1 bits 8"},
         {"TGA 16 colours, RLE", "TGA", {photo}, {"TARGA/nbcolors=16", "TARGA/compression=1"}, "photo.tga", tga_header,

@@ -126,7 +126,8 @@ std::vector<Row> rows() {
              s.tiff.copyright = 1; s.tiff.copyrightTxt = "me"; s.tiff.comment = 1; s.tiff.commentTxt = "t";
              s.tiff.compression = 13; s.tiff.nbcolors = 255;
          },
-         {"/src/photo.jpg", "-label", "fait par Tramorine", "-comment", "t", "-adjoin", "TIFF24:" + T}},
+         // Group 4 holds black and white: not forced to true colour.
+         {"/src/photo.jpg", "-label", "fait par Tramorine", "-comment", "t", "-adjoin", T}},
         {"tif_s_delay_0", 81, false, true, none,
          {"/src/photo.jpg", "-adjoin", "/src/b.gif", "/src/c.png", "-delay", "0", "-size", "512x512", "-label",
           "fait par Tramorine", "-adjoin", T}},
