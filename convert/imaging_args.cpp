@@ -124,7 +124,8 @@ void gif(Builder& b, const ColourNamer& namer) {
         b.add(b.target());
         return;
     }
-    if (m.type == 25 || m.type == 28 || m.type == 30) b.add("-interlace", "line");
+    // The interlaced types, or the flag alone (as --set may give it).
+    if (m.type == 25 || m.type == 28 || m.type == 30 || m.interlace) b.add("-interlace", "line");
     if (applies_transparency(m.transparency, m.color))
         b.add("-transparent", transparent_colour_name(m.color, namer));
     else if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));

@@ -243,6 +243,10 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
         {"TIFF black and white, no artist", "TIF", {photo}, {"TIFF/nbcolors=2", "TIFF/authorTxt=Ann"}, "photo.tif",
          tiff_fields, "bits 1 artist "},
         {"TIFF 256 colours", "TIF", {photo}, {"TIFF/nbcolors=256"}, "photo.tif", tiff_fields, "bits 8 artist "},
+        {"GIF interlaced by the flag alone", "GIF", {photo}, {"GIF/type=26", "GIF/interlace=1"}, "photo.gif",
+         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); }, "GIF"},
+        {"GIF not interlaced", "GIF", {photo}, {"GIF/type=26", "GIF/interlace=0"}, "photo.gif",
+         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); }, "None"},
         // Fax compressions make a colour picture black and white, the only pictures they hold.
         {"TIFF Fax 3 on a colour picture", "TIF", {photo}, {"TIFF/compression=12"}, "photo.tif", tiff_scheme,
          "bits 1 CCITT Group 3"},
