@@ -189,4 +189,20 @@ std::string setting_refusal(const SettingAllowed& row, const std::string& text) 
     return "takes a page format: " + names + " (or nothing: the picture's size)";
 }
 
+std::string settings_conflict(const Settings& settings) {
+    const MpegAviSettings& avi = settings.mpegAvi;
+    // Layer II stops at 384 kbit/s; layer I (1) has no 48, 56, 80 or 112.
+    if (avi.audio_bitrate != 0 && (avi.layer == 1 || avi.layer == 2)) {
+        const auto& rates = avi.layer == 1 ? kLayer1Rates : kLayer2Rates;
+        if (position_of(rates, avi.audio_bitrate) < 0) {
+            std::string list;
+            for (uint32_t r : rates) list += (list.empty() ? "" : ", ") + std::to_string(r);
+            return "MPEG_AVI/audio_bitrate " + std::to_string(avi.audio_bitrate) + " is no bit rate of layer " +
+                   (avi.layer == 1 ? "I" : "II") + " (MPEG_AVI/layer " + std::to_string(avi.layer) + "): it takes " +
+                   list;
+        }
+    }
+    return {};
+}
+
 }  // namespace tram

@@ -61,6 +61,11 @@ const SettingAllowed* setting_allowed(std::string_view group, std::string_view n
 std::string setting_refusal(const SettingAllowed& row, uint32_t number);
 std::string setting_refusal(const SettingAllowed& row, const std::string& text);
 
+struct Settings;
+// Empty when the fields fit together, else a sentence on the ones that cannot work as one
+// (a bit rate the chosen MPEG audio layer has not).
+std::string settings_conflict(const Settings& settings);
+
 // Position of value in codes, -1 when absent.
 inline int position_of(std::span<const uint32_t> codes, uint32_t value) {
     for (std::size_t i = 0; i < codes.size(); ++i)

@@ -380,6 +380,15 @@ TEST_F(OptionsEffect, ValuesOutsideTheDialogsRangesAreRefusedWithExitTwo) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(written));
     }
+    {
+        // Each value is in its list, but layer II has no 448 kbit/s.
+        std::string written;
+        ProgramRun r = batch("JPG", {src("small.png")}, {"MPEG_AVI/layer=2", "MPEG_AVI/audio_bitrate=448"}, "small.jpg",
+                             &written);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("MPEG_AVI/audio_bitrate 448 is no bit rate of layer II"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(written));
+    }
     std::string tag(30, 't');
     ProgramRun r = batch("MP3", {src("tone.wav")}, {"MP3/title=" + tag}, "tone.mp3", nullptr);
     EXPECT_EQ(r.status, 2);

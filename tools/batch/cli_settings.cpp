@@ -158,6 +158,11 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
             return out;
         }
     }
+    // Only what this run sets is judged: values stored before stay the hive's business.
+    if (std::string why = settings_conflict(changed); !why.empty() && settings_conflict(out.settings) != why) {
+        out.error = "--set: " + why;
+        return out;
+    }
     out.settings = changed;
     return out;
 }
