@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -49,7 +50,15 @@ using ValueSwitch = std::function<std::string(const std::string&, Options&)>;
 const std::map<std::string, ValueSwitch>& value_switches() {
     static const std::map<std::string, ValueSwitch> table = {
         {"--to", [](const std::string& v, Options& o) { o.to = v; return std::string(); }},
-        {"--out", [](const std::string& v, Options& o) { o.out = v; return std::string(); }},
+        {"--out",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--out takes a folder");
+             if (v == "-")
+                 return std::string("--out - : targets are files in a folder and cannot go to standard output; "
+                                    "give a folder (--report - writes the report there)");
+             o.out = v;
+             return std::string();
+         }},
         {"--files-from", [](const std::string& v, Options& o) { o.filesFrom = v; return std::string(); }},
         {"--report",
          [](const std::string& v, Options& o) {
@@ -106,20 +115,62 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--yes", [](Options& o) { o.answers = Answers::Yes; }},
         {"--no", [](Options& o) { o.answers = Answers::No; }},
         {"--list-targets", [](Options& o) { o.listTargets = true; }},
+        {"--json", [](Options& o) { o.json = true; }},
         {"--quiet", [](Options& o) { o.quiet = true; }},
+        {"-q", [](Options& o) { o.quiet = true; }},
+        {"--verbose", [](Options& o) { o.verbose = true; }},
+        {"-v", [](Options& o) { o.verbose = true; }},
+        {"--dry-run", [](Options& o) { o.dryRun = true; }},
+        {"-n", [](Options& o) { o.dryRun = true; }},
+        {"--progress", [](Options& o) { o.progress = true; }},
+        {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
         {"-h", [](Options& o) { o.help = true; }},
     };
     return table;
 }
 
+// Short forms of switches that take a value.
+const std::map<char, const char*>& short_values() {
+    static const std::map<char, const char*> table = {{'o', "--out"}};
+    return table;
+}
+
+// "-qn" is "-q -n", "-oDIR" is "-o DIR", as in the coreutils; nullopt when a letter is no
+// short switch.
+std::optional<std::vector<std::string>> split_short(const std::string& a) {
+    std::vector<std::string> out;
+    for (size_t k = 1; k < a.size(); ++k) {
+        if (auto v = short_values().find(a[k]); v != short_values().end()) {
+            out.push_back(v->second);
+            if (k + 1 < a.size()) out.push_back(a.substr(k + 1));
+            return out;
+        }
+        const std::string flag = std::string("-") + a[k];
+        if (!flag_switches().count(flag)) return std::nullopt;
+        out.push_back(flag);
+    }
+    return out;
+}
+
 }  // namespace
 
-Parsed parse_command_line(const std::vector<std::string>& args) {
+Parsed parse_command_line(const std::vector<std::string>& given) {
     Parsed p;
     Options& o = p.options;
     bool onlySources = false;
     bool sawYes = false, sawNo = false;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& a = given[i];
+        if (a == "--") {
+            args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(i), given.end());
+            break;
+        }
+        auto split = a.size() > 2 && a[0] == '-' && a[1] != '-' ? split_short(a) : std::nullopt;
+        if (split) args.insert(args.end(), split->begin(), split->end());
+        else args.push_back(a);
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (onlySources || a.empty() || a[0] != '-' || a == "-") {
@@ -128,6 +179,24 @@ Parsed parse_command_line(const std::vector<std::string>& args) {
         }
         if (a == "--") {
             onlySources = true;
+            continue;
+        }
+        if (a == "-o") {
+            if (i + 1 >= args.size()) {
+                p.error = "-o needs a folder";
+                return p;
+            }
+            if (std::string e = value_switches().at("--out")(args[++i], o); !e.empty()) {
+                p.error = e;
+                return p;
+            }
+            continue;
+        }
+        // --list-settings [GROUP]: the group, when given, is the next word.
+        if (a == "--list-settings" || a.rfind("--list-settings=", 0) == 0) {
+            o.listSettings = a.size() > 16 ? a.substr(16) : std::string();
+            if (a.size() == 15 && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+                o.listSettings = args[++i];
             continue;
         }
         std::string name = a, value;
@@ -160,8 +229,14 @@ Parsed parse_command_line(const std::vector<std::string>& args) {
             return p;
         }
     }
+    const bool needsSources = !o.help && !o.version && !o.listSettings;
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
-    else if (!o.help && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
+    else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
+    else if (needsSources && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    else if (needsSources && std::count(o.sources.begin(), o.sources.end(), "-"))
+        p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
+                  "files from it (a file named \"-\": ./-)";
     else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
     return p;
 }
