@@ -94,7 +94,7 @@ std::string BatchReport::json(int exitStatus) const {
         f["targetFormat"] = q(!e.targetFormat.empty() ? e.targetFormat : !asked_.empty() ? asked_ : targetFormat_);
         f["targets"] = targets;
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
-        f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch was stopped before it");
+        f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
         files.append(f);
     }

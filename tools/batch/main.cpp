@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tramorine-batch: %d file%s: %d written", t.sources, t.sources == 1 ? "" : "s", t.written);
     if (t.writtenWithWarnings) std::fprintf(stderr, " (%d with warnings)", t.writtenWithWarnings);
     std::fprintf(stderr, ", %d skipped, %d not written", t.skipped, t.notWritten);
-    if (t.notReached) std::fprintf(stderr, " (%d not reached: the batch was stopped)", t.notReached);
+    if (t.notReached) std::fprintf(stderr, " (%d not reached: the batch ended before them)", t.notReached);
     std::fputc('\n', stderr);
     const int status = run_exit_status(t.notWritten - t.notReached, t.notReached, TerminalHost::stopSignal());
     if (opt.report) {

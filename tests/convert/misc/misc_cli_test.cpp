@@ -51,7 +51,10 @@ TEST_F(MiscCli, MultiPageFaxGivesItsPagesAndEndsTheBatch) {
     }
     write_bytes(dir_ / "memo.fax", fax);
     ASSERT_TRUE(magick({"-size", "8x8", "xc:red", in("later.png")}));
-    ASSERT_TRUE(batch({"--to", "PNG", in("memo.fax"), in("later.png")})) << output_;
+    // The source after the fax is never reached: the run says so and does not succeed.
+    EXPECT_FALSE(batch({"--to", "PNG", in("memo.fax"), in("later.png")})) << output_;
+    EXPECT_EQ(exit_, 1) << output_;
+    EXPECT_NE(output_.find("1 not written (1 not reached"), std::string::npos) << output_;
     EXPECT_EQ(out_files(), (std::vector<std::string>{"memo_0000.png", "memo_0001.png"})) << output_;
     EXPECT_EQ(size_of((dir_ / "out" / "memo_0001.png").string()), "1728 16\n");
 }
