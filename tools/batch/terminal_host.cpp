@@ -149,9 +149,12 @@ void TerminalHost::drawProgress(bool force) {
     if (progressMode_ != ProgressMode::InPlace || !line_) return;
     const auto now = ProgressLine::Clock::now();
     if (!force && !line_->due(now)) return;
-    std::fprintf(err_, "\r\033[K%s", line_->text(now, file_name(current_)).c_str());
+    const std::string text = line_->text(now, file_name(current_));
+    if (lineShown_ && text == drawn_) return;
+    std::fprintf(err_, "\r\033[K%s", text.c_str());
     std::fflush(err_);
     line_->drawn(now);
+    drawn_ = text;
     lineShown_ = true;
 }
 

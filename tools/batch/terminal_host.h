@@ -79,6 +79,7 @@ private:
     std::optional<ProgressLine> line_;
     bool lineShown_ = false;
     std::string current_;  // the file the progress names
+    std::string drawn_;    // the line as it stands on the terminal
     std::vector<std::string> batch_;
     std::map<std::string, std::uint64_t> sizes_;
     std::FILE* in_ = stdin;
