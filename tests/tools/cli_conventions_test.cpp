@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +224,35 @@ TEST_F(Conventions, SingleTargetCountsEverySourceInTextAndReport) {
     const ProgramRun jq = run_program({"jq", "-r", ".schema, .totals.written, .totals.sources", report});
     EXPECT_EQ(jq.out, "1\n3\n3\n");
     EXPECT_EQ(tram::test::identify(out("all.gif"), "%m\n"), "GIF\nGIF\nGIF\n");
+}
+
+// Every key of the report is described in the manual page, and no value is null.
+TEST_F(Conventions, EveryReportKeyIsInTheManualPage) {
+    picture("a.png");
+    std::ofstream(in("bad.png")) << "words";
+    std::ofstream(in("notes.zip")) << "PK";
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status,
+              0);
+    const std::string report = (root / "report.json").string();
+    const ProgramRun r = batch({"--to", "PNG", "-o", out(), "--yes", "--report", report, (root / "in").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const ProgramRun keys =
+        run_program({"jq", "-r", "[paths | map(select(type == \"string\"))[]] | unique | .[]", report});
+    ASSERT_EQ(keys.status, 0) << keys.err;
+    const std::string page = tram::test::read_file(std::string(TM_SOURCE_DIR) + "/tools/batch/tramorine-batch.1");
+    std::istringstream lines(keys.out);
+    int count = 0;
+    for (std::string key; std::getline(lines, key); ++count)
+        EXPECT_TRUE(page.find("\n.B " + key + "\n") != std::string::npos ||
+                    page.find("\\fB" + key + "\\fR") != std::string::npos)
+            << key;
+    EXPECT_GE(count, 15);
+    EXPECT_EQ(run_program({"jq", "[.. | select(. == null)] | length", report}).out, "0\n");
+    EXPECT_EQ(run_program({"jq", "-r", ".leftOut[0].path, (.sources[] | select(.source | endswith(\"tone.wav\")) | "
+                                       ".targetFormat + \" / \" + .status)",
+                           report})
+                  .out,
+              in("notes.zip") + "\nPNG / not-written\n");
 }
 
 // On a terminal the line is redrawn in place, with the share, the time spent and left; the
