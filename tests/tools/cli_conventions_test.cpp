@@ -255,6 +255,31 @@ TEST_F(Conventions, EveryReportKeyIsInTheManualPage) {
               in("notes.zip") + "\nPNG / not-written\n");
 }
 
+// The bash completion offers what the program itself lists: targets, settings by both
+// names, options.
+TEST_F(Conventions, BashCompletionOffersTargetsSettingsAndOptions) {
+    const std::string script = std::string(TM_SOURCE_DIR) + "/tools/batch/completion/tramorine-batch.bash";
+    struct Case {
+        std::string words;
+        std::string offered;
+    } cases[] = {
+        {"--to PN", "PNG|PNM|"},
+        {"--set MP3/bit", "MP3/bitsPerSample=|MP3/bitrate=|"},
+        {"--set jpeg/qual", ""},  // groups are named as listed
+        {"--set JPEG/qual", "JPEG/quality=|"},
+        {"--dry", "--dry-run|"},
+        {"--on-exists sk", "skip|"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run_program(
+            {"bash", "-c",
+             "source \"$1\"; COMP_WORDS=(\"$2\" $3); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); _tramorine_batch; "
+             "printf '%s|' \"${COMPREPLY[@]}\"",
+             "_", script, kBatch, c.words});
+        EXPECT_EQ(r.out, c.offered.empty() ? "|" : c.offered) << c.words << "\n" << r.err;
+    }
+}
+
 // On a terminal the line is redrawn in place, with the share, the time spent and left; the
 // per-file lines stay on standard output, without the line's control characters.
 TEST_F(Conventions, ProgressLineOnATerminal) {

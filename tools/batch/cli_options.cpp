@@ -229,7 +229,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             return p;
         }
     }
-    const bool needsSources = !o.help && !o.version && !o.listSettings;
+    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty());
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
     else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
     else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
@@ -275,7 +275,8 @@ Target:
                       Sources of several types are converted type by type, each by its
                       own list; files whose list lacks TARGET are reported, not written.
                       Without --to, the stored default target (Tramorine/formatOut).
-  --list-targets      print that list (position and text) and stop
+  --list-targets      print that list (position and text) and stop; without sources,
+                      every list (the image, sound and text targets)
   -o, --out DIR       the target folder (default: Tramorine/pathSave); a missing folder
                       is created after the question (see --yes/--no). "-" is refused:
                       targets are files, standard output takes the per-file lines.

@@ -111,6 +111,17 @@ int main(int argc, char** argv) {
     EngineConfig engine;
     if (opt.jobs) engine.jobs = *opt.jobs;
 
+    // Every list, for a user who has no source at hand and for shell completion.
+    if (opt.listTargets && opt.sources.empty() && !opt.filesFrom) {
+        for (TargetKind kind : {TargetKind::Image, TargetKind::Sound, TargetKind::SoundWithMp3, TargetKind::WavOnly,
+                                TargetKind::MidiOnly, TargetKind::Text}) {
+            TargetChoice c = choose_target(kind, std::nullopt, settings.root.formatOut);
+            if (!c.error.empty()) c.list = {kind, -1, ""};
+            print_targets(c.list, true);
+        }
+        return kExitOk;
+    }
+
     std::vector<std::string> named = opt.sources;
     if (opt.filesFrom) {
         std::ifstream file;
