@@ -163,9 +163,52 @@ TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
 
 #include <cstdio>
 
+#include "convert/imaging.h"
 #include "terminal_host.h"
 
 namespace {
+
+// An unreadable file asks only on a terminal without --yes/--no; "a" skips every later one
+// unasked, and a run nobody answers goes on without printing the question.
+TEST(CliTerminal, UnreadableFilesNeverStopARunNobodyAnswers) {
+    const std::string question = unreadable_batch_text("/in/bad.png");
+    struct Case {
+        Answers answers;
+        bool interactive;
+        const char* typed;
+        BoxAnswer first, second;
+        bool asked;
+    } cases[] = {
+        {Answers::Default, true, "a\n", BoxAnswer::Yes, BoxAnswer::Yes, true},
+        {Answers::Default, true, "y\n", BoxAnswer::Yes, BoxAnswer::No, true},  // no more input: stop
+        {Answers::Default, true, "n\n", BoxAnswer::No, BoxAnswer::No, true},
+        {Answers::Default, false, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+        {Answers::No, true, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+        {Answers::Yes, true, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Options options;
+        options.answers = c.answers;
+        std::FILE* in = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::fputs(c.typed, in);
+        std::rewind(in);
+        TerminalHost host(options, {}, err, err, c.interactive, false);
+        host.setInput(in);
+        EXPECT_EQ(host.message(question, BoxIcon::Error, BoxButtons::YesNo), c.first);
+        EXPECT_EQ(host.message(question, BoxIcon::Error, BoxButtons::YesNo), c.second);
+        std::rewind(err);
+        char said[512] = {};
+        const size_t n = std::fread(said, 1, sizeof said - 1, err);
+        EXPECT_EQ(n > 0, c.asked) << said;
+        if (c.asked) {
+            EXPECT_NE(std::string(said).find("[a]ll: skip every unreadable file"), std::string::npos) << said;
+        }
+        std::fclose(in);
+        std::fclose(err);
+    }
+}
 
 TEST(CliTerminal, EraseAllAndSkipAllHoldForTheRestOfTheRun) {
     struct Case {
