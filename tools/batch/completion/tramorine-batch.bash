@@ -2,8 +2,9 @@
 # taken from the program itself so that they follow the installed version.
 
 _tramorine_batch() {
-    local cur prev words cword
-    _init_completion -n = 2>/dev/null || {
+    local cur prev words cword split
+    # -s: "--to=PN" completes as "--to PN" does.
+    _init_completion -s 2>/dev/null || {
         cur=${COMP_WORDS[COMP_CWORD]}
         prev=${COMP_WORDS[COMP_CWORD-1]}
     }
