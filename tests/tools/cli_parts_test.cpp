@@ -53,6 +53,7 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
                                "folder (--report - writes the report there)"},
         {{"-"}, "a source \"-\": sources are not read from standard input; --files-from - reads a list of files "
                 "from it (a file named \"-\": ./-)"},
+        {{"--", "-"}, ""},
         {{"--version"}, ""},
         {{"--list-settings"}, ""},
         {{"--list-settings", "MP3", "--json"}, ""},

@@ -1,7 +1,6 @@
 #include "cli_options.h"
 
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -159,7 +158,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
     Parsed p;
     Options& o = p.options;
     bool onlySources = false;
-    bool sawYes = false, sawNo = false;
+    bool sawYes = false, sawNo = false, dashSource = false;
     std::vector<std::string> args;
     for (size_t i = 0; i < given.size(); ++i) {
         const std::string& a = given[i];
@@ -174,6 +173,8 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (onlySources || a.empty() || a[0] != '-' || a == "-") {
+            // After "--" a "-" is a file of that name.
+            dashSource |= a == "-" && !onlySources;
             o.sources.push_back(a);
             continue;
         }
@@ -234,7 +235,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
     else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
     else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
     else if (needsSources && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
-    else if (needsSources && std::count(o.sources.begin(), o.sources.end(), "-"))
+    else if (needsSources && dashSource)
         p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
                   "files from it (a file named \"-\": ./-)";
     else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
