@@ -206,7 +206,8 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
     for (int m = 0; m < n; ++m) frames.push_back(state.tempFolder + std::to_string(m) + ".bmp");
-    return convert_frames(state, settings, host, file, frames, "_", 0, "%d");
+    // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
+    return convert_frames(state, settings, host, file, frames, "", 0, "%04d");
 }
 
 RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

@@ -19,13 +19,17 @@ using O = Origin;
 //                  delegate libraries        -> ghostscript, libgs-common (Resource files)
 // The program "Tramorine" and the pages of the help (start page help/index.html, unpacked
 // from the archive "Tramorinee.hl_", its contents file beside them) take the Windows names'
-// places; the converter's icon (for the menu entries and shortcuts), the headless front end,
+// places; the converter's icon (for the menu entries and shortcuts), the headless front end
+// with its manual page and shell completion,
 // the preview decoder and the batch's worker program ride along in group 1, and the module
 // through which the converter loads the sound and film companions in group 2.
 const CopyEntry kFixed[] = {
     {1, "Tmgraphb.dl_",   "libTmgraphb.so",  O::Program, "libTmgraphb.so", true},
     {1, "Tramorine.ex_",  "Tramorine",       O::Program, "Tramorine", true},
     {1, "Tmbatch.ex_",    "tramorine-batch", O::Program, "tramorine-batch", true},
+    {1, "Tmbatch.1_",     "tramorine-batch.1", O::Source, "tools/batch/tramorine-batch.1"},
+    {1, "Tmbatch.bc_",    "tramorine-batch.bash", O::Source, "tools/batch/completion/tramorine-batch.bash"},
+    {1, "Tmbatch.zc_",    "_tramorine-batch", O::Source, "tools/batch/completion/_tramorine-batch"},
     {1, "Tmprev.ex_",     "tramorine-preview", O::Program, "tramorine-preview", true},
     {1, "Tmwork.ex_",     "tramorine-worker", O::Program, "tramorine-worker", true},
     {1, "Tramorine.ic_",  "Tramorine.svg",   O::Source,  "resources/icons/tramorine.svg"},

@@ -11,6 +11,7 @@
 
 #include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
+#include "installer/user_links.h"
 #include "installer/lz_file.h"
 #include "installer/page_archive.h"
 #include "installer/progman.h"
@@ -199,6 +200,7 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
         const std::string link = paths::join(desk, "Tramorine.desktop");
         if (make_shortcut(program, link, "Tramorine", nullptr)) manifest.add_file(link);
     }
+    make_user_links(folder, manifest);
     return InstallResult::Completed;
 }
 

@@ -7,6 +7,7 @@
 
 #include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
+#include "installer/user_links.h"
 #include "installer/install_actions.h"
 #include "installer/manifest.h"
 #include "installer/page_archive.h"
@@ -34,6 +35,7 @@ bool removable_entry(const std::string& path, bool folder) {
     if (!path.starts_with("/")) return safe_member_name(path);
     if (path.find("/../") != std::string::npos || path.find("/./") != std::string::npos) return false;
     if (folder) return inside(path, applications_folder());
+    if (is_user_link(path)) return true;
     return path.ends_with(".desktop") || path.ends_with(".directory") || path.ends_with(".menu");
 }
 
@@ -54,7 +56,10 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
     for (const std::string& file : manifest.files) {
         const std::string path = absolute_in(folder, file);
         if (!removable_entry(file, false)) report.kept.push_back(path + ": not a file of the installation");
-        else if (fs::is_symlink(path, ec) || fs::is_regular_file(path, ec)) {
+        else if (is_user_link(path) && !inside(fs::read_symlink(path, ec).string(), folder)) {
+            // Replaced since by a file or a link of the user's: it stays.
+            if (fs::exists(fs::symlink_status(path, ec))) report.kept.push_back(path + ": no longer a link into " + folder);
+        } else if (fs::is_symlink(path, ec) || fs::is_regular_file(path, ec)) {
             if (fs::remove(path, ec)) report.removed.push_back(path);
             else report.kept.push_back(path + ": " + ec.message());
         }

@@ -15,8 +15,9 @@ struct UninstallReport {
     std::vector<std::string> kept;  // listed but not removed, with the reason
 };
 
-// Whether a manifest line may be removed: a relative path inside the install folder, or a
-// menu or shortcut file (".desktop", ".directory", ".menu") or folder of this user's menus.
+// Whether a manifest line may be removed: a relative path inside the install folder, a
+// menu or shortcut file (".desktop", ".directory", ".menu") or folder of this user's menus,
+// or one of the links that put the front end on the user's PATH (user_links.h).
 bool removable_entry(const std::string& path, bool folder);
 
 UninstallReport run_uninstall(const std::string& installFolder, Registry& registry);

@@ -1,7 +1,9 @@
 #pragma once
-// What each Setting may hold: the range or the list of values its dialog offers, one row
-// per field. tramorine-batch --set refuses anything else, and the dialogs take their
-// edit ranges and code lists from here.
+// The fields of the Settings, one row each: hive name, the caption its dialog shows, a
+// short name made from that caption, and what it may hold (the range or the list of
+// values its dialog offers). tramorine-batch --set refuses anything else and
+// --list-settings prints the rows; the dialogs take their edit ranges and code lists
+// from here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -52,7 +54,22 @@ struct SettingAllowed {
     std::span<const float> reals = {};
     bool zeroToo = false;   // 0 is also stored: what it means is in zeroMeans
     const char* zeroMeans = nullptr;
+    const char* caption = "";  // as the dialog shows it, with the unit where it has one
+    const char* alias = "";    // the caption as a name ("bitrate"), "" when it adds nothing
 };
+
+// Every row, groups in the order of the Settings record.
+std::span<const SettingAllowed> setting_rows();
+
+// The row named group/name, by hive name or by alias; both ignore case, and the alias
+// also ignores "-", "_" and spaces ("sample-rate" for "samplerate"). nullptr when none.
+const SettingAllowed* find_setting(std::string_view group, std::string_view name);
+
+// The kind of value in one word: flag, number, choice, real, text, page or code.
+std::string setting_type_word(const SettingAllowed& row);
+// What the row may hold, in words: "0 or 1", "1 to 100", "2, 16 or 256", "at most 511
+// characters"...
+std::string setting_range_text(const SettingAllowed& row);
 
 // The row of a field, nullptr when the field has none (group and name ignore case).
 const SettingAllowed* setting_allowed(std::string_view group, std::string_view name);

@@ -301,6 +301,32 @@ TEST_F(Uninstall, RemovesWhatTheInstallationMadeAndNothingElse) {
     EXPECT_EQ(read_file(fs::path(folder).parent_path().string() + "/neighbour.txt"), "mine");
 }
 
+// The front end lands on the user's PATH with its manual page and completion, as links
+// into the installation; the uninstaller takes them away, but never a file of the user's.
+TEST_F(Uninstall, FrontEndOnThePathComesAndGoesWithTheInstallation) {
+    const std::string home = std::getenv("HOME");
+    const std::string bin = home + "/.local/bin/tramorine-batch";
+    const std::string page = home + "/.local/share/man/man1/tramorine-batch.1";
+    fs::remove(bin);
+    fs::remove(page);
+    ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
+    ASSERT_TRUE(fs::is_symlink(bin));
+    EXPECT_EQ(fs::read_symlink(bin).string(), folder + "/tramorine-batch");
+    EXPECT_EQ(read_file(bin), read_file(folder + "/tramorine-batch"));
+    EXPECT_EQ(fs::read_symlink(page).string(), folder + "/tramorine-batch.1");
+    run_uninstall(folder, registry);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(bin)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(page)));
+
+    // A program of the user's at that place stays, through the installation and after it.
+    tram::test::write_file(bin, "mine");
+    ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
+    EXPECT_FALSE(fs::is_symlink(bin));
+    run_uninstall(folder, registry);
+    EXPECT_EQ(read_file(bin), "mine");
+    fs::remove(bin);
+}
+
 TEST_F(Uninstall, KeepsTheUsersOwnFilesAndTheFolderHoldingThem) {
     ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
     tram::test::write_file(folder + "/my picture.gif", "mine");

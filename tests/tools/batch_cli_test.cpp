@@ -213,8 +213,12 @@ TEST_F(BatchCli, RejectedSourceIsReportedAndTheRestConverted) {
     std::ofstream(in("notes.xyz")) << "not a format";
     ProgramRun r = batch({"--to", "PNG", "--out", out(), in("notes.xyz"), in("good.png")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(in("notes.xyz") + "\n  cannot be converted to"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find(in("notes.xyz")), std::string::npos);
+    // Said once, on standard error; standard output lists only what was written.
+    const std::string line = "tramorine-batch: " + in("notes.xyz") + " -> " + out("notes.png") +
+                             ": not written: cannot be converted to";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(in("notes.xyz")), r.err.rfind(in("notes.xyz"))) << r.err;
+    EXPECT_EQ(r.out.find(in("notes.xyz")), std::string::npos) << r.out;
     EXPECT_EQ(identify(out("good.png")), (std::vector<std::string>{"PNG 40 30"}));
     EXPECT_NE(r.err.find("1 not written"), std::string::npos) << r.err;
 }
@@ -228,13 +232,15 @@ TEST_F(BatchCli, CorruptImageGetsAClearMessageAndLeavesNoPartialTarget) {
     picture("z.png");
     ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png"), in("broken.png"), in("z.png")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find(in("broken.png") + " -> " + out("broken.jpg") + ": not written"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(in("broken.png") + " -> " + out("broken.jpg") + ": not written"),
+              std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out("broken.jpg")));
     EXPECT_EQ(identify(out("a.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
     EXPECT_EQ(identify(out("z.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
     EXPECT_TRUE(temporaries(out()).empty());
-    EXPECT_NE(r.err.find("These files were not converted:"), std::string::npos);
+    // Once, without the question a run nobody answers never asks.
+    EXPECT_EQ(r.err.find(in("broken.png")), r.err.rfind(in("broken.png"))) << r.err;
+    EXPECT_EQ(r.err.find("Do you wish to continue"), std::string::npos) << r.err;
 }
 
 TEST_F(BatchCli, RecursiveWalksSubfoldersWithTheTypeTables) {
@@ -328,8 +334,8 @@ TEST_F(BatchCli, EachSourceTypeConvertsByItsOwnList) {
     // "WAV - Windows PCM" is row 21 of the list with MP3 (WAV sources) and 20 of the other.
     ProgramRun r = batch({"--to", "WAV", "--out", out(), in("a.png"), in("tone.wav"), in("b.aiff")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find(in("a.png") + ": not written: \"WAV\" is not a target for image files"),
-              std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(in("a.png") + ": not written: \"WAV\" is not a target for image files"),
+              std::string::npos) << r.err;
     for (auto name : {"tone.wav", "b.wav"}) {
         ProgramRun soxi = run_program({"soxi", "-t", out(name)});
         EXPECT_EQ(soxi.out, "wav\n") << name << soxi.err;

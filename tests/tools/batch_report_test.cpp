@@ -64,7 +64,11 @@ TEST_F(BatchReport, WrittenSkippedAndFailedFilesInSelectionOrder) {
     EXPECT_TRUE(fs::exists(out("b.png")));
     EXPECT_EQ(jq("[.sources[1,2,3].targets | length] | join(\",\")", report), "0,0,0");
     EXPECT_NE(jq(".sources[1].reason", report).find("is not a target for WAV files"), std::string::npos);
-    EXPECT_NE(jq(".sources[3].reason", report).find("damaged.png"), std::string::npos);
+    // The library's words, without its name, the path or where in its source it spoke.
+    const std::string damaged = jq(".sources[3].reason", report);
+    EXPECT_NE(damaged.find("damaged or truncated"), std::string::npos) << damaged;
+    EXPECT_EQ(damaged.find("Tmgraph"), std::string::npos) << damaged;
+    EXPECT_EQ(damaged.find(" @ "), std::string::npos) << damaged;
     EXPECT_EQ(jq("[.sources[].seconds | type == \"number\" and . >= 0] | all", report), "true");
     EXPECT_EQ(jq(".sources[0].seconds > 0", report), "true");  // a conversion takes time
     EXPECT_EQ(jq(".totals.elapsed >= .sources[0].seconds", report), "true");

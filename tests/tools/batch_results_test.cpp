@@ -185,7 +185,7 @@ TEST_F(BatchResults, FailingSoundsGiveTheirOwnReason) {
             std::snprintf(expected, sizeof expected, reason, source.c_str());
             const std::string line =
                 source + " -> " + out(std::string(base) + "." + c.ext) + ": not written: " + expected + "\n";
-            EXPECT_NE(r.out.find(line), std::string::npos) << "wanted: " << line << "got:\n" << r.out;
+            EXPECT_NE(r.err.find(line), std::string::npos) << "wanted: " << line << "got:\n" << r.err;
             EXPECT_FALSE(fs::exists(out(std::string(base) + "." + c.ext)));
         }
     }

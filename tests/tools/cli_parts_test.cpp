@@ -11,7 +11,11 @@
 #include "batch_report.h"
 #include "cli_file_list.h"
 #include "cli_options.h"
+#include "cli_messages.h"
+#include "cli_settings.h"
 #include "cli_targets.h"
+#include "progress_line.h"
+#include "settings/setting_ranges.h"
 
 using namespace tram;
 using namespace tram::cli;
@@ -39,6 +43,21 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"--files-from", "-", "--null"}, ""},
         {{"--null", "a.png"}, "--null goes with --files-from"},
         {{"--report", "", "a.png"}, "--report takes a file name, or - for standard output"},
+        {{"-qn", "-oout", "a.png"}, ""},
+        {{"-o"}, "-o needs a folder"},
+        {{"-qx", "a.png"}, "unknown option -qx"},
+        {{"-q", "-v", "a.png"}, "--quiet and --verbose exclude each other"},
+        {{"--out", "-", "a.png"}, "--out - : targets are files in a folder and cannot go to standard output; give a "
+                                  "folder (--report - writes the report there)"},
+        {{"-o", "-", "a.png"}, "--out - : targets are files in a folder and cannot go to standard output; give a "
+                               "folder (--report - writes the report there)"},
+        {{"-"}, "a source \"-\": sources are not read from standard input; --files-from - reads a list of files "
+                "from it (a file named \"-\": ./-)"},
+        {{"--", "-"}, ""},
+        {{"--version"}, ""},
+        {{"--list-settings"}, ""},
+        {{"--list-settings", "MP3", "--json"}, ""},
+        {{"--json", "a.png"}, "--json goes with --list-settings (the run's report: --report)"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error) << c.args.size();
     Parsed p = parse_command_line({"--", "-odd.png", "--to"});
@@ -48,6 +67,12 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
     EXPECT_EQ(r.options.renameTo, "fresh");
     EXPECT_TRUE(r.options.recursive);
     EXPECT_EQ(r.options.sets, (std::vector<std::string>{"JPEG/quality=9"}));
+    Parsed shorts = parse_command_line({"-qn", "-oout", "a.png", "--list-settings", "GIF"});
+    EXPECT_TRUE(shorts.options.quiet);
+    EXPECT_TRUE(shorts.options.dryRun);
+    EXPECT_EQ(shorts.options.out, "out");
+    EXPECT_EQ(shorts.options.listSettings, "GIF");
+    EXPECT_EQ(shorts.options.sources, (std::vector<std::string>{"a.png"}));
 }
 
 TEST(CliTargets, RowsByTextFirstWordOrPosition) {
@@ -122,9 +147,12 @@ TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
     EXPECT_EQ(order.join(","), "a.png,b.png,c.png,d.png,e.png");
     EXPECT_EQ(statuses.join(","), "written,written-with-warnings,skipped,not-written,not-written");
     EXPECT_EQ(files[1].toObject()["reason"].toString(), "the comment was cut to 80 characters");
-    EXPECT_TRUE(files[4].toObject()["reason"].toString().contains("stopped"));
+    EXPECT_TRUE(files[4].toObject()["reason"].toString().contains("ended before it"));
+    EXPECT_EQ(doc["schema"].toInt(), 1);
+    for (const auto& f : files) EXPECT_TRUE(f.toObject()["targetFormat"].isString());
     const QJsonObject totals = doc["totals"].toObject();
-    EXPECT_EQ(totals["written"].toInt(), 1);
+    // Written counts the files written with warnings too; those are a part of it.
+    EXPECT_EQ(totals["written"].toInt(), 2);
     EXPECT_EQ(totals["writtenWithWarnings"].toInt(), 1);
     EXPECT_EQ(totals["skipped"].toInt(), 1);
     EXPECT_EQ(totals["notWritten"].toInt(), 2);
@@ -136,9 +164,52 @@ TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
 
 #include <cstdio>
 
+#include "convert/imaging.h"
 #include "terminal_host.h"
 
 namespace {
+
+// An unreadable file asks only on a terminal without --yes/--no; "a" skips every later one
+// unasked, and a run nobody answers goes on without printing the question.
+TEST(CliTerminal, UnreadableFilesNeverStopARunNobodyAnswers) {
+    const std::string question = unreadable_batch_text("/in/bad.png");
+    struct Case {
+        Answers answers;
+        bool interactive;
+        const char* typed;
+        BoxAnswer first, second;
+        bool asked;
+    } cases[] = {
+        {Answers::Default, true, "a\n", BoxAnswer::Yes, BoxAnswer::Yes, true},
+        {Answers::Default, true, "y\n", BoxAnswer::Yes, BoxAnswer::No, true},  // no more input: stop
+        {Answers::Default, true, "n\n", BoxAnswer::No, BoxAnswer::No, true},
+        {Answers::Default, false, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+        {Answers::No, true, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+        {Answers::Yes, true, "", BoxAnswer::Yes, BoxAnswer::Yes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Options options;
+        options.answers = c.answers;
+        std::FILE* in = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::fputs(c.typed, in);
+        std::rewind(in);
+        TerminalHost host(options, {}, err, err, c.interactive, false);
+        host.setInput(in);
+        EXPECT_EQ(host.message(question, BoxIcon::Error, BoxButtons::YesNo), c.first);
+        EXPECT_EQ(host.message(question, BoxIcon::Error, BoxButtons::YesNo), c.second);
+        std::rewind(err);
+        char said[512] = {};
+        const size_t n = std::fread(said, 1, sizeof said - 1, err);
+        EXPECT_EQ(n > 0, c.asked) << said;
+        if (c.asked) {
+            EXPECT_NE(std::string(said).find("[a]ll: skip every unreadable file"), std::string::npos) << said;
+        }
+        std::fclose(in);
+        std::fclose(err);
+    }
+}
 
 TEST(CliTerminal, EraseAllAndSkipAllHoldForTheRestOfTheRun) {
     struct Case {
@@ -165,6 +236,95 @@ TEST(CliTerminal, EraseAllAndSkipAllHoldForTheRestOfTheRun) {
         std::fclose(in);
         std::fclose(err);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliMessages, ReasonsWithoutCompanionNamesPathsOrLibraryLocations) {
+    struct Case {
+        const char* source;
+        const char* reason;
+        const char* plain;
+    } cases[] = {
+        {"in/bad.png", "Tmgraph: /x/in/bad.png: the file is damaged or truncated (improper image header)",
+         "the file is damaged or truncated (improper image header)"},
+        {"big.png", "Tmgraph: /x/big.png: cache resources exhausted `/x/big.png' @ error/cache.c/OpenPixelCache/4246",
+         "cache resources exhausted `/x/big.png'"},
+        {"a.png", "Tmgraph: /x/other.png: no such file", "/x/other.png: no such file"},  // another file's path stays
+        {"a.xyz", "Tmgraphc cannot read .xyz files", "Tramorine cannot read .xyz files"},
+        {"a.tif", "the comment was cut to 80 characters", "the comment was cut to 80 characters"},
+        {"a.png", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plain_reason(c.reason, c.source), c.plain) << c.reason;
+}
+
+TEST(CliSettings, CaptionNamesFindTheirFieldAndNoneIsAmbiguous) {
+    EXPECT_STREQ(find_setting("MP3", "bitrate")->name, "bitsPerSample");
+    EXPECT_STREQ(find_setting("mp3", "BitsPerSample")->name, "bitsPerSample");
+    EXPECT_STREQ(find_setting("WAV", "sample-rate")->name, "samplesPerSec");
+    EXPECT_STREQ(find_setting("JPEG", "quality")->name, "quality");
+    EXPECT_EQ(find_setting("MP3", "bitrat"), nullptr);
+    EXPECT_EQ(canonical_setting("MP3/bitrate=192"), "MP3/bitsPerSample=192");
+    EXPECT_EQ(canonical_setting("MP3/nothing=1"), "MP3/nothing=1");
+    // Every alias leads to its own row: none names another field of its group.
+    for (const SettingAllowed& row : setting_rows()) {
+        EXPECT_NE(*row.caption, '\0') << row.group << "/" << row.name;
+        if (*row.alias) {
+            EXPECT_EQ(find_setting(row.group, row.alias), &row) << row.group << "/" << row.alias;
+        }
+    }
+}
+
+TEST(CliSettings, ListingShowsEveryFieldWithItsValue) {
+    Settings settings;
+    settings.mp3.bitsPerSample = 192;
+    std::string error;
+    auto text = list_settings(settings, "MP3", false, &error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find("MP3/bitsPerSample (bitrate) = 192\n    Bitrate (kbit/s); choice: 320, 256"), std::string::npos)
+        << *text;
+    EXPECT_EQ(text->find("GIF/"), std::string::npos);
+    auto json = list_settings(settings, "", true, &error);
+    ASSERT_TRUE(json);
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(*json)).object();
+    EXPECT_EQ(doc["schema"].toInt(), 1);
+    const QJsonArray rows = doc["settings"].toArray();
+    EXPECT_EQ(rows.size(), static_cast<qsizetype>(setting_rows().size()));
+    bool found = false;
+    for (const auto& r : rows)
+        if (r.toObject()["name"].toString() == "MP3/bitsPerSample") {
+            found = true;
+            EXPECT_EQ(r.toObject()["alias"].toString(), "MP3/bitrate");
+            EXPECT_EQ(r.toObject()["value"].toString(), "192");
+            EXPECT_EQ(r.toObject()["type"].toString(), "choice");
+        }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(list_settings(settings, "NOPE", false, &error));
+    EXPECT_NE(error.find("the groups: Tramorine, BMP"), std::string::npos) << error;
+}
+
+TEST(CliProgress, ShareAndTimeLeftFollowTheBytesNotTheFiles) {
+    using namespace std::chrono_literals;
+    const auto t0 = ProgressLine::Clock::time_point{};
+    // One big file and nine small ones: after the big one, nine files are left but
+    // almost nothing of the work.
+    ProgressLine line(10, 1000, t0);
+    EXPECT_EQ(line.text(t0, "big.jpg"), "0/10   0%  0:00 elapsed  --:-- left  big.jpg");
+    line.setCurrent(910, 50);
+    EXPECT_EQ(line.percent(), 45);
+    line.fileDone(910);
+    EXPECT_EQ(line.text(t0 + 91s, ""), "1/10  91%  1:31 elapsed  0:09 left");
+    for (int i = 0; i < 9; ++i) line.fileDone(10);
+    EXPECT_EQ(line.text(t0 + 100s, "x"), "10/10 100%  1:40 elapsed  0:00 left  x");
+    EXPECT_EQ(ProgressLine::clock_text(3723), "1:02:03");
+    // No more than ten redraws a second.
+    ProgressLine paced(1, 1, t0);
+    EXPECT_TRUE(paced.due(t0));
+    paced.drawn(t0);
+    EXPECT_FALSE(paced.due(t0 + 99ms));
+    EXPECT_TRUE(paced.due(t0 + 100ms));
 }
 
 }  // namespace

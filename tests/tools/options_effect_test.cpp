@@ -351,9 +351,9 @@ TEST_F(OptionsEffect, AnOffPagePositionIsReportedAndNothingWritten) {
     ProgramRun r = batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"},
                          "small.pdf", &written);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("the picture (70x46 points) at +760+0 does not fit on the page of 792x612 points"),
+    EXPECT_NE(r.err.find("the picture (70x46 points) at +760+0 does not fit on the page of 792x612 points"),
               std::string::npos)
-        << r.out;
+        << r.err;
     EXPECT_FALSE(fs::exists(written));
 }
 

@@ -278,7 +278,7 @@ TEST_F(RealFiles, TrackerVariantsToMidi) {
                                      Refusal{"cut", "the module is damaged or truncated"}}) {
         ProgramRun r = batch("MIDI", {in(std::string(name) + ".mod")});
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_NE(r.out.find(std::string(name) + ".mid: not written: " + says), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.err.find(std::string(name) + ".mid: not written: " + says), std::string::npos) << r.out << r.err;
         EXPECT_FALSE(fs::exists(out(std::string(name) + ".mid")));
     }
 }

@@ -149,8 +149,8 @@ TEST_F(Robustness, LoopingPostScriptEndsWithinTheLimitAndTheBatchGoesOn) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     ASSERT_FALSE(r.timedOut);
     EXPECT_LT(seconds.count(), 40);
-    EXPECT_NE(r.out.find("loop.ps"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("did not finish in time"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.err.find("loop.ps"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("did not finish in time"), std::string::npos) << r.out << r.err;
     EXPECT_FALSE(fs::exists(root / "out" / "loop.bmp"));
     EXPECT_EQ(tram::test::identify((root / "out" / "other.bmp").string(), "%w %h"), "30 20");
     EXPECT_NE(run_program({"pgrep", "-f", in("loop.ps")}).status, 0) << "a Ghostscript is still running";
@@ -175,8 +175,8 @@ TEST_F(Robustness, PclInterpreterRunsUnderTheTimeLimit) {
     const ProgramRun r = batch({"--to", "BMP", "--out", out.string(), in("loop.pcl"), in("page.pcl")},
                                {path, "TRAMORINE_STEP_SECONDS=2"});
     ASSERT_FALSE(r.timedOut);
-    EXPECT_NE(r.out.find("loop.pcl -> " + (out / "loop.bmp").string() + ": not written: Tmgraph: " + in("loop.pcl") +
-                         ": pcl6 (GhostPCL) did not finish in time"),
+    EXPECT_NE(r.err.find("loop.pcl -> " + (out / "loop.bmp").string() +
+                         ": not written: pcl6 (GhostPCL) did not finish in time"),
               std::string::npos)
         << r.out << r.err;
     EXPECT_FALSE(fs::exists(out / "loop.bmp"));
@@ -350,18 +350,16 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     const fs::path out = root / "out";
     fs::create_directories(out);
     const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("cut.pms"), in("short.jpg")});
-    EXPECT_NE(r.out.find("cut.pms -> " + (out / "cut.png").string() + ": not written: the file is damaged or truncated"),
+    EXPECT_NE(r.err.find("cut.pms -> " + (out / "cut.png").string() + ": not written: the file is damaged or truncated"),
               std::string::npos)
-        << r.out;
+        << r.err;
     EXPECT_FALSE(fs::exists(out / "cut.png"));
     EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": written with warnings: "), std::string::npos)
         << r.out;
-    // The summary lists both, the failure first; a warning alone is no failure of the run.
-    const size_t failures = r.err.find("These files were not converted:\n  " + in("cut.pms") + ": ");
-    const size_t warnings = r.err.find("These files were written with warnings:\n  " + in("short.jpg") + ": ");
-    EXPECT_NE(failures, std::string::npos) << r.err;
-    EXPECT_NE(warnings, std::string::npos) << r.err;
-    EXPECT_LT(failures, warnings) << r.err;
+    // Each is said once; a warning alone is no failure of the run.
+    EXPECT_EQ(r.err.find(in("cut.pms")), r.err.rfind(in("cut.pms"))) << r.err;
+    EXPECT_EQ(r.out.find(in("short.jpg")), r.out.rfind(in("short.jpg"))) << r.out;
+    EXPECT_EQ(r.err.find(in("short.jpg")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("2 files: 1 written (1 with warnings), 0 skipped, 1 not written"), std::string::npos) << r.err;
     const ProgramRun alone = batch({"--to", "PNG", "--out", out.string(), "--on-exists", "overwrite", in("short.jpg")});
     EXPECT_EQ(alone.status, 0) << alone.err;
@@ -416,20 +414,21 @@ TEST_F(Robustness, CutJpegsAreWrittenWithWarningsOrDamaged) {
         std::vector<std::string> args = {"--to", kind, "--out", out.string(), "--yes"};
         args.insert(args.end(), sources.begin(), sources.end());
         const ProgramRun r = batch(args);
-        EXPECT_EQ(r.out.find("out of memory"), std::string::npos) << r.out;
-        EXPECT_EQ(r.out.find("fl1"), std::string::npos) << r.out;
+        EXPECT_EQ((r.out + r.err).find("out of memory"), std::string::npos) << r.out << r.err;
+        EXPECT_EQ((r.out + r.err).find("fl1"), std::string::npos) << r.out << r.err;
         const std::string ext = kind == "PNG" ? ".png" : ".sna";
         for (const Cut& cut : cuts) {
             SCOPED_TRACE(kind + " " + cut.name);
             const fs::path target = out / (std::string(cut.name) + ext);
             const std::string source = in(std::string(cut.name) + ".jpg");
+            // Written files on standard output, the others on standard error.
+            const std::string& stream = cut.written ? r.out : r.err;
             const std::string line = source + " -> " + target.string() + ": ";
-            const std::size_t at = r.out.find(line);
-            ASSERT_NE(at, std::string::npos) << r.out;
-            const std::string said = r.out.substr(at + line.size(), r.out.find('\n', at) - at - line.size());
+            const std::size_t at = stream.find(line);
+            ASSERT_NE(at, std::string::npos) << stream;
+            const std::string said = stream.substr(at + line.size(), stream.find('\n', at) - at - line.size());
             if (!cut.written) {
-                EXPECT_EQ(said.rfind("not written: Tmgraph: " + source + ": the file is damaged or truncated (", 0), 0u)
-                    << said;
+                EXPECT_EQ(said.rfind("not written: the file is damaged or truncated (", 0), 0u) << said;
                 EXPECT_FALSE(fs::exists(target));
                 continue;
             }
@@ -474,10 +473,10 @@ TEST_F(Robustness, CutFilesOfEachDecoderAreDamagedOrTruncated) {
         const fs::path cutPng = out / ("cut_" + ext.substr(1) + ".png");
         const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), "--no", whole, cut});
         EXPECT_NE(tram::test::identify(wholePng.string(), "%m"), "") << r.out << r.err;
-        EXPECT_NE(r.out.find(cut + " -> " + cutPng.string() + ": not written: the file is damaged or truncated ("),
+        EXPECT_NE(r.err.find(cut + " -> " + cutPng.string() + ": not written: the file is damaged or truncated ("),
                   std::string::npos)
-            << r.out;
-        EXPECT_EQ(r.out.find("cannot read"), std::string::npos) << r.out;
+            << r.err;
+        EXPECT_EQ((r.out + r.err).find("cannot read"), std::string::npos) << r.out << r.err;
         EXPECT_FALSE(fs::exists(cutPng));
     }
 }
@@ -515,10 +514,10 @@ TEST_F(Robustness, AConversionThatHangsIsStoppedAndTheBatchGoesOn) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_LT(seconds, 30.0);
-    EXPECT_NE(r.out.find("first.png -> " + (out / "first.rle").string() +
+    EXPECT_NE(r.err.find("first.png -> " + (out / "first.rle").string() +
                          ": not written: the conversion reported nothing for 3 seconds and was stopped"),
               std::string::npos)
-        << r.out;
+        << r.err;
     EXPECT_FALSE(fs::exists(out / "first.rle"));
     EXPECT_TRUE(temporaries(out).empty());
     EXPECT_EQ(tram::test::identify((out / "second.rle").string(), "%w %h"), "31 20");

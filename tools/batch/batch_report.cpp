@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "cli_messages.h"
+
 namespace tram::cli {
 
 namespace {
@@ -53,7 +55,7 @@ void BatchReport::done(const FileOutcome& o) {
     Entry* e = find(o.source);
     if (e == nullptr) return;
     e->status = status_word(o);
-    e->reason = o.reason;
+    e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
     e->seconds = o.seconds;
 }
@@ -65,40 +67,59 @@ void BatchReport::notConverted(const std::string& source, const std::string& rea
     }
 }
 
-std::string BatchReport::json(int exitStatus) const {
-    QJsonArray files;
-    int written = 0, warnings = 0, skipped = 0, notWritten = 0;
-    double seconds = 0;
+BatchReport::Totals BatchReport::totals() const {
+    Totals t;
+    t.sources = static_cast<int>(entries_.size());
     for (const Entry& e : entries_) {
         const char* status = e.status ? e.status : kNotWritten;
-        written += status == kWritten;
-        warnings += status == kWarnings;
-        skipped += status == kSkipped;
-        notWritten += status == kNotWritten;
+        t.written += status == kWritten || status == kWarnings;
+        t.writtenWithWarnings += status == kWarnings;
+        t.skipped += status == kSkipped;
+        t.notWritten += status == kNotWritten;
+        t.notReached += e.status == nullptr;
+    }
+    return t;
+}
+
+std::string BatchReport::json(int exitStatus) const {
+    QJsonArray files;
+    double seconds = 0;
+    for (const Entry& e : entries_) {
         seconds += e.seconds;
         QJsonArray targets;
         for (const auto& t : e.targets) targets.append(q(t));
         QJsonObject f;
         f["source"] = q(e.source);
-        f["targetFormat"] = e.targetFormat.empty() ? QJsonValue() : QJsonValue(q(e.targetFormat));
+        // A source of a type without the asked target still names it; its status says why.
+        f["targetFormat"] = q(!e.targetFormat.empty() ? e.targetFormat : !asked_.empty() ? asked_ : targetFormat_);
         f["targets"] = targets;
-        f["status"] = QLatin1String(status);
-        f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch was stopped before it");
+        f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
+        f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
         files.append(f);
     }
+    QJsonArray leftOut;
+    for (const auto& l : leftOut_) {
+        QJsonObject o;
+        o["path"] = q(l.path);
+        o["reason"] = q(l.reason);
+        leftOut.append(o);
+    }
+    const Totals t = totals();
     QJsonObject totals;
-    totals["sources"] = static_cast<int>(entries_.size());
-    totals["written"] = written;
-    totals["writtenWithWarnings"] = warnings;
-    totals["skipped"] = skipped;
-    totals["notWritten"] = notWritten;
+    totals["sources"] = t.sources;
+    totals["written"] = t.written;
+    totals["writtenWithWarnings"] = t.writtenWithWarnings;
+    totals["skipped"] = t.skipped;
+    totals["notWritten"] = t.notWritten;
     totals["seconds"] = seconds;
     totals["elapsed"] = elapsed_;
     QJsonObject doc;
-    doc["targetFormat"] = q(targetFormat_);
+    doc["schema"] = 1;
+    doc["targetFormat"] = q(targetFormat_.empty() ? asked_ : targetFormat_);
     doc["targetFolder"] = q(targetFolder_);
     doc["sources"] = files;
+    doc["leftOut"] = leftOut;
     doc["totals"] = totals;
     doc["exitStatus"] = exitStatus;
     return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();

@@ -20,6 +20,8 @@ public:
 
     // The target row of the sources of one type; the first one is the run's target format.
     void setTargetFormat(const std::vector<std::string>& sources, const std::string& row);
+    // The target as asked for (--to), for sources whose type has no such row.
+    void setAskedTarget(const std::string& asked) { asked_ = asked; }
     // A file that reached a decision.
     void done(const FileOutcome& outcome);
     // A file that was not converted: its type has no such target, or the batch stopped.
@@ -27,6 +29,18 @@ public:
     // The wall time of the conversions, from the start of the first batch to the end of the
     // last (files converted at once: less than the files' seconds together).
     void setElapsed(double seconds) { elapsed_ = seconds; }
+
+    // A file of a source folder that was not taken (its extension, empty), with why.
+    void leftOut(const std::string& path, const std::string& reason) { leftOut_.push_back({path, reason}); }
+
+    // The counts of the run, one per source: "written" counts every source whose targets
+    // were written, those with warnings too ("writtenWithWarnings" is the part of them
+    // with a warning); a single target counts for each of its sources. notReached: the
+    // sources a stopped batch never got to (part of notWritten).
+    struct Totals {
+        int sources = 0, written = 0, writtenWithWarnings = 0, skipped = 0, notWritten = 0, notReached = 0;
+    };
+    Totals totals() const;
 
     // The document; sources never decided count as not written.
     std::string json(int exitStatus) const;
@@ -42,7 +56,12 @@ private:
 
     std::vector<Entry> entries_;
     std::map<std::string, std::size_t> index_;
+    struct LeftOut {
+        std::string path, reason;
+    };
+    std::vector<LeftOut> leftOut_;
     std::string targetFolder_, targetFormat_;
+    std::string asked_;
     double elapsed_ = 0;
 };
 

@@ -49,7 +49,15 @@ using ValueSwitch = std::function<std::string(const std::string&, Options&)>;
 const std::map<std::string, ValueSwitch>& value_switches() {
     static const std::map<std::string, ValueSwitch> table = {
         {"--to", [](const std::string& v, Options& o) { o.to = v; return std::string(); }},
-        {"--out", [](const std::string& v, Options& o) { o.out = v; return std::string(); }},
+        {"--out",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--out takes a folder");
+             if (v == "-")
+                 return std::string("--out - : targets are files in a folder and cannot go to standard output; "
+                                    "give a folder (--report - writes the report there)");
+             o.out = v;
+             return std::string();
+         }},
         {"--files-from", [](const std::string& v, Options& o) { o.filesFrom = v; return std::string(); }},
         {"--report",
          [](const std::string& v, Options& o) {
@@ -106,28 +114,90 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--yes", [](Options& o) { o.answers = Answers::Yes; }},
         {"--no", [](Options& o) { o.answers = Answers::No; }},
         {"--list-targets", [](Options& o) { o.listTargets = true; }},
+        {"--json", [](Options& o) { o.json = true; }},
         {"--quiet", [](Options& o) { o.quiet = true; }},
+        {"-q", [](Options& o) { o.quiet = true; }},
+        {"--verbose", [](Options& o) { o.verbose = true; }},
+        {"-v", [](Options& o) { o.verbose = true; }},
+        {"--dry-run", [](Options& o) { o.dryRun = true; }},
+        {"-n", [](Options& o) { o.dryRun = true; }},
+        {"--progress", [](Options& o) { o.progress = true; }},
+        {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
         {"-h", [](Options& o) { o.help = true; }},
     };
     return table;
 }
 
+// Short forms of switches that take a value.
+const std::map<char, const char*>& short_values() {
+    static const std::map<char, const char*> table = {{'o', "--out"}};
+    return table;
+}
+
+// "-qn" is "-q -n", "-oDIR" is "-o DIR", as in the coreutils; nullopt when a letter is no
+// short switch.
+std::optional<std::vector<std::string>> split_short(const std::string& a) {
+    std::vector<std::string> out;
+    for (size_t k = 1; k < a.size(); ++k) {
+        if (auto v = short_values().find(a[k]); v != short_values().end()) {
+            out.push_back(v->second);
+            if (k + 1 < a.size()) out.push_back(a.substr(k + 1));
+            return out;
+        }
+        const std::string flag = std::string("-") + a[k];
+        if (!flag_switches().count(flag)) return std::nullopt;
+        out.push_back(flag);
+    }
+    return out;
+}
+
 }  // namespace
 
-Parsed parse_command_line(const std::vector<std::string>& args) {
+Parsed parse_command_line(const std::vector<std::string>& given) {
     Parsed p;
     Options& o = p.options;
     bool onlySources = false;
-    bool sawYes = false, sawNo = false;
+    bool sawYes = false, sawNo = false, dashSource = false;
+    std::vector<std::string> args;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& a = given[i];
+        if (a == "--") {
+            args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(i), given.end());
+            break;
+        }
+        auto split = a.size() > 2 && a[0] == '-' && a[1] != '-' ? split_short(a) : std::nullopt;
+        if (split) args.insert(args.end(), split->begin(), split->end());
+        else args.push_back(a);
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (onlySources || a.empty() || a[0] != '-' || a == "-") {
+            // After "--" a "-" is a file of that name.
+            dashSource |= a == "-" && !onlySources;
             o.sources.push_back(a);
             continue;
         }
         if (a == "--") {
             onlySources = true;
+            continue;
+        }
+        if (a == "-o") {
+            if (i + 1 >= args.size()) {
+                p.error = "-o needs a folder";
+                return p;
+            }
+            if (std::string e = value_switches().at("--out")(args[++i], o); !e.empty()) {
+                p.error = e;
+                return p;
+            }
+            continue;
+        }
+        // --list-settings [GROUP]: the group, when given, is the next word.
+        if (a == "--list-settings" || a.rfind("--list-settings=", 0) == 0) {
+            o.listSettings = a.size() > 16 ? a.substr(16) : std::string();
+            if (a.size() == 15 && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+                o.listSettings = args[++i];
             continue;
         }
         std::string name = a, value;
@@ -160,14 +230,20 @@ Parsed parse_command_line(const std::vector<std::string>& args) {
             return p;
         }
     }
+    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty());
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
-    else if (!o.help && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
+    else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
+    else if (needsSources && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    else if (needsSources && dashSource)
+        p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
+                  "files from it (a file named \"-\": ./-)";
     else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
     return p;
 }
 
 std::string usage_text() {
-    return std::string() + R"(Usage: tramorine-batch [OPTIONS] SOURCE...
+    return std::string() + R"TXT(Usage: tramorine-batch [OPTIONS] SOURCE...
 
 Converts every SOURCE file (and the convertible files of every SOURCE folder) into one
 target format, as the Convert command of Tramorine does, with the same Settings.
@@ -200,9 +276,11 @@ Target:
                       Sources of several types are converted type by type, each by its
                       own list; files whose list lacks TARGET are reported, not written.
                       Without --to, the stored default target (Tramorine/formatOut).
-  --list-targets      print that list (position and text) and stop
-  --out DIR           the target folder (default: Tramorine/pathSave); a missing folder
-                      is created after the question (see --yes/--no)
+  --list-targets      print that list (position and text) and stop; without sources,
+                      every list (the image, sound and text targets)
+  -o, --out DIR       the target folder (default: Tramorine/pathSave); a missing folder
+                      is created after the question (see --yes/--no). "-" is refused:
+                      targets are files, standard output takes the per-file lines.
   --single NAME       put all sources into one target file NAME (DCX, GIF, MNG, MPG,
                       PDF and TIF targets)
   --extract-all       write every page or frame of a multi-image source to its own file
@@ -218,20 +296,28 @@ Questions:
                       targets are written over, except a file the same run wrote:
                       the later target takes a free name ("x (2).jpg").
   --yes, --no         the answer to every yes/no question (creating the target folder,
-                      converting MOD to MIDI or MPEG audio to WAV, going on after an
-                      unreadable file). Without them a terminal asks; elsewhere the
-                      answer is yes.
+                      converting MOD to MIDI or MPEG audio to WAV). Without them a
+                      terminal asks; elsewhere the answer is yes. A file that cannot be
+                      read never stops a run that does not ask: it is reported and the
+                      run goes on; on a terminal the question also offers to skip every
+                      unreadable file.
 
 Settings:
   --set GROUP/field=value
                       change one Setting for this run only (repeatable), for example
                       --set GIF/nbcolors=16, --set JPEG/quality=90,
                       --set Tramorine/askIfExists=1, --set MP3/samplesPerSec=44.1.
+                      A field is named as the Settings file names it (MP3/bitsPerSample)
+                      or by its caption (MP3/bitrate); --list-settings shows both.
                       The Settings are those of the installation
                       ($XDG_CONFIG_HOME/Tramorine/user.reg); with none, the first values
                       of a fresh installation. Nothing is saved. A value outside
                       what the field's dialog offers is refused (exit status 2).
-)" + std::string(session_choices_help()) + R"(
+  --list-settings [GROUP]
+                      print every field (of GROUP only, when given) with its caption,
+                      kind, what it may hold and the value this run would use; stop
+  --json              with --list-settings: the same as one JSON document
+)TXT" + std::string(session_choices_help()) + R"TXT(
 
 Speed:
   --jobs N            convert N files at once for this run (0: one per processor core,
@@ -239,23 +325,42 @@ Speed:
                       (0 when missing) decides. The files, names, lines and summary are
                       the same for every N.
 
-Other:
+Output:
+  -n, --dry-run       print each source, its target and what the overwrite rule would
+                      do with it; convert, create and write nothing
   --report FILE       write one JSON document about the run to FILE ("-": standard
                       output; the per-file lines then go to standard error): the target
                       format and folder; for every source, in selection order, the
                       targets actually written, its status (written,
                       written-with-warnings, skipped, not-written), the reason and the
-                      seconds it took; the totals (with "elapsed", the wall time of
-                      the conversions) and the exit status
-  --quiet             print only failures and the summary
+                      seconds it took; the files of source folders left out; the totals
+                      and the exit status (the manual page describes every key)
+  -q, --quiet         print only the files not written and the summary
+  -v, --verbose       also print the questions answered by --yes/--no, the messages
+                      of the batch and the libraries' whole text of a failure
+  --progress          a progress line per file on standard error even when it is not a
+                      terminal (on a terminal the line is always redrawn in place)
+  --version           the version of the program and of the libraries it converts with
   -h, --help          this text
 
-Output: one line per file (source, target, "ok" or the reason), a progress bar on
-standard error when it is a terminal, and a summary. Ctrl-C stops after the current file.
+Standard output takes what a script reads: one line per file written or skipped
+("SOURCE -> TARGET: ok", "...: written with warnings: WHY", "...: skipped (WHY)"), or the
+report or list asked for. Standard error takes the rest: questions, the progress line
+(on a terminal: files done, share of the bytes done, time spent and left), warnings,
+files not written ("tramorine-batch: SOURCE -> TARGET: not written: WHY"), files of a
+folder left out and the summary. No colours are used. Short switches group as in the
+GNU tools (-qn is -q -n, -oDIR is -o DIR); long ones take "--name value" or
+"--name=value". Where the usual converters and the GNU tools part ways, this follows
+the GNU tools, which a shell user meets most: messages begin with the program's name,
+-q and -v as in cp and rm, -n as in make and rsync, -o as in cc and sort.
+
+Ctrl-C (SIGINT, and SIGTERM or SIGHUP) stops the run: the files being converted are
+finished or their partial targets removed; a second Ctrl-C ends it at once.
 
 Exit status: 0 every file was written (or skipped as asked), 1 some file was not
-written, 2 bad arguments (unknown option or target, missing source, impossible folder).
-)";
+written, 2 bad arguments (unknown option, setting or target, missing source, impossible
+folder; nothing converted), 128+N stopped by signal N (130 for Ctrl-C, 143 for SIGTERM).
+)TXT";
 }
 
 }  // namespace tram::cli

@@ -28,7 +28,13 @@ struct Options {
     std::optional<std::pair<int, int>> metafileSize;  // width, height
     std::optional<int> jobs;            // files at once, overriding Tramorine/jobs
     bool listTargets = false;
-    bool quiet = false;
+    std::optional<std::string> listSettings;  // "": every group
+    bool json = false;                  // --list-settings as a JSON document
+    bool quiet = false;                 // failures and the summary only
+    bool verbose = false;               // answered questions and the libraries' whole text too
+    bool dryRun = false;                // say what would be written, write nothing
+    bool progress = false;              // a progress line per file even when not on a terminal
+    bool version = false;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <bit>
+#include <cstring>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,29 @@ std::optional<uint32_t> parse_real(const std::string& text) {
     return std::bit_cast<uint32_t>(v);
 }
 
+// The names of a group's fields, for a message about a name that is none of them.
+std::string group_fields(const std::string& group) {
+    std::string out;
+    for (const SettingAllowed& row : setting_rows()) {
+        if (strcasecmp(row.group, group.c_str()) != 0) continue;
+        out += "\n  " + std::string(row.group) + "/" + row.name;
+        if (*row.alias) out += std::string(" (") + row.alias + ")";
+        out += std::string("  ") + row.caption;
+    }
+    return out;
+}
+
+std::string group_names() {
+    std::string out;
+    const char* last = "";
+    for (const SettingAllowed& row : setting_rows())
+        if (strcmp(row.group, last) != 0) {
+            out += std::string(out.empty() ? "" : ", ") + row.group;
+            last = row.group;
+        }
+    return out;
+}
+
 // Writes one "GROUP/field=value" over a registry that holds every field of the Settings.
 std::string apply_override(Registry& reg, const std::string& item) {
     const auto slash = item.find('/'), eq = item.find('=');
@@ -62,8 +86,13 @@ std::string apply_override(Registry& reg, const std::string& item) {
     auto key = reg.open(key_of(group), RegAccess::AllAccess, &rc);
     RegType type = RegType::None;
     uint32_t size = 0;
-    if (!key || key->query(field, &type, nullptr, &size) != kRegOk)
-        return "unknown setting " + group + "/" + field;
+    if (!key || key->query(field, &type, nullptr, &size) != kRegOk) {
+        const std::string fields = group_fields(group);
+        if (fields.empty())
+            return "unknown setting " + group + "/" + field + ": there is no group " + group + " (the groups: " +
+                   group_names() + ")";
+        return "unknown setting " + group + "/" + field + "; the fields of " + group + " are:" + fields;
+    }
     const SettingAllowed* allowed = setting_allowed(group, field);
     auto refused = [&](const std::string& why) { return "--set " + item + ": " + group + "/" + field + " " + why; };
     if (type == RegType::Sz) {
@@ -108,8 +137,17 @@ std::optional<std::string> read_file(const std::string& path) {
 
 }  // namespace
 
+std::string canonical_setting(const std::string& item) {
+    const auto slash = item.find('/'), eq = item.find('=');
+    if (slash == std::string::npos || eq == std::string::npos || eq < slash) return item;
+    const std::string group = item.substr(0, slash), field = item.substr(slash + 1, eq - slash - 1);
+    const SettingAllowed* row = find_setting(group, field);
+    if (!row) return item;
+    return std::string(row->group) + "/" + row->name + item.substr(eq);
+}
+
 LoadedSettings load_settings(const std::string& hiveFile, const std::string& installFolder,
-                             const std::vector<std::string>& overrides) {
+                             const std::vector<std::string>& overrides_in) {
     LoadedSettings out;
     if (auto text = read_file(hiveFile)) {
         RegistryTree tree;
@@ -131,7 +169,9 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
             return out;
         }
     }
-    if (overrides.empty()) return out;
+    if (overrides_in.empty()) return out;
+    std::vector<std::string> overrides;
+    for (const auto& item : overrides_in) overrides.push_back(canonical_setting(item));
 
     ScratchRegistry reg;
     write_all_fields(out.settings, reg);
@@ -164,6 +204,69 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
         return out;
     }
     out.settings = changed;
+    return out;
+}
+
+namespace {
+
+std::string current_value(Registry& reg, const SettingAllowed& row) {
+    auto v = reg_read(reg, key_of(row.group), row.name);
+    if (!v) return {};
+    if (v->type == RegType::Sz) return std::string(v->data.begin(), v->data.end());
+    uint32_t n = 0;
+    for (std::size_t i = 0; i < 4 && i < v->data.size(); ++i) n |= static_cast<uint32_t>(v->data[i]) << (8 * i);
+    if (row.kind == Allow::Real) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(std::bit_cast<float>(n)));
+        return text;
+    }
+    if (row.kind == Allow::List && n == 0xFFFFFFFFu) return "-1";
+    return std::to_string(n);
+}
+
+std::string json_text(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char ch : s) {
+        if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
+        else if (ch < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", ch);
+            out += esc;
+        } else out += static_cast<char>(ch);
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::optional<std::string> list_settings(const Settings& settings, const std::string& group, bool json,
+                                         std::string* error) {
+    Settings copy = settings;
+    ScratchRegistry reg;
+    write_all_fields(copy, reg);
+    std::string out = json ? "{\n  \"schema\": 1,\n  \"settings\": [" : "";
+    bool any = false;
+    for (const SettingAllowed& row : setting_rows()) {
+        if (!group.empty() && strcasecmp(row.group, group.c_str()) != 0) continue;
+        const std::string value = current_value(reg, row);
+        if (json) {
+            out += std::string(any ? "," : "") + "\n    {\"name\": " + json_text(std::string(row.group) + "/" + row.name) +
+                   ", \"alias\": " + (*row.alias ? json_text(std::string(row.group) + "/" + row.alias) : "null") +
+                   ", \"caption\": " + json_text(row.caption) + ", \"type\": " + json_text(setting_type_word(row)) +
+                   ", \"range\": " + json_text(setting_range_text(row)) + ", \"value\": " + json_text(value) + "}";
+        } else {
+            out += std::string(row.group) + "/" + row.name;
+            if (*row.alias) out += std::string(" (") + row.alias + ")";
+            out += " = " + value + "\n    " + row.caption + "; " + setting_type_word(row) + ": " +
+                   setting_range_text(row) + "\n";
+        }
+        any = true;
+    }
+    if (!any) {
+        if (error) *error = "there is no group " + group + " (the groups: " + group_names() + ")";
+        return std::nullopt;
+    }
+    if (json) out += "\n  ]\n}\n";
     return out;
 }
 

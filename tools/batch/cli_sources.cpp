@@ -63,8 +63,18 @@ public:
                 if (recursive) folder(e.path(), recursive, tree);
                 continue;
             }
-            if (!e.is_regular_file(sec) || e.file_size(sec) == 0 || sec) continue;
-            if (matches_type_tables(e.path().string())) add(e.path().string(), tree);
+            if (!e.is_regular_file(sec) || sec) continue;
+            const std::string path = paths::collapse_separators(e.path().string());
+            if (e.file_size(sec) == 0 || sec) {
+                out_.leftOut.push_back({path, "the file is empty"});
+                continue;
+            }
+            if (matches_type_tables(path)) add(path, tree);
+            else if (paths::extension_of(path).empty())
+                out_.leftOut.push_back({path, "it has no extension"});
+            else
+                out_.leftOut.push_back({path, "its extension " + paths::extension_of(path) +
+                                                  " is not one Tramorine reads"});
         }
     }
 

@@ -10,6 +10,11 @@ struct Sources {
     std::vector<std::string> paths;     // in order, without duplicates
     std::vector<std::string> notes;     // duplicates and unreadable folders, for the user
     std::string error;                  // a source that does not exist, too many files
+    // Files of source folders that were not taken, with why (their extension, empty).
+    struct LeftOut {
+        std::string path, reason;
+    };
+    std::vector<LeftOut> leftOut;
     // With recursive: the source folder each file of a walked tree came from.
     std::unordered_map<std::string, std::string> treeRoots;
 };

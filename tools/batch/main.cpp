@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <set>
 #include <vector>
 
 #include <fstream>
 #include <iostream>
 
 #include "batch_report.h"
+#include "cli_dry_run.h"
+#include "cli_exit.h"
 #include "catalogue/format_lists.h"
 #include "cli_file_list.h"
 #include "cli_options.h"
@@ -22,6 +25,7 @@
 #include "cli_settings.h"
 #include "cli_sources.h"
 #include "cli_targets.h"
+#include "cli_version.h"
 #include "convert/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/naming.h"
@@ -35,33 +39,9 @@ using namespace tram::cli;
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
-
 int usage_error(const std::string& text) {
     std::fprintf(stderr, "tramorine-batch: %s\n(tramorine-batch --help tells how to use it)\n", text.c_str());
     return kExitUsage;
-}
-
-// The target folder as the Convert command checks it: it must be given, is created after
-// the question when missing, and must take a new file.
-std::string check_target_folder(const std::string& folder, BatchHost& host) {
-    if (folder.empty()) return "You did not select the target folder...";
-    std::error_code ec;
-    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-        return folder + " is not a folder";
-    if (!fs::exists(folder, ec)) {
-        BoxAnswer a = host.message(folder + " does not exists.\nDo you want to create it?",
-                                   BoxIcon::Question, BoxButtons::YesNo);
-        if (a != BoxAnswer::Yes) return "the target folder " + folder + " does not exist";
-        fs::create_directories(folder, ec);
-        if (ec) return "the target folder " + folder + " cannot be created: " + ec.message();
-    }
-    std::string probe = paths::join(folder, ".tramorine-probe-XXXXXX");
-    int fd = ::mkstemp(probe.data());
-    if (fd < 0) return "no file can be written into " + folder + ": " + std::strerror(errno);
-    ::close(fd);
-    std::remove(probe.c_str());
-    return {};
 }
 
 // How the window names a group of source types, for messages.
@@ -89,10 +69,6 @@ struct Plan {
     TargetChoice choice;
 };
 
-struct Tally {
-    int written = 0, warned = 0, skipped = 0, failed = 0, notReached = 0;
-};
-
 // After each batch, as the window does: the imaging overrides that the chains set for
 // their intermediates end with the batch, so the next group of sources is converted as
 // the Settings say. The PPM colour count and size and the PBM two-colour flag live in the
@@ -109,6 +85,10 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (!parsed.error.empty()) return usage_error(parsed.error);
+    if (opt.version) {
+        std::fputs(version_text().c_str(), stdout);
+        return kExitOk;
+    }
     // Now, while there is one thread: the batch's workers are then ready as soon as it
     // hands out its first file.
     engine::prestart_fork_server(default_routes());
@@ -119,10 +99,28 @@ int main(int argc, char** argv) {
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
     Settings settings = loaded.settings;
+    if (opt.listSettings) {
+        std::string error;
+        auto text = list_settings(settings, *opt.listSettings, opt.json, &error);
+        if (!text) return usage_error(error);
+        std::fputs(text->c_str(), stdout);
+        return kExitOk;
+    }
     if (settings.root.jobs > static_cast<uint32_t>(kMostJobs))
         return usage_error(jobs_error("Tramorine/jobs", std::to_string(settings.root.jobs)));
     EngineConfig engine;
     if (opt.jobs) engine.jobs = *opt.jobs;
+
+    // Every list, for a user who has no source at hand and for shell completion.
+    if (opt.listTargets && opt.sources.empty() && !opt.filesFrom) {
+        for (TargetKind kind : {TargetKind::Image, TargetKind::Sound, TargetKind::SoundWithMp3, TargetKind::WavOnly,
+                                TargetKind::MidiOnly, TargetKind::Text}) {
+            TargetChoice c = choose_target(kind, std::nullopt, settings.root.formatOut);
+            if (!c.error.empty()) c.list = {kind, -1, ""};
+            print_targets(c.list, true);
+        }
+        return kExitOk;
+    }
 
     std::vector<std::string> named = opt.sources;
     if (opt.filesFrom) {
@@ -137,6 +135,9 @@ int main(int argc, char** argv) {
     }
     Sources sources = collect_sources(named, opt.recursive);
     for (const auto& note : sources.notes) std::fprintf(stderr, "tramorine-batch: %s\n", note.c_str());
+    if (!opt.quiet)
+        for (const auto& left : sources.leftOut)
+            std::fprintf(stderr, "tramorine-batch: %s: left out: %s\n", left.path.c_str(), left.reason.c_str());
     if (!sources.error.empty()) return usage_error(sources.error);
 
     // One batch per group of source types, each with the list the window shows for it.
@@ -171,28 +172,16 @@ int main(int argc, char** argv) {
     TerminalHost host(opt, {}, lines, stderr, interactive, ::isatty(STDERR_FILENO));
 
     const std::string folder = paths::collapse_separators(opt.out.value_or(settings.root.pathSave));
-    if (std::string e = check_target_folder(folder, host); !e.empty()) return usage_error(e);
+    bool wouldCreate = false;
+    if (std::string e = check_target_folder(folder, host, opt.dryRun, &wouldCreate); !e.empty())
+        return usage_error(e);
 
-    TerminalHost::installInterruptHandler();
     BatchReport report(sources.paths, folder);
-    Tally tally;
-    bool stopped = false;
-    const auto batchesStart = std::chrono::steady_clock::now();
-    for (const auto& plan : plans) {
-        const int total = static_cast<int>(plan.group.paths.size());
-        if (!plan.choice.error.empty() || stopped) {
-            for (const auto& path : plan.group.paths) {
-                if (stopped) {
-                    ++tally.notReached;
-                    continue;
-                }
-                const std::string why = "\"" + *opt.to + "\" is not a target for " + group_name(plan.group.kind);
-                host.notConverted(path, why);
-                report.notConverted(path, why);
-                ++tally.failed;
-            }
-            continue;
-        }
+    if (opt.to) report.setAskedTarget(*opt.to);
+    for (const auto& left : sources.leftOut) report.leftOut(left.path, left.reason);
+
+    // One state per group, as the batch is given it.
+    auto state_for = [&](const Plan& plan) {
         BatchState state;
         state.selection.paths = plan.group.paths;
         for (const auto& path : plan.group.paths)
@@ -203,14 +192,48 @@ int main(int argc, char** argv) {
         state.extractAll = opt.extractAll;
         state.session = &choices.session;
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
-        host.setTargetList(plan.choice.list);
+        return state;
+    };
+    auto not_a_target = [&](const Plan& plan) {
+        return "\"" + opt.to.value_or("") + "\" is not a target for " + group_name(plan.group.kind);
+    };
 
+    if (opt.dryRun) {
+        if (wouldCreate) std::fprintf(stderr, "tramorine-batch: would create the target folder %s\n", folder.c_str());
+        std::set<std::string> planned;
+        for (const auto& plan : plans) {
+            if (!plan.choice.error.empty()) {
+                for (const auto& path : plan.group.paths)
+                    std::printf("%s: would not write: %s\n", path.c_str(), not_a_target(plan).c_str());
+                continue;
+            }
+            for (const auto& line : dry_run(state_for(plan), settings, opt, folder, interactive, planned))
+                std::printf("%s%s: %s\n", line.source.c_str(), line.target.empty() ? "" : (" -> " + line.target).c_str(),
+                            line.action.c_str());
+        }
+        return kExitOk;
+    }
+
+    TerminalHost::installInterruptHandler();
+    host.startRun(sources.paths);
+    bool stopped = false;
+    const auto batchesStart = std::chrono::steady_clock::now();
+    for (const auto& plan : plans) {
+        if (stopped) break;
+        if (!plan.choice.error.empty()) {
+            for (const auto& path : plan.group.paths) {
+                host.notConverted(path, not_a_target(plan));
+                report.notConverted(path, not_a_target(plan));
+            }
+            continue;
+        }
+        BatchState state = state_for(plan);
+        host.setBatch(plan.choice.list, plan.group.paths);
         report.setTargetFormat(plan.group.paths, plan.choice.list.itemText);
         BatchResult result = convert_batch(state, settings, host, opt.single.value_or(""), folder,
                                            default_routes(), engine);
         host.closeProgress();
         end_batch(settings);
-        int decided = 0;
         for (const auto& f : result.files) report.done(f);
         // One single target stands for every file of the selection.
         if (state.singleTarget && result.files.size() == 1)
@@ -220,33 +243,23 @@ int main(int argc, char** argv) {
                 same.seconds = 0;
                 report.done(same);
             }
-        for (const auto& f : result.files) {
-            tally.written += f.status == FileStatus::Written;
-            tally.warned += f.status == FileStatus::Written && !f.reason.empty();
-            tally.skipped += f.status == FileStatus::Skipped;
-            tally.failed += f.status == FileStatus::NotWritten;
-            ++decided;
-        }
-        if (result.endedEarly) {
-            stopped = true;
-            if (!state.singleTarget && decided < total) tally.notReached += total - decided;
-        }
+        stopped = result.endedEarly;
     }
     report.setElapsed(std::chrono::duration<double>(std::chrono::steady_clock::now() - batchesStart).count());
-    host.printSummary();
 
-    const int total = static_cast<int>(sources.paths.size());
-    std::fprintf(stderr, "tramorine-batch: %d file%s: %d written", total, total == 1 ? "" : "s", tally.written);
-    if (tally.warned) std::fprintf(stderr, " (%d with warnings)", tally.warned);
-    std::fprintf(stderr, ", %d skipped, %d not written", tally.skipped, tally.failed);
-    if (tally.notReached) std::fprintf(stderr, ", %d not converted (the batch was stopped)", tally.notReached);
+    // The text and the report count alike: one count per source.
+    const BatchReport::Totals t = report.totals();
+    std::fprintf(stderr, "tramorine-batch: %d file%s: %d written", t.sources, t.sources == 1 ? "" : "s", t.written);
+    if (t.writtenWithWarnings) std::fprintf(stderr, " (%d with warnings)", t.writtenWithWarnings);
+    std::fprintf(stderr, ", %d skipped, %d not written", t.skipped, t.notWritten);
+    if (t.notReached) std::fprintf(stderr, " (%d not reached: the batch ended before them)", t.notReached);
     std::fputc('\n', stderr);
-    const int status = tally.failed || tally.notReached ? kExitFailed : kExitOk;
+    const int status = run_exit_status(t.notWritten - t.notReached, t.notReached, TerminalHost::stopSignal());
     if (opt.report) {
         std::string error;
         if (!write_report(*opt.report, report.json(status), &error)) {
             std::fprintf(stderr, "tramorine-batch: %s\n", error.c_str());
-            return kExitFailed;
+            return status == kExitOk ? kExitFailed : status;
         }
     }
     return status;

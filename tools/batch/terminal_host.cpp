@@ -1,17 +1,22 @@
 #include "terminal_host.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 
+#include "cli_messages.h"
 #include "companions/common/child_process.h"
 #include "companions/common/paths.h"
+#include "convert/imaging.h"
 
 namespace tram::cli {
 
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_stopSignal = 0;
 
 // Ctrl-C, and a request to end from the system or a closed terminal: the running child is
 // killed, the batch stops before the next file and cleans up as after Escape.
@@ -19,6 +24,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_interrupt(int signal) {
     g_interrupted = 1;
+    if (!g_stopSignal) g_stopSignal = signal;
     request_child_stop();
     std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
@@ -32,31 +38,49 @@ std::string indented(const std::string& text) {
     return out;
 }
 
-const char* icon_word(BoxIcon icon) {
-    switch (icon) {
-    case BoxIcon::Error: return "error: ";
-    case BoxIcon::Warning: return "warning: ";
-    default: return "";
-    }
+std::string one_line(const std::string& text) {
+    std::string out = text;
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
+// The imaging route's question after a file it cannot read.
+bool is_unreadable_question(const std::string& text) {
+    static const std::string empty = unreadable_batch_text("");
+    static const std::string head = empty.substr(0, empty.find("  ") + 1);
+    static const std::string tail = empty.substr(empty.find("  ") + 1);
+    return text.size() > empty.size() && text.compare(0, head.size(), head) == 0 &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string file_name(const std::string& path) {
+    std::string name = paths::split(path).base + paths::split(path).extension;
+    if (name.size() > 40) name = name.substr(0, 37) + "...";
+    return name;
 }
 
 }  // namespace
 
-// The ProgressDialog on a terminal: one line redrawn on standard error.
+// The ProgressDialog on a terminal: it feeds the host's progress line.
 class TerminalHost::Bar : public ProgressDialog {
 public:
-    Bar(ProgressBars bars, int count, std::FILE* err, bool draw)
-        : bars_(bars), count_(count), err_(err), draw_(draw) {}
+    explicit Bar(ProgressBars bars, TerminalHost& host) : bars_(bars), host_(host) {}
 
     ProgressBars bars() const override { return bars_; }
     void command(int id, int value) override {
-        if (id == kCmdFileProgress) percent_ = value;
-        if (id == kCmdCountProgress) current_ = value;
-        redraw();
+        if (id == kCmdFileProgress) {
+            percent_ = value;
+            if (host_.line_) host_.line_->setCurrent(host_.sizeOf(text_), std::min(percent_, range_) * 100 / range_);
+            host_.drawProgress(false);
+        }
     }
     void setText(int control, const std::string& text) override {
-        if (control == kCtlProgressText) text_ = text;
-        else if (control == kCtlProgressCaption) caption_ = text;
+        if (control == kCtlProgressText) {
+            text_ = text;
+            if (!text.empty() && host_.line_) host_.line_->setCurrent(host_.sizeOf(text), 0);
+            host_.current_ = text;
+            host_.drawProgress(false);
+        } else if (control == kCtlProgressCaption) caption_ = text;
         else if (control == kCtlProgressFrame) frame_ = text;
     }
     std::string text(int control) const override {
@@ -66,50 +90,24 @@ public:
         return {};
     }
     void setFileBarRange(int maximum) override { range_ = maximum > 0 ? maximum : 100; }
-    void repaint() override { redraw(); }
-
-    void clear() {
-        if (shown_) std::fputs("\r\033[K", err_);
-        shown_ = false;
-    }
+    void repaint() override { host_.drawProgress(false); }
 
 private:
-    void redraw() {
-        if (!draw_) return;
-        constexpr int kWidth = 24;
-        const int total = count_ > 0 ? count_ : 1;
-        const int part = range_ > 0 ? std::min(percent_, range_) * 100 / range_ : 0;
-        const int finished = current_ > 0 ? current_ - 1 : 0;
-        int done = (finished * 100 + part) * kWidth / (100 * total);
-        done = std::clamp(done, 0, kWidth);
-        std::string bar(static_cast<size_t>(done), '#');
-        bar.resize(kWidth, '.');
-        std::string name = paths::split(text_).base + paths::split(text_).extension;
-        if (name.size() > 40) name = name.substr(0, 37) + "...";
-        char line[160];
-        std::snprintf(line, sizeof line, "[%s] %d/%d %s", bar.c_str(), current_, count_, name.c_str());
-        if (shown_ && drawn_ == line) return;
-        std::fprintf(err_, "\r\033[K%s", line);
-        std::fflush(err_);
-        drawn_ = line;
-        shown_ = true;
-    }
-
     ProgressBars bars_;
-    int count_;
-    std::FILE* err_;
-    bool draw_;
-    bool shown_ = false;
-    int percent_ = 0, current_ = 0, range_ = 100;
-    std::string text_, caption_, frame_, drawn_;
+    TerminalHost& host_;
+    int percent_ = 0, range_ = 100;
+    std::string text_, caption_, frame_;
 };
 
 TerminalHost::TerminalHost(const Options& options, TargetListState list, std::FILE* out,
-                           std::FILE* err, bool interactive, bool progressBar)
-    : options_(options), list_(std::move(list)), out_(out), err_(err), interactive_(interactive),
-      progressBar_(progressBar) {}
+                           std::FILE* err, bool interactive, bool onTerminal)
+    : options_(options), list_(std::move(list)), out_(out), err_(err), interactive_(interactive) {
+    if (onTerminal && (options.progress || !options.quiet)) progressMode_ = ProgressMode::InPlace;
+    else if (options.progress) progressMode_ = ProgressMode::PerFile;
+    else progressMode_ = ProgressMode::Off;
+}
 
-TerminalHost::~TerminalHost() { clearBar(); }
+TerminalHost::~TerminalHost() { clearLine(); }
 
 void TerminalHost::installInterruptHandler() {
     struct sigaction sa {};
@@ -118,12 +116,56 @@ void TerminalHost::installInterruptHandler() {
     for (int signal : kStopSignals) sigaction(signal, &sa, nullptr);
 }
 
-void TerminalHost::clearBar() {
-    if (bar_) bar_->clear();
+int TerminalHost::stopSignal() { return g_stopSignal; }
+
+std::uint64_t TerminalHost::sizeOf(const std::string& path) {
+    if (auto it = sizes_.find(path); it != sizes_.end()) return it->second;
+    struct stat st {};
+    const std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    sizes_[path] = size;
+    return size;
+}
+
+void TerminalHost::startRun(const std::vector<std::string>& sources) {
+    std::uint64_t bytes = 0;
+    for (const auto& s : sources) bytes += sizeOf(s);
+    line_.emplace(static_cast<int>(sources.size()), bytes, ProgressLine::Clock::now());
+}
+
+void TerminalHost::setBatch(TargetListState list, const std::vector<std::string>& sources) {
+    list_ = std::move(list);
+    batch_ = sources;
+}
+
+void TerminalHost::clearLine() {
+    if (lineShown_) {
+        std::fputs("\r\033[K", err_);
+        std::fflush(err_);
+    }
+    lineShown_ = false;
+}
+
+void TerminalHost::drawProgress(bool force) {
+    if (progressMode_ != ProgressMode::InPlace || !line_) return;
+    const auto now = ProgressLine::Clock::now();
+    if (!force && !line_->due(now)) return;
+    const std::string text = line_->text(now, file_name(current_));
+    if (lineShown_ && text == drawn_) return;
+    std::fprintf(err_, "\r\033[K%s", text.c_str());
+    std::fflush(err_);
+    line_->drawn(now);
+    drawn_ = text;
+    lineShown_ = true;
+}
+
+void TerminalHost::note(const std::string& text) {
+    clearLine();
+    std::fprintf(err_, "tramorine-batch: %s\n", indented(text).c_str());
+    std::fflush(err_);
 }
 
 std::string TerminalHost::ask(const std::string& question) {
-    clearBar();
+    clearLine();
     std::fprintf(err_, "%s ", question.c_str());
     std::fflush(err_);
     char line[1024];
@@ -134,11 +176,26 @@ std::string TerminalHost::ask(const std::string& question) {
 }
 
 BoxAnswer TerminalHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner) {
-    clearBar();
     if (buttons != BoxButtons::YesNo) {
-        std::fprintf(err_, "tramorine-batch: %s%s\n", icon_word(icon), indented(text).c_str());
-        std::fflush(err_);
+        // An error of a batch comes with the file's outcome, whose line says it.
+        if (icon == BoxIcon::Error && !options_.verbose) return BoxAnswer::Ok;
+        note((icon == BoxIcon::Warning ? "warning: " : icon == BoxIcon::Error ? "error: " : "") + text);
         return BoxAnswer::Ok;
+    }
+    if (is_unreadable_question(text)) {
+        // An unreadable file never stops a run nobody answers; its own line says it.
+        if (options_.answers != Answers::Default || !interactive_ || skipUnreadable_) return BoxAnswer::Yes;
+        const std::string question = text.substr(0, text.rfind('\n'));
+        for (;;) {
+            std::string a = ask("tramorine-batch: " + question +
+                                " Go on? [y]es, [n]o (stop the batch), [a]ll: skip every unreadable file");
+            if (a == "y" || a == "Y" || a == "yes") return BoxAnswer::Yes;
+            if (a == "a" || a == "A" || a == "all") {
+                skipUnreadable_ = true;
+                return BoxAnswer::Yes;
+            }
+            if (a == "n" || a == "N" || a == "no" || a.empty()) return BoxAnswer::No;
+        }
     }
     if (options_.answers == Answers::Default && interactive_) {
         for (;;) {
@@ -148,8 +205,7 @@ BoxAnswer TerminalHost::message(const std::string& text, BoxIcon icon, BoxButton
         }
     }
     const bool yes = options_.answers != Answers::No;
-    std::fprintf(err_, "tramorine-batch: %s %s\n", indented(text).c_str(), yes ? "yes" : "no");
-    std::fflush(err_);
+    if (options_.verbose) note(one_line(text) + " " + (yes ? "yes" : "no"));
     return yes ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
@@ -199,16 +255,15 @@ WmfSize TerminalHost::emfSize(const WmfSize& natural) {
     return natural;
 }
 
-ProgressDialog& TerminalHost::createProgress(ProgressBars bars, int count) {
-    clearBar();
-    bar_ = std::make_unique<Bar>(bars, count, err_, progressBar_);
+ProgressDialog& TerminalHost::createProgress(ProgressBars bars, int) {
+    bar_ = std::make_unique<Bar>(bars, *this);
     return *bar_;
 }
 
 ProgressDialog* TerminalHost::progress() { return bar_.get(); }
 
 void TerminalHost::closeProgress() {
-    clearBar();
+    clearLine();
     bar_.reset();
 }
 
@@ -220,44 +275,49 @@ KeyPress TerminalHost::pollKey() {
 }
 
 void TerminalHost::fileDone(const FileOutcome& o) {
-    clearBar();
+    if (line_) {
+        // A single target stands for every source of its batch.
+        if (options_.single && !batch_.empty())
+            for (const auto& s : batch_) line_->fileDone(sizeOf(s));
+        else line_->fileDone(sizeOf(o.source));
+    }
+    printOutcome(o);
+}
+
+void TerminalHost::printOutcome(const FileOutcome& o) {
+    clearLine();
     const std::string names = written_text(o);
     const std::string arrow = names.empty() ? "" : " -> " + names;
+    const std::string reason = options_.verbose ? o.reason : plain_reason(o.reason, o.source);
     switch (o.status) {
     case FileStatus::Written:
-        if (!options_.quiet && o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
-        else if (!o.reason.empty())
-            std::fprintf(out_, "%s%s: written with warnings: %s\n", o.source.c_str(), arrow.c_str(),
-                         o.reason.c_str());
+        if (options_.quiet) break;
+        if (o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
+        else std::fprintf(out_, "%s%s: written with warnings: %s\n", o.source.c_str(), arrow.c_str(), reason.c_str());
         break;
     case FileStatus::Skipped:
-        if (!options_.quiet)
-            std::fprintf(out_, "%s%s: skipped (%s)\n", o.source.c_str(), arrow.c_str(), o.reason.c_str());
+        if (!options_.quiet) std::fprintf(out_, "%s%s: skipped (%s)\n", o.source.c_str(), arrow.c_str(), reason.c_str());
         break;
     case FileStatus::NotWritten:
-        std::fprintf(out_, "%s%s: not written: %s\n", o.source.c_str(), arrow.c_str(), o.reason.c_str());
+        std::fflush(out_);
+        std::fprintf(err_, "tramorine-batch: %s%s: not written: %s\n", o.source.c_str(), arrow.c_str(),
+                     indented(reason).c_str());
+        std::fflush(err_);
         break;
     }
     std::fflush(out_);
-}
-
-void TerminalHost::summary(const std::vector<FileOutcome>& files) {
-    listed_.insert(listed_.end(), files.begin(), files.end());
+    if (progressMode_ == ProgressMode::PerFile && line_) {
+        std::fprintf(err_, "tramorine-batch: progress %s\n",
+                     line_->text(ProgressLine::Clock::now(), file_name(o.source)).c_str());
+        std::fflush(err_);
+    }
+    drawProgress(true);
 }
 
 void TerminalHost::notConverted(const std::string& source, const std::string& reason) {
     FileOutcome o{source, "", FileStatus::NotWritten, reason, {}, 0};
-    fileDone(o);
-    listed_.push_back(o);
-}
-
-void TerminalHost::printSummary() {
-    clearBar();
-    for (const auto& section : summary_sections(listed_)) {
-        std::fprintf(err_, "%s\n", section.heading);
-        for (const auto& line : section.lines) std::fprintf(err_, "  %s\n", indented(line).c_str());
-    }
-    std::fflush(err_);
+    if (line_) line_->fileDone(sizeOf(source));
+    printOutcome(o);
 }
 
 }  // namespace tram::cli

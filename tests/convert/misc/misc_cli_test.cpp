@@ -1,5 +1,6 @@
 // tramorine-batch on the special sources: a multi-page fax ends the batch after its pages,
-// AVI frames are numbered without leading zeros, a metafile and a picture become cursors.
+// AVI frames are numbered as every series (four digits after the name), a metafile and a
+// picture become cursors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +52,10 @@ TEST_F(MiscCli, MultiPageFaxGivesItsPagesAndEndsTheBatch) {
     }
     write_bytes(dir_ / "memo.fax", fax);
     ASSERT_TRUE(magick({"-size", "8x8", "xc:red", in("later.png")}));
-    ASSERT_TRUE(batch({"--to", "PNG", in("memo.fax"), in("later.png")})) << output_;
+    // The source after the fax is never reached: the run says so and does not succeed.
+    EXPECT_FALSE(batch({"--to", "PNG", in("memo.fax"), in("later.png")})) << output_;
+    EXPECT_EQ(exit_, 1) << output_;
+    EXPECT_NE(output_.find("1 not written (1 not reached"), std::string::npos) << output_;
     EXPECT_EQ(out_files(), (std::vector<std::string>{"memo_0000.png", "memo_0001.png"})) << output_;
     EXPECT_EQ(size_of((dir_ / "out" / "memo_0001.png").string()), "1728 16\n");
 }
@@ -65,9 +69,26 @@ TEST_F(MiscCli, AviFramesAndCursors) {
     ASSERT_TRUE(magick({"-size", "20x10", "xc:blue", in("dot.png")}));
     ASSERT_TRUE(batch({"--to", "JPG", in("clip.avi")})) << output_;
     std::vector<std::string> expected;
-    for (int m = 0; m < 12; ++m) expected.push_back("clip_" + std::to_string(m) + ".jpg");
+    char name[32];
+    for (int m = 0; m < 12; ++m) {
+        std::snprintf(name, sizeof name, "clip%04d.jpg", m);
+        expected.push_back(name);
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(out_files(), expected) << output_;
+    // A name an earlier source took: the frames follow the free name, "clip (2)0000.jpg".
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    ASSERT_TRUE(magick({"-size", "20x10", "xc:blue", in("clip.png")}));
+    ASSERT_TRUE(batch({"--to", "JPG", in("clip.png"), in("clip.avi")})) << output_;
+    std::vector<std::string> clash = {"clip.jpg"};
+    for (int m = 0; m < 12; ++m) {
+        std::snprintf(name, sizeof name, "clip (2)%04d.jpg", m);
+        clash.push_back(name);
+    }
+    std::sort(clash.begin(), clash.end());
+    EXPECT_EQ(out_files(), clash) << output_;
+    EXPECT_EQ(size_of((dir_ / "out" / "clip (2)0011.jpg").string()), "32 24\n");
     fs::remove_all(dir_ / "out");
     fs::create_directories(dir_ / "out");
     ASSERT_TRUE(batch({"--to", "CUR", in("plan.wmf"), in("dot.png")})) << output_;

@@ -116,17 +116,22 @@ TEST_F(MiscBatch, OnePageFaxIsConvertedWholeWithoutParts) {
     expect_no_work_files();
 }
 
-TEST_F(MiscBatch, AviOfFortyFramesToJpegWritesUnpaddedNumbers) {
+TEST_F(MiscBatch, AviOfFortyFramesToJpegNumbersAsEverySeries) {
     fs::path avi = dir_ / "clip.avi";
     ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "40", "-c:v",
                                     "mjpeg", avi.string()}));
     BatchResult r = convert({avi}, "JPG");
     std::vector<std::string> expected;
-    for (int m = 0; m < 40; ++m) expected.push_back("clip_" + std::to_string(m) + ".jpg");
+    char name[32];
+    for (int m = 0; m < 40; ++m) {
+        std::snprintf(name, sizeof name, "clip%04d.jpg", m);
+        expected.push_back(name);
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(out_files(), expected);
     for (int m : {0, 9, 39}) {
-        const std::string p = (out() / ("clip_" + std::to_string(m) + ".jpg")).string();
+        std::snprintf(name, sizeof name, "clip%04d.jpg", m);
+        const std::string p = (out() / name).string();
         EXPECT_EQ(format_of(p), "JPEG\n");
         EXPECT_EQ(size_of(p), "48 32\n");
     }
