@@ -110,7 +110,7 @@ bool is_os2_rle24(const std::string& path) {
         set_error(path, damaged_text("its runs end before the last line"));
         return nullptr;
     }
-    ::Image* image = ConstituteImage(w, h, "RGB", CharPixel, rgb.data(), exception);
+    ::Image* image = image_from_rgb(w, h, rgb.data(), exception);
     if (image == nullptr) return nullptr;
     if (headerSize >= 32) {  // pixels per metre
         image->units = PixelsPerCentimeterResolution;

@@ -232,6 +232,10 @@ private:
 
         const int width = bounds.width(), height = bounds.height();
         if (width <= 0 || height <= 0) return damaged("a pixel map of no size");
+        // Every row takes a byte at least: a map larger than the rest of the file can hold
+        // is a damaged header, not a reason to allocate gigabytes.
+        if ((long long)width * height > kMaxPixels || std::size_t(height) > d_.size() - at_)
+            return damaged("a pixel map of " + std::to_string(width) + " x " + std::to_string(height));
         const bool indexed = !direct && (pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8);
         const bool deep = direct && (pixelSize == 16 || pixelSize == 32);
         if (!indexed && !deep) return damaged("pixels of " + std::to_string(pixelSize) + " bits");
@@ -290,9 +294,11 @@ private:
             scaleY_ = double(src.height()) / dst.height();
             if (scaleX_ < 1) scaleX_ = 1;
             if (scaleY_ < 1) scaleY_ = 1;
-            const long long cw = (long long)(frame_.width() * scaleX_ + 0.5);
-            const long long ch = (long long)(frame_.height() * scaleY_ + 0.5);
-            if (cw <= 0 || ch <= 0) return damaged("a frame of no size");
+            const double fw = frame_.width() * scaleX_ + 0.5, fh = frame_.height() * scaleY_ + 0.5;
+            if (fw < 1 || fh < 1) return damaged("a frame of no size");
+            if (fw * fh > double(kMaxPixels))
+                return damaged("a picture of " + std::to_string((long long)fw) + " x " + std::to_string((long long)fh));
+            const long long cw = (long long)fw, ch = (long long)fh;
             if (cw * ch > kMaxPixels) return damaged("a picture of " + std::to_string(cw) + " x " + std::to_string(ch));
             canvasWidth_ = int(cw), canvasHeight_ = int(ch);
             canvas_.assign(std::size_t(cw * ch), Rgb{});
@@ -356,8 +362,8 @@ bool is_pict(const std::string& path) {
         return nullptr;
     }
     static_assert(sizeof(Rgb) == 3, "the pixels are handed over as RGB bytes");
-    ::Image* image = ConstituteImage(std::size_t(reader.width()), std::size_t(reader.height()), "RGB", CharPixel,
-                                     reader.pixels().data(), exception);
+    ::Image* image =
+        image_from_rgb(std::size_t(reader.width()), std::size_t(reader.height()), reader.pixels().data(), exception);
     if (image == nullptr) return nullptr;
     std::snprintf(image->magick, sizeof image->magick, "PICT");
     std::snprintf(image->filename, sizeof image->filename, "%s", path.c_str());
