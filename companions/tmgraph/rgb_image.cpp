@@ -16,6 +16,7 @@ namespace tmgraph::detail {
         DestroyImage(image);
         return nullptr;
     }
+    image->depth = 8;  // as the pixels came; the library's own default is its quantum
     return image;
 }
 

@@ -53,7 +53,8 @@ protected:
     }
     std::string at(const std::string& name) const { return folder_ + "/" + name; }
 
-    // Reads source through Tmgraph and writes it as PNG: "" when both worked, else why not.
+    // Reads source through Tmgraph and writes it (PNG, TIFF, as named): "" when both worked,
+    // else why not.
     static std::string to_png(const std::string& source, const std::string& png) {
         tmgraph::ImageInfo info;
         tmgraph::GetImageInfo(&info);
@@ -205,6 +206,9 @@ TEST_F(Variants, PictPixelMapsOfEveryPackType) {
         write_file(name + ".ppm", ppm(c.width, 9, pattern));
         ASSERT_EQ(to_png(name + ".pct", name + ".png"), "");
         EXPECT_EQ(differing(name + ".png", name + ".ppm"), "0");
+        // 8-bit channels, as they came (a TIFF is written in the depth of the picture read).
+        ASSERT_EQ(to_png(name + ".pct", name + ".tif"), "");
+        EXPECT_EQ(identify(name + ".tif", "%z"), "8");
     }
     // 8-bit pixel maps in PackBits (PackBitsRect), as netpbm's ppmtopict writes them.
     if (have_program("ppmtopict")) {
@@ -251,6 +255,8 @@ TEST_F(Variants, Os2BitmapOfTwentyFourBitRuns) {
     }));
     ASSERT_EQ(to_png(at("runs.bmp"), at("runs.png")), "");
     EXPECT_EQ(identify(at("runs.png")), "PNG 6x3\n");
+    ASSERT_EQ(to_png(at("runs.bmp"), at("runs.tif")), "");
+    EXPECT_EQ(identify(at("runs.tif"), "%z"), "8");
     EXPECT_EQ(differing(at("runs.png"), at("runs.ppm")), "0");
     // Runs that stop before the last line: the reason, and no picture.
     write_file(at("cut.bmp"), bmp.substr(0, offset + 12));
