@@ -220,6 +220,16 @@ TEST_F(Variants, PictPixelMapsOfEveryPackType) {
         ASSERT_EQ(to_png(at("few.pct"), at("few.png")), "");
         EXPECT_EQ(differing(at("few.png"), at("few.ppm")), "0");
     }
+    // Version 1 (one-byte opcodes): a bitmap of unpacked rows, a set bit black.
+    {
+        const std::string rect = be16(0) + be16(0) + be16(2) + be16(16);
+        const std::string rows = std::string("\xF0\x0F\xAA\x55", 4);
+        write_file(at("v1.pct"), std::string(512, '\0') + be16(0) + rect + "\x11\x01" + "\x90" + be16(2) + rect + rect +
+                                     rect + be16(0) + rows + "\xFF");
+        write_file(at("v1.pbm"), "P4\n16 2\n" + rows);
+        ASSERT_EQ(to_png(at("v1.pct"), at("v1.png")), "");
+        EXPECT_EQ(differing(at("v1.png"), at("v1.pbm")), "0");
+    }
     // Cut inside its pixels: the reason, and no picture.
     write_file(at("cut.pct"), direct_pict(70, 9, 32, 1, true, pattern).substr(0, 800));
     EXPECT_NE(to_png(at("cut.pct"), at("cut.png")), "");
