@@ -35,8 +35,9 @@ inline constexpr const char* kFaxSize = "1728x0";  // Group 3 lines; the coder's
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception);
 // A .dib with or without the "BM" file header.
 ::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
-// A picture of width × height 8-bit RGB pixels (rows from the top); nullptr past the limits.
-::Image* image_from_rgb(std::size_t width, std::size_t height, const void* rgb, ExceptionInfo* exception);
+// A picture of width × height 8-bit RGB pixels (rows from the top) read from path; nullptr
+// with the reason past the library's limits.
+::Image* image_from_rgb(const std::string& path, std::size_t width, std::size_t height, const void* rgb);
 // Sun raster through netpbm's rasttopnm (sun_raster.cpp).
 ::Image* read_sun_raster(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 // OS/2 2.x bitmaps of 24-bit runs, which the library's BMP coder refuses (os2_bitmap.cpp).

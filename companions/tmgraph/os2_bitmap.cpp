@@ -51,7 +51,7 @@ bool is_os2_rle24(const std::string& path) {
     return rle24_header(head, start);
 }
 
-::Image* read_os2_rle24(const std::string& path, ::ImageInfo*, ExceptionInfo* exception) {
+::Image* read_os2_rle24(const std::string& path, ::ImageInfo*, ExceptionInfo*) {
     std::string d;
     if (!read_bytes(path, &d) || d.size() < kFileHeader + 20 || !rle24_header(d, bits_start(d))) {
         set_error(path, "not an OS/2 bitmap of 24-bit runs");
@@ -110,7 +110,7 @@ bool is_os2_rle24(const std::string& path) {
         set_error(path, damaged_text("its runs end before the last line"));
         return nullptr;
     }
-    ::Image* image = image_from_rgb(w, h, rgb.data(), exception);
+    ::Image* image = image_from_rgb(path, w, h, rgb.data());
     if (image == nullptr) return nullptr;
     if (headerSize >= 32) {  // pixels per metre
         image->units = PixelsPerCentimeterResolution;

@@ -363,7 +363,7 @@ bool is_pict(const std::string& path) {
     }
     static_assert(sizeof(Rgb) == 3, "the pixels are handed over as RGB bytes");
     ::Image* image =
-        image_from_rgb(std::size_t(reader.width()), std::size_t(reader.height()), reader.pixels().data(), exception);
+        image_from_rgb(path, std::size_t(reader.width()), std::size_t(reader.height()), reader.pixels().data());
     if (image == nullptr) return nullptr;
     std::snprintf(image->magick, sizeof image->magick, "PICT");
     std::snprintf(image->filename, sizeof image->filename, "%s", path.c_str());
