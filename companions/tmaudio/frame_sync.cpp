@@ -1,6 +1,8 @@
 // MPEG-1/2/2.5 audio frame headers, layers I to III, as the standard lays them out.
 #include "tmaudio/frame_sync.h"
 
+#include <vector>
+
 namespace tmaudio {
 namespace {
 
@@ -59,33 +61,46 @@ size_t id3v2_length(const uint8_t* data, size_t size) {
 }  // namespace
 
 bool find_stream_start(const uint8_t* data, size_t size, FrameStart& start) {
-    // Two frames must follow the first where their lengths say; a stream of fewer frames
-    // needs only what it has, up to its end.
-    constexpr int kChain = 3;
-    for (size_t at = id3v2_length(data, size); at + 4 <= size; ++at) {
+    // Junk can hold a few frame-like headers in a row, even a piece of another stream: the
+    // stream is the longest chain of compatible frames, each where the one before it says,
+    // and it starts at the first chain of its kind that is not a stray. A chain counts when
+    // it has kChain frames, or fewer that end exactly at the end of the bytes.
+    constexpr size_t kChain = 3;
+    const size_t from = id3v2_length(data, size);
+    if (from >= size) return false;
+    // Offsets already reached from an earlier header start no chain of their own: theirs
+    // is the rest of that one, and walking them again would make the search quadratic.
+    std::vector<bool> reached(size - from, false);
+    struct Chain {
+        size_t offset = 0, frames = 0;
+        Header first{};
+    };
+    std::vector<Chain> chains;
+    for (size_t at = from; at + 4 <= size; ++at) {
         Header first;
-        if (!parse(data + at, first)) continue;
-        Header h = first;
-        size_t next = at;
-        int frames = 1;
-        while (frames < kChain) {
-            next += h.length;
-            if (next == size) break;
-            Header following;
-            if (next + 4 > size || !parse(data + next, following) || !compatible(first, following)) {
-                frames = 0;
-                break;
-            }
-            h = following;
+        if (reached[at - from] || !parse(data + at, first)) continue;
+        size_t frames = 1, next = at + first.length;
+        for (Header following; next + 4 <= size && parse(data + next, following) && compatible(first, following);
+             next += following.length) {
+            reached[next - from] = true;
             ++frames;
         }
-        if (frames == 0 || (frames == 1 && next != size)) continue;
-        start.offset = at;
-        start.rate = first.rate;
-        start.channels = first.channels;
-        return true;
+        if (frames >= kChain || next == size) chains.push_back({at, frames, first});
     }
-    return false;
+    if (chains.empty()) return false;
+    const Chain* longest = &chains.front();
+    for (const Chain& c : chains)
+        if (c.frames > longest->frames) longest = &c;
+    const Chain* chosen = longest;
+    for (const Chain& c : chains)
+        if (compatible(c.first, longest->first)) {
+            chosen = &c;
+            break;
+        }
+    start.offset = chosen->offset;
+    start.rate = chosen->first.rate;
+    start.channels = chosen->first.channels;
+    return true;
 }
 
 }  // namespace tmaudio

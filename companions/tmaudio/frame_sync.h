@@ -13,9 +13,10 @@ struct FrameStart {
 };
 
 
-// The first frame header that is followed by compatible frames (same version, layer and
-// sample rate) where its length says; an ID3v2 tag at the start is passed over. False when
-// the bytes hold no such chain (free-format streams among them).
+// Where the longest chain of compatible frames (same version, layer and sample rate, each
+// where the one before says) begins, or an earlier chain of the same kind; shorter chains
+// of another kind in the junk before it are passed over, as is an ID3v2 tag at the start.
+// False when the bytes hold no chain (free-format streams among them).
 bool find_stream_start(const uint8_t* data, size_t size, FrameStart& start);
 
 }  // namespace tmaudio

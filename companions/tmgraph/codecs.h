@@ -35,6 +35,20 @@ inline constexpr const char* kFaxSize = "1728x0";  // Group 3 lines; the coder's
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception);
 // A .dib with or without the "BM" file header.
 ::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+// A picture of width × height 8-bit RGB pixels (rows from the top) read from path; nullptr
+// with the reason past the library's limits.
+::Image* image_from_rgb(const std::string& path, std::size_t width, std::size_t height, const void* rgb);
+// Sun raster through netpbm's rasttopnm (sun_raster.cpp).
+::Image* read_sun_raster(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+// OS/2 2.x bitmaps of 24-bit runs, which the library's BMP coder refuses (os2_bitmap.cpp).
+bool is_os2_rle24(const std::string& path);
+::Image* read_os2_rle24(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+// PICT pictures of pixel data (pict_reader.cpp); what only the library's coder draws goes
+// to it (libraryPath: the file as the library is to open it).
+::Image* read_pict(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
+                   ExceptionInfo* exception);
+// Whether the file begins as a PICT does (with or without the 512 bytes before it).
+bool is_pict(const std::string& path);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
 // FITS through CFITSIO (fits_codec.cpp). libraryPath: the same file by a name that CFITSIO

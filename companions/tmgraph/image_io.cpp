@@ -478,7 +478,17 @@ Image* ReadImage(ImageInfo* info) {
     // A FITS file by its first card, whatever its name says.
     if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
     if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
-    if (own == OwnCodec::None && is_postscript_family(magick))
+    // A PICT without the 512 bytes before it has first bytes the library takes for others.
+    const std::string suffix = tram::paths::lower_suffix(r.path);
+    const bool pictName = r.prefix.empty() && (suffix == "pct" || suffix == "pict");
+    if (own == OwnCodec::None && isFile &&
+        (strcasecmp(magick.c_str(), "PICT") == 0 || (pictName && is_pict(r.path))))
+        images = read_pict(r.path, libraryPath, ii, exception);
+    else if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SUN") == 0)
+        images = read_sun_raster(r.path, ii, exception);
+    else if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "BMP") == 0 && is_os2_rle24(r.path))
+        images = read_os2_rle24(r.path, ii, exception);
+    else if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
     else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
         images = read_pcl(r.path, ii, exception);

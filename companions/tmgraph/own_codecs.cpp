@@ -139,7 +139,7 @@ bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::Imag
 
 // Visual schnauzer thumbnails: "P7 332", comment lines, "width height 255", then one byte
 // per pixel with 3 bits red, 3 bits green and 2 bits blue.
-::Image* read_p7(const std::string& path, ExceptionInfo* exception) {
+::Image* read_p7(const std::string& path, ExceptionInfo*) {
     std::string data;
     if (!read_bytes(path, &data) || data.compare(0, 6, "P7 332") != 0) {
         set_error(path, "not a visual schnauzer thumbnail");
@@ -165,7 +165,7 @@ bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::Imag
         rgb[3 * i + 1] = static_cast<unsigned char>(((px[i] >> 2) & 7) * 255 / 7);
         rgb[3 * i + 2] = static_cast<unsigned char>((px[i] & 3) * 255 / 3);
     }
-    return ConstituteImage(width, height, "RGB", CharPixel, rgb.data(), exception);
+    return image_from_rgb(path, width, height, rgb.data());
 }
 
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception) {

@@ -14,10 +14,14 @@ using namespace c64;
 // Koala: bitmap (8000), screen memory (1000), colour memory (1000), background (1).
 constexpr size_t kKoalaBody = 8000 + 1000 + 1000 + 1;
 constexpr uint8_t kKoalaLoad[2] = {0x00, 0x60};
+// Files copied off their disks keep the rest of the last disk block: a tail that is no
+// picture, up to a block of 254 bytes.
+constexpr size_t kBlockTail = 254;
 
 const uint8_t* koala_body(const std::string& bytes) {
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (bytes.size() == kKoalaBody + 2) return b + 2;
+    // Any load address: $6000 is the usual one, $4400 and others occur.
+    if (bytes.size() >= kKoalaBody + 2 && bytes.size() <= kKoalaBody + 2 + kBlockTail) return b + 2;
     if (bytes.size() == kKoalaBody) return b;  // saved without its load address
     return nullptr;
 }
@@ -27,7 +31,7 @@ const uint8_t* koala_body(const std::string& bytes) {
 std::optional<Picture> read_koala(const std::string& bytes, std::string* error) {
     const uint8_t* body = koala_body(bytes);
     if (!body) {
-        if (error) *error = "a Koala picture is 10003 bytes long";
+        if (error) *error = "a Koala picture is 10001 bytes long, or 10003 to 10257 with its load address";
         return std::nullopt;
     }
     const uint8_t* bitmap = body;

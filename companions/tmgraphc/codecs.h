@@ -20,6 +20,10 @@ std::optional<Picture> read_koala(const std::string&, std::string*);
 std::optional<std::string> write_koala(const Picture&, std::string*);
 // Doodle (C64 hires, 320 × 200, two colours per 8 × 8 cell).
 std::optional<Picture> read_doodle(const std::string&, std::string*);
+// Atari ST Doodle (640 × 400 monochrome screen, 32000 bytes), and the .doo reader that
+// tells the two Doodles apart.
+std::optional<Picture> read_st_doodle(const std::string&, std::string*);
+std::optional<Picture> read_doo(const std::string&, std::string*);
 // FLI (C64 multicolour with eight screen memories; 320 × 200) and AFLI (its hires form).
 std::optional<Picture> read_fli(const std::string&, std::string*);
 std::optional<Picture> read_afli(const std::string&, std::string*);

@@ -29,7 +29,7 @@ const std::vector<FileType>& file_types() {
         {"yuv", "Abekas YUV", nullptr, nullptr, "ppmtoyuv", Kind::Colour, nullptr, {}, 0, 0, 0, 2},
         {"hf", "Rayshade height field", nullptr, read_heightfield, nullptr, Kind::Grey, write_heightfield, {}},
         {"koa", "Koala Paint", nullptr, read_koala, nullptr, Kind::Colour, write_koala, {}},
-        {"doo", "Doodle", nullptr, read_doodle, nullptr, Kind::Colour, nullptr, {}},
+        {"doo", "Doodle (Commodore 64 or Atari ST)", nullptr, read_doo, nullptr, Kind::Colour, nullptr, {}},
         {"fli", "FLI", nullptr, read_fli, nullptr, Kind::Colour, nullptr, {}},
         {"afl", "AFLI", nullptr, read_afli, nullptr, Kind::Colour, nullptr, {}},
         {"bin", "Printfox/Pagefox picture", nullptr, read_printfox, nullptr, Kind::Bit, nullptr, {}},

@@ -111,26 +111,44 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
     EXPECT_EQ(progress.commands.back(), std::make_pair(tram::kCmdFileProgress, 100));
 }
 
-// Junk before the first frame that holds two frame-like headers in a row (MPEG-2.5,
-// 11025 Hz): the stream starts where frames follow each other, so the junk is neither
-// decoded nor sets the format. A cut file still gives the frames it holds.
+// Junk before the first frame that holds frame-like headers (MPEG-2.5, 11025 Hz): two or
+// four of them in a row, or a piece of a real stream of that kind. The stream is where the
+// longest chain of frames begins, so the junk is neither decoded nor sets the format. A cut
+// file still gives the frames it holds.
 TEST_F(MpegToWav, JunkBeforeTheFirstFrameIsPassedOver) {
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "11025", "-c", "1", (dir_ / "low.wav").string(), "synth", "0.3",
+                           "sine", "300"}).status, 0);
+    ASSERT_EQ(run_program({"lame", "--quiet", "-t", "-b", "8", (dir_ / "low.wav").string(),
+                           (dir_ / "low.mp3").string()}).status, 0);
+    const std::string low = read_file(dir_ / "low.mp3");
+    ASSERT_GT(low.size(), 400u);
     const std::string fake = std::string("\xFF\xE3\x10\xC4", 4) + std::string(48, '\0');
-    std::string junk = "not a frame" + fake + fake;
-    for (int i = 0; i < 700; ++i) junk += char(i * 37 % 251);
+    std::string tail;
+    for (int i = 0; i < 700; ++i) tail += char(i * 37 % 251);
+    const struct {
+        const char* name;
+        std::string junk;
+    } cases[] = {
+        {"two headers", "not a frame" + fake + fake + tail},
+        {"four headers", "not a frame" + fake + fake + fake + fake + tail},
+        {"a piece of another stream", low.substr(100, 300) + tail},
+    };
     const std::string song = read_file(dir_ / "song.mp3");
     ASSERT_NE(song.substr(0, 3), "ID3");
-    write_file(dir_ / "junk.mp3", junk + song);
-    write_file(dir_ / "cut.mp3", junk + song.substr(0, song.size() / 2));
     fs::path clean = dir_ / "clean.wav", out = dir_ / "junk.wav", cut = dir_ / "cut.wav";
     ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "song.mp3", clean), 0) << tmaudio::last_error();
-    ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "junk.mp3", out), 0) << tmaudio::last_error();
-    EXPECT_EQ(soxi("-r", out.string()), 44100);
-    EXPECT_EQ(soxi("-c", out.string()), 2);
-    EXPECT_EQ(soxi("-s", out.string()), soxi("-s", clean.string()));
-    ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "cut.mp3", cut), 0) << tmaudio::last_error();
-    EXPECT_EQ(soxi("-r", cut.string()), 44100);
-    EXPECT_NEAR(soxi("-D", cut.string()), 1.0, 0.08);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir_ / "junk.mp3", c.junk + song);
+        write_file(dir_ / "cut.mp3", c.junk + song.substr(0, song.size() / 2));
+        ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "junk.mp3", out), 0) << tmaudio::last_error();
+        EXPECT_EQ(soxi("-r", out.string()), 44100);
+        EXPECT_EQ(soxi("-c", out.string()), 2);
+        EXPECT_EQ(soxi("-s", out.string()), soxi("-s", clean.string()));
+        ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "cut.mp3", cut), 0) << tmaudio::last_error();
+        EXPECT_EQ(soxi("-r", cut.string()), 44100);
+        EXPECT_NEAR(soxi("-D", cut.string()), 1.0, 0.08);
+    }
 }
 
 TEST_F(MpegToWav, AFileWithoutFramesWritesNothing) {

@@ -90,6 +90,11 @@ TEST(TmgraphP7, ThumbnailRoundTrip) {
     EXPECT_EQ(tmgraph::ImageColumns(back), 70u);
     EXPECT_EQ(tmgraph::ImageRows(back), 46u);
     tmgraph::DestroyImage(back);
+    // Wider than the library's width limit: a reason, not a failed assertion in the library.
+    std::ofstream(dir + "/wide.p7", std::ios::binary) << "P7 332\n#END_OF_COMMENTS\n65535 2 255\n"
+                                                       << std::string(65535 * 2, '\0');
+    EXPECT_EQ(read(dir + "/wide.p7"), nullptr);
+    EXPECT_NE(tmgraph::LastError().find("65535 x 2 pixels"), std::string::npos) << tmgraph::LastError();
 }
 
 TEST(TmgraphColours, CustomNamesThenLibraryNames) {

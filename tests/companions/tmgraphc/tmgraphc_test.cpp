@@ -303,6 +303,45 @@ TEST_F(Tmgraphc, DoodleFromItsDescription) {
     EXPECT_EQ(px(8, 1), "\x35\x28\x79");
 }
 
+// The Atari ST Doodle shares .doo: a bare 640 × 400 monochrome screen of 32000 bytes, a set
+// bit black, the leftmost pixel in the high bit.
+TEST_F(Tmgraphc, AtariStDoodleIsToldFromTheC64OneByItsSize) {
+    std::string screen(32000, '\0');
+    screen[0] = '\x80';                  // line 0: the first pixel black
+    screen[80 * 399 + 79] = '\x01';      // the last pixel of the last line black
+    write_bytes(at("st.doo"), screen);
+    ASSERT_EQ(tmgraphc::op1(at("st.doo").c_str(), at("st.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(identify(at("st.pbm")), "PBM 640x400");
+    const std::string rgb = rgb_of(at("st.pbm"));
+    auto px = [&](int x, int y) { return rgb.substr(size_t(y * 640 + x) * 3, 3); };
+    EXPECT_EQ(px(0, 0), std::string(3, '\0'));
+    EXPECT_EQ(px(1, 0), "\xFF\xFF\xFF");
+    EXPECT_EQ(px(639, 399), std::string(3, '\0'));
+    EXPECT_EQ(px(638, 399), "\xFF\xFF\xFF");
+    // A size that is neither Doodle names both.
+    write_bytes(at("odd.doo"), std::string(20000, '\0'));
+    EXPECT_NE(tmgraphc::op1(at("odd.doo").c_str(), at("odd.pbm").c_str()), 0);
+    EXPECT_NE(std::string(tmgraphc::last_error()).find("Atari ST"), std::string::npos) << tmgraphc::last_error();
+    EXPECT_FALSE(fs::exists(at("odd.pbm")));
+}
+
+// Koala files come with other load addresses than $6000 and with the rest of their last disk
+// block after the picture: the picture is the same.
+TEST_F(Tmgraphc, KoalaWithAnotherLoadAddressAndATail) {
+    write_pnm(at("src.ppm"), 320, 200, '6', blocks({kC64Black, kC64White, kC64Red, kC64Blue}));
+    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("usual.koa").c_str()), 0) << tmgraphc::last_error();
+    std::string koala = read_bytes(at("usual.koa"));
+    ASSERT_EQ(koala.size(), 10003u);
+    koala[0] = '\x00';
+    koala[1] = '\x44';  // $4400
+    koala += std::string(15, '\xAA');
+    write_bytes(at("other.koa"), koala);
+    ASSERT_EQ(tmgraphc::op1(at("usual.koa").c_str(), at("usual.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_EQ(tmgraphc::op1(at("other.koa").c_str(), at("other.ppm").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_EQ(identify(at("other.ppm")), "PPM 320x200");
+    EXPECT_TRUE(rgb_of(at("other.ppm")) == rgb_of(at("usual.ppm")));
+}
+
 // ZX Spectrum: the bitmap's interleaved line order and one attribute per 8 × 8 cell.
 TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
     std::string file(6912, '\0');
@@ -654,6 +693,8 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
     const Corrupt cases[] = {
         {"short.koa", std::string(5000, '\x11')},
         {"long.koa", std::string(20000, '\x11')},
+        {"between.koa", std::string(10002, '\x11')},
+        {"beyond-block.koa", std::string(10003 + 255, '\x11')},
         {"short.doo", std::string(100, '\0')},
         {"short.scr", std::string(6911, '\0')},
         {"long.scr", std::string(6913, '\0')},  // the length Tmmisc refuses too

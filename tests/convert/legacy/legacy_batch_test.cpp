@@ -137,6 +137,30 @@ TEST_F(LegacyBatch, SlidesAndCompressedSpectrumPicturesBecomePngs) {
     EXPECT_EQ(written, (std::vector<std::string>{"bands.png", "lines.png"}));
 }
 
+// .doo holds the C64 Doodle or the Atari ST one (a 640 × 400 screen of 32000 bytes): the
+// size decides. A Koala picture with another load address and a tail of its disk block.
+TEST_F(LegacyBatch, BothDoodlesAndAKoalaOfAnotherLoadAddressBecomePngs) {
+    write_bytes(at("c64.doo"), std::string("\x00\x5c", 2) + std::string(1024 + 8192, '\x10'));
+    std::string st(32000, '\0');
+    st.replace(0, 80 * 10, 80 * 10, '\xFF');  // ten black lines on white
+    write_bytes(at("st.doo"), st);
+    write_pnm(at("made.ppm"), 320, 200, '6', kFour);
+    ASSERT_EQ(tmgraphc::op1(at("made.ppm").c_str(), at("made.koa").c_str()), 0) << tmgraphc::last_error();
+    std::string koala = read_bytes(at("made.koa"));
+    koala[1] = '\x44';
+    write_bytes(at("other.koa"), koala + std::string(15, '\0'));
+    BatchResult r = run({at("c64.doo"), at("st.doo"), at("other.koa")}, kPngRow);
+    ASSERT_EQ(r.files.size(), 3u);
+    const char* sizes[] = {"PNG 320x200", "PNG 640x400", "PNG 320x200"};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(r.files[i].source);
+        ASSERT_EQ(r.files[i].status, FileStatus::Written) << r.files[i].reason;
+        EXPECT_EQ(identify(r.files[i].target), sizes[i]);
+    }
+    EXPECT_TRUE(rgb_of(r.files[1].target) == expected_rgb(640, 400, [](int, int y) { return y < 10 ? kBlack : kWhite; }))
+        << "the ST screen differs";
+}
+
 TEST_F(LegacyBatch, LegacySourcesMakeOneSingleTarget) {
     write_pnm(at("a.ppm"), 320, 200, '6', kFour);
     write_pnm(at("b.ppm"), 320, 200, '6', blocks({kWhite, kRed}));
