@@ -47,6 +47,7 @@ struct MediaCompanions {
         tmdib::Picture* (*op8)(const char* cursorPath);
         void (*op9)(void* mainWindow, const tmdib::Picture* picture, const char* cursorPath);
         tmdib::Picture* (*op11)(void* mainWindow, const char* aniPath);
+        const char* (*last_error)();
     } tmdib;
 };
 

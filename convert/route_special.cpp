@@ -145,11 +145,16 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
     bool more = false;
     const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
                                SelectionList::kCapacity, &more);
-    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
+    const std::string why = m->tmdib.last_error() ? m->tmdib.last_error() : "";
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
-    for (int m = 0; m < n; ++m) frames.push_back(state.tempFolder + std::to_string(m) + ".bmp");
-    return convert_frames(state, settings, host, file, frames, "_", 0, "%d");
+    for (int k = 0; k < n; ++k) frames.push_back(state.tempFolder + std::to_string(k) + ".bmp");
+    RouteOutcome outcome = convert_frames(state, settings, host, file, frames, "_", 0, "%d");
+    // Frames the film holds and that could not be written are told, with the reason.
+    if (outcome.status == RouteStatus::Written && outcome.reason.empty() && !why.empty())
+        outcome.reason = std::to_string(n) + " frames written; " + why;
+    return outcome;
 }
 
 RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

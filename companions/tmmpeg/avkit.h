@@ -121,6 +121,10 @@ public:
     // flushed at the end of the file.
     bool decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
                     std::string& error);
+    // With OnBadPacket::Skip: the packets a decoder refused, and why the file could not be
+    // read to its end ("" when it was).
+    int skipped_packets() const { return skipped_; }
+    const std::string& ended_early() const { return endedEarly_; }
 
 private:
     bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
@@ -129,6 +133,8 @@ private:
     AVFormatContext* ctx_ = nullptr;
     std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded
     FramePtr frame_;
+    int skipped_ = 0;
+    std::string endedEarly_;
 };
 
 }  // namespace avkit
