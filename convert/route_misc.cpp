@@ -168,7 +168,8 @@ int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::
                          std::string& why) {
     const MediaCompanions* m = media_companions(&why);
     if (!m) return 0;
-    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr);
+    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr,
+                                 nullptr, nullptr);
     if (const char* error = m->tmdib.last_error(); error && *error) why = error;
     return n;
 }

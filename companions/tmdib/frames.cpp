@@ -1,4 +1,5 @@
 // AVI films to numbered BMP frames, decoded with libavformat/libavcodec.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -18,7 +19,8 @@ std::string temp_prefix() {
 
 }  // namespace
 
-int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more) {
+int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
+        FrameHandler each, void* context) {
     if (more) *more = false;
     avkit::clear_error();
     if (!aviPath || maxFrames <= 0) return 0;
@@ -36,6 +38,7 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     }
     const int64_t expected = input.stream(video)->nb_frames;
     int written = 0, lastPercent = -1;
+    bool handlerStopped = false;
     std::unique_ptr<avkit::Scaler> scaler;
     auto sink = [&](int stream, AVFrame* frame) {
         if (stream != video) return true;
@@ -64,6 +67,10 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
             return false;
         }
         ++written;
+        if (each && !each(context, written - 1, expected > 0 && expected < INT_MAX ? int(expected) : 0, name.c_str())) {
+            handlerStopped = true;
+            return false;
+        }
         if (progress) {
             double done = expected > 0 ? double(written) / double(expected) : input.position();
             int percent = int(std::min(1.0, done) * 100);
@@ -74,6 +81,7 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     };
     // Running out of room for more frames is not a failure of the frames written so far.
     const bool read = input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error);
+    if (handlerStopped) return written;
     if (!read && !(more && *more) && written == 0 && !*avkit::last_error()) {
         avkit::report("Tmdib", error.empty() ? "no frame could be decoded" : error);
     } else if (read) {

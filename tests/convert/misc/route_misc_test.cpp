@@ -197,7 +197,9 @@ TEST_F(MiscBatch, CameraAvisGiveEveryFrameTheyHold) {
         write_bytes(avi, bytes);
         const int expected = ffprobe_frames(avi);
         ASSERT_GT(expected, 10);
-        if (c.cut == Cut::None) EXPECT_EQ(expected, 60);
+        if (c.cut == Cut::None) {
+            EXPECT_EQ(expected, 60);
+        }
         BatchResult r = convert({avi}, "PNG");
         ASSERT_EQ(r.files.size(), 1u);
         EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
