@@ -152,10 +152,6 @@ bool picture_to_tape(const std::string& input, const std::string& tap) {
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 std::string flc_frame_path(const std::string& stem, int number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%04d.ppm", number);

@@ -301,8 +301,12 @@ Input::~Input() {
     if (ctx_) avformat_close_input(&ctx_);
 }
 
-bool Input::open(const std::string& path, std::string& error) {
-    int rc = avformat_open_input(&ctx_, path.c_str(), nullptr, nullptr);
+bool Input::open(const std::string& path, std::string& error, const char* formats) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (formats) av_dict_set(&options, "format_whitelist", formats, 0);
+    int rc = avformat_open_input(&ctx_, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         error = "cannot open " + path + ": " + error_text(rc);
         ctx_ = nullptr;

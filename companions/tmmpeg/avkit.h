@@ -106,7 +106,10 @@ public:
     Input& operator=(const Input&) = delete;
     ~Input();
 
-    bool open(const std::string& path, std::string& error);
+    // Opens the file at path by the file protocol alone; with formats ("avi,flic"), only
+    // those demuxers may read it, so that no playlist or concatenation inside a file can
+    // make FFmpeg open others.
+    bool open(const std::string& path, std::string& error, const char* formats = nullptr);
     // Best stream of the type with an opened decoder; -1 when there is none.
     int open_decoder(AVMediaType type, std::string& error);
     AVCodecContext* decoder(int stream) const;

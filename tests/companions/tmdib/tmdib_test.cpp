@@ -273,4 +273,17 @@ TEST_F(Tmdib, AviFramesHandedOnOneByOne) {
     EXPECT_NE(std::string(tmdib::last_error()).find("cannot write"), std::string::npos) << tmdib::last_error();
 }
 
+// A playlist or a concatenation named like a film is read as neither: FFmpeg would open the
+// files it names.
+TEST_F(Tmdib, PlaylistsNamedLikeFilmsOpenNothingElse) {
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "4", "-c:v",
+                                    "mjpeg", at("real.avi")}));
+    write_bytes(at("list.avi"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:4,\nreal.avi\n#EXT-X-ENDLIST\n");
+    write_bytes(at("joined.avi"), "ffconcat version 1.0\nfile real.avi\n");
+    for (const char* name : {"list.avi", "joined.avi"}) {
+        EXPECT_EQ(tmdib::op7(at(name).c_str(), (dir_ / "p").string().c_str(), nullptr), 0) << name;
+        EXPECT_FALSE(fs::exists(dir_ / "p0.bmp")) << name;
+    }
+}
+
 }  // namespace
