@@ -27,9 +27,7 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     const std::string first = prefix && *prefix ? prefix : temp_prefix();
     avkit::Input input;
     std::string error;
-    // Films only, also when named after another container; never a playlist that names
-    // other files.
-    if (!input.open(aviPath, error, "avi,flic,mov,matroska,asf,mpeg,mpegts,mjpeg")) {
+    if (!input.open(aviPath, error, avkit::kFilmDemuxers)) {
         avkit::report("Tmdib", error);
         return 0;
     }

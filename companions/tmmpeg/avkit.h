@@ -98,6 +98,10 @@ private:
     bool closed_ = false;
 };
 
+// The demuxers of films, for Input::open: the containers a film may come in, also when its
+// name says another, but no playlist or concatenation that names further files.
+inline constexpr const char* kFilmDemuxers = "avi,flic,mov,matroska,asf,mpeg,mpegts,mpegvideo,mjpeg";
+
 // An opened input file with decoders for the streams asked for.
 class Input {
 public:
