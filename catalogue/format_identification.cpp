@@ -93,7 +93,6 @@ constexpr SourceRow kSourceRows[] = {
     {".gem", 2, 201},
     {".ham", 2, 208},
     {".iax", 2, 35},
-    {".iff", 2, 41},
     {".img", 2, 42},
     {".kps", 2, 158},
     {".lbm", 2, 45},
@@ -367,6 +366,12 @@ bool is_flc(const std::string& head) {
     return u16(8) > 0 && u16(8) <= 4096 && u16(10) > 0 && u16(10) <= 4096;
 }
 
+// An IFF file names its kind after "FORM" and the length: an 8SVX sound goes to the sound
+// route whatever its extension, every other kind (ILBM, PBM) stays a picture.
+bool is_8svx(const Head& head) {
+    return !shorter(head, 12) && head->compare(0, 4, "FORM") == 0 && head->compare(8, 4, "8SVX") == 0;
+}
+
 // An XIF file carries its signature after an 8-byte prefix.
 FormatCode xif_kind(const Head& head) {
     if (shorter(head, 80)) return 0;
@@ -405,6 +410,8 @@ const SniffRow kSniffRows[] = {
          if (shorter(h, 4)) return kUnlisted;
          return is_flc(*h) ? 223 : 226;
      }},
+    {".iff", 12, [](const Head& h, int) -> SourceRoute { return is_8svx(h) ? 8 : 2; },
+     12, [](const Head& h) -> FormatCode { return is_8svx(h) ? 1 : 41; }},
     {".pic", 9, [](const Head& h, int) -> SourceRoute {
          if (!h) return kUnlisted;
          if (h->size() < 9) return 0;

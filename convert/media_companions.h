@@ -43,10 +43,12 @@ struct MediaCompanions {
         void (*op3)(const tmdib::Picture* picture, const char* bmpPath);
         tmdib::Picture* (*op4)(const tmdib::Picture* picture, int reserved);
         tmdib::Picture* (*load_bitmap)(const char* bmpPath);
-        int (*op7)(const char* aviPath, const char* prefix, ProgressWindow* progress, int maxFrames, bool* more);
+        int (*op7)(const char* aviPath, const char* prefix, ProgressWindow* progress, int maxFrames, bool* more,
+                   tmdib::FrameHandler each, void* context);
         tmdib::Picture* (*op8)(const char* cursorPath);
         void (*op9)(void* mainWindow, const tmdib::Picture* picture, const char* cursorPath);
         tmdib::Picture* (*op11)(void* mainWindow, const char* aniPath);
+        const char* (*last_error)();
     } tmdib;
 };
 

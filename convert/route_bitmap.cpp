@@ -130,7 +130,7 @@ RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host
     RouteOutcome outcome = frames_to_targets(host, file, frames, ".", 1, "%04d",
                              [&](const std::string& frame, const std::string& target, std::string& why) {
                                  const std::string bmp =
-                                     paths::join(paths::folder_of(frame), paths::base_name(frame) + ".bmp");
+                                     paths::join(paths::folder_of(frame), paths::base_name(frame) + ".work.bmp");
                                  const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &why);
                                  const bool written =
                                      rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &why);
@@ -138,6 +138,7 @@ RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host
                                  return FrameResult{written, rc};
                              });
     state.multiFrameCount = int(frames.size());
+    if (outcome.status == RouteStatus::Written && outcome.reason.empty()) outcome.reason = got.reason;
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 // The pre-conversions of the Tmmisc groups and the metafiles, the FLC frames, the Tmmisc
 // targets and the cursor target.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -123,7 +124,9 @@ RouteOutcome flc_frames(BatchState& state, Settings& settings, BatchHost& host, 
     std::vector<std::string> frames;
     RouteOutcome got = flc_frame_files(state, host, file, frames);
     if (got.status != RouteStatus::Written) return got;
-    return convert_frames(state, settings, host, file, frames, ".", 1, "%04d");
+    RouteOutcome outcome = convert_frames(state, settings, host, file, frames, ".", 1, "%04d");
+    if (outcome.status == RouteStatus::Written && outcome.reason.empty()) outcome.reason = got.reason;
+    return outcome;
 }
 
 // The BMP a cursor is made from: 24 bits, uncompressed, at the picture's own size.
@@ -149,29 +152,54 @@ bool picture_to_tape(const std::string& input, const std::string& tap) {
 #endif
 }
 
+std::string flc_frame_path(const std::string& stem, int number) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%04d.ppm", number);
+    return stem + suffix;
+}
+
+// FFmpeg's FLIC decoder, through the media module, where the own reader gave up: its BMP
+// frames "<stem>.film%d.bmp" from 0. Returns how many it wrote, at most maxFrames.
+int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::string& stem, int maxFrames,
+                         std::string& why) {
+    const MediaCompanions* m = media_companions(&why);
+    if (!m) return 0;
+    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr,
+                                 nullptr, nullptr);
+    if (const char* error = m->tmdib.last_error(); error && *error) why = error;
+    return n;
+}
+
 }  // namespace
 
 RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const BatchFile& file,
                              std::vector<std::string>& frames) {
     const std::string stem = in_temp(state, file.currentSource, "");
-    ArgVector args{"Tramorine", file.currentSource, stem + ".ppm"};
-    int n = tmmisc::op5(args.count(), args.argv());
-    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
-    if (n > SelectionList::kCapacity) {
-        host.tell(frames_cut_text(file.displaySource, SelectionList::kCapacity, n), BoxIcon::Warning);
-        for (int k = SelectionList::kCapacity + 1; k <= n; ++k) {
-            char number[16];
-            std::snprintf(number, sizeof number, ".%04d.ppm", k);
-            paths::remove_file(stem + number);
-        }
-        n = SelectionList::kCapacity;
-    }
+    const tmmisc::FlcFrames own = tmmisc::flc_to_ppm_frames(file.currentSource.c_str(), (stem + ".ppm").c_str(),
+                                                           SelectionList::kCapacity);
     frames.clear();
-    for (int k = 1; k <= n; ++k) {
-        char number[16];
-        std::snprintf(number, sizeof number, ".%04d.ppm", k);
-        frames.push_back(stem + number);
+    int n = own.written;
+    for (int k = 1; k <= n; ++k) frames.push_back(flc_frame_path(stem, k));
+    std::string why;
+    if (!own.whole) {
+        // The header's count leaves out the ring frame that loops back to the first one.
+        const int limit = own.announced > 0 ? std::min(own.announced, SelectionList::kCapacity)
+                                            : SelectionList::kCapacity;
+        const int decoded = flc_frames_by_ffmpeg(host, file.currentSource, stem, limit, why);
+        std::vector<std::string> theirs;
+        for (int k = 0; k < decoded; ++k) theirs.push_back(stem + ".film" + std::to_string(k) + ".bmp");
+        if (decoded > n) std::swap(frames, theirs);
+        for (const auto& path : theirs) paths::remove_file(path);
+        n = int(frames.size());
     }
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
+    // Every frame the film holds is written, or the user learns that some are missing.
+    const std::string because = why.empty() ? "" : " (" + why + ")";
+    if (own.announced > n)
+        return {RouteStatus::Written, "only " + std::to_string(n) + " of its " + std::to_string(own.announced) +
+                                          " frames could be read" + because};
+    if (!own.whole && own.announced == 0 && n == own.written)
+        return {RouteStatus::Written, "the frames after frame " + std::to_string(n) + " could not be read" + because};
     return RouteOutcome::written();
 }
 

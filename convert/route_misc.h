@@ -43,9 +43,11 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
 // work file is there; Skipped when the user cancelled the WMF size prompt.
 RouteOutcome misc_preconvert(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file);
 
-// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1 and
-// returns their number n; frames receives the paths of frames 1 to n (cut, with a warning,
-// to what a SelectionList holds). Failed when no frame could be read.
+// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1; where
+// it cannot read the film to its end, FFmpeg's FLIC decoder is asked too, and the frames of
+// whichever read more are kept. frames receives their paths in order (at most what a
+// SelectionList holds). Failed when no frame could be read; written with a warning when
+// the film holds frames that neither could read.
 RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const BatchFile& file,
                              std::vector<std::string>& frames);
 

@@ -3,6 +3,7 @@
 // of SourceRoute 1 goes to the imaging library as it is.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -196,18 +197,78 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
     return outcome;
 }
 
+// One target per AVI frame, each converted as soon as the decoder has written it: the
+// work folder holds one frame at a time, however long the film.
+struct StreamedFrames {
+    BatchState& state;
+    Settings& settings;
+    BatchHost& host;
+    const BatchFile& file;
+    paths::PathParts target;
+    int seen = 0, written = 0;
+    std::string why;
+};
+
+bool convert_streamed_frame(void* context, int number, int announced, const char* bmp) {
+    auto& s = *static_cast<StreamedFrames*>(context);
+    ProgressDialog* p = s.host.progress();
+    if (number == 0 && p) {
+        p->setFileBarRange(std::max(announced, 1));
+        p->command(kCmdFileProgress, 0);
+    }
+    // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    const std::string target = numbered_path(s.target.folder, s.target.base, "", digits, s.target.extension);
+    int rc = 0;
+    RouteOutcome one = imaging_to(s.state, s.settings, s.host, s.file, bmp, target, false, &rc);
+    paths::remove_file(bmp);
+    ++s.seen;
+    if (one.status == RouteStatus::Written) ++s.written;
+    else s.why = one.reason;
+    if (rc == kImagingCancel) return false;
+    if ((p = s.host.progress())) {
+        p->setText(kCtlProgressText, frame_progress_text(number + 1, std::max(announced, number + 1)));
+        p->command(kCmdFileProgress, number);
+    }
+    return true;
+}
+
 RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
+    auto read_error = [m] { return std::string(m->tmdib.last_error() ? m->tmdib.last_error() : ""); };
+    if (!state.singleTarget) {
+        // Each frame's target is numbered here; with the extract-all flag the imaging
+        // library would number it again ("x.00010000.png").
+        const bool extractAll = std::exchange(state.extractAll, false);
+        StreamedFrames frames{state, settings, host, file, paths::split(file.target), 0, 0, {}};
+        const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), nullptr, INT_MAX, nullptr,
+                                   convert_streamed_frame, &frames);
+        state.extractAll = extractAll;
+        const std::string why = read_error();
+        if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
+        if (frames.written < frames.seen)
+            return RouteOutcome::failed(std::to_string(frames.seen - frames.written) + " of its " +
+                                        std::to_string(frames.seen) + " frames could not be written" +
+                                        (frames.why.empty() ? "" : ": " + frames.why));
+        // Frames the film holds and that could not be written are told, with the reason.
+        if (!why.empty()) return {RouteStatus::Written, std::to_string(n) + " frames written; " + why};
+        return RouteOutcome::written();
+    }
     bool more = false;
     const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
-                               SelectionList::kCapacity, &more);
-    if (n <= 0) return RouteOutcome::failed("no frame could be read from it");
+                               SelectionList::kCapacity, &more, nullptr, nullptr);
+    const std::string why = read_error();
+    if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
-    for (int m = 0; m < n; ++m) frames.push_back(state.tempFolder + std::to_string(m) + ".bmp");
+    for (int k = 0; k < n; ++k) frames.push_back(state.tempFolder + std::to_string(k) + ".bmp");
     // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
-    return convert_frames(state, settings, host, file, frames, "", 0, "%04d");
+    RouteOutcome outcome = convert_frames(state, settings, host, file, frames, "", 0, "%04d");
+    if (outcome.status == RouteStatus::Written && outcome.reason.empty() && !why.empty())
+        outcome.reason = std::to_string(n) + " frames written; " + why;
+    return outcome;
 }
 
 RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

@@ -333,7 +333,7 @@ AVSampleFormat first_format(const AVCodec* codec, AVSampleFormat fallback) {
 
 bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions& o, std::string& error) {
     avkit::Input input;
-    if (!input.open(avi, error)) return false;
+    if (!input.open(avi, error, avkit::kFilmDemuxers)) return false;
     int video = input.open_decoder(AVMEDIA_TYPE_VIDEO, error);
     if (video < 0) {
         if (error.empty()) error = avi + " holds no video";
@@ -422,7 +422,7 @@ AVCodecID pcm_for(const AVCodecContext* dec) {
 
 bool to_wav(const std::string& avi, const std::string& wav, std::string& error) {
     avkit::Input input;
-    if (!input.open(avi, error)) return false;
+    if (!input.open(avi, error, avkit::kFilmDemuxers)) return false;
     int audio = input.open_decoder(AVMEDIA_TYPE_AUDIO, error);
     if (audio < 0) {
         if (error.empty()) error = avi + " has no soundtrack";

@@ -1,4 +1,5 @@
 // AVI films to numbered BMP frames, decoded with libavformat/libavcodec.
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -18,24 +19,26 @@ std::string temp_prefix() {
 
 }  // namespace
 
-int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more) {
+int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
+        FrameHandler each, void* context) {
     if (more) *more = false;
+    avkit::clear_error();
     if (!aviPath || maxFrames <= 0) return 0;
     const std::string first = prefix && *prefix ? prefix : temp_prefix();
-    avkit::clear_error();
     avkit::Input input;
     std::string error;
-    if (!input.open(aviPath, error)) {
+    if (!input.open(aviPath, error, avkit::kFilmDemuxers)) {
         avkit::report("Tmdib", error);
         return 0;
     }
     const int video = input.open_decoder(AVMEDIA_TYPE_VIDEO, error);
     if (video < 0) {
-        avkit::report("Tmdib", error);
+        avkit::report("Tmdib", error.empty() ? "it holds no film that FFmpeg can decode" : error);
         return 0;
     }
     const int64_t expected = input.stream(video)->nb_frames;
     int written = 0, lastPercent = -1;
+    bool handlerStopped = false;
     std::unique_ptr<avkit::Scaler> scaler;
     auto sink = [&](int stream, AVFrame* frame) {
         if (stream != video) return true;
@@ -45,7 +48,11 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
         }
         if (!scaler) scaler = std::make_unique<avkit::Scaler>(AV_PIX_FMT_BGRA, frame->width, frame->height);
         avkit::FramePtr bgra = scaler->convert(frame);
-        if (!bgra) return false;
+        if (!bgra) {
+            avkit::report("Tmdib", "a frame of " + std::to_string(frame->width) + " x " +
+                                       std::to_string(frame->height) + " pixels could not be converted");
+            return false;
+        }
         Picture picture{bgra->width, bgra->height, 0, 0, {}};
         picture.pixels.resize(size_t(picture.width) * picture.height);
         for (int y = 0; y < picture.height; ++y) {
@@ -60,6 +67,10 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
             return false;
         }
         ++written;
+        if (each && !each(context, written - 1, expected > 0 && expected < INT_MAX ? int(expected) : 0, name.c_str())) {
+            handlerStopped = true;
+            return false;
+        }
         if (progress) {
             double done = expected > 0 ? double(written) / double(expected) : input.position();
             int percent = int(std::min(1.0, done) * 100);
@@ -69,9 +80,24 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
         return true;
     };
     // Running out of room for more frames is not a failure of the frames written so far.
-    if (!input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error) && !(more && *more) && written == 0)
-        avkit::report("Tmdib", error);
+    const bool read = input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error);
+    if (handlerStopped) return written;
+    if (!read && !(more && *more) && written == 0 && !*avkit::last_error()) {
+        avkit::report("Tmdib", error.empty() ? "no frame could be decoded" : error);
+    } else if (read) {
+        // What the film holds and was not written is said, never passed over.
+        std::string missing;
+        if (input.skipped_packets() > 0)
+            missing = std::to_string(input.skipped_packets()) + " damaged pictures could not be decoded";
+        if (!input.ended_early().empty())
+            missing += (missing.empty() ? "" : "; ") + std::string("the file cannot be read past frame ") +
+                       std::to_string(written) + " (" + input.ended_early() + ")";
+        if (!missing.empty()) avkit::report("Tmdib", missing);
+        else if (written == 0) avkit::report("Tmdib", "the film holds no picture that could be decoded");
+    }
     return written;
 }
+
+const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmdib

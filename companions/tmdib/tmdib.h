@@ -40,12 +40,20 @@ Picture* op4(const Picture* picture, int reserved);
 // 4, 8, 24 or 32 bits; nullptr when it cannot be read.
 Picture* load_bitmap(const char* bmpPath);
 
-// Operation 7: splits the first video stream of an AVI into frames "<prefix>%d.bmp"
-// numbered from 0; an empty prefix means the system temporary folder. Command 40 moves the
-// current-file bar. At most maxFrames are written; *more (when given) tells whether the
-// film had more. Returns the number of frames written, 0 when none.
+// Operation 7: splits the first video stream of an AVI (or of any film FFmpeg reads: FLIC)
+// into frames "<prefix>%d.bmp" numbered from 0, decoding the film once from start to end;
+// an empty prefix means the system temporary folder. Command 40 moves the current-file
+// bar. At most maxFrames are written; *more (when given) tells whether the film had more.
+// Returns the number of frames written, 0 when none; last_error() then says why, and
+// after frames were written, why some that the film holds were not ("" when none is
+// missing).
+// With each, every frame is handed on as soon as it is written: its number from 0, the
+// number of frames the film announces (0 when it does not) and its path; each may delete
+// it, and stops the film by returning false (not a failure of the frames before).
+using FrameHandler = bool (*)(void* context, int number, int announced, const char* bmpPath);
 int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
-        int maxFrames = INT_MAX, bool* more = nullptr);
+        int maxFrames = INT_MAX, bool* more = nullptr, FrameHandler each = nullptr, void* context = nullptr);
+const char* last_error();
 // Operation 8: the largest picture of a cursor (or icon) file, nullptr when unreadable.
 Picture* op8(const char* cursorPath);
 // Operation 9: writes the picture as a cursor file with its hot spot; a picture larger

@@ -1,4 +1,5 @@
 // FLI and FLC animations: the 8-bit frames decoded chunk by chunk into RGB pictures.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,8 +167,9 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
     const unsigned magic = r.u16(4);
     if (magic != 0xAF11 && magic != 0xAF12) return false;
     // Stills are written with a frame count of 0 by some programs: then every frame of
-    // the file counts.
-    const unsigned frames = r.u16(6) ? r.u16(6) : 0xFFFF;
+    // the file counts, and the film ends with the file.
+    const bool counted = r.u16(6) != 0;
+    const unsigned frames = counted ? r.u16(6) : 0xFFFF;
     const int width = int(r.u16(8)), height = int(r.u16(10));
     if (width <= 0 || height <= 0 || (r.u16(12) != 8 && r.u16(12) != 0)) return false;
     // A few header bytes must not make us hold gigabytes: no animation of this format is
@@ -178,10 +180,13 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
     Canvas canvas(width, height);
     std::vector<uint8_t> rgb(size_t(width) * height * 3);
     for (unsigned f = 0; f < frames && int(f) < maxFrames;) {
-        if (at + 16 > size) return *written > 0;
-        const uint32_t length = r.u32(at);
+        if (at + 16 > size) return !counted && *written > 0;
+        // The last frame may say one byte more than the file holds: the pad byte that
+        // makes a chunk's size even is left out at the end of some files. Its chunks
+        // decide whether it is whole.
+        const size_t length = std::min<size_t>(r.u32(at), size - at);
         const unsigned type = r.u16(at + 4);
-        if (length < 16 || length > size - at) return *written > 0;
+        if (length < 16) return false;
         if (type != 0xF1FA) {  // prefix chunks and the like
             at += length;
             continue;
@@ -190,10 +195,10 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
         unsigned chunks = r.u16(at + 6);
         size_t c = at + 16;
         while (chunks-- > 0) {
-            if (c + 6 > end) return *written > 0;
+            if (c + 6 > end) return false;
             const uint32_t chunkLength = r.u32(c);
-            if (chunkLength < 6 || chunkLength > end - c) return *written > 0;
-            if (!apply_chunk(r, r.u16(c + 4), c + 6, c + chunkLength, canvas)) return *written > 0;
+            if (chunkLength < 6 || chunkLength > end - c) return false;
+            if (!apply_chunk(r, r.u16(c + 4), c + 6, c + chunkLength, canvas)) return false;
             c += chunkLength;
         }
         for (size_t i = 0; i < canvas.index.size(); ++i)
@@ -203,7 +208,13 @@ bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
         ++*written;
         at = end;
     }
-    return *written > 0;
+    return true;
+}
+
+int flc_frame_count(const uint8_t* data, size_t size) {
+    Reader r{data, size};
+    if (size < 128 || (r.u16(4) != 0xAF11 && r.u16(4) != 0xAF12)) return 0;
+    return int(r.u16(6));
 }
 
 namespace {
@@ -218,16 +229,21 @@ bool write_frame(void* context, int number, int width, int height, const uint8_t
 }
 }  // namespace
 
+FlcFrames flc_to_ppm_frames(const char* flcPath, const char* targetPath, int maxFrames) {
+    FlcFrames result;
+    std::string bytes;
+    if (!flcPath || !targetPath || !read_file(flcPath, bytes)) return result;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    FrameSink sink{tram::paths::without_extension(targetPath)};
+    result.announced = flc_frame_count(data, bytes.size());
+    // A frame number has four digits.
+    result.whole = flc_frames(data, bytes.size(), std::min(maxFrames, 9999), write_frame, &sink, &result.written);
+    return result;
+}
+
 int op5(int argc, char** argv) {
     if (argc < 3 || !argv || !argv[1] || !argv[2]) return 0;
-    std::string bytes;
-    if (!read_file(argv[1], bytes)) return 0;
-    std::string target = argv[2];
-    FrameSink sink{tram::paths::without_extension(target)};
-    int written = 0;
-    // A frame number has four digits.
-    flc_frames(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 9999, write_frame, &sink, &written);
-    return written;
+    return flc_to_ppm_frames(argv[1], argv[2]).written;
 }
 
 }  // namespace tmmisc

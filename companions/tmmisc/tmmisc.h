@@ -56,10 +56,20 @@ void close_metafile(Metafile* metafile);
 // ring frame that loops back to the first is not written). Returns the number of frames
 // written, 0 when the source cannot be read.
 int op5(int argc, char** argv);
+// Operation 5 as a typed call: the frames of flcPath as "<targetPath without its
+// extension>.%04d.ppm" from 1, at most maxFrames of them.
+struct FlcFrames {
+    int written = 0;    // frames written
+    int announced = 0;  // the header's frame count (0: not given)
+    bool whole = false; // the film was read to its end: every frame it holds is written
+};
+FlcFrames flc_to_ppm_frames(const char* flcPath, const char* targetPath, int maxFrames = 9999);
 
 // The readers on bytes in memory (for the operations above and the fuzz harnesses).
 // Each returns false on input it cannot read.
 bool spectrum_screen(const uint8_t* data, size_t size, const char* extension, uint8_t screen[6912]);
+// flc_frames is true when it read the film to its end (or to maxFrames); *written counts the
+// frames handed to frame either way.
 bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
                 bool (*frame)(void* context, int number, int width, int height, const uint8_t* rgb),
                 void* context, int* written);

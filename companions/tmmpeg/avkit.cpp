@@ -301,8 +301,12 @@ Input::~Input() {
     if (ctx_) avformat_close_input(&ctx_);
 }
 
-bool Input::open(const std::string& path, std::string& error) {
-    int rc = avformat_open_input(&ctx_, path.c_str(), nullptr, nullptr);
+bool Input::open(const std::string& path, std::string& error, const char* formats) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (formats) av_dict_set(&options, "format_whitelist", formats, 0);
+    int rc = avformat_open_input(&ctx_, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         error = "cannot open " + path + ": " + error_text(rc);
         ctx_ = nullptr;
@@ -353,7 +357,10 @@ bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, On
         int rc = avcodec_receive_frame(dec, frame_.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
         if (rc < 0) {
-            if (onBad == OnBadPacket::Skip) return true;  // the next packet starts afresh
+            if (onBad == OnBadPacket::Skip) {  // the next packet starts afresh
+                ++skipped_;
+                return true;
+            }
             error = "decoding failed: " + error_text(rc);
             return false;
         }
@@ -372,7 +379,10 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
         if (rc == AVERROR_EOF) break;
         if (rc < 0) {
             // A file that cannot be read further ends there when damage is tolerated.
-            if (onBad == OnBadPacket::Skip) break;
+            if (onBad == OnBadPacket::Skip) {
+                endedEarly_ = error_text(rc);
+                break;
+            }
             error = "reading failed: " + error_text(rc);
             return false;
         }
@@ -383,12 +393,18 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
             continue;
         }
         rc = avcodec_send_packet(dec, pkt.get());
+        // A decoder with frames waiting takes the packet once they are out: it is not lost.
+        if (rc == AVERROR(EAGAIN)) {
+            if (!drain(stream, sink, onBad, error)) return false;
+            rc = avcodec_send_packet(dec, pkt.get());
+        }
         av_packet_unref(pkt.get());
         if (rc < 0 && rc != AVERROR(EAGAIN)) {
             if (onBad == OnBadPacket::Fail) {
                 error = "bad data in the stream: " + error_text(rc);
                 return false;
             }
+            ++skipped_;
             continue;
         }
         if (!drain(stream, sink, onBad, error)) return false;

@@ -98,6 +98,10 @@ private:
     bool closed_ = false;
 };
 
+// The demuxers of films, for Input::open: the containers a film may come in, also when its
+// name says another, but no playlist or concatenation that names further files.
+inline constexpr const char* kFilmDemuxers = "avi,flic,mov,matroska,asf,mpeg,mpegts,mpegvideo,mjpeg";
+
 // An opened input file with decoders for the streams asked for.
 class Input {
 public:
@@ -106,7 +110,10 @@ public:
     Input& operator=(const Input&) = delete;
     ~Input();
 
-    bool open(const std::string& path, std::string& error);
+    // Opens the file at path by the file protocol alone; with formats ("avi,flic"), only
+    // those demuxers may read it, so that no playlist or concatenation inside a file can
+    // make FFmpeg open others.
+    bool open(const std::string& path, std::string& error, const char* formats = nullptr);
     // Best stream of the type with an opened decoder; -1 when there is none.
     int open_decoder(AVMediaType type, std::string& error);
     AVCodecContext* decoder(int stream) const;
@@ -121,6 +128,10 @@ public:
     // flushed at the end of the file.
     bool decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
                     std::string& error);
+    // With OnBadPacket::Skip: the packets a decoder refused, and why the file could not be
+    // read to its end ("" when it was).
+    int skipped_packets() const { return skipped_; }
+    const std::string& ended_early() const { return endedEarly_; }
 
 private:
     bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
@@ -129,6 +140,8 @@ private:
     AVFormatContext* ctx_ = nullptr;
     std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded
     FramePtr frame_;
+    int skipped_ = 0;
+    std::string endedEarly_;
 };
 
 }  // namespace avkit

@@ -66,7 +66,7 @@ bool is_mpeg_video(AVCodecID id) {
 int decode(const std::string& target, const std::string& source, tram::ProgressWindow* progress) {
     std::string error;
     avkit::Input input;
-    if (!input.open(source, error)) return avkit::report(kName, error), 0;
+    if (!input.open(source, error, avkit::kFilmDemuxers)) return avkit::report(kName, error), 0;
     int stream = input.open_decoder(AVMEDIA_TYPE_VIDEO, error);
     if (stream < 0) {
         avkit::report(kName, error.empty() ? source + " holds no video" : error);

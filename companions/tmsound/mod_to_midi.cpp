@@ -3,6 +3,7 @@
 // module channel becomes one MIDI channel (channel 10 stays for percussion).
 #include <xmp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -181,6 +182,68 @@ bool load_take_tracker(xmp_context ctx, const char* modPath) {
     return xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())) == 0;
 }
 
+// The 15-instrument Soundtracker layout: title, 15 sample headers of 30 bytes, song length,
+// a byte of tempo or restart, 128 orders, then patterns of 64 rows of 4 cells of 4 bytes
+// and the samples; no tag anywhere. libxmp's test of this layout refuses what collections
+// hold in numbers: names with bytes after their end or control bytes in them, and files
+// cut inside the sample data (which MIDI does not need). Such a module is made whole here,
+// and only one that this layout describes in every other byte: orders and sample headers
+// in range, every pattern there, every cell naming one of the 15 samples or none.
+constexpr size_t kStHeader = 600, kStPattern = 1024, kStSamples = 15;
+
+void clean_name(std::string& bytes, size_t at, size_t length) {
+    bool ended = false;
+    for (size_t i = at; i < at + length; ++i) {
+        char& c = bytes[i];
+        if (c == '\0') ended = true;
+        if (ended) c = '\0';
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = ' ';
+    }
+}
+
+bool repair_fifteen_instruments(std::string& bytes) {
+    if (bytes.size() < kStHeader + kStPattern) return false;
+    auto u8 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
+    auto u16 = [&](size_t at) { return u8(at) << 8 | u8(at + 1); };
+    const unsigned length = u8(470);
+    if (length == 0 || length > 128) return false;
+    unsigned patterns = 0;
+    for (size_t i = 0; i < 128; ++i) {
+        if (u8(472 + i) > 127) return false;
+        patterns = std::max(patterns, u8(472 + i) + 1);
+    }
+    const size_t samplesAt = kStHeader + size_t(patterns) * kStPattern;
+    if (bytes.size() < samplesAt) return false;  // cut inside the song itself
+    size_t sampleBytes = 0;
+    for (size_t i = 0; i < kStSamples; ++i) {
+        const size_t h = 20 + 30 * i;
+        if (u16(h + 22) > 0x8000 || u8(h + 24) > 15 || u8(h + 25) > 64 || u16(h + 28) > 0x8000) return false;
+        sampleBytes += 2 * size_t(u16(h + 22));
+    }
+    for (size_t cell = kStHeader; cell < samplesAt; cell += 4)
+        if (u8(cell) >> 4) return false;  // a sample number beyond 15
+    clean_name(bytes, 0, 20);
+    for (size_t i = 0; i < kStSamples; ++i) {
+        const size_t h = 20 + 30 * i;
+        clean_name(bytes, h, 22);
+        // A loop that starts beyond its sample (or in an empty one) is no loop.
+        const unsigned size = u16(h + 22);
+        if (size == 0 || (u16(h + 26) >> 1) >= size) {
+            bytes[h + 26] = bytes[h + 27] = bytes[h + 28] = '\0';
+            bytes[h + 29] = '\1';
+        }
+    }
+    if (bytes.size() < samplesAt + sampleBytes) bytes.resize(samplesAt + sampleBytes, '\0');
+    return true;
+}
+
+bool load_fifteen_instruments(xmp_context ctx, const char* modPath) {
+    std::ifstream in(modPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!repair_fifteen_instruments(bytes)) return false;
+    return xmp_load_module_from_memory(ctx, bytes.data(), static_cast<long>(bytes.size())) == 0;
+}
+
 }  // namespace
 
 int op2(const char* installFolder, const char* modPath, const char* midiPath) {
@@ -193,7 +256,7 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath) {
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
     if (!ctx) return failed("out of memory");
     const int loaded = xmp_load_module(ctx.get(), modPath);
-    if (loaded != 0 && !load_take_tracker(ctx.get(), modPath)) {
+    if (loaded != 0 && !load_take_tracker(ctx.get(), modPath) && !load_fifteen_instruments(ctx.get(), modPath)) {
         if (loaded == -XMP_ERROR_FORMAT) return failed("it is no tracker module that Tramorine can read");
         if (loaded == -XMP_ERROR_SYSTEM) return failed(std::string("cannot read ") + modPath);
         return failed("the module is damaged or truncated (it cannot be loaded)");

@@ -22,7 +22,7 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
         {nullptr},
 #endif
         {tmdib::release, tmdib::op2, tmdib::op3, tmdib::op4, tmdib::load_bitmap, tmdib::op7, tmdib::op8, tmdib::op9,
-         tmdib::op11},
+         tmdib::op11, tmdib::last_error},
     };
     return &table;
 }

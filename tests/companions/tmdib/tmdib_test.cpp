@@ -2,6 +2,8 @@
 // the independent reader), AVI frames, and inputs that must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 
 #include "av_probe.h"
@@ -243,6 +245,45 @@ TEST_F(Tmdib, AviFramesAreNumberedFromZero) {
     EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), (dir_ / "cut").string().c_str(), nullptr, 5, &more), 5);
     EXPECT_TRUE(more);
     EXPECT_FALSE(fs::exists(dir_ / "cut5.bmp"));
+    EXPECT_STREQ(tmdib::last_error(), "");
+}
+
+// Each frame handed on as it is written, with the count the film announces; the handler
+// stops the film. A frame that cannot be written stops it and says why.
+TEST_F(Tmdib, AviFramesHandedOnOneByOne) {
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "8", "-c:v",
+                                    "mpeg4", at("clip.avi")}));
+    struct Seen {
+        std::vector<int> numbers;
+        int announced = 0;
+    } seen;
+    auto each = [](void* context, int number, int announced, const char* bmp) {
+        auto* s = static_cast<Seen*>(context);
+        s->numbers.push_back(number);
+        s->announced = announced;
+        fs::remove(bmp);  // the only frame on disk is the one in hand
+        return number < 5;
+    };
+    const std::string prefix = (dir_ / "f").string();
+    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), prefix.c_str(), nullptr, INT_MAX, nullptr, each, &seen), 6);
+    EXPECT_EQ(seen.numbers, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(seen.announced, 8);
+    EXPECT_STREQ(tmdib::last_error(), "");
+    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), (dir_ / "no such folder" / "f").string().c_str(), nullptr), 0);
+    EXPECT_NE(std::string(tmdib::last_error()).find("cannot write"), std::string::npos) << tmdib::last_error();
+}
+
+// A playlist or a concatenation named like a film is read as neither: FFmpeg would open the
+// files it names.
+TEST_F(Tmdib, PlaylistsNamedLikeFilmsOpenNothingElse) {
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "4", "-c:v",
+                                    "mjpeg", at("real.avi")}));
+    write_bytes(at("list.avi"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:4,\nreal.avi\n#EXT-X-ENDLIST\n");
+    write_bytes(at("joined.avi"), "ffconcat version 1.0\nfile real.avi\n");
+    for (const char* name : {"list.avi", "joined.avi"}) {
+        EXPECT_EQ(tmdib::op7(at(name).c_str(), (dir_ / "p").string().c_str(), nullptr), 0) << name;
+        EXPECT_FALSE(fs::exists(dir_ / "p0.bmp")) << name;
+    }
 }
 
 }  // namespace

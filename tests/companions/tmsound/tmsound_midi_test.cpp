@@ -15,23 +15,27 @@ using namespace soundtest;
 
 namespace {
 
-// A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows.
+// A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows; or
+// another tag and channel count, or the 15 sample headers and no tag of Soundtracker.
 class ModWriter {
 public:
     struct Cell {
         int sample = 0, period = 0, effect = 0, param = 0;
     };
-    ModWriter() : patterns_(1, std::vector<Cell>(64 * 4)) {}
+    explicit ModWriter(std::string tag = "M.K.", int channels = 4)
+        : tag_(std::move(tag)), channels_(channels), patterns_(1, std::vector<Cell>(64 * channels)) {}
     void sample(int number, const std::string& name, int volume) { samples_[number - 1] = {name, volume}; }
     void cell(int pattern, int row, int channel, Cell c) {
-        if (pattern >= static_cast<int>(patterns_.size())) patterns_.resize(pattern + 1, std::vector<Cell>(64 * 4));
-        patterns_[pattern][row * 4 + channel] = c;
+        if (pattern >= static_cast<int>(patterns_.size()))
+            patterns_.resize(pattern + 1, std::vector<Cell>(64 * channels_));
+        patterns_[pattern][row * channels_ + channel] = c;
     }
     void orders(std::vector<int> o) { orders_ = std::move(o); }
 
     std::string bytes() const {
         std::string out = pad("tiny song", 20);
-        for (const auto& s : samples_) {
+        for (size_t i = 0; i < (tag_.empty() ? 15u : 31u); ++i) {
+            const Sample& s = samples_[i];
             out += pad(s.name, 22);
             int words = s.name.empty() ? 0 : 16;  // 32 bytes of a square wave
             out += be16(words);
@@ -44,7 +48,7 @@ public:
         out += static_cast<char>(127);
         std::string table(128, '\0');
         for (size_t i = 0; i < orders_.size(); ++i) table[i] = static_cast<char>(orders_[i]);
-        out += table + "M.K.";
+        out += table + tag_;
         for (const auto& p : patterns_)
             for (const Cell& c : p) {
                 out += static_cast<char>((c.sample & 0xF0) | ((c.period >> 8) & 0x0F));
@@ -52,9 +56,9 @@ public:
                 out += static_cast<char>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
                 out += static_cast<char>(c.param);
             }
-        for (const auto& s : samples_)
-            if (!s.name.empty())
-                for (int i = 0; i < 32; ++i) out += static_cast<char>(i < 16 ? 0x40 : 0xC0);
+        for (size_t i = 0; i < (tag_.empty() ? 15u : 31u); ++i)
+            if (!samples_[i].name.empty())
+                for (int k = 0; k < 32; ++k) out += static_cast<char>(k < 16 ? 0x40 : 0xC0);
         return out;
     }
 
@@ -65,6 +69,8 @@ private:
     };
     static std::string pad(const std::string& s, size_t n) { return (s + std::string(n, '\0')).substr(0, n); }
     static std::string be16(int v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+    std::string tag_;
+    int channels_;
     Sample samples_[31];
     std::vector<std::vector<Cell>> patterns_;
     std::vector<int> orders_{0};
@@ -198,6 +204,58 @@ TEST_F(ModToMidi, SpeedTempoAndALoopingSongEndOnce) {
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(on[1].tick, 6);
     for (const auto& e : only(m, "Note_off_c")) EXPECT_LE(e.tick, 12);
+}
+
+// Layouts beside M.K.: six channels tagged 6CHN, and 15-instrument Soundtracker modules
+// as collections hold them: a sample name with bytes after its end and a control byte, the
+// sample data cut short. (libxmp 4.5's test of the layout refuses the last two.) The
+// second note, on the last channel one row later, shows the channels as the layout has them.
+TEST_F(ModToMidi, SixChannelAndFifteenInstrumentModules) {
+    struct Case {
+        const char* name;
+        std::string tag;
+        int channels;
+        std::string sampleName;
+        size_t cut;  // bytes taken off the end
+    };
+    const Case cases[] = {
+        {"six", "6CHN", 6, "lead", 0},
+        {"fifteen", "", 4, "lead", 0},
+        {"garbled", "", 4, std::string("st-01:lead\0\x9a\x01zz", 15), 0},
+        {"cut", "", 4, "lead", 20},
+        {"garbled-cut", "", 4, std::string("lead\x0d\x01", 6), 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModWriter mod(c.tag, c.channels);
+        mod.sample(1, c.sampleName, 64);
+        mod.cell(0, 0, 0, {1, kC2});
+        mod.cell(0, 1, c.channels - 1, {1, kE2});
+        std::string bytes = mod.bytes();
+        bytes.resize(bytes.size() - c.cut);
+        write_file(dir_ / (std::string(c.name) + ".mod"), bytes);
+        const fs::path midi = dir_ / (std::string(c.name) + ".mid");
+        ASSERT_EQ(tmsound::op2(install_.c_str(), (dir_ / (std::string(c.name) + ".mod")).c_str(), midi.c_str()), 0)
+            << tmsound::last_error();
+        std::vector<MidiEvent> on = only(read_midi(midi), "Note_on_c");
+        ASSERT_EQ(on.size(), 2u);
+        EXPECT_EQ(on[0].tick, 0);
+        EXPECT_EQ(on[0].channel, 0);
+        EXPECT_EQ(on[0].a, 60);
+        EXPECT_EQ(on[1].tick, 6);
+        EXPECT_EQ(on[1].channel, c.channels - 1);
+        EXPECT_EQ(on[1].a, 64);
+    }
+}
+
+// A 15-instrument module cut inside its patterns is damaged: nothing is written.
+TEST_F(ModToMidi, FifteenInstrumentModuleCutInsideItsSongWritesNothing) {
+    ModWriter mod("");
+    mod.sample(1, std::string("lead\0\xff", 6), 64);
+    mod.cell(0, 0, 0, {1, kC2});
+    write_file(dir_ / "short.mod", mod.bytes().substr(0, 600 + 512));
+    EXPECT_NE(tmsound::op2(install_.c_str(), (dir_ / "short.mod").c_str(), (dir_ / "short.mid").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "short.mid"));
 }
 
 TEST_F(ModToMidi, NotAModuleWritesNothing) {

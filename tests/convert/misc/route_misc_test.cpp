@@ -154,6 +154,69 @@ TEST_F(MiscBatch, AviFramesMakeOneSingleTarget) {
     expect_no_work_files();
 }
 
+// The frames FFmpeg's own program decodes from a film.
+int ffprobe_frames(const fs::path& film) {
+    const std::string n = run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                               "stream=nb_read_frames", "-of", "csv=p=0", film.string()});
+    return n.empty() ? -1 : std::stoi(n);
+}
+
+// Films as cameras write them: MPEG-4 Part 2 and MJPEG (full-range 4:2:2) with a
+// soundtrack, one whose index is gone and one cut in the middle of its frames. Every frame
+// the film holds is written.
+TEST_F(MiscBatch, CameraAvisGiveEveryFrameTheyHold) {
+    enum class Cut { None, NoIndex, Half };
+    struct Case {
+        const char* name;
+        std::vector<std::string> codec;
+        Cut cut;
+    };
+    const Case cases[] = {
+        {"mpeg4", {"-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "pcm_u8"}, Cut::None},
+        {"mjpeg", {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p", "-c:a", "adpcm_ima_wav"}, Cut::None},
+        {"noindex", {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}, Cut::NoIndex},
+        {"half", {"-c:v", "mjpeg", "-c:a", "pcm_s16le"}, Cut::Half},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out());
+        fs::create_directories(out());
+        const fs::path made = dir_ / (std::string(c.name) + ".made.avi");
+        std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=30", "-f", "lavfi", "-i",
+                                      "sine=r=8000", "-t", "2"};
+        args.insert(args.end(), c.codec.begin(), c.codec.end());
+        args.push_back(made.string());
+        ASSERT_TRUE(avtest::run_ffmpeg(args));
+        std::string bytes = read_bytes(made);
+        if (c.cut == Cut::NoIndex) {
+            const size_t index = bytes.rfind("idx1");
+            ASSERT_NE(index, std::string::npos);
+            bytes.resize(index);
+            std::string size;
+            put32(size, uint32_t(bytes.size() - 8));
+            bytes.replace(4, 4, size);
+        } else if (c.cut == Cut::Half) {
+            bytes.resize(bytes.size() / 2);
+        }
+        const fs::path avi = dir_ / (std::string(c.name) + ".avi");
+        write_bytes(avi, bytes);
+        const int expected = ffprobe_frames(avi);
+        ASSERT_GT(expected, 10);
+        if (c.cut == Cut::None) {
+            EXPECT_EQ(expected, 60);
+        }
+        BatchResult r = convert({avi}, "PNG");
+        ASSERT_EQ(r.files.size(), 1u);
+        EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+        EXPECT_EQ(int(out_files().size()), expected);
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", expected - 1);
+        const std::string last = (out() / (std::string(c.name) + number + ".png")).string();
+        EXPECT_EQ(size_of(last), "64 48\n");
+    }
+    expect_no_work_files();
+}
+
 TEST_F(MiscBatch, TenPicturesMakeOneFilmOfTenFrames) {
     std::vector<fs::path> pictures;
     for (int i = 0; i < 10; ++i)
@@ -287,6 +350,75 @@ TEST_F(MiscBatch, FlcFramesAreNumberedFromOne) {
     EXPECT_EQ(out_files(), (std::vector<std::string>{"spin.0001.png", "spin.0002.png", "spin.0003.png"}));
     EXPECT_EQ(pixel((out() / "spin.0003.png").string(), 3, 3), "80,0,175");
     EXPECT_EQ(r.result, 1);
+    expect_no_work_files();
+}
+
+// A 640-pixel-wide FLC whose first frame brings its palette after the picture, written
+// as run lengths of at most 127 pixels; every later frame is a copy chunk of v + i.
+std::string wide_flc(int frames, const std::string& secondFrameChunk = "") {
+    const int w = 640, h = 4;
+    std::string brun;
+    for (int y = 0; y < h; ++y) {
+        brun += '\0';  // the packet count, not relied on
+        for (int left = w; left > 0; left -= 127) {
+            brun += char(std::min(left, 127));
+            brun += char(10 + y);
+        }
+    }
+    std::string palette;
+    put16(palette, 1);
+    palette += std::string("\0\0", 2);
+    for (int i = 0; i < 256; ++i) palette += std::string{char(i), char(255 - i), char(0)};
+    std::vector<std::string> chunks{frame_chunk({sub_chunk(15, brun), sub_chunk(4, palette)})};
+    for (int f = 1; f < frames; ++f) {
+        std::string copy;
+        for (int i = 0; i < w * h; ++i) copy += char((40 * f + i) & 0xFF);
+        chunks.push_back(frame_chunk({f == 1 && !secondFrameChunk.empty() ? secondFrameChunk : sub_chunk(16, copy)}));
+    }
+    // The ring frame, which loops back to the first one, is not among the frames.
+    chunks.push_back(frame_chunk({sub_chunk(13, "")}));
+    return flc_file(0xAF12, frames, w, h, chunks);
+}
+
+TEST_F(MiscBatch, WideFlicWithItsPaletteAfterThePicture) {
+    // The second frame's copy chunk says it is longer than its frame: FFmpeg's decoder reads
+    // it as far as the frame goes.
+    std::string copy;
+    for (int i = 0; i < 640 * 4; ++i) copy += char((40 + i) & 0xFF);
+    std::string overlong = sub_chunk(16, copy);
+    overlong[0] = char(overlong[0] + 50);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int written;
+        const char* warning;
+    };
+    const std::string cut = wide_flc(3);
+    const Case cases[] = {
+        {"plain", wide_flc(3), 3, ""},
+        {"overlong", wide_flc(3, overlong), 3, ""},
+        // Cut inside the third frame: neither decoder has it, and the user is told.
+        {"cut", cut.substr(0, cut.size() - 1400), 2, "only 2 of its 3 frames could be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out());
+        fs::create_directories(out());
+        write_bytes(dir_ / (std::string(c.name) + ".flc"), c.bytes);
+        BatchResult r = convert({dir_ / (std::string(c.name) + ".flc")}, "PNG");
+        ASSERT_EQ(r.files.size(), 1u);
+        EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
+        EXPECT_NE(r.files[0].reason.find(c.warning), std::string::npos) << r.files[0].reason;
+        ASSERT_EQ(int(out_files().size()), c.written);
+        const std::string first = (out() / (std::string(c.name) + ".0001.png")).string();
+        const std::string second = (out() / (std::string(c.name) + ".0002.png")).string();
+        EXPECT_EQ(size_of(first), "640 4\n");
+        // Palette entry i is (i, 255 - i, 0); line y of the first frame is index 10 + y.
+        EXPECT_EQ(pixel(first, 639, 3), "13,242,0");
+        EXPECT_EQ(pixel(second, 0, 0), "40,215,0");
+        EXPECT_EQ(pixel(second, 639, 3), std::to_string((40 + 3 * 640 + 639) & 0xFF) + "," +
+                                             std::to_string(255 - ((40 + 3 * 640 + 639) & 0xFF)) + ",0");
+    }
     expect_no_work_files();
 }
 

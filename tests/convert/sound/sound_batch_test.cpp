@@ -94,6 +94,19 @@ TEST_F(SoundBatch, ModToMidi) {
     EXPECT_NE(csv.find("Note_on_c, 0, 60"), std::string::npos) << csv;
 }
 
+// The content decides: an 8SVX sound named like an ILBM picture goes the sound route.
+TEST_F(SoundBatch, An8svxSoundNamedIffIsASound) {
+    const fs::path iff = dir_ / "voice.iff";
+    ASSERT_EQ(run_program({"sox", (dir_ / "song.wav").string(), "-r", "8000", "-c", "1", "-t", "8svx", iff.string()})
+                  .status,
+              0);
+    FileOutcome o = convert(iff, TargetKind::Sound, 20, "WAV - Windows PCM");
+    EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
+    EXPECT_EQ(o.target, (dir_ / "out/voice.wav").string());
+    EXPECT_EQ(soxi("-r", o.target), 8000);
+    EXPECT_NEAR(soxi("-D", o.target), 2.0, 0.03);
+}
+
 TEST_F(SoundBatch, TextToUnix) {
     write_file(dir_ / "notes.txt", "a\r\nb\rc\n");
     state_.targetCode = 191;  // the TargetList holds the text targets
