@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "companions/common/bounded_read.h"
 #include "platform/registry_hive.h"
 #include "settings/first_values.h"
 #include "settings/setting_ranges.h"
@@ -98,12 +99,12 @@ void write_all_fields(Settings& s, Registry& reg) {
     }
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The Settings file, when there is one; a FIFO, a device, a link loop or a huge file is an
+// error, not a missing file.
+std::optional<std::string> read_file(const std::string& path, std::string* error) {
+    BoundedRead r = read_bounded_file(path, kMostHiveBytes);
+    if (!r.text && !r.missing) *error = "the Settings file " + path + " cannot be read: " + r.why;
+    return r.text;
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ std::optional<std::string> read_file(const std::string& path) {
 LoadedSettings load_settings(const std::string& hiveFile, const std::string& installFolder,
                              const std::vector<std::string>& overrides) {
     LoadedSettings out;
-    if (auto text = read_file(hiveFile)) {
+    if (auto text = read_file(hiveFile, &out.error)) {
         RegistryTree tree;
         std::string error;
         if (!HiveRegistry::parse(*text, tree, &error)) {
@@ -124,6 +125,7 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
             out.note = "Tramorine is not correctly installed (" + hiveFile +
                        " lacks Settings); using the first values of a fresh installation";
     }
+    if (!out.error.empty()) return out;
     if (!out.installed) {
         out.settings = Settings{};
         if (settings_load_first_values(out.settings, installFolder) != 0) {

@@ -6,12 +6,14 @@
 
 #include "companions/common/child_process.h"
 #include "companions/common/paths.h"
+#include "companions/common/shown_text.h"
 
 namespace tram::cli {
 
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_stopSignal = 0;  // the first stop signal, for the exit status
 
 // Ctrl-C, and a request to end from the system or a closed terminal: the running child is
 // killed, the batch stops before the next file and cleans up as after Escape.
@@ -19,11 +21,14 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void on_interrupt(int signal) {
     g_interrupted = 1;
+    if (!g_stopSignal) g_stopSignal = signal;
     request_child_stop();
     std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
 
-std::string indented(const std::string& text) {
+// Every text shown comes from names and libraries: escaped, its lines indented.
+std::string indented(const std::string& raw) {
+    const std::string text = shown_text(raw, true);
     std::string out;
     for (char c : text) {
         out += c;
@@ -84,7 +89,7 @@ private:
         done = std::clamp(done, 0, kWidth);
         std::string bar(static_cast<size_t>(done), '#');
         bar.resize(kWidth, '.');
-        std::string name = paths::split(text_).base + paths::split(text_).extension;
+        std::string name = shown_text(paths::split(text_).base + paths::split(text_).extension);
         if (name.size() > 40) name = name.substr(0, 37) + "...";
         char line[160];
         std::snprintf(line, sizeof line, "[%s] %d/%d %s", bar.c_str(), current_, count_, name.c_str());
@@ -124,7 +129,7 @@ void TerminalHost::clearBar() {
 
 std::string TerminalHost::ask(const std::string& question) {
     clearBar();
-    std::fprintf(err_, "%s ", question.c_str());
+    std::fprintf(err_, "%s ", shown_text(question, true).c_str());
     std::fflush(err_);
     char line[1024];
     if (!std::fgets(line, sizeof line, in_)) return {};
@@ -212,6 +217,8 @@ void TerminalHost::closeProgress() {
     bar_.reset();
 }
 
+int TerminalHost::stopSignal() { return g_stopSignal; }
+
 KeyPress TerminalHost::pollKey() {
     if (!g_interrupted) return KeyPress::None;
     g_interrupted = 0;
@@ -219,9 +226,12 @@ KeyPress TerminalHost::pollKey() {
     return KeyPress::Escape;
 }
 
-void TerminalHost::fileDone(const FileOutcome& o) {
+void TerminalHost::fileDone(const FileOutcome& raw) {
     clearBar();
-    const std::string names = written_text(o);
+    FileOutcome o = raw;
+    o.source = shown_text(o.source);
+    o.reason = shown_text(o.reason);
+    const std::string names = shown_text(written_text(raw));
     const std::string arrow = names.empty() ? "" : " -> " + names;
     switch (o.status) {
     case FileStatus::Written:

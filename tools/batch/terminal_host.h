@@ -45,6 +45,8 @@ public:
     // Catches SIGINT, SIGTERM and SIGHUP for the life of the host: the first asks the batch
     // to stop (and kills a running child), a second of the same ends the program.
     static void installInterruptHandler();
+    // The signal that first asked the run to stop (0: none), for its exit status.
+    static int stopSignal();
 
 private:
     std::string ask(const std::string& question);  // one line from the terminal
