@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "codecs.h"
 #include "common/child_process.h"
@@ -527,6 +528,22 @@ Image* ReadImage(ImageInfo* info) {
     return reinterpret_cast<Image*>(images);
 }
 
+// A failed write the library tells of in its own words, on a disk with less room left
+// than the pictures take uncompressed.
+bool wrote_on_a_full_disk(const ExceptionInfo* exception, const std::string& name, const ::Image* images) {
+    if (exception == nullptr || exception->severity < ErrorException || exception->reason == nullptr) return false;
+    const std::string reason = exception->reason;
+    const bool writeFailed = reason.find("WriteBlob Failed") != std::string::npos ||
+                             reason.find("Maximum TIFF file size exceeded") != std::string::npos ||
+                             reason.find("No space left") != std::string::npos;
+    if (!writeFailed) return false;
+    struct statvfs disk {};
+    if (::statvfs(tram::paths::folder_or_current(name).c_str(), &disk) != 0) return false;
+    unsigned long long need = 1u << 20;
+    for (const ::Image* p = images; p; p = p->next) need += 4ull * p->columns * p->rows;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < need;
+}
+
 int WriteImage(ImageInfo* info, Image* image) {
     ensure_session();
     clear_error();
@@ -625,6 +642,9 @@ int WriteImage(ImageInfo* info, Image* image) {
         if (ok && (::fstat(file.fd(), &st) != 0 || st.st_size == 0)) ok = false;
         if (!ok) {
             if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
+            // The disk may have room again by now (another conversion gave its space
+            // back): a write the library says failed on a nearly full disk is a full disk.
+            else if (wrote_on_a_full_disk(exception, name, images)) set_error(name, "the disk is full");
         } else if (titled && !mend_pdf_title(temp.path())) {
             ok = false;
         } else {
