@@ -339,3 +339,23 @@ TEST_F(Hostile, WhatIsNotAFileIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that fails leaves its target's name free: the next source of that name takes it,
+// whether the first had finished (one at a time) or was still converting (four at once).
+TEST_F(Hostile, AFailedFileTakesNoName) {
+    std::ofstream(in("same.gif")) << "GIF89a but nothing after it";
+    make({"convert", "-size", "30x20", "xc:blue", in("same.png")});
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        for (const auto& e : fs::directory_iterator(root / "out")) fs::remove_all(e.path());
+        const ProgramRun r = batch({"--to", "BMP", "--jobs", jobs, "--out", out(), in("same.gif"), in("same.png")});
+        EXPECT_TRUE(contains(r.out, "same.gif")) << r.out;
+        EXPECT_TRUE(contains(r.out, in("same.png") + " -> " + out() + "/same.bmp: ok")) << r.out << r.err;
+        EXPECT_EQ(tram::test::identify(out() + "/same.bmp", "%w %h"), "30 20");
+        EXPECT_FALSE(fs::exists(out() + "/same (2).bmp"));
+    }
+}
+
+}  // namespace
