@@ -97,9 +97,9 @@ bool WavReader::open_decoded(const char* path) {
         ok = open(work.c_str());
     } else {
         char coding[64];
-        std::snprintf(coding, sizeof coding, "this WAV's coding (format 0x%04X, %u bits)", unsigned(tag_), unsigned(bits_));
-        error_ = std::string(coding) + " cannot be decoded" +
-                 (why.empty() ? std::string(": FFmpeg's decoders do not read it") : ": " + why);
+        std::snprintf(coding, sizeof coding, "format 0x%04X, %u bits", unsigned(tag_), unsigned(bits_));
+        error_ = "this WAV's coding cannot be decoded (" + std::string(coding) + ": " +
+                 (why.empty() ? std::string("FFmpeg's decoders do not read it") : why) + ")";
     }
     ::unlink(work.c_str());
     return ok;
