@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
+    for (const auto& w : loaded.warnings) std::fprintf(stderr, "tramorine-batch: warning: %s\n", shown_text(w).c_str());
     Settings settings = loaded.settings;
     if (settings.root.jobs > static_cast<uint32_t>(kMostJobs))
         return usage_error(jobs_error("Tramorine/jobs", std::to_string(settings.root.jobs)));
