@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "convert/engine/fork_server.h"
 #include "convert/engine/wire.h"
@@ -88,10 +90,14 @@ std::vector<std::string> worker_environment(const PoolConfig& config) {
     return env;
 }
 
-// Bytes read and written (rchar + wchar) by every process of each of the given process
-// groups, from /proc: a worker's own count and those of the delegates it runs.
-std::vector<unsigned long long> group_io(const std::vector<pid_t>& groups) {
-    std::vector<unsigned long long> sums(groups.size(), 0);
+// Bytes read and written (rchar + wchar) by each worker and everything below it (the
+// delegates it runs sit in process groups of their own), from /proc.
+std::vector<unsigned long long> tree_io(const std::vector<pid_t>& workers) {
+    struct Process {
+        pid_t parent = 0;
+        bool stopped = false;
+    };
+    std::unordered_map<pid_t, Process> table;
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -105,19 +111,31 @@ std::vector<unsigned long long> group_io(const std::vector<pid_t>& groups) {
         buffer[n] = 0;
         const char* close = std::strrchr(buffer, ')');
         char state = 0;
-        int parent = 0, group = 0;
-        if (!close || std::sscanf(close + 1, " %c %d %d", &state, &parent, &group) != 3) continue;
-        const auto at = std::find(groups.begin(), groups.end(), group);
-        if (at == groups.end()) continue;
-        // A stopped process counts nothing, whatever its children did.
-        if (state == 'T' || state == 't') continue;
-        FILE* io = std::fopen(("/proc/" + name + "/io").c_str(), "re");
+        int parent = 0;
+        if (!close || std::sscanf(close + 1, " %c %d", &state, &parent) != 2) continue;
+        table[static_cast<pid_t>(std::atoi(name.c_str()))] = {static_cast<pid_t>(parent), state == 'T' || state == 't'};
+    }
+    std::vector<unsigned long long> sums(workers.size(), 0);
+    for (const auto& [pid, process] : table) {
+        // The worker this process belongs to, if any.
+        pid_t at = pid;
+        size_t which = workers.size();
+        for (int depth = 0; depth < 64 && at > 1 && which == workers.size(); ++depth) {
+            const auto found = std::find(workers.begin(), workers.end(), at);
+            if (found != workers.end()) which = static_cast<size_t>(found - workers.begin());
+            const auto up = table.find(at);
+            if (up == table.end()) break;
+            at = up->second.parent;
+        }
+        // A stopped process counts nothing, whatever it did before.
+        if (which == workers.size() || process.stopped) continue;
+        FILE* io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "re");
         if (!io) continue;
         char line[128];
         unsigned long long value = 0;
         while (std::fgets(line, sizeof line, io))
             if (std::sscanf(line, "rchar: %llu", &value) == 1 || std::sscanf(line, "wchar: %llu", &value) == 1)
-                sums[static_cast<size_t>(at - groups.begin())] += value;
+                sums[which] += value;
         std::fclose(io);
     }
     return sums;
@@ -472,7 +490,7 @@ void Pool::sampleActivity() {
             running.push_back(w.get());
         }
     if (groups.empty()) return;
-    const std::vector<unsigned long long> io = group_io(groups);
+    const std::vector<unsigned long long> io = tree_io(groups);
     for (size_t i = 0; i < running.size(); ++i) {
         Worker& w = *running[i];
         if (io[i] != w.io || w.asking) w.active = now;

@@ -27,7 +27,7 @@ struct PoolConfig {
     // time it waits for an answer) is taken to hang: it is killed with its process group
     // and its file reported as Died. Zero: no limit.
     std::chrono::milliseconds silence{0};
-    // A worker whose process group (it and whatever it started) reads and writes nothing
+    // A worker that (with whatever it started) reads and writes nothing
     // for longer than this, not counting the time it waits for an answer, hangs as well:
     // a loop in a delegate, a stopped process. Zero: no limit.
     std::chrono::milliseconds stall{0};
