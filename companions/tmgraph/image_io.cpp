@@ -578,9 +578,10 @@ Image* ReadImage(ImageInfo* info) {
 bool wrote_on_a_full_disk(const ExceptionInfo* exception, const std::string& name, const ::Image* images) {
     if (exception == nullptr || exception->severity < ErrorException || exception->reason == nullptr) return false;
     const std::string reason = exception->reason;
-    const bool writeFailed = reason.find("WriteBlob Failed") != std::string::npos ||
-                             reason.find("Maximum TIFF file size exceeded") != std::string::npos ||
-                             reason.find("No space left") != std::string::npos;
+    bool writeFailed = false;
+    for (const char* said : {"WriteBlob Failed", "TIFFAppendToStrip", "Write error", "Maximum TIFF file size exceeded",
+                             "No space left", "unable to write"})
+        writeFailed |= reason.find(said) != std::string::npos;
     if (!writeFailed) return false;
     struct statvfs disk {};
     if (::statvfs(tram::paths::folder_or_current(name).c_str(), &disk) != 0) return false;
