@@ -718,9 +718,10 @@ void Batch::complete(int id, RouteOutcome outcome) {
         slot.outcome.reason = outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason;
         break;
     }
-    // A name is taken only by a file written under it.
-    if (std::find(slot.outcome.written.begin(), slot.outcome.written.end(), slot.outcome.target) ==
-        slot.outcome.written.end())
+    // A file that failed or was skipped takes no name it did not write.
+    if (slot.outcome.status != FileStatus::Written &&
+        std::find(slot.outcome.written.begin(), slot.outcome.written.end(), slot.outcome.target) ==
+            slot.outcome.written.end())
         named_.erase(slot.outcome.target);
     slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
     slot.ready = true;
