@@ -59,8 +59,9 @@ TABLE
 }
 make_seeds
 
-# Half the processors, so that the machine stays usable.
-jobs=${TM_FUZZ_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
+# One harness per processor (each is one thread), at least two at once: 35 harnesses of a
+# minute take some 18 minutes on two processors, 9 on four.
+jobs=${TM_FUZZ_JOBS:-$(( $(nproc) > 2 ? $(nproc) : 2 ))}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tramorine-fuzz.XXXXXX")
 trap 'rm -rf "$work" "$seeds"' EXIT
 echo "fuzz-smoke: ${#harnesses[@]} harnesses, ${seconds} s each, ${jobs} at once"
