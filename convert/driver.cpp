@@ -107,6 +107,16 @@ std::chrono::milliseconds job_silence_limit() {
 // Running files the user stopped may finish within this; then they are ended.
 constexpr std::chrono::milliseconds kStopGrace{500};
 
+// A file whose worker reads and writes nothing for this long lets the lines of the files
+// after it pass.
+constexpr std::chrono::milliseconds kHoldBackLimit{2000};
+
+// How long a worker may read and write nothing before it is taken to hang (the
+// root.stallSeconds Setting, 0: one minute).
+std::chrono::milliseconds job_stall_limit(const Settings& settings) {
+    return std::chrono::seconds(settings.root.stallSeconds ? settings.root.stallSeconds : kStallSeconds);
+}
+
 // Bytes the running conversions may take together, from the physical memory.
 unsigned long long memory_budget() {
     const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
@@ -158,8 +168,9 @@ private:
     void complete(int id, RouteOutcome outcome);
     void deliver();
     void answer(int id, Slot& slot);
-    void drain();
+    bool drain();
     void stopRunning();
+    BatchResult stopped();
     void died(int id, const std::string& why);
     bool targetBeingWritten(const std::string& target) const;
     engine::Pool* pool();
@@ -227,10 +238,8 @@ BatchResult Batch::run() {
         KeyPress key = key_ != KeyPress::None ? key_ : host_.pollKey();
         key_ = KeyPress::None;
         if (key != KeyPress::None) {
-            if (key == KeyPress::Escape) host_.closeProgress();
-            result_.endedEarly = true;
-            stopRunning();
-            return finish(0);
+            key_ = key;
+            return stopped();
         }
         if (!startWorkFolder(i)) continue;
         Step step = convertFile(i);
@@ -243,15 +252,24 @@ BatchResult Batch::run() {
         // In single-target mode the first file's route took the whole selection.
         if (step == Step::Go && state_.singleTarget) break;
     }
-    drain();
+    if (!drain()) return stopped();
     state_.selection.paths.clear();
     state_.selection.treeRoots.clear();
     host_.selectionCleared();
     return finish(1);
 }
 
+// A key taken while the batch waited for its workers.
+BatchResult Batch::stopped() {
+    if (key_ == KeyPress::Escape) host_.closeProgress();
+    key_ = KeyPress::None;
+    result_.endedEarly = true;
+    stopRunning();
+    return finish(0);
+}
+
 BatchResult Batch::finish(int result) {
-    drain();
+    if (!drain()) stopRunning();
     result_.result = result;
     std::vector<FileOutcome> listed;
     for (const auto& f : result_.files)
@@ -310,17 +328,22 @@ void Batch::record(const BatchFile& file, FileStatus status, std::string reason)
 
 // Hands the ready outcomes to the host in selection order, and answers the questions of
 // the first file still converting: questions come in selection order too.
+// A file whose worker has read and written nothing for a while holds back no other file's
+// line: the files after it that are done are told at once, out of turn.
 void Batch::deliver() {
-    while (!slots_.empty()) {
-        auto it = slots_.begin();
+    bool first = true;
+    for (auto it = slots_.begin(); it != slots_.end();) {
         Slot& slot = it->second;
         if (!slot.ready) {
-            answer(it->first, slot);
-            return;
+            if (first) answer(it->first, slot);
+            first = false;
+            if (!pool_ || slot.questions.size() || pool_->quietFor(it->first) < kHoldBackLimit) return;
+            ++it;
+            continue;
         }
         host_.fileDone(slot.outcome);
         result_.files.push_back(std::move(slot.outcome));
-        slots_.erase(it);
+        it = slots_.erase(it);
         ++finished_;
         if (ProgressDialog* p = host_.progress(); p && p->bars() == ProgressBars::Two)
             p->command(kCmdCountProgress, finished_);
@@ -344,6 +367,12 @@ Step Batch::convertFile(int i) {
     file.currentSource = file.displaySource = state_.selection.paths[static_cast<size_t>(i)];
     file.targetFolder = folderFor(file.displaySource);
     file.singleTargetName = singleTargetName_;
+    // Reading a FIFO or a device waits on its writer, or never ends: it is refused before
+    // anything opens it.
+    if (std::string why = not_a_regular_file(file.currentSource); !why.empty()) {
+        notWritten(file, why);
+        return Step::NextFile;
+    }
 
     state_.documentTitle = document_title(state_, file);
     file.sourceRoute = classify_source(file.currentSource, state_.targetList.index);
@@ -481,6 +510,12 @@ std::string Batch::folderFor(const std::string& source) const {
 }
 
 Step Batch::existingTarget(BatchFile& file) {
+    // A target an earlier file is still converting to: whether that file writes it decides
+    // whether the name is taken (a file that fails leaves its name free).
+    while (targetBeingWritten(file.target)) {
+        if (key_ != KeyPress::None) return Step::NextFile;
+        service(50);
+    }
     // A file this batch wrote (or is writing) is never replaced unasked: without the
     // question the target takes a free name ("x (2).jpg").
     if (!settings_.root.askIfExists && takenByThisBatch(file.target))
@@ -548,8 +583,9 @@ Step Batch::dispatch(BatchFile& file) {
     }
     named_.insert(file.target);
     if (!workerProgram_.empty()) return runs_alone(state_, file) ? handOutAlone(file) : handOut(file);
-    // Alone: after every file before it, here in this process.
-    drain();
+    // Alone: after every file before it, here in this process. A key meanwhile leaves the
+    // file unconverted; the loop stops the batch.
+    if (!drain()) return Step::Go;
     return runHere(file, *row);
 }
 
@@ -558,11 +594,12 @@ Step Batch::dispatch(BatchFile& file) {
 // file and not the batch: after every file before it, in a worker of its own that gets the
 // batch's state as it is now, all the cores and all the memory, with nothing else running.
 Step Batch::handOutAlone(BatchFile& file) {
-    drain();
+    if (!drain()) return Step::Go;
     pool_.reset();
     alone_ = true;
     const Step step = handOut(file);
-    drain();
+    // Stopped meanwhile: the loop ends the worker.
+    if (!drain()) return Step::Go;
     pool_.reset();
     alone_ = false;
     return step;
@@ -605,6 +642,7 @@ engine::Pool* Batch::pool() {
         config.imagingThreads = std::max(1, engine::usable_cores() / workers);
         config.imagingMemory = std::max(256ull << 20, budget_ / static_cast<unsigned>(workers));
         config.silence = job_silence_limit();
+        config.stall = job_stall_limit(settings_);
         config.forkServer = engine::prestarted_fork_server(routes_);
         engine::JobBatch batch{settings_, state_, state_.session ? *state_.session : SessionOptions{}};
         batch.state.session = nullptr;
@@ -647,7 +685,7 @@ Step Batch::handOut(BatchFile& file) {
         slots_.erase(id);
         --nextSlot_;
         workerProgram_.clear();
-        drain();
+        if (!drain()) return Step::Go;
         const RouteRow* row = routes_.find(file.targetRoute, file.sourceRoute);
         return runHere(file, *row);
     }
@@ -680,6 +718,11 @@ void Batch::complete(int id, RouteOutcome outcome) {
         slot.outcome.reason = outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason;
         break;
     }
+    // A file that failed or was skipped takes no name it did not write.
+    if (slot.outcome.status != FileStatus::Written &&
+        std::find(slot.outcome.written.begin(), slot.outcome.written.end(), slot.outcome.target) ==
+            slot.outcome.written.end())
+        named_.erase(slot.outcome.target);
     slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
     slot.ready = true;
     recycle(slot.work);
@@ -754,9 +797,14 @@ void Batch::stopRunning() {
     for (const engine::Event& e : pool_->stop()) died(e.job, e.text);
 }
 
-// Until every file handed out has finished.
-void Batch::drain() {
-    while (std::any_of(slots_.begin(), slots_.end(), [](const auto& s) { return !s.second.ready; })) service(50);
+// Until every file handed out has finished; false as soon as a key stops the batch (the
+// files still running are then the caller's to stop).
+bool Batch::drain() {
+    while (std::any_of(slots_.begin(), slots_.end(), [](const auto& s) { return !s.second.ready; })) {
+        if (key_ != KeyPress::None) return false;
+        service(50);
+    }
+    return key_ == KeyPress::None;
 }
 
 }  // namespace
@@ -772,6 +820,18 @@ std::optional<int> parse_jobs(const std::string& text) {
         if (n > kMostJobs) return std::nullopt;
     }
     return n;
+}
+
+std::string not_a_regular_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    const char* kind = S_ISFIFO(st.st_mode)  ? "a FIFO (named pipe)"
+                       : S_ISCHR(st.st_mode) ? "a character device"
+                       : S_ISBLK(st.st_mode) ? "a block device"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISDIR(st.st_mode)  ? "a folder"
+                                              : "not a regular file";
+    return std::string("it is ") + kind + ", not a file that can be read to its end";
 }
 
 int jobs_meant(int jobs) { return jobs > 0 ? std::min(jobs, kMostJobs) : engine::usable_cores(); }

@@ -44,6 +44,14 @@ std::optional<int> parse_jobs(const std::string& text);
 // The files at once that a jobs value means: 0 is one per core; beyond kMostJobs, kMostJobs.
 int jobs_meant(int jobs);
 
+// Why a source is not read: "" for a regular file (or one that is not there, which its
+// route reports); else what it is (a FIFO, a device), which would never end or wait on a
+// writer.
+std::string not_a_regular_file(const std::string& path);
+
+// A worker that reads and writes nothing for this long (unless the Setting says) hangs.
+inline constexpr unsigned kStallSeconds = 60;
+
 // Runs the batch. singleTargetName is used only in single-target mode; targetFolder is
 // collapsed here. The ProgressDialog stays open for the caller to close.
 BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,

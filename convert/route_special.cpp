@@ -388,8 +388,15 @@ RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchH
     if (state.targetCode == kMpegTargetCode) return film_from_selection(state, settings, host, file);
     if (file.sourceCode == kFaxCode)
         if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
-    if (splits_pages(file)) state.extractAll = true;
-    else if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
+    if (splits_pages(file) && file.sourceCode == kPdfSourceCode) state.extractAll = true;
+    else if (splits_pages(file)) {
+        // For this document only: the files after it keep the batch's own choice.
+        const bool batchChoice = std::exchange(state.extractAll, true);
+        RouteOutcome pages = imaging_to(state, settings, host, file, file.currentSource, file.target, true);
+        state.extractAll = batchChoice;
+        return pages;
+    }
+    if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
     else if (file.sourceCode == kCursorCode || file.sourceCode == kAnimatedCursorCode)
         return cursor_source(state, settings, host, file);
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);

@@ -47,8 +47,7 @@ bool runs_alone(const BatchState& state, const BatchFile& file) {
     constexpr SourceRoute kHdfSource = 5, kMpegVideoSource = 9;
     constexpr TargetRoute kHdfTarget = 5;
     if (state.singleTarget || state.extractAll || state.targetCode == kMpegTargetCode) return true;
-    if (file.sourceCode == kFaxCode || file.sourceCode == kPdfSourceCode || file.sourceCode == kPostscriptSourceCode)
-        return true;
+    if (file.sourceCode == kFaxCode || file.sourceCode == kPdfSourceCode) return true;
     return file.sourceRoute == kHdfSource || file.sourceRoute == kMpegVideoSource || file.targetRoute == kHdfTarget;
 }
 

@@ -186,7 +186,13 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
             else manifest.add_file(path);
         }
     }
-    settings_write_first_values(registry, folder);
+    // Over an earlier installation the user's Settings stay: first values only where one is
+    // missing or out of range, and the user is told which.
+    std::vector<std::string> kept, replaced;
+    settings_write_first_values_keeping(registry, folder, &kept, &replaced);
+    if (!kept.empty())
+        ui.note("the Settings of the earlier installation are kept (" + std::to_string(kept.size()) + " values)");
+    for (const std::string& r : replaced) ui.note("the Setting " + r + " was out of range: its first value is used");
 
     const std::string program = paths::join(folder, "Tramorine");
     if (choices.startMenu && !choices.startMenuFolder.empty()) {

@@ -31,6 +31,8 @@ public:
     virtual bool floppy(const std::string& question) = 0;
     // An information message.
     virtual void tell(const std::string& text) = 0;
+    // A line of the log (the unattended mode prints it; the pages show none).
+    virtual void note(const std::string&) {}
     virtual void beep() {}
 };
 

@@ -26,6 +26,7 @@ public:
     }
     bool floppy(const std::string&) override { return true; }
     void tell(const std::string& text) override { std::fprintf(stderr, "install: %s\n", text.c_str()); }
+    void note(const std::string& text) override { std::printf("install: %s\n", text.c_str()); }
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "companions/common/bounded_read.h"
 #include "companions/common/leftovers.h"
 #include "companions/common/paths.h"
 
@@ -221,20 +222,14 @@ void HiveRegistry::load() {
     error_.clear();
     tree_.clear();
     loaded_ = stamp();
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-        struct stat st {};
-        if (::stat(file_.c_str(), &st) == 0 || errno != ENOENT) error_ = file_ + ": cannot be read";
+    // Never a FIFO or a device: reading one would wait for ever.
+    const BoundedRead text = read_bounded_file(file_, kMostHiveBytes);
+    if (!text.text) {
+        if (!text.missing) error_ = file_ + ": cannot be read (" + text.why + ")";
         return;  // no hive yet: an empty registry
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error_ = file_ + ": cannot be read";
-        return;
-    }
     std::string why;
-    if (!parse(text.str(), tree_, &why)) {
+    if (!parse(*text.text, tree_, &why)) {
         error_ = file_ + ": " + why;
         tree_.clear();
     }

@@ -6,6 +6,7 @@
 // rename), each time a key opened with full access is closed after a change. A file that
 // cannot be read or parsed makes every operation fail with kRegError and is never
 // overwritten.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,8 @@ namespace tram {
 
 // The hive file of the current user.
 std::string hive_path();
+// A hive is a few kilobytes: a larger file is not one.
+inline constexpr std::size_t kMostHiveBytes = 16u << 20;
 // The user's home folder: $HOME, else the password entry's.
 std::string home_folder();
 

@@ -5,6 +5,7 @@
 #include "companions/common/paths.h"
 #include "platform/registry_hive.h"
 #include "platform/registry_memory.h"
+#include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
 
 namespace tram {
@@ -116,6 +117,66 @@ int settings_write_first_values(Registry& registry, const std::string& installFo
         if (!key) return 1;
         for (; i < values.size() && subkey == values[i].subkey; ++i)
             if (values[i].name && write_value(*key, values[i], installFolder) != kRegOk) return 1;
+        if (key->close() != kRegOk) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// The value the key holds now, when it is one its Setting allows: a number of the right
+// type within its range, a text within its length.
+bool holds_allowed(RegistryKey& key, const FirstValue& value, std::string* shown) {
+    RegType type = RegType::None;
+    uint32_t size = 0;
+    if (key.query(value.name, &type, nullptr, &size) != kRegOk && size == 0 && type == RegType::None) return false;
+    std::vector<uint8_t> data(size ? size : 1);
+    size = static_cast<uint32_t>(data.size());
+    if (key.query(value.name, &type, data.data(), &size) != kRegOk) return false;
+    data.resize(size);
+    const SettingAllowed* row = setting_allowed(*value.subkey ? value.subkey : "Tramorine", value.name);
+    if (value.kind == K::Number) {
+        if (type != RegType::Dword || data.size() != 4) {
+            *shown = "not a number";
+            return false;
+        }
+        const uint32_t number = data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
+        *shown = std::to_string(number);
+        return !row || setting_refusal(*row, number).empty();
+    }
+    if (type != RegType::Sz) {
+        *shown = "not a text";
+        return false;
+    }
+    const std::string text(data.begin(), data.end());
+    *shown = "\"" + text + "\"";
+    return !row || setting_refusal(*row, text).empty();
+}
+
+}  // namespace
+
+int settings_write_first_values_keeping(Registry& registry, const std::string& installFolder,
+                                        std::vector<std::string>* kept, std::vector<std::string>* replaced) {
+    const std::span<const FirstValue> values = kFirstValues;
+    for (size_t i = 0; i < values.size();) {
+        const std::string subkey = values[i].subkey;
+        long rc = kRegOk;
+        auto key = registry.create(key_path(values[i].subkey), &rc);
+        if (!key) return 1;
+        for (; i < values.size() && subkey == values[i].subkey; ++i) {
+            const FirstValue& value = values[i];
+            if (!value.name) continue;
+            const std::string name = (subkey.empty() ? std::string("Tramorine") : subkey) + "/" + value.name;
+            // The installation's own folders follow the installation.
+            const bool installation = value.kind == K::InstallFolder || value.kind == K::FontFolder;
+            std::string shown;
+            if (!installation && holds_allowed(*key, value, &shown)) {
+                if (kept) kept->push_back(name);
+                continue;
+            }
+            if (!installation && !shown.empty() && replaced) replaced->push_back(name + " (it was " + shown + ")");
+            if (write_value(*key, value, installFolder) != kRegOk) return 1;
+        }
         if (key->close() != kRegOk) return 1;
     }
     return 0;

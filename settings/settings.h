@@ -31,6 +31,9 @@ struct RootSettings {
     // Dots per inch at which PDF, PostScript and EPS pages become pictures. Hives written
     // before the value existed lack it and read as 150.
     uint32_t pageDpi = 150;
+    // Seconds a conversion may read and write nothing before it is stopped as hung; 0 (and
+    // hives without the value): one minute.
+    uint32_t stallSeconds = 0;
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

@@ -49,6 +49,7 @@ const Field kRootRead[] = {
     num<&S::root, &R::preview>("preview"),
     num<&S::root, &R::jobs>("jobs"),
     num<&S::root, &R::pageDpi>("pageDpi"),
+    num<&S::root, &R::stallSeconds>("stallSeconds"),
 };
 // installPath belongs to the installer and is never written back.
 const Field kRootWrite[] = {
@@ -63,6 +64,7 @@ const Field kRootWrite[] = {
     num<&S::root, &R::preview>("preview"),
     num<&S::root, &R::jobs>("jobs"),
     num<&S::root, &R::pageDpi>("pageDpi"),
+    num<&S::root, &R::stallSeconds>("stallSeconds"),
 };
 
 // BMP/width and BMP/height are read but never written.

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "codecs.h"
 #include "common/child_process.h"
@@ -443,6 +444,51 @@ int SetImageInfo(ImageInfo* info, int rectify) {
     return info->magick.empty() ? 0 : 1;
 }
 
+// Why a read gave no picture when the library said nothing that is an error: its warning,
+// a picture larger than the memory allowed (from its header), or a file its decoder could
+// not finish.
+std::string why_no_picture(const std::string& magick, const std::string& path, const std::string& libraryPath,
+                           const ::ImageInfo* ii, const ExceptionInfo* exception) {
+    if (exception && exception->reason && exception->severity >= WarningException) {
+        std::string why = one_reason(exception->reason, libraryPath);
+        if (exception->description) why += std::string(" (") + exception->description + ")";
+        return damaged_text(why);
+    }
+    if (!magick.empty() && ii) {
+        ::ImageInfo* ping = CloneImageInfo(ii);
+        copy_text(ping->filename, sizeof ping->filename, libraryPath);
+        copy_text(ping->magick, sizeof ping->magick, magick);
+        ExceptionInfo* pingException = AcquireExceptionInfo();
+        ::Image* header = PingImage(ping, pingException);
+        unsigned long long width = header ? header->columns : 0, height = header ? header->rows : 0;
+        if (header) DestroyImageList(header);
+        // The library pings nothing beyond its width and height limits: a PNG says its size
+        // in its first chunk.
+        if (!header && strcasecmp(magick.c_str(), "PNG") == 0) {
+            unsigned char head[24] = {};
+            std::ifstream in(path, std::ios::binary);
+            if (in.read(reinterpret_cast<char*>(head), sizeof head) && std::memcmp(head + 12, "IHDR", 4) == 0) {
+                auto be32 = [&](int at) {
+                    return (1ull * head[at] << 24) | (1ull * head[at + 1] << 16) | (1ull * head[at + 2] << 8) | head[at + 3];
+                };
+                width = be32(16);
+                height = be32(20);
+            }
+        }
+        std::string why;
+        const unsigned long long most = GetMagickResourceLimit(MemoryResource) + GetMagickResourceLimit(MapResource);
+        if (width > GetMagickResourceLimit(WidthResource) || height > GetMagickResourceLimit(HeightResource) ||
+            width * height > GetMagickResourceLimit(AreaResource) * 4 || width * height * 4 > most)
+            why = "the picture is too large to convert (" + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels)";
+        DestroyExceptionInfo(pingException);
+        DestroyImageInfo(ping);
+        if (!why.empty()) return why;
+        return damaged_text("the " + magick + " decoder gave no picture");
+    }
+    return "cannot be read";
+}
+
 Image* ReadImage(ImageInfo* info) {
     ensure_session();
     clear_error();
@@ -541,7 +587,7 @@ Image* ReadImage(ImageInfo* info) {
     }
     if (images == nullptr) {
         if (LastError().empty() && !take_exception(r.path, exception))
-            set_error(r.path, deadline.expired() ? "time limit exceeded" : own == OwnCodec::None ? "cannot be read (" + library_name() + ")" : "cannot be read");
+            set_error(r.path, deadline.expired() ? "time limit exceeded" : why_no_picture(magick, r.path, libraryPath, ii, exception));
         replace_error_text(libraryPath, r.path);
     } else {
         if (!info->delay.empty()) {
@@ -552,6 +598,23 @@ Image* ReadImage(ImageInfo* info) {
     DestroyExceptionInfo(exception);
     DestroyImageInfo(ii);
     return reinterpret_cast<Image*>(images);
+}
+
+// A failed write the library tells of in its own words, on a disk with less room left
+// than the pictures take uncompressed.
+bool wrote_on_a_full_disk(const ExceptionInfo* exception, const std::string& name, const ::Image* images) {
+    if (exception == nullptr || exception->severity < ErrorException || exception->reason == nullptr) return false;
+    const std::string reason = exception->reason;
+    bool writeFailed = false;
+    for (const char* said : {"WriteBlob Failed", "TIFFAppendToStrip", "Write error", "Maximum TIFF file size exceeded",
+                             "No space left", "unable to write"})
+        writeFailed |= reason.find(said) != std::string::npos;
+    if (!writeFailed) return false;
+    struct statvfs disk {};
+    if (::statvfs(tram::paths::folder_or_current(name).c_str(), &disk) != 0) return false;
+    unsigned long long need = 1u << 20;
+    for (const ::Image* p = images; p; p = p->next) need += 4ull * p->columns * p->rows;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < need;
 }
 
 int WriteImage(ImageInfo* info, Image* image) {
@@ -654,6 +717,9 @@ int WriteImage(ImageInfo* info, Image* image) {
         if (ok && (::fstat(file.fd(), &st) != 0 || st.st_size == 0)) ok = false;
         if (!ok) {
             if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
+            // The disk may have room again by now (another conversion gave its space
+            // back): a write the library says failed on a nearly full disk is a full disk.
+            else if (wrote_on_a_full_disk(exception, name, images)) set_error(name, "the disk is full");
         } else if (titled && !mend_pdf_title(temp.path())) {
             ok = false;
         } else {

@@ -1,6 +1,10 @@
 #include "magick_session.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <mutex>
 
@@ -140,10 +144,32 @@ void replace_error_text(const std::string& from, const std::string& to) {
         last_error.replace(at, from.size(), to);
 }
 
+namespace {
+
+// Files this process has open, and how many it may.
+bool near_open_file_limit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    std::error_code ec;
+    unsigned long long open = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) ++open;
+    if (ec) return true;  // not even the folder of them opens
+    return open + 16 >= limit.rlim_cur;
+}
+
+}  // namespace
+
 bool take_exception(const std::string& what, const ExceptionInfo* exception) {
     if (exception == nullptr || exception->severity < ErrorException) return false;
     std::string reason = exception->reason ? exception->reason : "failed";
     if (exception->description) reason += std::string(" (") + exception->description + ")";
+    // A coder module that cannot be loaded is most often a file that cannot be opened.
+    if (reason.find("UnableToLoadModule") != std::string::npos || reason.find("unable to load module") != std::string::npos) {
+        reason = near_open_file_limit() ? "too many files are open at once (the system's limit for this program is reached)"
+                                        : "the imaging library's reader or writer for this format cannot be loaded: " + reason;
+        set_error(what, reason);
+        return true;
+    }
     set_error(what, reason + " (" + library_name() + ")");
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <lame/lame.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,11 @@ std::string cut_text(const WavReader& wav) {
 bool fail(const std::string& why) {
     last_message() = "mp3: " + why;
     return false;
+}
+
+// A write of the target that failed, in the user's words ("the disk is full").
+bool write_failed(const std::string& target, int error) {
+    return fail("cannot write " + target + ": " + tram::write_failure_text(error ? error : EIO));
 }
 
 struct Options {
@@ -129,18 +135,26 @@ bool encode(const Options& o, tram::ProgressWindow* bar) {
         int n = wav.channels() == 2
                     ? lame_encode_buffer_interleaved_int(gf.get(), pcm.data(), int(got), mp3.data(), int(mp3.size()))
                     : lame_encode_buffer_int(gf.get(), pcm.data(), pcm.data(), int(got), mp3.data(), int(mp3.size()));
-        if (n < 0 || std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n))
-            return fail("encoding failed");
+        if (n < 0) return fail("LAME cannot encode this sound (error " + std::to_string(n) + ")");
+        if (std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n)) return write_failed(o.target, errno);
         done += got;
         int percent = wav.frames() ? int(done * 100 / wav.frames()) : 100;
         if (bar && percent != lastPercent) bar->command(tram::kCmdFileProgress, lastPercent = percent);
     }
     if (done < wav.frames()) return fail("the sound data ends early: " + o.source);
     int n = lame_encode_flush(gf.get(), mp3.data(), int(mp3.size()));
-    if (n < 0 || std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n)) return fail("encoding failed");
+    if (n < 0) return fail("LAME cannot encode this sound (error " + std::to_string(n) + ")");
+    if (std::fwrite(mp3.data(), 1, size_t(n), out.get()) != size_t(n)) return write_failed(o.target, errno);
+    // The encoder's closing tag goes back to the start of the file through a seek, which
+    // flushes the buffer: a write lost there leaves only the stream's error flag, and the
+    // later flush may succeed. Both are checked before the file is taken as whole.
+    errno = 0;
     if (!o.disableTag) lame_mp3_tags_fid(gf.get(), out.get());
-    if (std::fflush(out.get()) != 0 || std::fclose(out.release()) != 0) return fail("cannot write " + o.target);
-    if (!temp.commit()) return fail("cannot rename to " + o.target);
+    if (std::ferror(out.get())) return write_failed(o.target, errno);
+    if (std::fflush(out.get()) != 0) return write_failed(o.target, errno);
+    if (std::ferror(out.get())) return write_failed(o.target, errno);
+    if (std::fclose(out.release()) != 0) return write_failed(o.target, errno);
+    if (!temp.commit()) return write_failed(o.target, temp.error());
     if (wav.promised() > wav.frames()) warning_message() = cut_text(wav);
     return true;
 }

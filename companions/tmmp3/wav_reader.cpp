@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,7 +52,10 @@ bool WavReader::open(const char* path) {
             float_ = tag == kFloat;
             const bool readable = (tag == kPcm && bits_ >= 8 && bits_ <= 32 && bits_ % 8 == 0) ||
                                   (float_ && bits_ == 32);
-            if (!readable && !decoded_) return open_decoded(path);
+            if (!readable && !decoded_) {
+                tag_ = tag;
+                return open_decoded(path);
+            }
             if (!readable) return fail("bad sample format");
             if (channels_ < 1 || channels_ > 2) return fail("only mono and stereo can be encoded");
             if (rate_ <= 0) return fail("bad sample format");
@@ -92,7 +96,10 @@ bool WavReader::open_decoded(const char* path) {
         decoded_ = true;
         ok = open(work.c_str());
     } else {
-        error_ = "this WAV's coding cannot be decoded (" + why + ")";
+        char coding[64];
+        std::snprintf(coding, sizeof coding, "format 0x%04X, %u bits", unsigned(tag_), unsigned(bits_));
+        error_ = "this WAV's coding cannot be decoded (" + std::string(coding) + ": " +
+                 (why.empty() ? std::string("FFmpeg's decoders do not read it") : why) + ")";
     }
     ::unlink(work.c_str());
     return ok;

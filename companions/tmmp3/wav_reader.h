@@ -31,7 +31,8 @@ private:
     std::FILE* file_ = nullptr;
     int rate_ = 0, channels_ = 0, bits_ = 0;
     bool float_ = false;
-    bool decoded_ = false;  // reading FFmpeg's PCM work file
+    bool decoded_ = false;
+    unsigned tag_ = 0;  // the format tag of a coding read through FFmpeg  // reading FFmpeg's PCM work file
     uint64_t frames_ = 0, left_ = 0, promised_ = 0;
     std::vector<unsigned char> raw_;
     std::string error_;

@@ -1,5 +1,6 @@
 #include "tmmpeg/audio_decode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,19 +79,27 @@ bool decode_to_wav(const std::string& source, const std::string& wavPath, std::s
             swr.reset(s);
         }
         const int room = swr_get_out_samples(swr.get(), frame->nb_samples);
-        if (room < 0) return false;
+        if (room < 0) {
+            why = "the decoded samples cannot be converted";
+            return false;
+        }
         pcm.resize(size_t(room) * size_t(channels) * 2);
         uint8_t* planes[1] = {pcm.data()};
         const int got = swr_convert(swr.get(), planes, room, const_cast<const uint8_t**>(frame->extended_data),
                                     frame->nb_samples);
-        if (got < 0) return false;
+        if (got < 0) {
+            why = "the decoded samples cannot be converted";
+            return false;
+        }
         const size_t bytes = size_t(got) * size_t(channels) * 2;
         if (std::fwrite(pcm.data(), 1, bytes, out.get()) != bytes) {
-            why = "cannot write the work file " + wavPath;
+            why = "cannot write the work file " + wavPath + ": " + std::strerror(errno);
             return false;
         }
         dataBytes += bytes;
-        return dataBytes < 0xFFFFFFFFull - 36;
+        if (dataBytes < 0xFFFFFFFFull - 36) return true;
+        why = "the decoded sound is longer than a WAV file can hold (4 GB)";
+        return false;
     };
     if (!input.decode_all(sink, Input::OnBadPacket::Fail, why)) return false;
     if (dataBytes == 0) {

@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "convert/engine/fork_server.h"
 #include "convert/engine/wire.h"
@@ -31,6 +34,8 @@ struct Pool::Worker {
     bool dead = false;
     std::chrono::steady_clock::time_point heard;  // its last report (or its job's start)
     bool asking = false;  // waiting for the answer to a question: not silent by its own doing
+    unsigned long long io = 0;  // bytes its process group has read and written, as last seen
+    std::chrono::steady_clock::time_point active;  // when that count last moved
 
     ~Worker() {
         if (fd >= 0) ::close(fd);
@@ -83,6 +88,57 @@ std::vector<std::string> worker_environment(const PoolConfig& config) {
     }
     for (const auto& [name, value] : set) env.push_back(name + "=" + value);
     return env;
+}
+
+// Bytes read and written (rchar + wchar) by each worker and everything below it (the
+// delegates it runs sit in process groups of their own), from /proc.
+std::vector<unsigned long long> tree_io(const std::vector<pid_t>& workers) {
+    struct Process {
+        pid_t parent = 0;
+        bool stopped = false;
+    };
+    std::unordered_map<pid_t, Process> table;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int fd = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        buffer[n] = 0;
+        const char* close = std::strrchr(buffer, ')');
+        char state = 0;
+        int parent = 0;
+        if (!close || std::sscanf(close + 1, " %c %d", &state, &parent) != 2) continue;
+        table[static_cast<pid_t>(std::atoi(name.c_str()))] = {static_cast<pid_t>(parent), state == 'T' || state == 't'};
+    }
+    std::vector<unsigned long long> sums(workers.size(), 0);
+    for (const auto& [pid, process] : table) {
+        // The worker this process belongs to, if any.
+        pid_t at = pid;
+        size_t which = workers.size();
+        for (int depth = 0; depth < 64 && at > 1 && which == workers.size(); ++depth) {
+            const auto found = std::find(workers.begin(), workers.end(), at);
+            if (found != workers.end()) which = static_cast<size_t>(found - workers.begin());
+            const auto up = table.find(at);
+            if (up == table.end()) break;
+            at = up->second.parent;
+        }
+        // A stopped process counts nothing, whatever it did before.
+        if (which == workers.size() || process.stopped) continue;
+        FILE* io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "re");
+        if (!io) continue;
+        char line[128];
+        unsigned long long value = 0;
+        while (std::fgets(line, sizeof line, io))
+            if (std::sscanf(line, "rchar: %llu", &value) == 1 || std::sscanf(line, "wchar: %llu", &value) == 1)
+                sums[which] += value;
+        std::fclose(io);
+    }
+    return sums;
 }
 
 std::string current_folder() {
@@ -328,8 +384,9 @@ bool Pool::start(const Job& job, std::string* error) {
         if (!idle || !wire::send_frame(idle->fd, encode(job))) return false;
     }
     idle->job = job.id;
-    idle->heard = std::chrono::steady_clock::now();
+    idle->heard = idle->active = std::chrono::steady_clock::now();
     idle->asking = false;
+    idle->io = 0;
     return true;
 }
 
@@ -353,13 +410,20 @@ std::vector<Event> Pool::wait(int timeoutMs) {
         if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return events;
     }
+    // The stall limit is judged at least once a second.
+    if (config_.stall.count() > 0) timeoutMs = std::min(timeoutMs, 1000);
     ::poll(fds.data(), fds.size(), timeoutMs);
+    sampleActivity();
     for (size_t i = 0; i < fds.size(); ++i) {
         Worker& w = *polled[i];
         if (!fds[i].revents) {
             if (config_.silence.count() > 0 && !w.asking && Clock::now() - w.heard > config_.silence) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config_.silence).count();
                 events.push_back(end(w, "the conversion reported nothing for " + std::to_string(seconds) +
+                                                  " seconds and was stopped"));
+            } else if (config_.stall.count() > 0 && !w.asking && Clock::now() - w.active > config_.stall) {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config_.stall).count();
+                events.push_back(end(w, "the conversion read and wrote nothing for " + std::to_string(seconds) +
                                                   " seconds and was stopped"));
             }
             continue;
@@ -413,12 +477,40 @@ std::vector<Event> Pool::wait(int timeoutMs) {
     return events;
 }
 
+// Reads the I/O counts of the running workers' process groups, at most twice a second.
+void Pool::sampleActivity() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - sampled_ < std::chrono::milliseconds(500)) return;
+    sampled_ = now;
+    std::vector<pid_t> groups;
+    std::vector<Worker*> running;
+    for (auto& w : workers_)
+        if (!w->dead && w->job >= 0) {
+            groups.push_back(w->pid);
+            running.push_back(w.get());
+        }
+    if (groups.empty()) return;
+    const std::vector<unsigned long long> io = tree_io(groups);
+    for (size_t i = 0; i < running.size(); ++i) {
+        Worker& w = *running[i];
+        if (io[i] != w.io || w.asking) w.active = now;
+        w.io = io[i];
+    }
+}
+
+std::chrono::milliseconds Pool::quietFor(int job) const {
+    for (const auto& w : workers_)
+        if (w->job == job && !w->dead && !w->asking)
+            return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - w->active);
+    return std::chrono::milliseconds(0);
+}
+
 void Pool::reply(int job, const std::string& frame) {
     for (auto& w : workers_) {
         if (w->job != job || w->dead) continue;
         wire::send_frame(w->fd, frame);
         w->asking = false;
-        w->heard = std::chrono::steady_clock::now();
+        w->heard = w->active = std::chrono::steady_clock::now();
     }
 }
 

@@ -27,6 +27,10 @@ struct PoolConfig {
     // time it waits for an answer) is taken to hang: it is killed with its process group
     // and its file reported as Died. Zero: no limit.
     std::chrono::milliseconds silence{0};
+    // A worker that (with whatever it started) reads and writes nothing
+    // for longer than this, not counting the time it waits for an answer, hangs as well:
+    // a loop in a delegate, a stopped process. Zero: no limit.
+    std::chrono::milliseconds stall{0};
     // A server to take every worker from (prestarted_fork_server); -1: workers are started
     // as programs, and with several, a fork server of the program beside the first.
     int forkServer = -1;
@@ -65,6 +69,9 @@ public:
     // Answers the question a job's worker is waiting on.
     void answerMessage(int job, BoxAnswer answer);
     void answerSize(int job, const std::optional<WmfSize>& size);
+    // How long the worker of a running job has read and written nothing (zero when it is
+    // waiting for an answer, or the job is not running).
+    std::chrono::milliseconds quietFor(int job) const;
 
 private:
     struct Worker;
@@ -74,6 +81,8 @@ private:
     int forkWorkers(int count);
     Event end(Worker& w, std::string why);
     void reply(int job, const std::string& frame);
+    void sampleActivity();
+    std::chrono::steady_clock::time_point sampled_{};
 
     PoolConfig config_;
     std::string batchFrame_;

@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string in = output_name(".hdf"), pattern = output_name("-#.ppm");
     tmmisc::write_file(in, std::string(reinterpret_cast<const char*>(data), size));
     std::string why;
-    const int n = tmhdf::write_rasters(in, pattern, pattern.rfind('#'), why);
+    // No record is longer than the file.
+    const int n = tmhdf::write_rasters(in, pattern, pattern.rfind('#'), size, why);
     for (int i = 1; i <= n; ++i) {
         std::string name = pattern;
         std::remove(name.replace(name.rfind('#'), 1, std::to_string(i)).c_str());

@@ -176,6 +176,37 @@ TEST_F(InstallActions, SecondRunFindsTheFontFolderAndOverwritesEveryFile) {
     EXPECT_EQ(std::count(manifest.files.begin(), manifest.files.end(), "Tramorine"), 1);
 }
 
+// An installation over an earlier one keeps what the user set, and replaces (and names)
+// only a value out of its range; the installation's own folder follows the new one.
+TEST_F(InstallActions, ReinstallationKeepsTheUsersSettings) {
+    ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
+    EXPECT_TRUE(ui.noted.empty()) << ui.noted.front();
+    Settings first;
+    ASSERT_EQ(settings_store(first, kSettingsLoad, registry), 0);
+    Settings mine = first;
+    mine.jpeg.quality = 30;
+    mine.root.formatOut = first.root.formatOut + 4;
+    ASSERT_EQ(settings_store(mine, kSettingsSave, registry), 0);
+    {
+        long rc = 0;
+        auto key = registry.open(std::string(kSettingsKey) + "\\ICO", RegAccess::AllAccess, &rc);
+        ASSERT_TRUE(key);
+        key->setString("nbcolors", "abc");  // ill-typed
+        key->close();
+    }
+    ScriptedUi again;
+    ASSERT_EQ(run_installation(medium.folder, all_on(folder), again, registry), InstallResult::Completed);
+    Settings after;
+    ASSERT_EQ(settings_store(after, kSettingsLoad, registry), 0);
+    EXPECT_EQ(after.jpeg.quality, 30u);
+    EXPECT_EQ(after.root.formatOut, first.root.formatOut + 4);
+    EXPECT_EQ(after.ico.nbcolors, first.ico.nbcolors);
+    EXPECT_EQ(after.root.installPath, first.root.installPath);
+    ASSERT_EQ(again.noted.size(), 2u);
+    EXPECT_NE(again.noted[0].find("kept"), std::string::npos) << again.noted[0];
+    EXPECT_NE(again.noted[1].find("ICO/nbcolors (it was not a number)"), std::string::npos) << again.noted[1];
+}
+
 TEST_F(InstallActions, GroupFlagClearMakesNoMenuFolder) {
     InstallChoices choices = all_on(folder);
     choices.group = false;

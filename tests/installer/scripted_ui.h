@@ -10,7 +10,7 @@ namespace tram::test {
 // Records what the installation shows; answers copy errors and floppy questions from
 // queues (then "Ignorer" and OK).
 struct ScriptedUi : install::InstallUi {
-    std::vector<std::string> froms, tos, errors, floppies, told;
+    std::vector<std::string> froms, tos, errors, floppies, told, noted;
     std::deque<bool> ignore, floppyOk;
 
     void status(const std::string& from, const std::string& to) override {
@@ -32,6 +32,7 @@ struct ScriptedUi : install::InstallUi {
         return a;
     }
     void tell(const std::string& text) override { told.push_back(text); }
+    void note(const std::string& text) override { noted.push_back(text); }
 };
 
 }  // namespace tram::test

@@ -298,6 +298,36 @@ TEST_F(BatchCli, InstalledSettingsComeFromTheHive) {
     fs::remove(tram::hive_path());
 }
 
+// Hive values their Setting does not allow are named once each, with the value used
+// instead: the first value.
+TEST_F(BatchCli, IllTypedAndOutOfRangeHiveValuesAreNamedWithTheValueUsed) {
+    picture("a.png");
+    const std::string install = (root / "install").string();
+    {
+        tram::HiveRegistry hive;
+        ASSERT_TRUE(hive.ok()) << hive.error();
+        ASSERT_EQ(tram::settings_write_first_values(hive, install), 0);
+        long rc = 0;
+        auto jpeg = hive.open("Software\\Tramorine\\JPEG", tram::RegAccess::AllAccess, &rc);
+        ASSERT_TRUE(jpeg);
+        jpeg->setString("quality", "abc");
+        jpeg->close();
+        auto png = hive.open("Software\\Tramorine\\PNG", tram::RegAccess::AllAccess, &rc);
+        ASSERT_TRUE(png);
+        png->setDword("interlace", 0xffffffffu);
+        png->close();
+    }
+    ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png")});
+    fs::remove(tram::hive_path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("the Setting JPEG/quality in " + tram::hive_path() + " holds \"abc\", which it does not allow: 75 is used"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the Setting PNG/interlace in " + tram::hive_path() + " holds 4294967295, which it does not allow: 1 is used"),
+              std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("JPEG/quality"), r.err.rfind("JPEG/quality")) << "named more than once\n" << r.err;
+    EXPECT_EQ(run_program({"identify", "-format", "%Q", out("a.jpg")}).out, "75");
+}
+
 TEST_F(BatchCli, BadArgumentsExitWithTwoAndAClearMessage) {
     picture("a.png");
     std::ofstream(root / "file") << "x";

@@ -328,3 +328,29 @@ TEST(CliProgress, ShareAndTimeLeftFollowTheBytesNotTheFiles) {
 }
 
 }  // namespace
+
+#include "companions/common/shown_text.h"
+
+namespace {
+
+// Bytes from names and libraries as the terminal gets them: every control character and
+// every byte that is not UTF-8 escaped, the rest of a name (UTF-8 included) as it is.
+TEST(CliShownText, ControlCharactersAndBytesThatAreNotUtf8AreEscaped) {
+    const struct {
+        std::string raw, shown;
+    } cases[] = {
+        {"plain name.png", "plain name.png"},
+        {"e\033[31mred", "e\\033[31mred"},
+        {"a\nb\tc\rd\x7f", "a\\nb\\tc\\rd\\177"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\xff\xfe", "\\377\\376"},
+        {"csi\xc2\x9b" "2J", "csi\\302\\2332J"},      // a C1 control in UTF-8
+        {"cut\xe2\x82", "cut\\342\\202"},            // a sequence cut short
+        {"long\xc0\xaf", "long\\300\\257"},          // an overlong slash
+        {"half\xed\xa0\x80", "half\\355\\240\\200"},  // a surrogate
+    };
+    for (const auto& c : cases) EXPECT_EQ(tram::shown_text(c.raw), c.shown) << c.shown;
+    EXPECT_EQ(tram::shown_text("two\nlines\033", true), "two\nlines\\033");
+}
+
+}  // namespace

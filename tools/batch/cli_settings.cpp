@@ -10,7 +10,9 @@
 #include <optional>
 #include <sstream>
 
+#include "companions/common/bounded_read.h"
 #include "platform/registry_hive.h"
+#include "platform/registry_memory.h"
 #include "settings/first_values.h"
 #include "settings/setting_ranges.h"
 #include "settings/settings_store.h"
@@ -127,12 +129,54 @@ void write_all_fields(Settings& s, Registry& reg) {
     }
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// How a hive value reads, for a message.
+std::string value_text(const RegValue& v) {
+    if (v.type == RegType::Dword && v.data.size() == 4)
+        return std::to_string(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (uint32_t(v.data[3]) << 24));
+    if (v.type == RegType::Sz) return "\"" + std::string(v.data.begin(), v.data.end()) + "\"";
+    return "a value of type " + std::to_string(static_cast<uint32_t>(v.type));
+}
+
+// The values of the hive that their Setting does not allow (a text where a number goes, a
+// number out of range): each is taken out, so that the Setting takes its first value, and
+// named once. Returns "GROUP/field" with what it held, in hive order.
+std::vector<std::pair<std::string, std::string>> take_out_disallowed(RegistryTree& tree) {
+    std::vector<std::pair<std::string, std::string>> taken;
+    const std::string root = RegistryTree::fold(kSettingsKey);
+    for (const auto& [folded, constKey] : tree.keys()) {
+        if (folded.compare(0, root.size(), root) != 0) continue;
+        std::string group = folded.size() == root.size() ? "Tramorine" : constKey.path.substr(constKey.path.rfind('\\') + 1);
+        if (folded.size() > root.size() && folded[root.size()] != '\\') continue;
+        RegKeyData* key = tree.find(constKey.path);
+        std::vector<std::pair<std::string, RegValue>> kept;
+        for (auto& [name, value] : key->values) {
+            const SettingAllowed* row = setting_allowed(group, name);
+            bool allowed = true;
+            std::string why;
+            if (row && (row->kind == Allow::Text || row->kind == Allow::PageName)) {
+                allowed = value.type == RegType::Sz &&
+                          setting_refusal(*row, std::string(value.data.begin(), value.data.end())).empty();
+            } else if (row) {
+                allowed = value.type == RegType::Dword && value.data.size() == 4;
+                if (allowed) {
+                    const uint32_t n = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (uint32_t(value.data[3]) << 24);
+                    allowed = setting_refusal(*row, n).empty();
+                }
+            }
+            if (allowed) kept.emplace_back(name, value);
+            else taken.emplace_back(group + "/" + name, value_text(value));
+        }
+        key->values = std::move(kept);
+    }
+    return taken;
+}
+
+// The Settings file, when there is one; a FIFO, a device, a link loop or a huge file is an
+// error, not a missing file.
+std::optional<std::string> read_file(const std::string& path, std::string* error) {
+    BoundedRead r = read_bounded_file(path, kMostHiveBytes);
+    if (!r.text && !r.missing) *error = "the Settings file " + path + " cannot be read: " + r.why;
+    return r.text;
 }
 
 }  // namespace
@@ -149,19 +193,42 @@ std::string canonical_setting(const std::string& item) {
 LoadedSettings load_settings(const std::string& hiveFile, const std::string& installFolder,
                              const std::vector<std::string>& overrides_in) {
     LoadedSettings out;
-    if (auto text = read_file(hiveFile)) {
+    if (auto text = read_file(hiveFile, &out.error)) {
         RegistryTree tree;
         std::string error;
         if (!HiveRegistry::parse(*text, tree, &error)) {
             out.error = "the Settings file " + hiveFile + " cannot be read: " + error;
             return out;
         }
+        const auto taken = take_out_disallowed(tree);
         ScratchRegistry hive(std::move(tree));
         out.installed = settings_store(out.settings, kSettingsLoad, hive) == 0;
+        if (out.installed && !taken.empty()) {
+            // What each takes instead: the first value, else the Setting's own default.
+            MemoryRegistry first;
+            settings_write_first_values(first, out.settings.root.installPath);
+            for (const auto& [name, held] : taken) {
+                const std::string group = name.substr(0, name.find('/')), field = name.substr(name.find('/') + 1);
+                const auto used = reg_read(first, key_of(group), field);
+                if (used) {
+                    long rc = kRegOk;
+                    if (auto key = hive.open(key_of(group), RegAccess::AllAccess, &rc)) {
+                        if (used->type == RegType::Sz) key->setString(field, std::string(used->data.begin(), used->data.end()));
+                        else if (used->type == RegType::Dword) key->setDword(field, used->data[0] | (used->data[1] << 8) | (used->data[2] << 16) | (uint32_t(used->data[3]) << 24));
+                        key->close();
+                    }
+                }
+                out.warnings.push_back("the Setting " + name + " in " + hiveFile + " holds " + held +
+                                       ", which it does not allow: " + (used ? value_text(*used) : std::string("its default")) +
+                                       " is used");
+            }
+            settings_store(out.settings, kSettingsLoad, hive);
+        }
         if (!out.installed)
             out.note = "Tramorine is not correctly installed (" + hiveFile +
                        " lacks Settings); using the first values of a fresh installation";
     }
+    if (!out.error.empty()) return out;
     if (!out.installed) {
         out.settings = Settings{};
         if (settings_load_first_values(out.settings, installFolder) != 0) {

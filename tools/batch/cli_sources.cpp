@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 #include "convert/batch_state.h"
+#include "convert/driver.h"
 #include "companions/common/paths.h"
 
 namespace tram::cli {
@@ -61,6 +62,14 @@ public:
             std::error_code sec;
             if (e.is_directory(sec) && !e.is_symlink(sec)) {
                 if (recursive) folder(e.path(), recursive, tree);
+                continue;
+            }
+            // A FIFO or a device in the tree is never read (it would wait or never end),
+            // and the user is told.
+            if (!e.is_regular_file(sec) && !e.is_directory(sec) && e.exists(sec) &&
+                matches_type_tables(e.path().string())) {
+                out_.notes.push_back(e.path().string() + " is left out: " +
+                                     not_a_regular_file(e.path().string()));
                 continue;
             }
             if (!e.is_regular_file(sec) || sec) continue;

@@ -14,6 +14,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 #include "batch_report.h"
 #include "cli_dry_run.h"
@@ -29,7 +31,9 @@
 #include "convert/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/naming.h"
+#include "companions/common/bounded_read.h"
 #include "companions/common/paths.h"
+#include "companions/common/shown_text.h"
 #include "platform/registry_hive.h"
 #include "terminal_host.h"
 
@@ -40,8 +44,24 @@ using namespace tram::cli;
 namespace {
 
 int usage_error(const std::string& text) {
-    std::fprintf(stderr, "tramorine-batch: %s\n(tramorine-batch --help tells how to use it)\n", text.c_str());
+    std::fprintf(stderr, "tramorine-batch: %s\n(tramorine-batch --help tells how to use it)\n",
+                 shown_text(text, true).c_str());
     return kExitUsage;
+}
+
+// A list of names larger than this is not one.
+constexpr std::size_t kMostListBytes = 64u << 20;
+
+// Whether the report can be written where it is asked for: its folder is there and takes
+// a new file, and the name is not a folder.
+std::string check_report_place(const std::string& report) {
+    std::error_code ec;
+    if (fs::is_directory(report, ec)) return "the report " + report + " is a folder";
+    const std::string folder = paths::folder_or_current(report);
+    if (!fs::is_directory(folder, ec)) return "the report cannot be written: the folder " + folder + " does not exist";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "the report cannot be written into " + folder + ": " + std::strerror(errno);
+    return {};
 }
 
 // How the window names a group of source types, for messages.
@@ -98,6 +118,7 @@ int main(int argc, char** argv) {
     LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
+    for (const auto& w : loaded.warnings) std::fprintf(stderr, "tramorine-batch: warning: %s\n", shown_text(w).c_str());
     Settings settings = loaded.settings;
     if (opt.listSettings) {
         std::string error;
@@ -124,20 +145,28 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> named = opt.sources;
     if (opt.filesFrom) {
-        std::ifstream file;
-        if (*opt.filesFrom != "-") {
-            file.open(*opt.filesFrom, std::ios::binary);
-            if (!file) return usage_error("the list " + *opt.filesFrom + " cannot be read");
+        // A list is a file, or a pipe another program writes; never a device that does not
+        // end (/dev/zero), and never larger than a list of names can be.
+        std::string why;
+        std::optional<std::string> text;
+        if (*opt.filesFrom == "-") {
+            text = read_bounded_fd(STDIN_FILENO, kMostListBytes, &why);
+        } else {
+            BoundedRead r = read_bounded_file(*opt.filesFrom, kMostListBytes, true);
+            text = std::move(r.text);
+            why = r.why;
         }
-        std::istream& list = *opt.filesFrom == "-" ? std::cin : file;
+        if (!text) return usage_error("the list " + *opt.filesFrom + " cannot be read: " + why);
+        std::istringstream list(*text);
         for (auto& path : read_file_list(list, opt.nulSeparated)) named.push_back(std::move(path));
-        if (list.bad()) return usage_error("the list " + *opt.filesFrom + " cannot be read");
     }
     Sources sources = collect_sources(named, opt.recursive);
-    for (const auto& note : sources.notes) std::fprintf(stderr, "tramorine-batch: %s\n", note.c_str());
+    for (const auto& note : sources.notes)
+        std::fprintf(stderr, "tramorine-batch: %s\n", shown_text(note, true).c_str());
     if (!opt.quiet)
         for (const auto& left : sources.leftOut)
-            std::fprintf(stderr, "tramorine-batch: %s: left out: %s\n", left.path.c_str(), left.reason.c_str());
+            std::fprintf(stderr, "tramorine-batch: %s: left out: %s\n", shown_text(left.path).c_str(),
+                         shown_text(left.reason).c_str());
     if (!sources.error.empty()) return usage_error(sources.error);
 
     // One batch per group of source types, each with the list the window shows for it.
@@ -175,6 +204,11 @@ int main(int argc, char** argv) {
     bool wouldCreate = false;
     if (std::string e = check_target_folder(folder, host, opt.dryRun, &wouldCreate); !e.empty())
         return usage_error(e);
+
+    // The report's place is checked now, not after every file is converted.
+    if (opt.report && *opt.report != "-") {
+        if (std::string e = check_report_place(*opt.report); !e.empty()) return usage_error(e);
+    }
 
     BatchReport report(sources.paths, folder);
     if (opt.to) report.setAskedTarget(*opt.to);
@@ -262,5 +296,7 @@ int main(int argc, char** argv) {
             return status == kExitOk ? kExitFailed : status;
         }
     }
+    // Stopped by a signal: the shell's status for it (130 for SIGINT, 143 for SIGTERM).
+    if (const int signal = TerminalHost::stopSignal()) return 128 + signal;
     return status;
 }

@@ -10,13 +10,14 @@
 #include "companions/common/child_process.h"
 #include "companions/common/paths.h"
 #include "convert/imaging.h"
+#include "companions/common/shown_text.h"
 
 namespace tram::cli {
 
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-volatile std::sig_atomic_t g_stopSignal = 0;
+volatile std::sig_atomic_t g_stopSignal = 0;  // the first stop signal, for the exit status
 
 // Ctrl-C, and a request to end from the system or a closed terminal: the running child is
 // killed, the batch stops before the next file and cleans up as after Escape.
@@ -29,7 +30,9 @@ extern "C" void on_interrupt(int signal) {
     std::signal(signal, SIG_DFL);  // a second one ends the program at once
 }
 
-std::string indented(const std::string& text) {
+// Every text shown comes from names and libraries: escaped, its lines indented.
+std::string indented(const std::string& raw) {
+    const std::string text = shown_text(raw, true);
     std::string out;
     for (char c : text) {
         out += c;
@@ -149,7 +152,7 @@ void TerminalHost::drawProgress(bool force) {
     if (progressMode_ != ProgressMode::InPlace || !line_) return;
     const auto now = ProgressLine::Clock::now();
     if (!force && !line_->due(now)) return;
-    const std::string text = line_->text(now, file_name(current_));
+    const std::string text = line_->text(now, shown_text(file_name(current_)));
     if (lineShown_ && text == drawn_) return;
     std::fprintf(err_, "\r\033[K%s", text.c_str());
     std::fflush(err_);
@@ -166,7 +169,7 @@ void TerminalHost::note(const std::string& text) {
 
 std::string TerminalHost::ask(const std::string& question) {
     clearLine();
-    std::fprintf(err_, "%s ", question.c_str());
+    std::fprintf(err_, "%s ", shown_text(question, true).c_str());
     std::fflush(err_);
     char line[1024];
     if (!std::fgets(line, sizeof line, in_)) return {};
@@ -284,9 +287,13 @@ void TerminalHost::fileDone(const FileOutcome& o) {
     printOutcome(o);
 }
 
-void TerminalHost::printOutcome(const FileOutcome& o) {
+// Names and library texts reach the terminal with their control bytes escaped.
+void TerminalHost::printOutcome(const FileOutcome& raw) {
     clearLine();
-    const std::string names = written_text(o);
+    FileOutcome o = raw;
+    o.source = shown_text(o.source);
+    o.reason = shown_text(o.reason);
+    const std::string names = shown_text(written_text(raw));
     const std::string arrow = names.empty() ? "" : " -> " + names;
     const std::string reason = options_.verbose ? o.reason : plain_reason(o.reason, o.source);
     switch (o.status) {

@@ -55,7 +55,7 @@ public:
     // Catches SIGINT, SIGTERM and SIGHUP for the life of the host: the first asks the batch
     // to stop (and kills a running child), a second of the same ends the program.
     static void installInterruptHandler();
-    // The signal that stopped the run, 0 when none did.
+    // The signal that first asked the run to stop (0: none), for its exit status.
     static int stopSignal();
 
 private:
