@@ -26,6 +26,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
+#include "convert/target_check.h"
 #include "convert/written_files.h"
 #include "common/leftovers.h"
 #include "tmgraph/tmgraph.h"
@@ -156,6 +157,7 @@ private:
     Step runHere(BatchFile& file, const RouteRow& row);
     void service(int timeoutMs);
     void complete(int id, RouteOutcome outcome);
+    void checkWritten(FileOutcome& outcome);
     void deliver();
     void answer(int id, Slot& slot);
     void drain();
@@ -656,6 +658,32 @@ Step Batch::handOut(BatchFile& file) {
     return Step::Go;
 }
 
+// Written means written: every file listed exists and reads back as its type; a file
+// that does not is taken away (no partial target is left) and the source is not written.
+void Batch::checkWritten(FileOutcome& outcome) {
+    if (outcome.written.empty()) {
+        outcome.status = FileStatus::NotWritten;
+        outcome.reason = "the conversion wrote no target";
+        return;
+    }
+    std::string faults;
+    std::vector<std::string> sound;
+    for (const std::string& path : outcome.written) {
+        const std::string fault = target_fault(path);
+        if (fault.empty()) {
+            sound.push_back(path);
+            continue;
+        }
+        if (!faults.empty()) faults += "; ";
+        faults += paths::file_name(path) + ": " + fault;
+        paths::remove_file(path);
+    }
+    if (faults.empty()) return;
+    outcome.written = std::move(sound);
+    outcome.status = FileStatus::NotWritten;
+    outcome.reason = "the target does not read back (" + faults + ")";
+}
+
 void Batch::complete(int id, RouteOutcome outcome) {
     auto it = slots_.find(id);
     if (it == slots_.end()) return;
@@ -668,8 +696,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     case RouteStatus::Written:
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
-        if (slot.outcome.written.empty() && paths::is_file(slot.outcome.target))
-            slot.outcome.written = {slot.outcome.target};
+        checkWritten(slot.outcome);
         break;
     case RouteStatus::Skipped:
         slot.outcome.status = FileStatus::Skipped;

@@ -233,9 +233,14 @@ void ppm(Builder& b) {
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
-    // The frames the MPEG encoder reads (mpeg_frame_pattern names them in its parameters).
-    b.add(b.in.extractAll ? imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm")
-                          : b.target("PPM:"));
+    // Frames of a film go to the work folder, named as the MPEG encoder reads them
+    // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
+    // other frame routes name theirs.
+    const bool filmFrames = !b.in.tempFolder.empty() && paths::folder_of(b.in.targetPath) == paths::folder_of(
+                                                                                             paths::join(b.in.tempFolder, "x"));
+    if (!b.in.extractAll) b.add(b.target("PPM:"));
+    else if (filmFrames) b.add(imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm"));
+    else b.add(b.frames("ppm", "PPM:"));
 }
 
 void logo(Builder& b) {

@@ -109,7 +109,10 @@ std::vector<Row> rows() {
          [](Settings&, BatchOverrides& o) { o.ppmColours = 2; o.ppmSize = "320x200"; },
          {"/src/photo.jpg", "-monochrome", "-geometry", "320x200!", "PPM:" + T}},
         {"ppm_colors_x", 63, true, false, [](Settings&, BatchOverrides& o) { o.ppmColours = 64; },
-         {"/src/photo.jpg", "-colors", "64", "/tmp/w/Tramorine%04d.ppm"}},
+         {"/src/photo.jpg", "-colors", "64", "PPM:/out/photo%04d.ppm"}},
+        // A film's frames: named as the encoder reads them, in the work folder.
+        {"ppm_film_frames", 63, true, false, [](Settings&, BatchOverrides&) {},
+         {"/src/photo.jpg", "/tmp/w/Tramorine%04d.ppm"}, "/tmp/w/Tramorine0000.ppm"},
         {"psd_x", 65, true, false, none, {"/src/photo.jpg", "/out/photo%04d.psd"}},
         {"sgi", 68, false, false, none, {"/src/photo.jpg", "SGI:" + T}},
         {"logo_156", 156, false, false, none,
