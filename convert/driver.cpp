@@ -658,30 +658,34 @@ Step Batch::handOut(BatchFile& file) {
     return Step::Go;
 }
 
-// Written means written: every file listed exists and reads back as its type; a file
-// that does not is taken away (no partial target is left) and the source is not written.
+// Written means written: every file listed exists and reads back as its type. A target
+// that does not is taken away (this route replaced it: no partial target is left) and the
+// source is not written. A numbered file that does not is left alone, as it may be an
+// older file the folder listing took for new (file times are coarse), and is not counted.
 void Batch::checkWritten(FileOutcome& outcome) {
-    if (outcome.written.empty()) {
-        outcome.status = FileStatus::NotWritten;
-        outcome.reason = "the conversion wrote no target";
-        return;
-    }
-    std::string faults;
+    std::string targetFault, seriesFaults;
     std::vector<std::string> sound;
     for (const std::string& path : outcome.written) {
         const std::string fault = target_fault(path);
         if (fault.empty()) {
             sound.push_back(path);
-            continue;
+        } else if (path == outcome.target) {
+            targetFault = paths::file_name(path) + ": " + fault;
+            paths::remove_file(path);
+        } else {
+            seriesFaults += (seriesFaults.empty() ? "" : "; ") + paths::file_name(path) + ": " + fault;
         }
-        if (!faults.empty()) faults += "; ";
-        faults += paths::file_name(path) + ": " + fault;
-        paths::remove_file(path);
     }
-    if (faults.empty()) return;
     outcome.written = std::move(sound);
-    outcome.status = FileStatus::NotWritten;
-    outcome.reason = "the target does not read back (" + faults + ")";
+    if (!targetFault.empty() || outcome.written.empty()) {
+        outcome.status = FileStatus::NotWritten;
+        const std::string faults = targetFault.empty() ? seriesFaults : targetFault;
+        outcome.reason = faults.empty() ? "the conversion wrote no target"
+                                        : "the target does not read back (" + faults + ")";
+        return;
+    }
+    if (!seriesFaults.empty())
+        outcome.reason += (outcome.reason.empty() ? "" : "; ") + ("some files do not read back (" + seriesFaults + ")");
 }
 
 void Batch::complete(int id, RouteOutcome outcome) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "codecs.h"
+#include "target_pixels.h"
 #include "common/child_process.h"
 #include "common/paths.h"
 #include "common/temp_target.h"
@@ -562,8 +563,12 @@ int WriteImage(ImageInfo* info, Image* image) {
             return 0;
         }
     }
+    if (!info->keepOrientation) images = upright(images, &first->exception);
+    // A true-colour BMP keeps transparency as a 32-bit BMP; without any it stays 24-bit.
+    if (r.row && std::strcmp(r.row->prefix, "BMP32") == 0 && images->matte) magick = "BMP";
+    apply_alpha_rule(images, alpha_rule(magick), &first->exception);
     if (r.row && r.row->trueColour)
-        for (::Image* p = images; p; p = p->next) SetImageType(p, TrueColorType);
+        for (::Image* p = images; p; p = p->next) SetImageType(p, p->matte ? TrueColorMatteType : TrueColorType);
     if (info->monochrome)
         for (::Image* p = images; p; p = p->next) SetImageType(p, BilevelType);
     const std::string title = tram::paths::file_name(name);
@@ -592,7 +597,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         return 0;
     }
     size_pages_by_pictures(ii, images);
-    if (r.row && r.row->trueColour) ii->type = TrueColorType;
+    if (r.row && r.row->trueColour) ii->type = images->matte ? TrueColorMatteType : TrueColorType;
     Deadline deadline;
     deadline.attach(images);
     ExceptionInfo* exception = AcquireExceptionInfo();
@@ -629,7 +634,11 @@ int WriteImage(ImageInfo* info, Image* image) {
             ok = false;
         } else {
             if (is_tiff_writer(magick)) keep_exif(images, temp.path());
-            if (!temp.commit()) {
+            if (r.row && std::strcmp(r.row->prefix, "CUR") == 0 && !icon_to_cursor(temp.path())) {
+                ok = false;
+                set_error(name, "cannot be written as a cursor");
+            }
+            if (ok && !temp.commit()) {
                 ok = false;
                 set_error(name, temp.failure());
             }

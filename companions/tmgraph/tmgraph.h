@@ -37,6 +37,8 @@ struct ImageInfo {
     std::string title;       // document title (PDF); "" for the target's base name
     std::string artist;      // TIFF artist tag
     bool centreOnPage = false;  // PDF: each picture centred on its page (else at the page offset)
+    // Writing: pictures are turned upright as their orientation tag says unless this is set.
+    bool keepOrientation = false;
     int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
     // Reading only: ping reads the headers of every image without their pixels; scenes
     // limits the read to the first images (0: all of them).

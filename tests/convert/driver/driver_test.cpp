@@ -13,6 +13,7 @@
 
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
+#include "convert/target_check.h"
 #include "convert/driver_texts.h"
 #include "convert/work_files.h"
 #include "common/leftovers.h"
@@ -630,8 +631,11 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         {"cut short", {{"a.png", png.substr(0, 12)}}, FileStatus::NotWritten, "not a complete PNG file"},
         {"another type", {{"a.png", fake_target("x.jpg")}}, FileStatus::NotWritten, "not a complete PNG file"},
         {"whole", {{"a.png", png}}, FileStatus::Written, ""},
-        {"series with a cut page", {{"a0000.png", png}, {"a0001.png", "\x89PNG"}}, FileStatus::NotWritten,
+        // A numbered file that does not read back is not counted, and not removed: it may
+        // be an older one of the folder.
+        {"series with a cut page", {{"a0000.png", png}, {"a0001.png", "\x89PNG"}}, FileStatus::Written,
          "a0001.png: it is not a complete PNG file"},
+        {"series all cut", {{"a0000.png", "\x89PNG"}}, FileStatus::NotWritten, "a0000.png: it is not a complete"},
         {"whole series", {{"a0000.png", png}, {"a0001.png", png}}, FileStatus::Written, ""},
     };
     for (const Case& c : cases) {
@@ -652,10 +656,9 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         ASSERT_EQ(r.files.size(), 1u);
         EXPECT_EQ(r.files[0].status, c.status);
         EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << r.files[0].reason;
-        for (const std::string& w : r.files[0].written) EXPECT_TRUE(fs::exists(w)) << w;
-        if (c.status == FileStatus::NotWritten)
-            for (const auto& [name, content] : c.files)
-                if (content.size() < png.size()) EXPECT_FALSE(fs::exists(target(name))) << name;
+        for (const std::string& w : r.files[0].written) EXPECT_EQ(target_fault(w), "") << w;
+        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png")
+            EXPECT_FALSE(fs::exists(target("a.png")));
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(Imaging, NumberedFramesWithExtractAll) {
     ASSERT_EQ(convert(81, anim, out + "/anim.tif"), 1);
     EXPECT_EQ(frames("%m", out + "/anim0002.tif"), std::vector<std::string>{"TIFF"});
 
-    ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);  // the film frames
+    ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);
+    EXPECT_EQ(identify(out + "/anim0001.ppm", "%m"), "PPM");
+    ASSERT_EQ(convert(63, anim, batch.tempFolder + "frame.ppm"), 1);  // the film frames
     EXPECT_EQ(identify(batch.tempFolder + "Tramorine0001.ppm", "%m"), "PPM");
 }
 
@@ -285,9 +287,10 @@ TEST_F(Imaging, CommentNamingAFileIsNotReadAsAnInput) {
 }
 
 TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
-    // The icon writer refuses a 640x480 picture after opening its file.
+    // The icon writer refuses a 640x480 picture after opening its file (the target chosen
+    // by its name alone, without the icon's size).
     const std::string fresh = out + "/new.ico";
-    batch.targetCode = 36;
+    batch.targetCode = 0;
     batch.selection.paths = {logo};
     ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     EXPECT_EQ(imaging_convert(route, logo, fresh, true), 0);
@@ -296,7 +299,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     EXPECT_EQ(route.reason.find(".tramorine"), std::string::npos) << route.reason;
     const std::string kept = out + "/old.ico";
     std::ofstream(kept) << "keep";
-    EXPECT_EQ(convert(36, logo, kept), 0);
+    EXPECT_EQ(convert(0, logo, kept), 0);
     EXPECT_EQ(read_file(kept), "keep");
     for (const auto& e : fs::directory_iterator(out))
         EXPECT_EQ(e.path().filename().string().find(".tramorine"), std::string::npos) << e.path();
@@ -316,7 +319,7 @@ public:
 TEST_F(Imaging, MpegTargetFromGifCountsFramesAndDeletesThem) {
     batch.sourceCode = 24;
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);  // the film step writes the frames
+    ASSERT_EQ(convert(63, anim, batch.tempFolder + "anim.ppm"), 1);  // the film step writes the frames
     batch.extractAll = false;
     CountingEncoder encoder;
     batch.targetCode = 157;
@@ -351,7 +354,7 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     settings.mpeg.aspect_ratio = 1;     // square pixels
     batch.sourceCode = 24;
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, ten, out + "/ten.ppm"), 1);
+    ASSERT_EQ(convert(63, ten, batch.tempFolder + "ten.ppm"), 1);  // the film's frames
     batch.extractAll = false;
     EXPECT_EQ(convert(157, ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
     ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
