@@ -50,7 +50,7 @@ constexpr uint32_t kLargestPageSide = 1224;
 
 const A kAllowed[] = {
     any("Tramorine", "formatIn"), any("Tramorine", "formatOut"), any("Tramorine", "bip"),
-    flag("Tramorine", "askIfExists"),
+    flag("Tramorine", "askIfExists"), flag("Tramorine", "keepOrientation"),
     list("Tramorine", "defaultTiffCompression", kTiffCompressionPositions),
     text("Tramorine", "installPath", kPathChars), text("Tramorine", "pathSave", kPathChars),
     text("Tramorine", "pathLaunch", kPathChars),

@@ -28,6 +28,9 @@ struct RootSettings {
     // before the value existed lack it and read as 0.
     uint32_t jobs = 0;
     uint32_t keepFolders = 0;  // a tree selection keeps its folders in the target folder
+    // Pictures are written as stored, not turned as the camera's orientation tag says.
+    // Hives written before the value existed lack it and read as 0.
+    uint32_t keepOrientation = 0;
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

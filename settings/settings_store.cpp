@@ -48,6 +48,7 @@ const Field kRootRead[] = {
     path<&S::root, &R::pathLaunch>("pathLaunch"),
     num<&S::root, &R::preview>("preview"),
     num<&S::root, &R::jobs>("jobs"),
+    num<&S::root, &R::keepOrientation>("keepOrientation"),
 };
 // installPath belongs to the installer and is never written back.
 const Field kRootWrite[] = {
@@ -61,6 +62,7 @@ const Field kRootWrite[] = {
     num<&S::root, &R::formatOut>("formatOut"),
     num<&S::root, &R::preview>("preview"),
     num<&S::root, &R::jobs>("jobs"),
+    num<&S::root, &R::keepOrientation>("keepOrientation"),
 };
 
 // BMP/width and BMP/height are read but never written.

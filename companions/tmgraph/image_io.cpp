@@ -691,6 +691,7 @@ void SetImageScene(Image* image, std::size_t scene) {
 
 std::size_t ImageColumns(const Image* image) { return image ? mk(image)->columns : 0; }
 std::size_t ImageRows(const Image* image) { return image ? mk(image)->rows : 0; }
+int ImageOrientation(const Image* image) { return image ? static_cast<int>(mk(image)->orientation) : 0; }
 
 std::size_t ImageBitsPerPixel(const Image* image) {
     if (image == nullptr) return 0;

@@ -124,6 +124,9 @@ void SetImageFileName(Image* image, const std::string& name);
 void SetImageScene(Image* image, std::size_t scene);
 std::size_t ImageColumns(const Image* image);
 std::size_t ImageRows(const Image* image);
+// The camera's orientation as EXIF numbers it (1 upright ... 8), 0 when not stated. From 5
+// to 8 the picture stands upright with its columns and rows exchanged.
+int ImageOrientation(const Image* image);
 // Bits per pixel: of the palette for a palette image, else of every channel together.
 std::size_t ImageBitsPerPixel(const Image* image);
 // How many colours the pixels of image use (a read image, not a pinged one).

@@ -176,11 +176,11 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     Settings s;
     r.clearJournal();
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
-    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 13);
+    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 14);
     const std::vector<std::string> rootRead = {
         "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
         "query askIfExists", "query defaultTiffCompression", "query keepFolders", "query installPath",
-        "query pathSave", "query pathLaunch", "query preview", "query jobs", "close Software\\Tramorine"};
+        "query pathSave", "query pathLaunch", "query preview", "query jobs", "query keepOrientation", "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
     auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
@@ -202,8 +202,9 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     const std::vector<std::string> rootWrite = {
         "open Software\\Tramorine all", "set_sz pathSave", "set_sz pathLaunch", "set_dword bip",
         "set_dword defaultTiffCompression", "set_dword askIfExists", "set_dword keepFolders", "set_dword formatIn",
-        "set_dword formatOut", "set_dword preview", "set_dword jobs", "close Software\\Tramorine"};
-    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 12), rootWrite);
+        "set_dword formatOut", "set_dword preview", "set_dword jobs", "set_dword keepOrientation",
+        "close Software\\Tramorine"};
+    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 13), rootWrite);
     at = std::find(r.journal().begin(), r.journal().end(), "open Software\\Tramorine\\TIFF all");
     const std::vector<std::string> tiffWrite = {
         "set_sz authorTxt", "set_sz copyrightTxt", "set_sz commentTxt", "set_dword author",
