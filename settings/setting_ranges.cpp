@@ -54,6 +54,8 @@ const A kAllowed[] = {
     list("Tramorine", "defaultTiffCompression", kTiffCompressionPositions),
     text("Tramorine", "installPath", kPathChars), text("Tramorine", "pathSave", kPathChars),
     text("Tramorine", "pathLaunch", kPathChars),
+    text("Tramorine", "lastImageTarget", kCommentChars), text("Tramorine", "lastSoundTarget", kCommentChars),
+    text("Tramorine", "lastTargetFolder", kPathChars),
 
     list("BMP", "nbcolors", kColourCodes), flag("BMP", "compress"),
     range("BMP", "width", 1, 16384, "the picture's own size"),

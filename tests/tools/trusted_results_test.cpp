@@ -242,4 +242,18 @@ TEST_F(TrustedResults, TwoColoursAreBlackAndWhite) {
     }
 }
 
+// Without --to, a fresh installation converts pictures to PNG and sounds to WAV.
+TEST_F(TrustedResults, FirstTargetsSuitEverydayUse) {
+    make("photo.jpg", {"-size", "40x30", "gradient:red-blue"});
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", in("tone.aiff"), "synth", "0.2", "sine", "440"}).status,
+              0);
+    ProgramRun picture = batch({in("photo.jpg")});
+    ASSERT_EQ(picture.status, 0) << picture.out << picture.err;
+    EXPECT_EQ(identify(out("photo.png"), "%m %wx%h"), "PNG 40x30");
+    ProgramRun sound = batch({in("tone.aiff")});
+    ASSERT_EQ(sound.status, 0) << sound.out << sound.err;
+    EXPECT_EQ(tram::test::soxi("-r", out("tone.wav")), 44100);
+    EXPECT_EQ(tram::test::soxi("-c", out("tone.wav")), 2);
+}
+
 }  // namespace
