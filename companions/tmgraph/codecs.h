@@ -35,6 +35,9 @@ inline constexpr const char* kFaxSize = "1728x0";  // Group 3 lines; the coder's
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception);
 // A .dib with or without the "BM" file header.
 ::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+// SGI pictures of 16 bits a sample (sgi16.cpp).
+bool is_sgi16(const std::string& path);
+::Image* read_sgi16(const std::string& path, ExceptionInfo* exception);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
 

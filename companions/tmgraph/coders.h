@@ -5,7 +5,7 @@
 
 namespace tmgraph::detail {
 
-enum class OwnCodec { None, Digifax, P7, Ept, PackedDib };
+enum class OwnCodec { None, Digifax, P7, Ept, PackedDib, Sgi16 };
 
 struct CoderRow {
     const char* prefix;      // coder prefix as written in names ("BMP24"); nullptr: none

@@ -463,6 +463,8 @@ Image* ReadImage(ImageInfo* info) {
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
     if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
+    if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SGI") == 0 && !info->ping && is_sgi16(r.path))
+        own = OwnCodec::Sgi16;
     if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
     else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
@@ -472,6 +474,7 @@ Image* ReadImage(ImageInfo* info) {
         case OwnCodec::P7: images = read_p7(r.path, exception); break;
         case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
         case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
+        case OwnCodec::Sgi16: images = read_sgi16(r.path, exception); break;
         case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
     }
     // A coder may hand back a picture of no pixels with its error in the picture's own record
@@ -623,7 +626,8 @@ int WriteImage(ImageInfo* info, Image* image) {
             case OwnCodec::Digifax: ok = write_digifax(out, images, adjoin, ii, exception); break;
             case OwnCodec::P7: ok = write_p7(out, images, exception); break;
             case OwnCodec::Ept: ok = write_ept(out, images, ii, exception); break;
-            case OwnCodec::PackedDib:  // a way of reading only
+            case OwnCodec::PackedDib:  // ways of reading only
+            case OwnCodec::Sgi16:
             case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
         }
         struct stat st;

@@ -256,4 +256,50 @@ TEST_F(TrustedResults, FirstTargetsSuitEverydayUse) {
     EXPECT_EQ(tram::test::soxi("-c", out("tone.wav")), 2);
 }
 
+// Exact both ways: 16-bit SGI sources (ours and netpbm's, grey and colour, run-length
+// encoded) and Utah RLE targets and sources, read back by two readers each.
+TEST_F(TrustedResults, SgiAndUtahRleAreExact) {
+    make("grey16.png", {"-size", "37x23", "gradient:black-white", "-depth", "16", "-colorspace", "gray"});
+    make("colour16.png", {"-size", "31x17", "gradient:red-blue", "-depth", "16"});
+    make("grad.ppm", {"-size", "40x30", "gradient:red-blue", "-depth", "8"});
+    auto same = [](const std::string& a, const std::string& b) {
+        ProgramRun ae = run_program({"compare", "-metric", "AE", a, b, "null:"});
+        return ae.err.substr(ae.err.find_last_of('\n') + 1);
+    };
+    // SGI written by us and by netpbm's pnmtosgi, read back as sources.
+    for (const char* name : {"grey16", "colour16"}) {
+        SCOPED_TRACE(name);
+        ProgramRun sgi = batch({"--to", "SGI", in(std::string(name) + ".png")});
+        ASSERT_EQ(sgi.status, 0) << sgi.err;
+        fs::copy_file(out(std::string(name) + ".sgi"), in(std::string(name) + ".sgi"));
+        ProgramRun netpbm = run_program({"sgitopnm", in(std::string(name) + ".sgi")});
+        ASSERT_EQ(netpbm.status, 0) << netpbm.err;
+        tram::test::write_file((root / "netpbm.pnm").string(), netpbm.out);
+        EXPECT_EQ(same((root / "netpbm.pnm").string(), in(std::string(name) + ".png")), "0") << "written";
+        ProgramRun back = batch({"--to", "PNG", in(std::string(name) + ".sgi")});
+        ASSERT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(same(out(std::string(name) + ".png"), in(std::string(name) + ".png")), "0") << "read";
+    }
+    ASSERT_EQ(run_program({"convert", in("grey16.png"), in("grey16.pgm")}).status, 0);
+    ProgramRun theirs = run_program({"pnmtosgi", "-rle", in("grey16.pgm")});
+    ASSERT_EQ(theirs.status, 0) << theirs.err;
+    tram::test::write_file(in("theirs.sgi"), theirs.out);
+    ASSERT_EQ(batch({"--to", "PNG", in("theirs.sgi")}).status, 0);
+    EXPECT_EQ(same(out("theirs.png"), in("grey16.png")), "0") << "netpbm's SGI read";
+
+    // Utah RLE: ours read by netpbm and ImageMagick, netpbm's read by us.
+    ProgramRun rle = batch({"--to", "RLE", in("grad.ppm")});
+    ASSERT_EQ(rle.status, 0) << rle.err;
+    ProgramRun urt = run_program({"rletopnm", out("grad.rle")});
+    ASSERT_EQ(urt.status, 0) << urt.err;
+    tram::test::write_file((root / "urt.ppm").string(), urt.out);
+    EXPECT_EQ(same((root / "urt.ppm").string(), in("grad.ppm")), "0") << "rletopnm";
+    EXPECT_EQ(same(out("grad.rle"), in("grad.ppm")), "0") << "ImageMagick";
+    ProgramRun made = run_program({"pnmtorle", in("grad.ppm")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    tram::test::write_file(in("urt.rle"), made.out);
+    ASSERT_EQ(batch({"--to", "PNG", in("urt.rle")}).status, 0);
+    EXPECT_EQ(same(out("urt.png"), in("grad.ppm")), "0") << "netpbm's RLE read";
+}
+
 }  // namespace
