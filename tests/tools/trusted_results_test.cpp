@@ -287,6 +287,14 @@ TEST_F(TrustedResults, SgiAndUtahRleAreExact) {
     ASSERT_EQ(batch({"--to", "PNG", in("theirs.sgi")}).status, 0);
     EXPECT_EQ(same(out("theirs.png"), in("grey16.png")), "0") << "netpbm's SGI read";
 
+    // A cut 16-bit SGI is refused with its reason; no target is left.
+    const std::string whole = tram::test::read_file(in("grey16.sgi"));
+    tram::test::write_file(in("cut.sgi"), whole.substr(0, whole.size() / 2));
+    ProgramRun cut = batch({"--to", "PNG", in("cut.sgi")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("damaged or truncated"), std::string::npos) << cut.out;
+    EXPECT_FALSE(fs::exists(out("cut.png")));
+
     // Utah RLE: ours read by netpbm and ImageMagick, netpbm's read by us.
     ProgramRun rle = batch({"--to", "RLE", in("grad.ppm")});
     ASSERT_EQ(rle.status, 0) << rle.err;
