@@ -1,5 +1,6 @@
 #include "convert/target_check.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -190,7 +191,8 @@ const Check* check_for(const std::string& path) {
 std::string target_fault(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "it does not exist";
-    if (st.st_size == 0) return "it is empty";
+    // An empty text is a text; no picture or sound is empty.
+    if (st.st_size == 0) return strcasecmp(paths::extension_of(path).c_str(), ".txt") == 0 ? "" : "it is empty";
     Sample s;
     s.size = uint64_t(st.st_size);
     if (!read_sample(path, s)) return "it cannot be read back";
