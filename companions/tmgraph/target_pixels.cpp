@@ -67,6 +67,12 @@ void apply_alpha_rule(::Image* list, AlphaRule rule, ExceptionInfo* exception) {
     if (rule == AlphaRule::Keep) return;
     for (::Image* p = list; p; p = p->next) {
         if (!p->matte) continue;
+        // White is full in every channel only for red, green and blue (or grey): a picture
+        // already in another space (CMYK, YCbCr) is left to its writer.
+        const ColorspaceType space = p->colorspace;
+        if (space != RGBColorspace && space != sRGBColorspace && space != GRAYColorspace &&
+            space != TransparentColorspace && space != UndefinedColorspace)
+            continue;
         SetImageStorageClass(p, DirectClass);
         CacheView* view = AcquireAuthenticCacheView(p, exception);
         bool transparentLeft = false;
