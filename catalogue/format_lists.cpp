@@ -409,6 +409,21 @@ const std::vector<std::string>& target_list_items(TargetKind kind) {
     return row ? *row->items : none;
 }
 
+const std::string* chosen_for(TargetKind kind, const ChosenTargets& chosen) {
+    if (kind == TargetKind::Image) return &chosen.image;
+    if (kind == TargetKind::Sound || kind == TargetKind::SoundWithMp3) return &chosen.sound;
+    return nullptr;
+}
+
+TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut, const ChosenTargets& chosen) {
+    TargetListFill fill = fill_target_list(kind, formatOut);
+    const std::string* text = chosen_for(kind, chosen);
+    if (text && !text->empty())
+        for (size_t i = 0; i < fill.items.size(); ++i)
+            if (fill.items[i] == *text) fill.selected = static_cast<int>(i);
+    return fill;
+}
+
 TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut) {
     TargetListFill fill;
     fill.kind = kind;

@@ -33,6 +33,14 @@ struct TargetListFill {
     int selected = 0;
 };
 TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut);
+// The same, with the rows last chosen by their text (image list, sound lists): a text
+// found in the list chooses its row; otherwise formatOut decides as above.
+struct ChosenTargets {
+    std::string image, sound;
+};
+TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut, const ChosenTargets& chosen);
+// Which remembered text a list kind uses: the image's, the sound's, or none (nullptr).
+const std::string* chosen_for(TargetKind kind, const ChosenTargets& chosen);
 
 // Patterns of the recursive selection ("*.301", ...).
 const std::vector<std::string>& recursive_image_patterns();

@@ -26,6 +26,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
+#include "convert/target_check.h"
 #include "convert/written_files.h"
 #include "common/leftovers.h"
 #include "tmgraph/tmgraph.h"
@@ -166,6 +167,7 @@ private:
     Step runHere(BatchFile& file, const RouteRow& row);
     void service(int timeoutMs);
     void complete(int id, RouteOutcome outcome);
+    void checkWritten(FileOutcome& outcome);
     void deliver();
     void answer(int id, Slot& slot);
     bool drain();
@@ -694,6 +696,36 @@ Step Batch::handOut(BatchFile& file) {
     return Step::Go;
 }
 
+// Written means written: every file listed exists and reads back as its type. A target
+// that does not is taken away (this route replaced it: no partial target is left) and the
+// source is not written. A numbered file that does not is left alone, as it may be an
+// older file the folder listing took for new (file times are coarse), and is not counted.
+void Batch::checkWritten(FileOutcome& outcome) {
+    std::string targetFault, seriesFaults;
+    std::vector<std::string> sound;
+    for (const std::string& path : outcome.written) {
+        const std::string fault = target_fault(path);
+        if (fault.empty()) {
+            sound.push_back(path);
+        } else if (path == outcome.target) {
+            targetFault = paths::file_name(path) + ": " + fault;
+            paths::remove_file(path);
+        } else {
+            seriesFaults += (seriesFaults.empty() ? "" : "; ") + paths::file_name(path) + ": " + fault;
+        }
+    }
+    outcome.written = std::move(sound);
+    if (!targetFault.empty() || outcome.written.empty()) {
+        outcome.status = FileStatus::NotWritten;
+        const std::string faults = targetFault.empty() ? seriesFaults : targetFault;
+        outcome.reason = faults.empty() ? "the conversion wrote no target"
+                                        : "the target does not read back (" + faults + ")";
+        return;
+    }
+    if (!seriesFaults.empty())
+        outcome.reason += (outcome.reason.empty() ? "" : "; ") + ("some files do not read back (" + seriesFaults + ")");
+}
+
 void Batch::complete(int id, RouteOutcome outcome) {
     auto it = slots_.find(id);
     if (it == slots_.end()) return;
@@ -706,8 +738,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     case RouteStatus::Written:
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
-        if (slot.outcome.written.empty() && paths::is_file(slot.outcome.target))
-            slot.outcome.written = {slot.outcome.target};
+        checkWritten(slot.outcome);
         break;
     case RouteStatus::Skipped:
         slot.outcome.status = FileStatus::Skipped;

@@ -133,6 +133,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     info.copyright = f.copyright;
     info.artist = f.artist;
     info.centreOnPage = f.centreOnPage;
+    info.keepOrientation = route.settings.root.keepOrientation != 0;
     info.pngText = f.pngText;
     info.title = route.batch.documentTitle;
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);

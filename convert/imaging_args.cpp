@@ -54,18 +54,34 @@ using Row = void (*)(Builder&);
 // without the flag (black, in older first values) must not make pixels transparent.
 bool applies_transparency(uint32_t flag, uint32_t colour) { return flag != 0 && colour != kNoColour; }
 
+// Two colours are exact black and white; other counts go to the quantiser, whose two
+// colours would be the picture's two commonest shades.
+void colour_count(Builder& b, uint32_t colours) {
+    if (colours == 2) b.add("-monochrome");
+    else b.add("-colors", Builder::number(colours));
+}
+
 void avs(Builder& b) { b.add(b.in.extractAll ? b.frames("avs") : b.target("AVS:")); }
+
+// Whether the output is the user's: not a work file in the batch's temporary folder,
+// which another library reads next.
+bool for_the_user(const Builder& b, const std::string& path) {
+    const std::string& temp = b.in.tempFolder;
+    return temp.empty() || path.compare(0, temp.size(), temp) != 0;
+}
 
 void bmp(Builder& b) {
     const BmpSettings& m = b.s.bmp;
+    // True colour for the user keeps transparency (32 bits); the bitmap library and the
+    // cursor writer read 24-bit work files only.
     if (b.in.extractAll || b.in.singleTarget) {
-        b.add(b.frames("bmp", "BMP24:"));
+        b.add(b.frames("bmp", for_the_user(b, b.in.targetFolder) ? "BMP32:" : "BMP24:"));
         return;
     }
     b.add("-compress", m.compress ? "RLE" : "None");
     if (m.width != 0) b.add("-geometry", Builder::size(m.width, m.height) + "!");
     if (m.nbcolors == 255) {
-        b.add(b.target("BMP24:"));
+        b.add(b.target(for_the_user(b, b.in.targetPath) ? "BMP32:" : "BMP24:"));
     } else if (m.nbcolors == 2) {
         b.add("-monochrome");
         b.add(b.target("BMP:"));
@@ -128,7 +144,7 @@ void gif(Builder& b, const ColourNamer& namer) {
     if (m.type == 25 || m.type == 28 || m.type == 30 || m.interlace) b.add("-interlace", "line");
     if (applies_transparency(m.transparency, m.color))
         b.add("-transparent", transparent_colour_name(m.color, namer));
-    else if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
+    else if (m.nbcolors != 0) colour_count(b, m.nbcolors);
     if (m.comment) b.add("-comment", m.commentTxt);
     if (b.in.extractAll) b.add(b.frames("gif", "GIF:"));
     else b.add(b.target(m.type == 30 || m.type == 31 ? "GIF87:" : ""));
@@ -170,7 +186,7 @@ void jpg(Builder& b) {
 }
 
 void pbm(Builder& b) {
-    if (b.in.overrides.pbmTwoColours) b.add("-colors", "2");
+    if (b.in.overrides.pbmTwoColours) colour_count(b, 2);
     b.add(b.in.extractAll ? b.frames("pbm") : b.target("PBM:"));
 }
 
@@ -222,7 +238,7 @@ void png(Builder& b, const ColourNamer& namer) {
     }
     if (applies_transparency(m.transparency, m.color))
         b.add("-transparent", transparent_colour_name(m.color, namer));
-    if (m.nbcolors != 0) b.add("-colors", Builder::number(m.nbcolors));
+    if (m.nbcolors != 0) colour_count(b, m.nbcolors);
     b.add(b.in.extractAll ? b.frames("png") : b.target());
     b.out.fields.pngText = "Tramorine";
 }
@@ -234,9 +250,25 @@ void ppm(Builder& b) {
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
-    // Every picture its own numbered file beside the target, as for the other targets (the
-    // film of a selection names its frames itself).
-    b.add(b.in.extractAll ? b.frames("ppm") : b.target("PPM:"));
+    // Frames of a film go to the work folder, named as the MPEG encoder reads them
+    // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
+    // other frame routes name theirs.
+    const bool filmFrames = !b.in.tempFolder.empty() && paths::folder_of(b.in.targetPath) == paths::folder_of(
+                                                                                             paths::join(b.in.tempFolder, "x"));
+    if (!b.in.extractAll) b.add(b.target("PPM:"));
+    else if (filmFrames) b.add(imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm"));
+    else b.add(b.frames("ppm", "PPM:"));
+}
+
+// Icons and cursors: the icon's size and colours; the writer keeps transparency as the
+// icon's mask (or its alpha, for true colour).
+void icon(Builder& b) {
+    const IcoSettings& m = b.s.ico;
+    const uint32_t side = m.size >= 1 && m.size <= 256 ? m.size : 32;
+    b.add("-geometry", Builder::size(side, side) + "!");
+    colour_count(b, m.nbcolors == 2 || m.nbcolors == 16 ? m.nbcolors : 256);
+    const bool cursor = strcasecmp(paths::extension_of(b.in.targetPath).c_str(), ".cur") == 0;
+    b.add(b.target(cursor ? "CUR:" : "ICO:"));
 }
 
 void logo(Builder& b) {
@@ -251,7 +283,7 @@ void tga(Builder& b) {
                                                      : tmgraph::kNoCompression;
     // Black and white, 16 and 256 colours are written colour-mapped (8-bit indexes).
     const uint32_t colours = b.s.targa.nbcolors;
-    if (colours == 2 || colours == 16 || colours == 256) b.add("-colors", Builder::number(colours));
+    if (colours == 2 || colours == 16 || colours == 256) colour_count(b, colours);
     b.add(b.in.extractAll ? b.frames("tga") : b.target());
 }
 
@@ -322,7 +354,7 @@ struct CodeRow {
 constexpr CodeRow kRows[] = {
     {2, avs},   {4, bmp},   {12, dcx},  {13, dib},  {32, gry},  {43, jpg},  {49, pbm},
     {56, pdf},  {165, pdf}, {63, ppm},  {76, logo}, {77, logo}, {78, logo}, {156, logo},
-    {80, tga},  {81, tif},  {177, tif}, {89, yuv},  {136, yuv}, {127, mif},
+    {80, tga},  {81, tif},  {177, tif}, {89, yuv},  {136, yuv}, {127, mif}, {36, icon},
 };
 
 }  // namespace

@@ -149,6 +149,9 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     RouteOutcome ready = RouteOutcome::written();  // what made the current source, when a step did
     switch (file.sourceRoute) {
     case 1: {
+        // The imaging library's icon writer keeps a picture's transparency as the mask.
+        if (target == kIcoCode && file.sourceCode != kPdfCode && !state.extractAll)
+            return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
         if (file.sourceCode != kPdfCode && !state.extractAll) {
             ready = bmp_as_current(state, settings, host, file);
             if (ready.status != RouteStatus::Written) return ready;

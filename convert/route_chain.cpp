@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "convert/driver_texts.h"
 #include "convert/imaging.h"
@@ -374,14 +375,17 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
 
 RouteFn rle_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        // RLE pictures are written from 16 colours; RLA keeps every colour of the source.
-        if (state.targetCode == kRleCode) state.overrides.ppmColours = 16;
         if (file.sourceRoute == 3 && file.sourceCode == kHpglCode && settings.hpgl.dpi == 0) settings.hpgl.dpi = 300;
         if (auto stop = make_readable(c, state, settings, host, file, 4)) return *stop;
         const std::string ppm = intermediate(state, ".PPM");
         std::string reason;
-        if (imaging_as(state, settings, host, file, file.currentSource, ppm, kPpmCode, &reason) != kImagingWritten ||
-            !exists(ppm))
+        // RLE and RLA keep every colour and the size of the source: the PPM they are made
+        // from is written without the colour count or size an earlier target of the batch
+        // left for PPM pictures.
+        const BatchOverrides overrides = std::exchange(state.overrides, BatchOverrides{});
+        const int made = imaging_as(state, settings, host, file, file.currentSource, ppm, kPpmCode, &reason);
+        state.overrides = overrides;
+        if (made != kImagingWritten || !exists(ppm))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no PPM" : reason);
         ArgVector args{"-o ", file.target, ppm};
         if (state.targetCode == kRleCode) return companion_outcome(c.rle2(args, ppm, file.target) == 0, file.target, c, "Tmrle");

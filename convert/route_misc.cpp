@@ -344,30 +344,13 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to cursors");
     }
-    const std::string bmp = in_temp(state, file.displaySource, ".cursor.bmp");
-    RouteOutcome outcome;
-    {
-        PlainBmp plain(settings);
-        const FormatCode target = state.targetCode;
-        state.targetCode = 4;
-        outcome = imaging_to(state, settings, host, file, file.currentSource, bmp, true);
-        state.targetCode = target;
-    }
-    if (outcome.status != RouteStatus::Written) return outcome;
-    const MediaCompanions* m = media_companions();
-    if (!m) {
-        paths::remove_file(bmp);
-        return RouteOutcome::failed(media_error());
-    }
-    const auto& dib = m->tmdib;
-    tmdib::Picture* bitmap = dib.load_bitmap(bmp.c_str());
-    tmdib::Picture* picture = dib.op4(bitmap, 0);
-    dib.op9(nullptr, picture, file.target.c_str());
-    dib.release(picture);
-    dib.release(bitmap);
-    paths::remove_file(bmp);
-    if (!paths::is_file(file.target)) return RouteOutcome::failed("the cursor could not be written");
-    return RouteOutcome::written();
+    // Written as icons are (their size and colours), by the imaging library's icon writer,
+    // which keeps transparency as the cursor's mask.
+    const FormatCode target = state.targetCode;
+    state.targetCode = kIcoCode;
+    RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, file.target, true);
+    state.targetCode = target;
+    return outcome;
 }
 
 void register_misc_routes(RouteTable& table) {

@@ -112,6 +112,10 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     keepFolders_->setObjectName(QStringLiteral("keepFolders"));
     keepFolders_->setChecked(settings.root.keepFolders != 0);
     layout->addWidget(keepFolders_);
+    keepOrientation_ = new QCheckBox(QStringLiteral("Keep pictures as stored (do not turn them as the camera says)"), this);
+    keepOrientation_->setObjectName(QStringLiteral("keepOrientation"));
+    keepOrientation_->setChecked(settings.root.keepOrientation != 0);
+    layout->addWidget(keepOrientation_);
     bip_ = tag(new QCheckBox(QStringLiteral("Bip after conversion"), this), 1335);
     bip_->setChecked(settings.root.bip != 0);
     layout->addWidget(bip_);
@@ -176,6 +180,7 @@ void SettingsDialog::accept() {
     settings_.root.pathSave = save_->text().left(kPathLimit).toStdString();
     settings_.root.askIfExists = askIfExists_->isChecked() ? 1 : 0;
     settings_.root.keepFolders = keepFolders_->isChecked() ? 1 : 0;
+    settings_.root.keepOrientation = keepOrientation_->isChecked() ? 1 : 0;
     settings_.root.bip = bip_->isChecked() ? 1 : 0;
     settings_.root.pageDpi = static_cast<uint32_t>(pageDpi_->value());
     done(1);

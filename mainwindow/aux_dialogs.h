@@ -38,6 +38,7 @@ private:
     QLineEdit* save_ = nullptr;
     QCheckBox* askIfExists_ = nullptr;
     QCheckBox* keepFolders_ = nullptr;
+    QCheckBox* keepOrientation_ = nullptr;
     QCheckBox* bip_ = nullptr;
     QLineEdit* jobs_ = nullptr;
     QCheckBox* jobsAutomatic_ = nullptr;

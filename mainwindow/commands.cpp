@@ -178,7 +178,20 @@ void MainDialog::cmdCancelSelection() {
 }
 
 void MainDialog::cmdDefaultTarget() {
-    if (targets_->currentIndex() >= 0) ctx_.settings.root.formatOut = static_cast<uint32_t>(targets_->currentIndex());
+    if (targets_->currentIndex() < 0) return;
+    ctx_.settings.root.formatOut = static_cast<uint32_t>(targets_->currentIndex());
+    rememberTarget();
+}
+
+// The row chosen is kept by its text for its kind of list, in this run and the next: a
+// change of source type or a restart comes back to it.
+void MainDialog::rememberTarget() {
+    if (targets_->currentIndex() < 0) return;
+    ChosenTargets chosen{ctx_.settings.root.lastImageTarget, ctx_.settings.root.lastSoundTarget};
+    if (const std::string* text = chosen_for(kind_, chosen)) {
+        std::string& stored = text == &chosen.image ? ctx_.settings.root.lastImageTarget : ctx_.settings.root.lastSoundTarget;
+        stored = targets_->currentText().toStdString();
+    }
 }
 
 void MainDialog::cmdDefaultSource() {
@@ -208,6 +221,7 @@ void MainDialog::cmdDisplay() {
 
 void MainDialog::cmdTargetChanged() {
     const int position = targets_->currentIndex();
+    rememberTarget();
     setToolbarState(apply_button_rules(RuleEvent::TargetPicked, kind_, position, browser_->sourceType() + 1,
                                        static_cast<int>(ctx_.settings.root.formatOut), toolbarState()));
     if (kind_ == TargetKind::Image) ctx_.batch.epsVariant = false;
@@ -302,6 +316,7 @@ void MainDialog::cmdConvert() {
         return;
     }
     const std::string folder = paths::collapse_separators(folderText);
+    ctx_.settings.root.lastTargetFolder = folderText;  // the next start opens on it
     if (!prepareTargetFolder(folder)) {
         dropBrowserEntries();
         return;

@@ -232,7 +232,8 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     if (source < 1 || source > kSourceFilterCount) source = 1;
     browser_->setSourceType(source - 1);
     if (!ctx_.settings.root.pathLaunch.empty()) browser_->setFolder(ctx_.settings.root.pathLaunch);
-    folder_->setText(QString::fromStdString(ctx_.settings.root.pathSave));
+    const std::string& lastFolder = ctx_.settings.root.lastTargetFolder;
+    folder_->setText(QString::fromStdString(lastFolder.empty() ? ctx_.settings.root.pathSave : lastFolder));
     fillTargetList(target_kind_for_filter(source));
     if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
     setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_,
@@ -462,7 +463,8 @@ void MainDialog::setToolbarState(const ToolbarState& s) {
 }
 
 void MainDialog::fillTargetList(TargetKind kind) {
-    const TargetListFill fill = fill_target_list(kind, ctx_.settings.root.formatOut);
+    const TargetListFill fill = fill_target_list(
+        kind, ctx_.settings.root.formatOut, {ctx_.settings.root.lastImageTarget, ctx_.settings.root.lastSoundTarget});
     const QSignalBlocker block(targets_);
     targets_->clear();
     for (const auto& item : fill.items) targets_->addItem(QString::fromStdString(item));

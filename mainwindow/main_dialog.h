@@ -148,6 +148,7 @@ private:
     void cmdDisplay();
     void cmdSourceOptions();
     void cmdTargetChanged();
+    void rememberTarget();
     void cmdBrowseTarget();
 
     // Convert, step by step.

@@ -63,6 +63,8 @@ PictureResult make_picture_preview(const std::string& source, const std::string&
     }
     summary->width = static_cast<int>(tmgraph::ImageColumns(headers));
     summary->height = static_cast<int>(tmgraph::ImageRows(headers));
+    // The picture is shown upright, as the converter writes it.
+    if (tmgraph::ImageOrientation(headers) >= 5) std::swap(summary->width, summary->height);
     summary->depth = static_cast<int>(tmgraph::ImageBitsPerPixel(headers));
     summary->frames = static_cast<int>(tmgraph::GetImageListLength(headers));
     tmgraph::DestroyImage(headers);

@@ -36,7 +36,11 @@ constexpr FirstValue key_only(const char* subkey) { return {subkey, nullptr, K::
 const FirstValue kFirstValues[] = {
     number("", "bip", 0),
     number("", "formatIn", 164),  // "All image files": a first folder shows its pictures
-    number("", "formatOut", 3),
+    // Everyday targets, by name: a picture becomes a PNG, a sound a WAV. formatOut is kept
+    // at PNG's position for whatever still reads the position.
+    number("", "formatOut", 49),
+    {"", "lastImageTarget", K::Text, 0, "PNG - Portable Network Graphic"},
+    {"", "lastSoundTarget", K::Text, 0, "WAV - Windows PCM"},
     number("", "defaultTiffCompression", 0),
     number("", "preview", 1),
     number("", "pageDpi", 150),

@@ -70,6 +70,10 @@ const A kAllowed[] = {
     c(any("Tramorine", "jobs"), "Files converted at once (0: one per processor core)", "files-at-once"),
     c(flag("Tramorine", "keepFolders"), "Keep the folders of a folder tree", "keep-folders"),
     c(range("Tramorine", "pageDpi", 36, 1200), "Resolution of PDF and PostScript pages (dpi)", "page-dpi"),
+    c(flag("Tramorine", "keepOrientation"), "Keep pictures as stored (not turned upright)", "keep-orientation"),
+    c(text("Tramorine", "lastImageTarget", kCommentChars), "Last image target (its row text)", "last-image-target"),
+    c(text("Tramorine", "lastSoundTarget", kCommentChars), "Last sound target (its row text)", "last-sound-target"),
+    c(text("Tramorine", "lastTargetFolder", kPathChars), "Last target folder", "last-target-folder"),
 
     c(list("BMP", "nbcolors", kColourCodes), "RGB colors (255: 16 million)", "colors"),
     c(flag("BMP", "compress"), "Compression", "compression"),

@@ -34,6 +34,15 @@ struct RootSettings {
     // Seconds a conversion may read and write nothing before it is stopped as hung; 0 (and
     // hives without the value): one minute.
     uint32_t stallSeconds = 0;
+    // Pictures are written as stored, not turned as the camera's orientation tag says.
+    // Hives written before the value existed lack it and read as 0.
+    uint32_t keepOrientation = 0;
+    // The target last chosen in the image list and in the sound lists, by its row text, and
+    // the target folder last used. When a text is stored it chooses the row, whatever its
+    // position; without one, formatOut does as before.
+    std::string lastImageTarget;
+    std::string lastSoundTarget;
+    std::string lastTargetFolder;
 };
 
 struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };

@@ -50,6 +50,10 @@ const Field kRootRead[] = {
     num<&S::root, &R::jobs>("jobs"),
     num<&S::root, &R::pageDpi>("pageDpi"),
     num<&S::root, &R::stallSeconds>("stallSeconds"),
+    num<&S::root, &R::keepOrientation>("keepOrientation"),
+    text<&S::root, &R::lastImageTarget>("lastImageTarget"),
+    text<&S::root, &R::lastSoundTarget>("lastSoundTarget"),
+    path<&S::root, &R::lastTargetFolder>("lastTargetFolder"),
 };
 // installPath belongs to the installer and is never written back.
 const Field kRootWrite[] = {
@@ -65,6 +69,10 @@ const Field kRootWrite[] = {
     num<&S::root, &R::jobs>("jobs"),
     num<&S::root, &R::pageDpi>("pageDpi"),
     num<&S::root, &R::stallSeconds>("stallSeconds"),
+    num<&S::root, &R::keepOrientation>("keepOrientation"),
+    text<&S::root, &R::lastImageTarget>("lastImageTarget"),
+    text<&S::root, &R::lastSoundTarget>("lastSoundTarget"),
+    path<&S::root, &R::lastTargetFolder>("lastTargetFolder"),
 };
 
 // BMP/width and BMP/height are read but never written.

@@ -49,6 +49,9 @@ bool is_os2_rle24(const std::string& path);
                    ExceptionInfo* exception);
 // Whether the file begins as a PICT does (with or without the 512 bytes before it).
 bool is_pict(const std::string& path);
+// SGI pictures of 16 bits a sample (sgi16.cpp).
+bool is_sgi16(const std::string& path);
+::Image* read_sgi16(const std::string& path, ExceptionInfo* exception);
 ::Image* read_ept(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
 // FITS through CFITSIO (fits_codec.cpp). libraryPath: the same file by a name that CFITSIO

@@ -20,6 +20,8 @@ constexpr CoderRow kCoders[] = {
     {"AVS",      "avs",              "AVS",   false, false, O::None},
     {"BMP",      "bmp dib sys",      "BMP",   false, true,  O::None},
     {"BMP24",    "",                 "BMP3",  true,  false, O::None},
+    {"BMP32",    "",                 "BMP3",  true,  false, O::None},  // BMP with alpha when there is any
+    {"CUR",      "cur",              "ICO",   false, false, O::None},  // an icon, marked as a cursor
     {"DCX",      "dcx",              "DCX",   false, false, O::None},
     {"DIGIFAX",  "",                 "FAX",   false, false, O::Digifax},
     {"EPS",      "eps",              "EPS",   false, false, O::None},

@@ -5,7 +5,7 @@
 
 namespace tmgraph::detail {
 
-enum class OwnCodec { None, Digifax, P7, Ept, PackedDib, Fits };
+enum class OwnCodec { None, Digifax, P7, Ept, PackedDib, Fits, Sgi16 };
 
 struct CoderRow {
     const char* prefix;      // coder prefix as written in names ("BMP24"); nullptr: none

@@ -13,6 +13,7 @@
 #include <sys/statvfs.h>
 
 #include "codecs.h"
+#include "target_pixels.h"
 #include "common/child_process.h"
 #include "common/paths.h"
 #include "common/temp_target.h"
@@ -524,6 +525,8 @@ Image* ReadImage(ImageInfo* info) {
     // A FITS file by its first card, whatever its name says.
     if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
     if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
+    if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SGI") == 0 && !info->ping && is_sgi16(r.path))
+        own = OwnCodec::Sgi16;
     // A PICT without the 512 bytes before it has first bytes the library takes for others.
     const std::string suffix = tram::paths::lower_suffix(r.path);
     const bool pictName = r.prefix.empty() && (suffix == "pct" || suffix == "pict");
@@ -544,6 +547,7 @@ Image* ReadImage(ImageInfo* info) {
         case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
         case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
         case OwnCodec::Fits: images = read_fits(r.path, libraryPath, ii, exception); break;
+        case OwnCodec::Sgi16: images = read_sgi16(r.path, exception); break;
         case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
     }
     // A coder may hand back a picture of no pixels with its error in the picture's own record
@@ -652,8 +656,12 @@ int WriteImage(ImageInfo* info, Image* image) {
             return 0;
         }
     }
+    if (!info->keepOrientation) images = upright(images, &first->exception);
+    // A true-colour BMP keeps transparency as a 32-bit BMP; without any it stays 24-bit.
+    if (r.row && std::strcmp(r.row->prefix, "BMP32") == 0 && images->matte) magick = "BMP";
+    apply_alpha_rule(images, alpha_rule(magick), &first->exception);
     if (r.row && r.row->trueColour)
-        for (::Image* p = images; p; p = p->next) SetImageType(p, TrueColorType);
+        for (::Image* p = images; p; p = p->next) SetImageType(p, p->matte ? TrueColorMatteType : TrueColorType);
     if (info->monochrome)
         for (::Image* p = images; p; p = p->next) SetImageType(p, BilevelType);
     const std::string title = tram::paths::file_name(name);
@@ -683,7 +691,7 @@ int WriteImage(ImageInfo* info, Image* image) {
     }
     if (magick == "PDF" || magick == "EPDF") compress_pdf_pictures(ii, images);
     size_pages_by_pictures(ii, images);
-    if (r.row && r.row->trueColour) ii->type = TrueColorType;
+    if (r.row && r.row->trueColour) ii->type = images->matte ? TrueColorMatteType : TrueColorType;
     Deadline deadline;
     deadline.attach(images);
     ExceptionInfo* exception = AcquireExceptionInfo();
@@ -710,7 +718,8 @@ int WriteImage(ImageInfo* info, Image* image) {
             case OwnCodec::P7: ok = write_p7(out, images, exception); break;
             case OwnCodec::Ept: ok = write_ept(out, images, ii, exception); break;
             case OwnCodec::Fits: ok = write_fits(out, images, exception); break;
-            case OwnCodec::PackedDib:  // a way of reading only
+            case OwnCodec::PackedDib:  // ways of reading only
+            case OwnCodec::Sgi16:
             case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
         }
         struct stat st;
@@ -724,7 +733,11 @@ int WriteImage(ImageInfo* info, Image* image) {
             ok = false;
         } else {
             if (is_tiff_writer(magick)) keep_exif(images, temp.path());
-            if (!temp.commit()) {
+            if (r.row && std::strcmp(r.row->prefix, "CUR") == 0 && !icon_to_cursor(temp.path())) {
+                ok = false;
+                set_error(name, "cannot be written as a cursor");
+            }
+            if (ok && !temp.commit()) {
                 ok = false;
                 set_error(name, temp.failure());
             }
@@ -779,6 +792,7 @@ void SetImageScene(Image* image, std::size_t scene) {
 
 std::size_t ImageColumns(const Image* image) { return image ? mk(image)->columns : 0; }
 std::size_t ImageRows(const Image* image) { return image ? mk(image)->rows : 0; }
+int ImageOrientation(const Image* image) { return image ? static_cast<int>(mk(image)->orientation) : 0; }
 
 std::size_t ImageBitsPerPixel(const Image* image) {
     if (image == nullptr) return 0;

@@ -37,6 +37,8 @@ struct ImageInfo {
     std::string title;       // document title (PDF); "" for the target's base name
     std::string artist;      // TIFF artist tag
     bool centreOnPage = false;  // PDF: each picture centred on its page (else at the page offset)
+    // Writing: pictures are turned upright as their orientation tag says unless this is set.
+    bool keepOrientation = false;
     int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
     // Reading only: ping reads the headers of every image without their pixels; scenes
     // limits the read to the first images (0: all of them).
@@ -122,6 +124,9 @@ void SetImageFileName(Image* image, const std::string& name);
 void SetImageScene(Image* image, std::size_t scene);
 std::size_t ImageColumns(const Image* image);
 std::size_t ImageRows(const Image* image);
+// The camera's orientation as EXIF numbers it (1 upright ... 8), 0 when not stated. From 5
+// to 8 the picture stands upright with its columns and rows exchanged.
+int ImageOrientation(const Image* image);
 // Bits per pixel: of the palette for a palette image, else of every channel together.
 std::size_t ImageBitsPerPixel(const Image* image);
 // How many colours the pixels of image use (a read image, not a pinged one).

@@ -282,7 +282,7 @@ TEST_F(WindowConvertTest, MpegAudioTagsChosenInTheMp3DialogReachTheFile) {
         &status);
     ASSERT_EQ(status, 0);
     settings.root.formatIn = 153;  // "WAV - Windows PCM": the sound list with MP3
-    settings.root.formatOut = 7;   // "MP3 - Audio MPEG"
+    settings.root.lastSoundTarget = "MP3 - Audio MPEG";
     session.mp3Title = "From the window";
     open();
     window->dropPaths({src("tone.wav")});

@@ -69,6 +69,31 @@ TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
     EXPECT_FALSE(act(ui::kCmdSourceOptions).isEnabled());
 }
 
+// The target chosen in each kind of list is kept by its name: a change of source type
+// comes back to it, and so does the next start; so does the target folder last used.
+TEST_F(WindowTest, TheChosenTargetAndFolderStayAcrossSourceTypesAndRestarts) {
+    settings.root.formatIn = 164;  // "All image files"
+    settings.root.formatOut = 3;   // a position only: the names below decide
+    settings.root.lastImageTarget = "PNG - Portable Network Graphic";
+    settings.root.lastSoundTarget = "WAV - Windows PCM";
+    open();
+    EXPECT_EQ(targets().currentText().toStdString(), "PNG - Portable Network Graphic");
+    pickTarget(24);  // JPG
+    pickSourceType(165);  // "All sound files"
+    EXPECT_EQ(targets().currentText().toStdString(), "WAV - Windows PCM");
+    pickTarget(1);  // AIFF
+    pickSourceType(164);
+    EXPECT_EQ(targets().currentText().toStdString(), "JPG - JPEG Joint Photographic Experts Group");
+    EXPECT_EQ(settings.root.lastImageTarget, "JPG - JPEG Joint Photographic Experts Group");
+    EXPECT_EQ(settings.root.lastSoundTarget, "AIFF - Audio Interchange File Format");
+    settings.root.lastTargetFolder = (root() / "last").string();
+    open();  // as the next start finds the saved Settings
+    EXPECT_EQ(targets().currentText().toStdString(), "JPG - JPEG Joint Photographic Experts Group");
+    EXPECT_EQ(window->targetFolder()->text().toStdString(), (root() / "last").string());
+    pickSourceType(165);
+    EXPECT_EQ(targets().currentText().toStdString(), "AIFF - Audio Interchange File Format");
+}
+
 TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
     open();
     ASSERT_EQ(types().count(), 166);

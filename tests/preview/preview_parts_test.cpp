@@ -164,6 +164,26 @@ TEST_F(PictureLimit, LargeJpegReadReducedOthersRefused) {
     EXPECT_FALSE(std::filesystem::exists(at("png.png")));
 }
 
+// A camera picture tagged "turned right" is shown upright, with its upright size.
+TEST_F(PictureLimit, CameraOrientationIsApplied) {
+    ASSERT_EQ(run_program({"convert", "-size", "40x20", "xc:blue", "-fill", "red", "-draw", "rectangle 0,0 9,9",
+                           at("turned.jpg")})
+                  .status,
+              0);
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("turned.jpg")}).status, 0);
+    preview::PictureSummary summary;
+    std::string why;
+    ASSERT_EQ(preview::make_picture_preview(at("turned.jpg"), at("shown.png"), {64, 100000}, &summary, &why),
+              preview::PictureResult::Made)
+        << why;
+    EXPECT_EQ(summary.width, 20);
+    EXPECT_EQ(summary.height, 40);
+    EXPECT_EQ(run_program({"identify", "-format", "%w %h", at("shown.png")}).out, "20 40");
+    // The red corner, top left as stored, is top right once turned.
+    EXPECT_EQ(run_program({"convert", at("shown.png"), "-format", "%[fx:p{15,2}.r>0.8&&p{15,2}.b<0.2]", "info:"}).out,
+              "1");
+}
+
 TEST(PreviewDetails, DurationsAndSizes) {
     EXPECT_EQ(preview::duration_text(1.5), "1.50 s");
     EXPECT_EQ(preview::duration_text(62.5), "1:02.5");

@@ -176,11 +176,12 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     Settings s;
     r.clearJournal();
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
-    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 15);
+    std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 19);
     const std::vector<std::string> rootRead = {
         "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
         "query askIfExists", "query defaultTiffCompression", "query keepFolders", "query installPath",
         "query pathSave", "query pathLaunch", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
+        "query keepOrientation", "query lastImageTarget", "query lastSoundTarget", "query lastTargetFolder",
         "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
@@ -204,8 +205,9 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
         "open Software\\Tramorine all", "set_sz pathSave", "set_sz pathLaunch", "set_dword bip",
         "set_dword defaultTiffCompression", "set_dword askIfExists", "set_dword keepFolders", "set_dword formatIn",
         "set_dword formatOut", "set_dword preview", "set_dword jobs", "set_dword pageDpi", "set_dword stallSeconds",
+        "set_dword keepOrientation", "set_sz lastImageTarget", "set_sz lastSoundTarget", "set_sz lastTargetFolder",
         "close Software\\Tramorine"};
-    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 14), rootWrite);
+    EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 18), rootWrite);
     at = std::find(r.journal().begin(), r.journal().end(), "open Software\\Tramorine\\TIFF all");
     const std::vector<std::string> tiffWrite = {
         "set_sz authorTxt", "set_sz copyrightTxt", "set_sz commentTxt", "set_dword author",
@@ -252,7 +254,10 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     EXPECT_EQ(s.root.pathSave, home_folder() + "/Converted");
     EXPECT_EQ(s.root.pathLaunch, "/opt/tram");
     EXPECT_EQ(s.root.formatIn, 164u);
-    EXPECT_EQ(s.root.formatOut, 3u);
+    // Everyday targets by name: pictures to PNG, sounds to WAV.
+    EXPECT_EQ(s.root.formatOut, 49u);
+    EXPECT_EQ(s.root.lastImageTarget, "PNG - Portable Network Graphic");
+    EXPECT_EQ(s.root.lastSoundTarget, "WAV - Windows PCM");
     EXPECT_EQ(s.bmp.nbcolors, 255u);
     EXPECT_EQ(s.ico.nbcolors, 256u);
     EXPECT_EQ(s.jpeg.quality, 75u);

@@ -82,10 +82,11 @@ std::optional<int> find_row(const std::vector<std::string>& items, const std::st
     return std::nullopt;
 }
 
-TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut) {
+TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut,
+                           const ChosenTargets& chosen) {
     TargetChoice c;
     if (!to) {
-        TargetListFill fill = fill_target_list(kind, formatOut);
+        TargetListFill fill = fill_target_list(kind, formatOut, chosen);
         if (fill.selected < 0 || fill.selected >= static_cast<int>(fill.items.size())) {
             c.error = "no default target is stored: choose one with --to";
             return c;

@@ -32,7 +32,8 @@ struct TargetChoice {
 };
 
 // The row of kind's list named by to; without to, the stored default (formatOut).
-TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut);
+TargetChoice choose_target(TargetKind kind, const std::optional<std::string>& to, uint32_t formatOut,
+                           const ChosenTargets& chosen = {});
 
 // Whether to names a row of the text targets.
 bool names_text_target(const std::optional<std::string>& to);

@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
     bool anyTarget = false;
     std::string firstError;
     for (auto& group : group_sources(sources.paths, textNamed)) {
-        TargetChoice c = choose_target(group.kind, opt.to, settings.root.formatOut);
+        TargetChoice c = choose_target(group.kind, opt.to, settings.root.formatOut,
+                                       {settings.root.lastImageTarget, settings.root.lastSoundTarget});
         anyTarget |= c.error.empty();
         if (!c.error.empty() && firstError.empty()) firstError = c.error;
         plans.push_back({std::move(group), std::move(c)});

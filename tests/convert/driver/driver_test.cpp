@@ -13,6 +13,7 @@
 
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
+#include "convert/target_check.h"
 #include "convert/driver_texts.h"
 #include "convert/work_files.h"
 #include "common/leftovers.h"
@@ -24,6 +25,16 @@ using namespace tram;
 using tram::test::ScriptedHost;
 
 namespace {
+
+// What the fake routes write: enough of the target's type for the check of written
+// targets (the signature, and the trailer where the check looks for one).
+std::string fake_target(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
+    if (ext == ".jpg") return std::string("\xff\xd8\xff\xe0", 4) + std::string(12, '\0') + "\xff\xd9";
+    if (ext == ".wav") return std::string("RIFF\x04\0\0\0WAVE", 12);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(12, '\0') + "IEND\xae\x42\x60\x82";
+}
+
 
 constexpr int kPng = 49, kJpg = 24, kSys = 70, kGif = 15, kIff = 22;
 
@@ -58,7 +69,7 @@ protected:
             calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
                              f.target, st.tempFolder, f.textCode});
             if (status != RouteStatus::Written) return RouteOutcome{status, "library said no"};
-            if (write) std::ofstream(f.target) << "written";
+            if (write) std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
             return RouteOutcome::written();
         };
     }
@@ -208,7 +219,7 @@ TEST_F(DriverTest, ATargetNamedByAnEarlierFileCountsAsExisting) {
     };
     routes = RouteTable{};
     for (const auto& row : default_routes().rows())
-        routes.add({row.target, row.source, row.name, recorder(RouteStatus::Written, false)});
+        routes.add({row.target, row.source, row.name, recorder(RouteStatus::Written, true)});
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         state = BatchState{};
@@ -445,7 +456,7 @@ TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures
     routes.set(1, 1, "the imaging library", [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
         const std::string name = fs::path(f.currentSource).filename().string();
         if (name == "b.bmp") return RouteOutcome::failed("library said no");
-        std::ofstream(f.target) << "written";
+        std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
         return name == "a.bmp" ? RouteOutcome{RouteStatus::Written, "premature end of data"} : RouteOutcome::written();
     });
     BatchResult r = run();
@@ -602,6 +613,53 @@ TEST_F(DriverTest, ShortSysWithAskIfExistsAndProgressOrder) {
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(host.dialog->values(kCmdCountProgress), (std::vector<int>{1}));
     EXPECT_EQ(host.dialog->text(kCtlProgressText), logo);
+}
+
+// Written means written: a route that says so but leaves no target, an empty one, a cut
+// one or one of another type is reported not written with the reason, and what it left is
+// taken away; the same holds for every file of a series.
+TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
+    const std::string png = fake_target("x.png");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name in the target folder, content
+        FileStatus status;
+        const char* reason;  // part of it
+    } cases[] = {
+        {"nothing", {}, FileStatus::NotWritten, "wrote no target"},
+        {"empty", {{"a.png", ""}}, FileStatus::NotWritten, "a.png: it is empty"},
+        {"cut short", {{"a.png", png.substr(0, 12)}}, FileStatus::NotWritten, "not a complete PNG file"},
+        {"another type", {{"a.png", fake_target("x.jpg")}}, FileStatus::NotWritten, "not a complete PNG file"},
+        {"whole", {{"a.png", png}}, FileStatus::Written, ""},
+        // A numbered file that does not read back is not counted, and not removed: it may
+        // be an older one of the folder.
+        {"series with a cut page", {{"a0000.png", png}, {"a0001.png", "\x89PNG"}}, FileStatus::Written,
+         "a0001.png: it is not a complete PNG file"},
+        {"series all cut", {{"a0000.png", "\x89PNG"}}, FileStatus::NotWritten, "a0000.png: it is not a complete"},
+        {"whole series", {{"a0000.png", png}, {"a0001.png", png}}, FileStatus::Written, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        state = BatchState{};
+        chooseImage(kPng);
+        source("a.bmp");
+        routes = RouteTable{};
+        for (const auto& row : default_routes().rows())
+            routes.add({row.target, row.source, row.name, [this, &c](BatchState&, Settings&, BatchHost&, BatchFile&) {
+                             for (const auto& [name, content] : c.files)
+                                 std::ofstream(target(name), std::ios::binary) << content;
+                             return RouteOutcome::written();
+                         }});
+        BatchResult r = run();
+        ASSERT_EQ(r.files.size(), 1u);
+        EXPECT_EQ(r.files[0].status, c.status);
+        EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << r.files[0].reason;
+        for (const std::string& w : r.files[0].written) EXPECT_EQ(target_fault(w), "") << w;
+        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png")
+            EXPECT_FALSE(fs::exists(target("a.png")));
+    }
 }
 
 }  // namespace

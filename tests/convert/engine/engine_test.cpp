@@ -255,7 +255,7 @@ TEST_F(Engine, WorkersComeFromTheServerTheHostMadeAtStart) {
     for (const char* name : {"a", "b", "c"}) EXPECT_EQ(test::identify(target(name), "%m %w %h"), "JPEG 64 48") << name;
     EXPECT_EQ(r.files[2].status, FileStatus::NotWritten);
     EXPECT_FALSE(fs::exists(target("crash")));
-    std::ifstream env(target("env"));
+    std::ifstream env(at("in/env.png.env"));
     std::string threads, folder;
     env >> threads >> folder;
     EXPECT_EQ(threads, std::to_string(std::max(1, engine::usable_cores() / 3)));

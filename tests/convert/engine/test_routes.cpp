@@ -30,8 +30,9 @@ const RouteTable& engine_test_routes() {
                 // What the worker was given: the imaging library's threads and its folder.
                 const char* threads = std::getenv("MAGICK_THREAD_LIMIT");
                 char folder[4096] = {};
-                std::ofstream(f.target) << (threads ? threads : "unset") << " " << (::getcwd(folder, sizeof folder) ? folder : "");
-                return RouteOutcome::written();
+                std::ofstream(f.displaySource + ".env") << (threads ? threads : "unset") << " "
+                                                        << (::getcwd(folder, sizeof folder) ? folder : "");
+                return real(s, st, h, f);
             }
             if (base.rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (base.rfind("hang", 0) == 0) {

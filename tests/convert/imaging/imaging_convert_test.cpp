@@ -176,6 +176,8 @@ TEST_F(Imaging, NumberedFramesWithExtractAll) {
 
     ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);
     EXPECT_EQ(identify(out + "/anim0001.ppm", "%m"), "PPM");
+    ASSERT_EQ(convert(63, anim, batch.tempFolder + "frame.ppm"), 1);  // the film frames
+    EXPECT_EQ(identify(batch.tempFolder + "Tramorine0001.ppm", "%m"), "PPM");
 }
 
 TEST_F(Imaging, SingleTargetHoldsEveryInput) {
@@ -288,9 +290,10 @@ TEST_F(Imaging, CommentNamingAFileIsNotReadAsAnInput) {
 }
 
 TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
-    // The icon writer refuses a 640x480 picture after opening its file.
+    // The icon writer refuses a 640x480 picture after opening its file (the target chosen
+    // by its name alone, without the icon's size).
     const std::string fresh = out + "/new.ico";
-    batch.targetCode = 36;
+    batch.targetCode = 0;
     batch.selection.paths = {logo};
     ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     EXPECT_EQ(imaging_convert(route, logo, fresh, true), 0);
@@ -299,7 +302,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     EXPECT_EQ(route.reason.find(".tramorine"), std::string::npos) << route.reason;
     const std::string kept = out + "/old.ico";
     std::ofstream(kept) << "keep";
-    EXPECT_EQ(convert(36, logo, kept), 0);
+    EXPECT_EQ(convert(0, logo, kept), 0);
     EXPECT_EQ(read_file(kept), "keep");
     for (const auto& e : fs::directory_iterator(out))
         EXPECT_EQ(e.path().filename().string().find(".tramorine"), std::string::npos) << e.path();
@@ -319,14 +322,8 @@ public:
 TEST_F(Imaging, MpegTargetFromGifCountsFramesAndDeletesThem) {
     batch.sourceCode = 24;
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);
+    ASSERT_EQ(convert(63, anim, batch.tempFolder + "anim.ppm"), 1);  // the film step writes the frames
     batch.extractAll = false;
-    // The film step's frames, where the encoder reads them.
-    for (int i = 0; i < 3; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%04d.ppm", i);
-        fs::rename(out + "/anim" + name, batch.tempFolder + "Tramorine" + name);
-    }
     CountingEncoder encoder;
     batch.targetCode = 157;
     batch.selection.paths = {batch.tempFolder + "Tramorine0000.ppm"};
@@ -360,14 +357,8 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     settings.mpeg.aspect_ratio = 1;     // square pixels
     batch.sourceCode = 24;
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, ten, out + "/ten.ppm"), 1);
+    ASSERT_EQ(convert(63, ten, batch.tempFolder + "ten.ppm"), 1);  // the film's frames
     batch.extractAll = false;
-    // The film step's frames, where the encoder reads them.
-    for (int i = 0; i < 10; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%04d.ppm", i);
-        fs::rename(out + "/ten" + name, batch.tempFolder + "Tramorine" + name);
-    }
     EXPECT_EQ(convert(157, ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
     ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
     ProgramRun r = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",

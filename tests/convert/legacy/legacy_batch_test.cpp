@@ -265,11 +265,11 @@ TEST_F(LegacyBatch, RleAndRlaTargets) {
     ToolRun back = tool({"rletopnm"}, rle.target);
     ASSERT_EQ(back.status, 0);
     write_bytes(at("back.ppm"), back.out);
-    // Four colours pass the chain's sixteen-colour reduction unchanged.
+    // Every colour is kept.
     EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(64, 40, kFour));
     FileOutcome rla = convert(at("pic.ppm"), kRlaRow);
     ASSERT_EQ(rla.status, FileStatus::Written) << rla.reason;
-    EXPECT_EQ(state_.overrides.ppmColours, 16);
+    EXPECT_EQ(state_.overrides.ppmColours, 0);
     if (have("gm")) {
         EXPECT_TRUE(rgb_of(rla.target, true) == expected_rgb(64, 40, kFour));
     }

@@ -123,7 +123,7 @@ TEST_F(RouteChain, HpglToRleWithResolutionZeroPasses300AndKeepsIt) {
     EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{"Tramorine", (dir_ / "plot.hgl").string(), "-d", "300", "-r",
                                                            "90", "-f", state_.tempFolder + "fl1.PBM", "-m", "pbm"}));
     EXPECT_EQ(settings_.hpgl.dpi, 300u);
-    EXPECT_EQ(state_.overrides.ppmColours, 16);
+    EXPECT_EQ(state_.overrides.ppmColours, 0);  // every colour kept
     const std::string ppm = state_.tempFolder + "fl2.PPM";
     EXPECT_EQ(c_.calls[1].op, "rle2");
     EXPECT_EQ(c_.calls[1].args, (std::vector<std::string>{"-o ", f.target, ppm, ppm, f.target}));

@@ -93,7 +93,7 @@ TEST_F(MiscCli, AviFramesAndCursors) {
     fs::create_directories(dir_ / "out");
     ASSERT_TRUE(batch({"--to", "CUR", in("plan.wmf"), in("dot.png")})) << output_;
     EXPECT_EQ(out_files(), (std::vector<std::string>{"dot.cur", "plan.cur"})) << output_;
-    EXPECT_EQ(size_of((dir_ / "out" / "dot.cur").string()), "20 10\n");
+    EXPECT_EQ(size_of((dir_ / "out" / "dot.cur").string()), "32 32\n");  // the icons' size
     EXPECT_EQ(format_of((dir_ / "out" / "plan.cur").string()), "CUR\n");
 }
 

@@ -310,8 +310,8 @@ TEST_F(MiscBatch, PicturesToCursors) {
     EXPECT_EQ(format_of((out() / "logo.cur").string()), "CUR\n");
     tmdib::Picture* back = tmdib::op8((out() / "logo.cur").string().c_str());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->width, 24);
-    EXPECT_EQ(back->height, 20);
+    EXPECT_EQ(back->width, 32);  // the icons' size
+    EXPECT_EQ(back->height, 32);
     EXPECT_EQ(back->pixels[50], 0xFF0000FFu);
     tmdib::release(back);
     EXPECT_EQ(r.result, 1);
@@ -328,9 +328,9 @@ TEST_F(MiscBatch, LegacyAndMetafileSourcesToCursors) {
     for (auto& f : r.files) EXPECT_EQ(f.status, FileStatus::Written) << f.source << ": " << f.reason;
     EXPECT_EQ(size_of((out() / "red.cur").string()), "32 32\n");
     EXPECT_EQ(pixel((out() / "red.cur").string(), 16, 16), "255,0,0");
-    EXPECT_EQ(size_of((out() / "plan.cur").string()), "64 32\n");
-    EXPECT_EQ(pixel((out() / "plan.cur").string(), 10, 16), "255,0,0");
-    EXPECT_EQ(pixel((out() / "plan.cur").string(), 54, 16), "255,255,255");
+    EXPECT_EQ(size_of((out() / "plan.cur").string()), "32 32\n");  // drawn at 64 x 32, then the icons' size
+    EXPECT_EQ(pixel((out() / "plan.cur").string(), 5, 16), "255,0,0");
+    EXPECT_EQ(pixel((out() / "plan.cur").string(), 27, 16), "255,255,255");
 }
 
 TEST_F(MiscBatch, FlcFramesAreNumberedFromOne) {

@@ -17,7 +17,7 @@ _tramorine_batch() {
         --to)
             local IFS=$'\n'
             COMPREPLY=($(compgen -W "$("$program" --list-targets 2>/dev/null |
-                awk '/^[ *]/ { print $2 }' | sort -u)" -- "$cur"))
+                awk '/^[ *]/ { sub(/^\*/, ""); print $2 }' | sort -u)" -- "$cur"))
             return ;;
         --set)
             local IFS=$'\n'
