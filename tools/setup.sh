@@ -20,6 +20,7 @@ packages=(
   xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   lame mpg123 ffmpeg midicsv xdg-utils jq parallel
+  libjpeg62-turbo-dev libtiff-dev libvips-tools
 )
 
 sudo_cmd=()
