@@ -237,12 +237,13 @@ int huge(Bench& bench, const fs::path& root, int files) {
     if (count_files(all) != files) bench.fail("tramorine-batch did not write every file");
     if (vips) {
         // The last pass's targets are still there (each contender empties its own folder
-        // before it runs); identify must read their headers (the batch test checks sizes).
-        for (const char* name : {"PNG/pano.png", "TIF/pano.tif"}) {
-            const std::string written = (panoOut / name).string();
-            if (run_program({"identify", "-ping", written}, 600, false).status != 0)
-                bench.fail(std::string("tramorine-batch did not write ") + name);
-        }
+        // before it runs). pngcheck inflates the whole PNG and checks every chunk; tiffinfo
+        // reads the TIFF's directory (ImageMagick cannot, past the policy's 16000 pixels).
+        const std::vector<std::vector<std::string>> checks{{"pngcheck", "-q", (panoOut / "PNG/pano.png").string()},
+                                                           {"tiffinfo", (panoOut / "TIF/pano.tif").string()}};
+        for (const auto& check : checks)
+            if (!have_program(check[0]) || run_program(check, 600, false).status != 0)
+                bench.fail("tramorine-batch did not write " + check.back() + " (or " + check[0] + " is missing)");
         for (int t = 0; t < 2; ++t) {
             const std::string ours = std::string("300 MP -> ") + kPanoTargets[t], theirs = std::string("vips copy -> ") + kPanoTargets[t];
             bench.ratio_at_most(ours, theirs, 1.5);

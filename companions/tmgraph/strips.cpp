@@ -118,6 +118,8 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     detail::clear_error();
     detail::clear_warning();
     detail::ensure_session();
+    // The time limit holds for each band (progress is reported after each), not for the
+    // whole of a picture of any size.
     detail::Deadline deadline;
     std::unique_ptr<Reader> reader = open_reader(source);
     if (!reader) return StripResult::NotApplicable;
@@ -168,7 +170,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
             bands.stop();
             set_error(source, tram::child_stop_requested()
                                   ? std::string("stopped")
-                                  : "the conversion took longer than " + std::to_string(OperationSeconds()) + " s");
+                                  : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
             return StripResult::Failed;
         }
         std::vector<unsigned char> band = bands.next();
@@ -183,6 +185,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         bands.recycle(std::move(band));
         const int percent = int(uint64_t(written) * 100 / layout.height);
         if (progress && percent != shown) progress(shown = percent);
+        deadline = detail::Deadline();
     }
     if (bands.failed() || written < layout.height) {
         set_error(source, detail::damaged_text(reader->error.empty() ? "it ends before its last row" : reader->error));
