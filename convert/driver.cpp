@@ -23,6 +23,7 @@
 #include "convert/engine/picture_size.h"
 #include "convert/engine/fork_server.h"
 #include "convert/engine/pool.h"
+#include "convert/imaging_strips.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/work_files.h"
@@ -118,7 +119,11 @@ std::chrono::milliseconds job_stall_limit(const Settings& settings) {
     return std::chrono::seconds(settings.root.stallSeconds ? settings.root.stallSeconds : kStallSeconds);
 }
 
-// Bytes the running conversions may take together, from the physical memory.
+// Bytes the running conversions may take together, from the physical memory: 2.5 GiB, or
+// 40 % of a smaller machine. A file is handed out only while the estimates of the running
+// ones and its own stay within it (engine/picture_size.h), or when nothing else runs: a
+// picture bigger than the budget converts alone, never beside others, so a batch of huge
+// pictures neither fails nor swaps.
 unsigned long long memory_budget() {
     const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
     constexpr unsigned long long kMost = 2560ull << 20;
@@ -664,7 +669,10 @@ bool Batch::targetBeingWritten(const std::string& target) const {
 // leaves the file unconverted.
 Step Batch::handOut(BatchFile& file) {
     // One file at a time needs no bound: its header is not read for it.
-    const unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource) : 0;
+    // A huge JPEG, PNG or TIFF to a target the band writers serve holds a few bands; through
+    // the library, its whole pixel cache.
+    const unsigned long long memory =
+        jobs_ > 1 ? engine::conversion_memory(file.currentSource, strip_target(state_, settings_).has_value()) : 0;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/imaging_name.h"
+#include "convert/imaging_strips.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tram {
@@ -89,6 +90,29 @@ int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::s
     return kImagingNothing;
 }
 
+// A picture beyond what the library keeps in memory, to a target the band writers serve:
+// converted band by band. nullopt: the library route is the one to take.
+std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
+                             Progress& progress) {
+    std::optional<tmgraph::StripTarget> target = strip_target(route.batch, route.settings);
+    if (!target || !tmgraph::WantsStrips(sourcePath)) return std::nullopt;
+    target->path = targetPath;
+    progress.send(40);
+    const tmgraph::StripResult result = tmgraph::ConvertByStrips(
+        sourcePath, *target, [&](int percent) { progress.send(40 + percent * 60 / 100); });
+    if (result == tmgraph::StripResult::NotApplicable) return std::nullopt;
+    if (result == tmgraph::StripResult::Failed) {
+        route.reason = tmgraph::LastError();
+        if (const std::string user = shown(route, sourcePath); user != sourcePath)
+            for (size_t at = route.reason.find(sourcePath); at != std::string::npos; at = route.reason.find(sourcePath, at + user.size()))
+                route.reason.replace(at, sourcePath.size(), user);
+        return kImagingNothing;
+    }
+    if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
+    route.batch.multiFrameCount = 1;
+    return kImagingWritten;
+}
+
 }  // namespace
 
 std::string unreadable_single_text(const std::string& path) {
@@ -105,6 +129,10 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     // Pixel caches and whatever the library leaves go with the batch's work folder.
     tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);
+    {
+        Progress progress(route.host, reportProgress);
+        if (std::optional<int> done = by_strips(route, sourcePath, targetPath, progress)) return *done;
+    }
 
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);

@@ -21,6 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lame mpg123 ffmpeg midicsv xdg-utils jq parallel
   clang libclang-rt-14-dev
+  libjpeg62-turbo-dev libtiff-dev libvips-tools
 )
 
 sudo_cmd=()

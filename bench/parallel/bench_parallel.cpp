@@ -10,6 +10,11 @@
 //                          `parallel -jN lame`.
 //   bench_parallel huge    20 JPEG 6000x4000 -> PNG: peak resident memory of the process
 //                          tree under 4 GB; the speed-up over --jobs 1 is printed beside it.
+//                          A 300-megapixel JPEG (21220x14150) -> PNG and -> TIFF beside
+//                          `vips copy` of the same: written, the peak of the process tree
+//                          under 4 GB, time at most 1.5 x vips. The PNG is written as vips
+//                          writes it (zlib level 6, no row filter, not interlaced: quality
+//                          60, interlace off), so that both do the same work.
 // Options: --passes P --warmups W (the harness), --files N.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -191,8 +196,62 @@ int huge(Bench& bench, const fs::path& root, int files) {
               },
               [&] { empty_folder(all); });
     bench.add("--jobs 1", [&] { return timed_program(batch(in, one, "PNG", 1)); }, [&] { empty_folder(one); });
+    // One panorama of 300 megapixels, band by band, against vips.
+    const fs::path pano = root / "pano", panoOut = root / "pano-out", vipsOut = root / "vips-out";
+    fs::create_directories(pano);
+    const bool vips = have_program("vips");
+    long long panoPeakKiB[2] = {0, 0}, vipsPeakKiB[2] = {0, 0};
+    const char* kPanoTargets[2] = {"PNG", "TIF"};
+    const char* kVipsSuffix[2] = {".png", ".tif"};
+    if (vips) {
+        std::printf("making a JPEG panorama of 21220x14150 (300 megapixels)...\n");
+        const std::string seed = (pano / "seed.png").string(), jpeg = (pano / "pano.jpg").string();
+        if (timed_program({"convert", "-seed", "3", "-size", "2122x1415", "plasma:", "+noise", "Gaussian",
+                           "-attenuate", "0.3", seed}) < 0 ||
+            timed_program({"vips", "resize", seed, jpeg + "[Q=90]", "10"}) < 0)
+            return kNoVerdict;
+        fs::remove(seed);
+        for (int t = 0; t < 2; ++t) {
+            std::vector<std::string> ours = batch(pano, panoOut / kPanoTargets[t], kPanoTargets[t]);
+            if (t == 0) ours.insert(ours.begin() + 1, {"--set", "PNG/interlace=0", "--set", "PNG/quality=60"});
+            bench.add(std::string("300 MP -> ") + kPanoTargets[t],
+                      [&, ours, t] {
+                          ProgramFigures f = run_program(ours, 3600, true);
+                          panoPeakKiB[t] = std::max(panoPeakKiB[t], f.peakTreeKiB);
+                          return f.status == 0 ? f.seconds : -1.0;
+                      },
+                      [&, t] { empty_folder(panoOut / kPanoTargets[t]); });
+            const std::vector<std::string> theirs{"vips", "copy", jpeg, (vipsOut / kPanoTargets[t] / (std::string("pano") + kVipsSuffix[t])).string()};
+            bench.add(std::string("vips copy -> ") + kPanoTargets[t],
+                      [&, theirs, t] {
+                          ProgramFigures f = run_program(theirs, 3600, true);
+                          vipsPeakKiB[t] = std::max(vipsPeakKiB[t], f.peakTreeKiB);
+                          return f.status == 0 ? f.seconds : -1.0;
+                      },
+                      [&, t] { empty_folder(vipsOut / kPanoTargets[t]); });
+        }
+    } else {
+        std::printf("300 MP -> PNG and TIFF: skipped (vips, package libvips-tools, missing)\n");
+    }
     if (!bench.measure()) return bench.exit_code();
     if (count_files(all) != files) bench.fail("tramorine-batch did not write every file");
+    if (vips) {
+        // The last pass's targets are still there (each contender empties its own folder
+        // before it runs). pngcheck inflates the whole PNG and checks every chunk; tiffinfo
+        // reads the TIFF's directory (ImageMagick cannot, past the policy's 16000 pixels).
+        const std::vector<std::vector<std::string>> checks{{"pngcheck", "-q", (panoOut / "PNG/pano.png").string()},
+                                                           {"tiffinfo", (panoOut / "TIF/pano.tif").string()}};
+        for (const auto& check : checks)
+            if (!have_program(check[0]) || run_program(check, 600, false).status != 0)
+                bench.fail("tramorine-batch did not write " + check.back() + " (or " + check[0] + " is missing)");
+        for (int t = 0; t < 2; ++t) {
+            const std::string ours = std::string("300 MP -> ") + kPanoTargets[t], theirs = std::string("vips copy -> ") + kPanoTargets[t];
+            bench.ratio_at_most(ours, theirs, 1.5);
+            std::printf("peak resident memory, %s: %.2f GB; vips copy: %.2f GB (for reference)\n", ours.c_str(),
+                        double(panoPeakKiB[t]) / (1024.0 * 1024.0), double(vipsPeakKiB[t]) / (1024.0 * 1024.0));
+            bench.at_most("peak resident memory of the process tree, " + ours, double(panoPeakKiB[t]) / (1024.0 * 1024.0), 4.0, "GB");
+        }
+    }
     // No goal for the speed-up here: the memory bound decides how many such pictures are
     // converted at once (about six within the budget of 2.5 GiB), not the cores.
     std::printf("speed-up over --jobs 1: %.2f on %d cores (for reference, bounded by memory)\n",

@@ -79,7 +79,11 @@ struct Limit {
     MagickSizeType value;
 };
 // A hostile or huge input fails with "resource limit exceeded" instead of exhausting the
-// machine. The system policy may lower these further, never raise them.
+// machine. The system policy may lower these further, never raise them: the library takes
+// the smaller of the asked value and the policy's for each of memory, map, disk, area,
+// width and height alike (Debian's 6.9.11 caps them at 256 MiB, 512 MiB, 1 GiB, 128 MP,
+// 16 KP and 16 KP, and no call of ours lifts any). A JPEG, PNG or TIFF beyond them goes
+// band by band instead (strips.h).
 constexpr Limit kLimits[] = {
     {MemoryResource, 1024ull << 20}, {MapResource, 2048ull << 20},
     {DiskResource, 4096ull << 20},   {WidthResource, 32768},

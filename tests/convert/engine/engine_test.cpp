@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/format_lists.h"
+#include "common/big_picture.h"
 #include "convert/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/engine/picture_size.h"
@@ -273,11 +274,17 @@ TEST(PictureSize, PixelCountFromTheHeaderAlone) {
     const Case cases[] = {
         {"p.png", "xc:red[300x200!]", 60000}, {"p.jpg", "xc:red[300x200!]", 60000},
         {"p.gif", "xc:red[30x20!]", 600},     {"p.bmp", "xc:red[30x20!]", 600},
-        {"p.ppm", "xc:red[31x7!]", 217},
+        {"p.ppm", "xc:red[31x7!]", 217},   {"p.tif", "xc:red[30x20!]", 600},
+        {"p.tiff", "xc:red[17x5!]", 85},
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name;
-        ASSERT_EQ(test::run_program({"convert", c.drawing, path}).status, 0);
+        // The second TIFF big-endian, its size in other fields.
+        const bool motorola = std::string(c.name) == "p.tiff";
+        ASSERT_EQ(test::run_program(motorola ? std::vector<std::string>{"convert", c.drawing, "-endian", "MSB", path}
+                                             : std::vector<std::string>{"convert", c.drawing, path})
+                      .status,
+                  0);
         EXPECT_EQ(engine::picture_pixels(path), std::optional<uint64_t>(c.pixels)) << c.name;
     }
     // A JPEG with EXIF and other segments before its frame header.
@@ -288,6 +295,21 @@ TEST(PictureSize, PixelCountFromTheHeaderAlone) {
     EXPECT_FALSE(engine::picture_pixels(dir + "/text.txt"));
     std::ofstream(dir + "/cut.png", std::ios::binary) << "\x89PNG\r\n";
     EXPECT_FALSE(engine::picture_pixels(dir + "/cut.png"));
+}
+
+// A huge picture to a band target counts a few bands; through the library, its whole
+// pixel cache; a progressive JPEG's decoder keeps its coefficients either way.
+TEST(PictureSize, HugePicturesCountTheMemoryOfTheirPath) {
+    const std::string dir = fs::path(system_temp_folder()).string();
+    const std::string png = dir + "/huge.png", progressive = dir + "/huge.jpg";
+    ASSERT_EQ(test::run_program({"vips", "black", png, "6000", "6000"}).status, 0) << "vips (libvips-tools)";
+    ASSERT_EQ(test::run_program({"vips", "copy", png, progressive + "[interlace]"}).status, 0);
+    constexpr uint64_t pixels = 6000ull * 6000;
+    EXPECT_EQ(engine::conversion_memory(png, true), kStripMemory);
+    EXPECT_EQ(engine::conversion_memory(png, false), pixels * 16);
+    EXPECT_EQ(engine::conversion_memory(progressive, true), kStripMemory + pixels * 6);
+    std::filesystem::remove(png);
+    std::filesystem::remove(progressive);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Pictures bigger than the imaging library keeps in memory (the system policy caps its
+// pixel cache, its width and height, whatever the program asks): JPEG, PNG and TIFF
+// decoded band by band through libjpeg, libpng and libtiff and written band by band as
+// PNG, JPEG, TIFF, PPM or BMP, so that a worker holds a few bands, not the picture.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/big_picture.h"
+#include "tmgraph/tmgraph.h"
+
+namespace tmgraph {
+
+enum class StripFormat { None, Png, Jpeg, Tiff, Ppm, Bmp };
+
+struct StripTarget {
+    std::string path;
+    StripFormat format = StripFormat::None;
+    int quality = 0;           // JPEG 1..100; PNG as the library takes it: tens zlib level, units filter
+    bool interlace = false;    // PNG: Adam7 (the whole picture goes through a file in the work folder)
+    int compression = kUndefinedCompression;  // TIFF: none, LZW, Zip, JPEG or RLE (PackBits)
+    std::string comment, copyright, artist, label, software;
+};
+
+enum class StripResult { Written, Failed, NotApplicable };
+
+// Whether source is a JPEG, PNG or TIFF (by its content) that the library could not keep
+// in memory, and the strips path is the one to take for it.
+bool WantsStrips(const std::string& source);
+
+// Converts source into target.path (under a temporary name, renamed once complete).
+// progress gets 0..100. NotApplicable: a picture of a kind the band decoders leave to the
+// library (several pages, floating-point samples, more than four channels). Failed: see
+// LastError; a decoder's warning on a picture still written is in LastWarning.
+StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
+                            const std::function<void(int)>& progress);
+
+}  // namespace tmgraph

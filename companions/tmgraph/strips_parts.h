@@ -1,0 +1,145 @@
+#pragma once
+// Inside Tmgraph only: the parts of the band-by-band conversion (strips.h) that its readers,
+// writers and pipeline share.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "magick_session.h"
+#include "tmgraph/strips.h"
+
+namespace tmgraph::strips {
+
+// Rows of width pixels, each of channels samples (grey, grey+alpha, RGB, RGBA) of depth
+// bits (8, or 16 in the machine's byte order).
+struct Layout {
+    uint32_t width = 0, height = 0;
+    int channels = 0, depth = 8;
+    std::size_t row_bytes() const { return std::size_t(width) * std::size_t(channels) * std::size_t(depth / 8); }
+};
+
+// What the source tells beside its pixels, for the target to keep.
+struct Meta {
+    std::vector<unsigned char> icc;
+    double xres = 0, yres = 0;
+    int unit = 0;  // 1 inch, 2 centimetre, 0 none
+};
+
+// Raw rows kept in an unlinked file of the work folder: for what needs the whole picture
+// (an interlaced PNG read or written), without holding it in memory.
+class RowFile {
+public:
+    bool open(std::size_t rowBytes, uint32_t rows, std::string* error) {
+        row_ = rowBytes;
+        std::string path = detail::temporary_folder() + "/tramorine-rows-XXXXXX";
+        fd_ = ::mkstemp(path.data());
+        if (fd_ < 0) {
+            *error = "cannot create a file for the picture's rows in " + detail::temporary_folder() + ": " +
+                     std::strerror(errno);
+            return false;
+        }
+        ::unlink(path.c_str());
+        if (::ftruncate(fd_, off_t(rowBytes) * off_t(rows)) != 0) {
+            *error = std::string("no room for the picture's rows in the work folder: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    ~RowFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool put(uint32_t y, const unsigned char* row, std::string* error) {
+        if (transfer(true, y, const_cast<unsigned char*>(row))) return true;
+        *error = std::string("no room for the picture's rows in the work folder: ") + std::strerror(errno ? errno : ENOSPC);
+        return false;
+    }
+    bool get(uint32_t y, unsigned char* row, std::string* error) {
+        if (transfer(false, y, row)) return true;
+        *error = std::string("cannot read back the picture's rows: ") + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+
+private:
+    bool transfer(bool write, uint32_t y, unsigned char* row) {
+        std::size_t done = 0;
+        const off_t at = off_t(row_) * off_t(y);
+        while (done < row_) {
+            errno = 0;
+            const ssize_t n = write ? ::pwrite(fd_, row + done, row_ - done, at + off_t(done))
+                                    : ::pread(fd_, row + done, row_ - done, at + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+    int fd_ = -1;
+    std::size_t row_ = 0;
+};
+
+class Reader {
+public:
+    virtual ~Reader() = default;
+    // Reads the next count rows into out (count x row_bytes).
+    virtual bool read(unsigned char* out, uint32_t count) = 0;
+    Layout layout;
+    Meta meta;
+    std::string error, warning;
+    bool unsupported = false;  // a kind of picture left to the imaging library
+};
+
+// Each writer takes rows in the source's layout and turns them into its own.
+class Writer {
+public:
+    virtual ~Writer() = default;
+    virtual bool begin(const Layout& in, const Meta& meta) = 0;
+    virtual bool write(const unsigned char* rows, uint32_t count) = 0;
+    virtual bool finish() = 0;
+    std::string error;
+};
+
+// libjpeg's errors end in a jump back to the call; its first warning is kept.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    std::string* warning;
+};
+[[noreturn]] void jpeg_fail(j_common_ptr c);
+void jpeg_note(j_common_ptr c, int level);
+
+// libpng's error and warning texts go to these strings.
+struct PngMessages {
+    std::string* error;
+    std::string* warning;
+};
+[[noreturn]] void png_fail(png_structp p, png_const_charp message);
+void png_note(png_structp p, png_const_charp message);
+bool little_endian();
+
+// Opens with error handlers of its own, the text going to *error: the library's TIFF
+// coder keeps the process-wide ones. fd >= 0: on that descriptor, which stays open.
+TIFF* tiff_open(const std::string& path, const char* mode, int fd, std::string* error);
+
+// JPEG, PNG or TIFF by the file's first bytes; None for anything else.
+StripFormat format_of(const std::string& path);
+// The reader for the file (nullptr: not one of the three); see its error and unsupported.
+// headerOnly: the size and layout, no decoding begun (enough to choose the path).
+std::unique_ptr<Reader> open_reader(const std::string& path, bool headerOnly = false);
+// The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
+std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
+
+}  // namespace tmgraph::strips

@@ -1,0 +1,406 @@
+// The band encoders: libpng, libjpeg and libtiff, and PPM and BMP of our own, a few rows
+// at a time.
+#include <algorithm>
+#include <cerrno>
+
+#include "strips_parts.h"
+
+namespace tmgraph::strips {
+namespace {
+
+// 8-bit samples of a row, channels kept or cut to `channels` (alpha dropped, grey spread).
+void to_8bit(const Layout& in, const unsigned char* row, int channels, unsigned char* out) {
+    for (uint32_t x = 0; x < in.width; ++x) {
+        unsigned char px[4];
+        for (int c = 0; c < in.channels; ++c)
+            px[c] = in.depth == 16 ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[x * in.channels + c] >> 8)
+                                   : row[std::size_t(x) * in.channels + c];
+        const bool grey = in.channels <= 2;
+        for (int c = 0; c < channels; ++c) *out++ = grey ? px[0] : px[c];
+    }
+}
+
+class PngWriter final : public Writer {
+public:
+    PngWriter(std::FILE* file, const StripTarget& target) : file_(file), target_(target) {}
+    ~PngWriter() override {
+        if (png_) png_destroy_write_struct(&png_, &info_);
+    }
+    bool begin(const Layout& in, const Meta& meta) override {
+        layout_ = in;
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages_, png_fail, png_note);
+        info_ = png_ ? png_create_info_struct(png_) : nullptr;
+        if (!info_) {
+            error = "out of memory";
+            return false;
+        }
+        if (setjmp(png_jmpbuf(png_))) return false;
+        png_init_io(png_, file_);
+        static constexpr int kTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                                         PNG_COLOR_TYPE_RGB_ALPHA};
+        png_set_IHDR(png_, info_, in.width, in.height, in.depth, kTypes[in.channels - 1],
+                     target_.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        // As the library reads the quality: tens the zlib level, units the filter (5 and
+        // above: adaptive).
+        const int quality = target_.quality > 0 ? target_.quality : 75;
+        png_set_compression_level(png_, std::min(9, quality / 10));
+        static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                           PNG_FILTER_PAETH};
+        png_set_filter(png_, PNG_FILTER_TYPE_BASE, quality % 10 < 5 ? kFilters[quality % 10] : PNG_ALL_FILTERS);
+        if (!meta.icc.empty())
+            png_set_iCCP(png_, info_, "icc", PNG_COMPRESSION_TYPE_BASE, meta.icc.data(), png_uint_32(meta.icc.size()));
+        if (meta.unit != 0 && meta.xres > 0 && meta.yres > 0) {
+            const double perMetre = meta.unit == 1 ? 100.0 / 2.54 : 100.0;
+            png_set_pHYs(png_, info_, png_uint_32(meta.xres * perMetre + 0.5), png_uint_32(meta.yres * perMetre + 0.5),
+                         PNG_RESOLUTION_METER);
+        }
+        std::vector<png_text> texts;
+        std::string software = target_.software, comment = target_.comment;
+        if (!software.empty()) texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Software"), software.data(), software.size(), 0, nullptr, nullptr});
+        if (!comment.empty()) texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Comment"), comment.data(), comment.size(), 0, nullptr, nullptr});
+        if (!texts.empty()) png_set_text(png_, info_, texts.data(), int(texts.size()));
+        png_write_info(png_, info_);
+        if (in.depth == 16 && little_endian()) png_set_swap(png_);
+        if (target_.interlace) {
+            rows_ = std::make_unique<RowFile>();
+            if (!rows_->open(in.row_bytes(), in.height, &error)) return false;
+        }
+        return true;
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        const std::size_t rowBytes = layout_.row_bytes();
+        if (rows_) {
+            for (uint32_t i = 0; i < count; ++i)
+                if (!rows_->put(next_++, rows + i * rowBytes, &error)) return false;
+            return true;
+        }
+        if (setjmp(png_jmpbuf(png_))) return false;
+        for (uint32_t i = 0; i < count; ++i) png_write_row(png_, rows + i * rowBytes);
+        return true;
+    }
+    bool finish() override {
+        std::vector<unsigned char> row(rows_ ? layout_.row_bytes() : 0);
+        if (setjmp(png_jmpbuf(png_))) return false;
+        if (rows_) {
+            const int passes = png_set_interlace_handling(png_);
+            for (int pass = 0; pass < passes; ++pass)
+                for (uint32_t y = 0; y < layout_.height; ++y) {
+                    if (!rows_->get(y, row.data(), &error)) return false;
+                    png_write_row(png_, row.data());
+                }
+        }
+        png_write_end(png_, info_);
+        return true;
+    }
+
+private:
+    std::string warning_;
+    PngMessages messages_{&error, &warning_};
+    std::FILE* file_;
+    const StripTarget& target_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    Layout layout_;
+    std::unique_ptr<RowFile> rows_;
+    uint32_t next_ = 0;
+};
+
+class JpegWriter final : public Writer {
+public:
+    JpegWriter(std::FILE* file, const StripTarget& target) : file_(file), target_(target) {}
+    ~JpegWriter() override {
+        if (created_) jpeg_destroy_compress(&c_);
+    }
+    bool begin(const Layout& in, const Meta& meta) override {
+        layout_ = in;
+        if (in.width > JPEG_MAX_DIMENSION || in.height > JPEG_MAX_DIMENSION) {
+            error = "a JPEG picture is at most " + std::to_string(JPEG_MAX_DIMENSION) + " pixels wide and high; this one is " +
+                    std::to_string(in.width) + "x" + std::to_string(in.height);
+            return false;
+        }
+        c_.err = jpeg_std_error(&e_.mgr);
+        e_.mgr.error_exit = jpeg_fail;
+        e_.mgr.emit_message = jpeg_note;
+        e_.warning = &warning_;
+        if (setjmp(e_.jump)) {
+            error = e_.message;
+            return false;
+        }
+        jpeg_create_compress(&c_);
+        created_ = true;
+        jpeg_stdio_dest(&c_, file_);
+        c_.image_width = in.width;
+        c_.image_height = in.height;
+        channels_ = in.channels <= 2 ? 1 : 3;
+        c_.input_components = channels_;
+        c_.in_color_space = channels_ == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_set_defaults(&c_);
+        jpeg_set_quality(&c_, target_.quality > 0 ? std::min(100, target_.quality) : 92, TRUE);
+        if (meta.unit != 0 && meta.xres > 0 && meta.yres > 0 && meta.xres < 65536 && meta.yres < 65536) {
+            c_.density_unit = UINT8(meta.unit);
+            c_.X_density = UINT16(meta.xres + 0.5);
+            c_.Y_density = UINT16(meta.yres + 0.5);
+        }
+        jpeg_start_compress(&c_, TRUE);
+        if (!meta.icc.empty()) jpeg_write_icc_profile(&c_, meta.icc.data(), unsigned(meta.icc.size()));
+        if (!target_.comment.empty())
+            jpeg_write_marker(&c_, JPEG_COM, reinterpret_cast<const JOCTET*>(target_.comment.data()),
+                              unsigned(std::min<std::size_t>(target_.comment.size(), 65533)));
+        same_ = in.depth == 8 && in.channels == channels_;
+        if (!same_) row_.resize(std::size_t(in.width) * channels_);
+        return true;
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        if (setjmp(e_.jump)) {
+            error = e_.message;
+            return false;
+        }
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i) {
+            JSAMPROW row = const_cast<unsigned char*>(rows + i * rowBytes);
+            if (!same_) {
+                to_8bit(layout_, row, channels_, row_.data());
+                row = row_.data();
+            }
+            jpeg_write_scanlines(&c_, &row, 1);
+        }
+        return true;
+    }
+    bool finish() override {
+        if (setjmp(e_.jump)) {
+            error = e_.message;
+            return false;
+        }
+        jpeg_finish_compress(&c_);
+        return true;
+    }
+
+private:
+    std::string warning_;
+    std::FILE* file_;
+    const StripTarget& target_;
+    jpeg_compress_struct c_{};
+    JpegError e_{};
+    bool created_ = false, same_ = true;
+    int channels_ = 3;
+    Layout layout_;
+    std::vector<unsigned char> row_;
+};
+
+class TiffWriter final : public Writer {
+public:
+    TiffWriter(int fd, const StripTarget& target) : fd_(fd), target_(target) {}
+    ~TiffWriter() override {
+        if (tiff_) TIFFCleanup(tiff_);  // the descriptor is the temporary target's, closed by it
+    }
+    bool begin(const Layout& in, const Meta& meta) override {
+        layout_ = in;
+        uint16_t compression = COMPRESSION_NONE;
+        switch (target_.compression) {
+        case kLZWCompression: compression = COMPRESSION_LZW; break;
+        case kZipCompression: compression = COMPRESSION_ADOBE_DEFLATE; break;
+        case kJPEGCompression: compression = COMPRESSION_JPEG; break;
+        case kRunlengthEncodedCompression: compression = COMPRESSION_PACKBITS; break;
+        default: break;
+        }
+        // JPEG in TIFF takes 8-bit grey or RGB: alpha and 16-bit samples are cut.
+        jpeg_ = compression == COMPRESSION_JPEG;
+        out_ = in;
+        if (jpeg_) out_ = {in.width, in.height, in.channels <= 2 ? 1 : 3, 8};
+        // Past 4 GiB only BigTIFF has the offsets.
+        const bool big = double(out_.row_bytes()) * out_.height > 3.5 * 1024 * 1024 * 1024;
+        tiff_ = tiff_open(target_.path, big ? "w8" : "w", fd_, &error);
+        if (!tiff_) return false;
+        TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, out_.width);
+        TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, out_.height);
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, uint16_t(out_.depth));
+        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, uint16_t(out_.channels));
+        TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
+        if (out_.channels == 2 || out_.channels == 4) {
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        }
+        if (jpeg_ && out_.channels == 3) {
+            TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+            TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        } else {
+            TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, out_.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        }
+        if (jpeg_) TIFFSetField(tiff_, TIFFTAG_JPEGQUALITY, target_.quality > 0 ? std::min(100, target_.quality) : 75);
+        if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE)
+            TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        // Strips of about 256 KiB (16 rows at least for JPEG's blocks).
+        uint32_t rows = std::max<uint32_t>(1, uint32_t((256u << 10) / std::max<std::size_t>(1, out_.row_bytes())));
+        if (jpeg_) rows = std::max<uint32_t>(16, rows / 16 * 16);
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, std::min(rows, out_.height));
+        if (meta.unit != 0 && meta.xres > 0 && meta.yres > 0) {
+            TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, uint16_t(meta.unit == 1 ? RESUNIT_INCH : RESUNIT_CENTIMETER));
+            TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, float(meta.xres));
+            TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, float(meta.yres));
+        }
+        if (!meta.icc.empty()) TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, uint32_t(meta.icc.size()), meta.icc.data());
+        if (!target_.software.empty()) TIFFSetField(tiff_, TIFFTAG_SOFTWARE, target_.software.c_str());
+        if (!target_.copyright.empty()) TIFFSetField(tiff_, TIFFTAG_COPYRIGHT, target_.copyright.c_str());
+        if (!target_.artist.empty()) TIFFSetField(tiff_, TIFFTAG_ARTIST, target_.artist.c_str());
+        if (!target_.comment.empty()) TIFFSetField(tiff_, TIFFTAG_IMAGEDESCRIPTION, target_.comment.c_str());
+        if (!target_.label.empty()) TIFFSetField(tiff_, TIFFTAG_PAGENAME, target_.label.c_str());
+        if (jpeg_ && (in.depth != 8 || in.channels != out_.channels)) row_.resize(out_.row_bytes());
+        return true;
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i, ++next_) {
+            unsigned char* row = const_cast<unsigned char*>(rows + i * rowBytes);
+            if (!row_.empty()) {
+                to_8bit(layout_, row, out_.channels, row_.data());
+                row = row_.data();
+            }
+            if (TIFFWriteScanline(tiff_, row, next_, 0) < 0) {
+                if (error.empty()) error = "cannot write row " + std::to_string(next_);
+                return false;
+            }
+        }
+        return true;
+    }
+    bool finish() override {
+        if (!TIFFWriteDirectory(tiff_) || TIFFFlush(tiff_) != 1) {
+            if (error.empty()) error = "cannot finish the file";
+            return false;
+        }
+        TIFFCleanup(tiff_);
+        tiff_ = nullptr;
+        return true;
+    }
+
+private:
+    int fd_;
+    const StripTarget& target_;
+    TIFF* tiff_ = nullptr;
+    bool jpeg_ = false;
+    Layout layout_, out_;
+    std::vector<unsigned char> row_;
+    uint32_t next_ = 0;
+};
+
+// Binary PPM (P6), 16-bit samples big-endian; alpha dropped, grey spread to RGB.
+class PpmWriter final : public Writer {
+public:
+    explicit PpmWriter(std::FILE* file) : file_(file) {}
+    bool begin(const Layout& in, const Meta&) override {
+        layout_ = in;
+        row_.resize(std::size_t(in.width) * 3 * (in.depth / 8));
+        if (std::fprintf(file_, "P6\n%u %u\n%d\n", in.width, in.height, in.depth == 16 ? 65535 : 255) < 0) return failed();
+        return true;
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        const std::size_t rowBytes = layout_.row_bytes();
+        const int c = layout_.channels;
+        for (uint32_t i = 0; i < count; ++i) {
+            const unsigned char* row = rows + i * rowBytes;
+            unsigned char* out = row_.data();
+            if (layout_.depth == 8) {
+                to_8bit(layout_, row, 3, out);
+            } else {
+                const auto* s = reinterpret_cast<const uint16_t*>(row);
+                for (uint32_t x = 0; x < layout_.width; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        const uint16_t v = s[std::size_t(x) * c + (c <= 2 ? 0 : k)];
+                        *out++ = static_cast<unsigned char>(v >> 8);
+                        *out++ = static_cast<unsigned char>(v & 0xFF);
+                    }
+            }
+            if (std::fwrite(row_.data(), 1, row_.size(), file_) != row_.size()) return failed();
+        }
+        return true;
+    }
+    bool finish() override { return std::fflush(file_) == 0 || failed(); }
+
+private:
+    bool failed() {
+        error = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    std::FILE* file_;
+    Layout layout_;
+    std::vector<unsigned char> row_;
+};
+
+// 24-bit BMP, bottom-up as every reader expects: each row goes to its own place in the file.
+class BmpWriter final : public Writer {
+public:
+    explicit BmpWriter(int fd) : fd_(fd) {}
+    bool begin(const Layout& in, const Meta& meta) override {
+        layout_ = in;
+        stride_ = (std::size_t(in.width) * 3 + 3) / 4 * 4;
+        const uint64_t size = 54 + uint64_t(stride_) * in.height;
+        if (size > 0xFFFFFFFFull || in.width > 0x7FFFFFFF || in.height > 0x7FFFFFFF) {
+            error = "a BMP file is at most 4 GiB; this picture needs " + std::to_string(size >> 20) + " MiB";
+            return false;
+        }
+        unsigned char h[54] = {'B', 'M'};
+        auto put32 = [&](int at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        put32(2, uint32_t(size));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, in.width);
+        put32(22, in.height);
+        h[26] = 1;
+        h[28] = 24;
+        put32(34, uint32_t(size - 54));
+        if (meta.unit != 0) {
+            const double perMetre = meta.unit == 1 ? 100.0 / 2.54 : 100.0;
+            put32(38, uint32_t(meta.xres * perMetre + 0.5));
+            put32(42, uint32_t(meta.yres * perMetre + 0.5));
+        }
+        row_.assign(stride_, 0);
+        return put(0, h, sizeof h);
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i, ++next_) {
+            to_8bit(layout_, rows + i * rowBytes, 3, row_.data());
+            for (uint32_t x = 0; x < layout_.width; ++x) std::swap(row_[x * 3], row_[x * 3 + 2]);
+            if (!put(54 + off_t(stride_) * off_t(layout_.height - 1 - next_), row_.data(), stride_)) return false;
+        }
+        return true;
+    }
+    bool finish() override { return true; }
+
+private:
+    bool put(off_t at, const unsigned char* data, std::size_t size) {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pwrite(fd_, data + done, size - done, at + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = std::strerror(n < 0 ? errno : ENOSPC);
+                return false;
+            }
+            done += std::size_t(n);
+        }
+        return true;
+    }
+    int fd_;
+    Layout layout_;
+    std::size_t stride_ = 0;
+    std::vector<unsigned char> row_;
+    uint32_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd) {
+    switch (target.format) {
+    case StripFormat::Png: return std::make_unique<PngWriter>(file, target);
+    case StripFormat::Jpeg: return std::make_unique<JpegWriter>(file, target);
+    case StripFormat::Tiff: return std::make_unique<TiffWriter>(fd, target);
+    case StripFormat::Ppm: return std::make_unique<PpmWriter>(file);
+    case StripFormat::Bmp: return std::make_unique<BmpWriter>(fd);
+    default: return nullptr;
+    }
+}
+}  // namespace tmgraph::strips
