@@ -461,8 +461,12 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
-    if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
-    if (own == OwnCodec::None && is_postscript_family(magick))
+    // DICOM goes by its content, whatever the name says, to the DICOM library.
+    const bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
+    if (magick.empty() && isFile && !dicom) magick = detect_coder(file, r.path, ii, exception);
+    if (dicom)
+        images = read_dicom(r.path, ii, exception);
+    else if (own == OwnCodec::None && is_postscript_family(magick))
         images = read_postscript(r.path, ii, exception);
     else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
         images = read_pcl(r.path, ii, exception);
