@@ -462,8 +462,10 @@ Image* ReadImage(ImageInfo* info) {
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
     // DICOM goes by its content, whatever the name says, to the DICOM library.
-    const bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
+    bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
     if (magick.empty() && isFile && !dicom) magick = detect_coder(file, r.path, ii, exception);
+    // What the library would read with its own DICOM coder goes there too.
+    if (isFile && own == OwnCodec::None && strcasecmp(magick.c_str(), "DCM") == 0) dicom = true;
     if (dicom)
         images = read_dicom(r.path, ii, exception);
     else if (own == OwnCodec::None && is_postscript_family(magick))
