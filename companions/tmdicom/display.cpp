@@ -81,9 +81,12 @@ private:
 
 uint16_t level(double v, double max) { return uint16_t(std::lround(std::clamp(v, 0.0, max))); }
 
-void grey(const Raw& raw, const GreyTransform& g, uint32_t frames, Picture& p) {
+// rangeFrames: the frames whose values make the range when no window is stored, every
+// frame of the file where it holds them, so that a frame read alone looks as in the whole.
+void grey(const Raw& raw, const GreyTransform& g, uint32_t frames, uint32_t rangeFrames, Picture& p) {
     const Samples s(raw);
     const uint64_t count = uint64_t(frames) * raw.width * raw.height;
+    const uint64_t rangeCount = uint64_t(rangeFrames) * raw.width * raw.height;
     p.depth = raw.bitsStored > 8 ? 16 : 8;
     const double outMax = p.depth == 16 ? 65535 : 255;
     const bool identity = g.slope == 1 && g.intercept == 0;
@@ -94,7 +97,7 @@ void grey(const Raw& raw, const GreyTransform& g, uint32_t frames, Picture& p) {
     } else if (!useWindow) {
         low = std::numeric_limits<double>::max();
         high = std::numeric_limits<double>::lowest();
-        for (uint64_t n = 0; n < count; ++n) {
+        for (uint64_t n = 0; n < rangeCount; ++n) {
             const double x = double(s[n]) * g.slope + g.intercept;
             low = std::min(low, x);
             high = std::max(high, x);
@@ -200,7 +203,7 @@ bool to_display(const Raw& raw, const GreyTransform& grey_, uint32_t frames, Pic
     p.frames = raw.frames;
     p.colour = isColour;
     if (isColour) colour(raw, frames, p);
-    else grey(raw, grey_, frames, p);
+    else grey(raw, grey_, frames, bytes_for(perFrame * raw.frames, ba) <= raw.size ? raw.frames : frames, p);
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include "common/damaged_text.h"
 #include "display.h"
+#include "lengths.h"
 
 namespace tmdicom {
 namespace {
@@ -100,47 +101,11 @@ std::optional<Model> model_of(gdcm::PhotometricInterpretation::PIType pi) {
     }
 }
 
-// GDCM pads uncompressed pixel data that the file cuts short. The element's header tells:
-// complete data ends within the file. The header is found at its place before the end, or
-// else among the first bytes (where it stands in any file whose tail was cut).
-bool pixel_data_cut(const std::string& path, uint64_t length) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fseek(f, 0, SEEK_END);
-    const long end = std::ftell(f);
-    auto tag_at = [](const std::string& s, std::size_t at) {
-        return s.compare(at, 4, "\xE0\x7F\x10\x00", 4) == 0 || s.compare(at, 4, "\x7F\xE0\x00\x10", 4) == 0;
-    };
-    auto length_at = [](const std::string& s, std::size_t at, bool big) {
-        uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v |= uint32_t(uint8_t(s[at + (big ? 3 - k : k)])) << (8 * k);
-        return v;
-    };
-    bool cut = false;
-    std::string tail(12, '\0');
-    const long tailAt = end - long(length) - 12;
-    bool found = false;
-    if (tailAt >= 0 && std::fseek(f, tailAt, SEEK_SET) == 0 && std::fread(tail.data(), 1, 12, f) == 12)
-        found = tag_at(tail, 0) || tag_at(tail, 4);
-    if (!found && end > 0) {
-        std::string head(std::size_t(std::min<long>(end, 8L << 20)), '\0');
-        std::fseek(f, 0, SEEK_SET);
-        head.resize(std::fread(head.data(), 1, head.size(), f));
-        for (std::size_t at = head.size() >= 12 ? head.size() - 12 : 0; at-- > 0;) {
-            if (!tag_at(head, at)) continue;
-            const bool big = head[at] == '\x7F';
-            const bool explicitVr = (head[at + 4] == 'O' || head[at + 4] == 'U') && head[at + 6] == 0 && head[at + 7] == 0;
-            const std::size_t value = at + (explicitVr ? 12 : 8);
-            if (length_at(head, value - 4, big) != length) continue;
-            cut = value + length > uint64_t(end);
-            break;
-        }
-    }
-    std::fclose(f);
-    return cut;
-}
-
 bool read_gdcm(const std::string& path, Picture& picture, std::string& why, const ReadOptions& options) {
+    if (const std::string overlong = detail::overlong_element(path); !overlong.empty()) {
+        why = tram::damaged_text(overlong);
+        return false;
+    }
     gdcm::ImageReader reader;
     reader.SetFileName(path.c_str());
     if (!reader.Read()) {
@@ -166,7 +131,7 @@ bool read_gdcm(const std::string& path, Picture& picture, std::string& why, cons
         }
         return true;
     }
-    // Uncompressed pixel data shorter than the picture: the file was cut (GDCM would pad it).
+    // Uncompressed pixel data shorter than the picture it describes.
     if (const gdcm::ByteValue* bv = image->GetDataElement().GetByteValue()) {
         const unsigned ba = pf.GetBitsAllocated();
         const bool pairs = image->GetPhotometricInterpretation() == PI::YBR_FULL_422 ||
@@ -174,7 +139,7 @@ bool read_gdcm(const std::string& path, Picture& picture, std::string& why, cons
         const uint64_t samples = pairs ? uint64_t((dims[0] + 1) / 2) * 4 * dims[1] * frames
                                        : uint64_t(dims[0]) * dims[1] * frames * pf.GetSamplesPerPixel();
         const uint64_t need = ba == 1 ? (samples + 7) / 8 : samples * (ba / 8);
-        if (bv->GetLength() < need || pixel_data_cut(path, bv->GetLength())) {
+        if (bv->GetLength() < need) {
             why = tram::damaged_text("its pixel data is shorter than its " + std::to_string(dims[0]) + " x " +
                                      std::to_string(dims[1]) + " picture needs");
             return false;

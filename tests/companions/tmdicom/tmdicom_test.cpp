@@ -286,6 +286,25 @@ TEST_F(Tmdicom, MultiFrameFiles) {
     }
 }
 
+// Without a window the range of every frame decides, so a first frame read alone (the
+// preview) has the levels it has in the whole file.
+TEST_F(Tmdicom, FrameReadAloneKeepsTheLevelsOfTheWholeFile) {
+    DicomSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.frames = 3;
+    spec.bitsAllocated = spec.bitsStored = 16;
+    spec.values = ramp(spec, [](unsigned x, unsigned, unsigned f) { return 1000 + f * 1000 + x * 100; });
+    const tmdicom::Picture all = written(spec, {}, "range.dcm");
+    tmdicom::Picture first;
+    std::string why;
+    ASSERT_TRUE(tmdicom::read(at("range.dcm"), first, why, {false, 1})) << why;
+    ASSERT_EQ(first.samples.size(), 8u);
+    EXPECT_EQ(std::vector<uint16_t>(all.samples.begin(), all.samples.begin() + 8), first.samples);
+    EXPECT_EQ(sample(first, 0, 0, 0), 0);
+    EXPECT_NEAR(sample(first, 0, 3, 0), 65535.0 * 300 / 2300, 1);
+}
+
 // Old files without preamble and meta header are read, and recognised by their content;
 // the tagged signature stands at 128; other formats are no DICOM.
 TEST_F(Tmdicom, FilesWithoutMetaHeaderAndTheSignature) {
