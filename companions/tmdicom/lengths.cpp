@@ -34,7 +34,15 @@ public:
         return vr == "OB" || vr == "OW" || vr == "OF" || vr == "OD" || vr == "OL" || vr == "OV" || vr == "SQ" ||
                vr == "UT" || vr == "UN" || vr == "UC" || vr == "UR" || vr == "SV" || vr == "UV";
     }
-    static bool any_vr(const uint8_t* b) { return b[0] >= 'A' && b[0] <= 'Z' && b[1] >= 'A' && b[1] <= 'Z'; }
+    static bool any_vr(const uint8_t* b) {
+        static constexpr const char* kVrs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS",
+                                               "LO", "LT", "OB", "OD", "OF", "OL", "OW", "PN", "SH", "SL",
+                                               "SQ", "SS", "ST", "TM", "UC", "UI", "UL", "UN", "UR", "US",
+                                               "UT", "OV", "SV", "UV"};
+        for (const char* vr : kVrs)
+            if (b[0] == uint8_t(vr[0]) && b[1] == uint8_t(vr[1])) return true;
+        return false;
+    }
 
     Walk overlong(uint64_t at, uint64_t declared, unsigned group, unsigned element) {
         why = "an element (" + hex(group) + "," + hex(element) + ") declares " + std::to_string(declared) +
@@ -60,13 +68,10 @@ public:
             uint64_t value;
             uint32_t length;
             bool sequenceImplicit = !e.explicitVr;
-            // GDCM reads an element without a VR in an explicit syntax as implicit, and so
-            // does the walk from there on.
-            if (e.explicitVr && !any_vr(b + 4)) {
-                e.explicitVr = false;
-                sequenceImplicit = true;
-            }
-            if (e.explicitVr) {
+            // GDCM reads an element without a VR in an explicit syntax as implicit.
+            const bool explicitHere = e.explicitVr && any_vr(b + 4);
+            if (e.explicitVr && !explicitHere) sequenceImplicit = true;
+            if (explicitHere) {
                 const std::string_view vr(reinterpret_cast<const char*>(b + 4), 2);
                 if (long_vr(vr)) {
                     if (!read(pos, b, 12)) return Walk::GiveUp;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "dicom_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -355,6 +356,20 @@ TEST_F(Tmdicom, DamagedAndForeignFilesAreRefused) {
     fs::copy_file(at("whole.dcm"), at("cut.dcm"));
     fs::resize_file(at("cut.dcm"), size - 4000);
     std::ofstream(at("text.dcm")) << "this is no picture at all\n";
+    // An element of the meta header that claims a gigabyte: refused before GDCM allocates it.
+    {
+        std::ifstream in(at("whole.dcm"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string version("\x02\x00\x01\x00OB\x00\x00\x02\x00\x00\x00", 12);
+        const auto at_version = bytes.find(version);
+        ASSERT_NE(at_version, std::string::npos);
+        bytes.replace(at_version + 8, 4, std::string("\x00\x00\x00\x40", 4));
+        std::ofstream(at("lying.dcm"), std::ios::binary) << bytes;
+        tmdicom::Picture p;
+        std::string why;
+        EXPECT_FALSE(tmdicom::read(at("lying.dcm"), p, why));
+        EXPECT_NE(why.find("(0002,0001) declares 1073741824 bytes"), std::string::npos) << why;
+    }
     for (const char* name : {"cut.dcm", "text.dcm", "missing.dcm"}) {
         SCOPED_TRACE(name);
         tmdicom::Picture p;
