@@ -10,6 +10,7 @@
 #include <gdcmTrace.h>
 #include <gdcmVersion.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,7 +57,7 @@ std::optional<double> number_of(const gdcm::DataSet& ds, const gdcm::Tag& tag) {
     if (!text) return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(text->c_str(), &end);
-    if (end == text->c_str()) return std::nullopt;
+    if (end == text->c_str() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -196,7 +197,8 @@ bool read_gdcm(const std::string& path, Picture& picture, std::string& why, cons
     const auto slope = number_of(ds, gdcm::Tag(0x0028, 0x1053));
     grey.intercept = intercept ? *intercept : image->GetIntercept();
     grey.slope = slope && *slope != 0 ? *slope : image->GetSlope();
-    if (grey.slope == 0) grey.slope = 1;
+    if (grey.slope == 0 || !std::isfinite(grey.slope)) grey.slope = 1;
+    if (!std::isfinite(grey.intercept)) grey.intercept = 0;
     read_window(ds, grey);
     const uint32_t wanted = options.maxFrames ? std::min(options.maxFrames, frames) : frames;
     return detail::to_display(raw, grey, wanted, picture, why);
