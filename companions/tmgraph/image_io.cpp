@@ -461,7 +461,7 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
         own = OwnCodec::Digifax;
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
-    // DICOM goes by its content, whatever the name says, to the DICOM library.
+    // DICOM goes by its content to the DICOM library, under any name whose coder is not forced.
     bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
     if (magick.empty() && isFile && !dicom) magick = detect_coder(file, r.path, ii, exception);
     // What the library would read with its own DICOM coder goes there too.
