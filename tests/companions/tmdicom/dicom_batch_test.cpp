@@ -113,6 +113,35 @@ TEST_F(DicomBatch, EveryTransferSyntaxConvertsToPng) {
     }
 }
 
+// The raster targets of every writing route take a DICOM source: the imaging library's,
+// the bitmap library's (LBM), Tmgraphc's (MacPaint's fixed page) and Tmrle's.
+TEST_F(DicomBatch, RasterTargetsOfEveryRoute) {
+    make("ct.dcm", ct_ramp(), {"--rle"});
+    struct Target {
+        const char* to;
+        const char* ext;
+        const char* size;
+    };
+    const Target targets[] = {{"JPG", "jpg", "32 16"}, {"BMP", "bmp", "32 16"}, {"TIF", "tif", "32 16"},
+                              {"GIF", "gif", "32 16"}, {"PCX", "pcx", "32 16"}, {"SGI", "sgi", "32 16"},
+                              {"RLE", "rle", "32 16"}, {"MAC", "mac", "576 720"}, {"LBM", "lbm", ""}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.to);
+        ProgramRun r = batch(t.to, {at("ct.dcm")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string written = out(std::string("ct.") + t.ext);
+        if (*t.size) {
+            EXPECT_EQ(identify(written, "%w %h"), t.size);
+            continue;
+        }
+        // netpbm reads the ILBM that the imaging library has no coder for.
+        ProgramRun ppm = run_program({"ilbmtoppm", written});
+        ASSERT_EQ(ppm.status, 0) << ppm.err;
+        EXPECT_EQ(ppm.out.substr(0, 9), "P6\n32 16\n");
+    }
+    EXPECT_NEAR(level(out("ct.bmp"), 12, 3), ct_level(12, 3), 0.6);
+}
+
 // RGB, palette and the YBR 4:2:2 of a lossy JPEG (as cameras and ultrasound write them) to
 // PNG and JPEG, the colours where they were.
 TEST_F(DicomBatch, ColourSourcesKeepTheirColours) {
