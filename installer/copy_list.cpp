@@ -53,6 +53,7 @@ const CopyEntry kFixed[] = {
     {2, "uninst.ex_",     "uninst",          O::Program, "uninst", true},
     {2, "Tmhdf.dl_",      "libTmhdf.so",     O::Program, "libTmhdf.so", true},
     {2, "Tmraw.dl_",      "libTmraw.so",     O::Program, "libTmraw.so", true},
+    {2, "Tmdicom.dl_",    "libTmdicom.so",   O::Program, "libTmdicom.so", true},
     {2, "whatsnewe.tx_",  "whatsnew.txt",    O::Source,  "installer/whatsnew.txt"},
 
     {3, "Tmmp3.dl_",      "libTmmp3.so",     O::Program, "libTmmp3.so", true},

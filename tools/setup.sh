@@ -15,6 +15,7 @@ packages=(
   netpbm hp2xx libhdf4-dev hdf4-tools graphicsmagick
   libmspack-dev mscompress libcfitsio-dev
   libwmf-dev libemf2svg-dev librsvg2-dev libxmp-dev libpng-dev libraw-dev
+  libgdcm-dev libgdcm-tools
   fonts-urw-base35 poppler-utils
   pngcheck libtiff-tools libimage-exiftool-perl mediainfo
   xvfb xauth

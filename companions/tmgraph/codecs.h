@@ -61,6 +61,10 @@ bool is_fits(const std::string& path);
                    ExceptionInfo* exception);
 bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception);
 
+// DICOM through Tmdicom (dicom_codec.cpp): whether the open file fd, named as r, is one.
+bool is_dicom(int fd, const Resolved& r);
+::Image* read_dicom(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
+
 // File helpers.
 bool read_bytes(const std::string& path, std::string* data);
 bool write_bytes(const std::string& path, const std::string& data);

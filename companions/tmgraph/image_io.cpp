@@ -524,13 +524,20 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
     // A FITS file by its first card, whatever its name says.
     if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
-    if (magick.empty() && isFile) magick = detect_coder(file, r.path, ii, exception);
-    if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SGI") == 0 && !info->ping && is_sgi16(r.path))
+    // DICOM goes by its content to the DICOM library, under any name whose coder is not forced.
+    bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
+    if (magick.empty() && isFile && !dicom) magick = detect_coder(file, r.path, ii, exception);
+    // What the library would read with its own DICOM coder goes there too.
+    if (isFile && own == OwnCodec::None && strcasecmp(magick.c_str(), "DCM") == 0) dicom = true;
+    if (own == OwnCodec::None && isFile && !dicom && strcasecmp(magick.c_str(), "SGI") == 0 && !info->ping &&
+        is_sgi16(r.path))
         own = OwnCodec::Sgi16;
     // A PICT without the 512 bytes before it has first bytes the library takes for others.
     const std::string suffix = tram::paths::lower_suffix(r.path);
     const bool pictName = r.prefix.empty() && (suffix == "pct" || suffix == "pict");
-    if (own == OwnCodec::None && isFile &&
+    if (dicom)
+        images = read_dicom(r.path, ii, exception);
+    else if (own == OwnCodec::None && isFile &&
         (strcasecmp(magick.c_str(), "PICT") == 0 || (pictName && is_pict(r.path))))
         images = read_pict(r.path, libraryPath, ii, exception);
     else if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SUN") == 0)
