@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QSysInfo>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "mainwindow/control_ids.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
+#include "resources/help/help.h"
 
 namespace tram::ui {
 namespace {
@@ -79,6 +81,8 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
 SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(owner), settings_(settings) {
     setObjectName(id_name(103));
     setWindowTitle(QStringLiteral("Tramorine"));
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { help::open_context(settings_.helpPath, help::kSettings); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tag(new QLabel(QStringLiteral("Tramorine settings"), this), 233));
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -104,8 +105,11 @@ struct HelpRow {
 };
 constexpr HelpRow kHelpContexts[] = {
     {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703},
-    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709},
+    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709}, {1136, 704},
 };
+
+// The section F1 opens where nothing more particular has one: the folders and files.
+constexpr int kMainWindowContext = 703;
 
 // Menu: a title, then its items (0 = separator).
 struct MenuItem {
@@ -327,6 +331,7 @@ void MainDialog::buildCentral() {
     left->setContentsMargins(0, 0, 0, 0);
     browser_ = new Browser(central);
     browser_->setObjectName(QStringLiteral("Browser"));
+    browser_->setProperty("controlId", 1323);  // its folders and files
     browser_->setVisible(true);
     left->addWidget(browser_, 1);
     connect(browser_, &Browser::filesChosen, this, [this] { filesChosen(); });
@@ -378,8 +383,15 @@ void MainDialog::buildCentral() {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAcceptDrops(true);
     list_->viewport()->setAcceptDrops(true);
-    list_->setDragDropMode(QAbstractItemView::DropOnly);
+    // Files dropped from elsewhere are added; lines dragged within the list move.
+    list_->setDragEnabled(true);
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
+    list_->setDefaultDropAction(Qt::CopyAction);
+    list_->setDropIndicatorShown(true);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
     right->addWidget(list_, 1);
@@ -507,15 +519,24 @@ void MainDialog::dropPaths(const std::vector<std::string>& paths) {
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        if (selectionKey(static_cast<QKeyEvent*>(event))) return true;
+    }
     if (watched == list_->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);
+            if (e->source() == list_) {
+                // The view draws where the lines will go.
+                e->setDropAction(Qt::CopyAction);
+                return false;
+            }
             if (e->mimeData()->hasUrls()) {
                 e->acceptProposedAction();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
+            if (e->source() == list_) return selectionDrop(e);
             std::vector<std::string> paths;
             for (const QUrl& url : e->mimeData()->urls())
                 if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
@@ -536,7 +557,8 @@ void MainDialog::contextHelp() {
     };
     int context = contextOf(QApplication::focusWidget());
     if (!context) context = contextOf(QApplication::widgetAt(QCursor::pos()));
-    if (context) help::open_context(ctx_.settings.helpPath, context);
+    // F1 always answers: the page of the window where no control has a section.
+    help::open_context(ctx_.settings.helpPath, context ? context : kMainWindowContext);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
@@ -584,6 +606,8 @@ void MainDialog::add_line(const std::string& path) { lines_->add(path); }
 void MainDialog::remove_lines(const std::unordered_set<std::string>& paths) { lines_->remove(paths); }
 
 void MainDialog::clear_lines() { lines_->clear(); }
+
+void MainDialog::restore_lines() { lines_->restoreRemoved(); }
 
 void MainDialog::show_count(int count) {
     // Every operation ends here: the lines it added are shown now, sorted once. A walk

@@ -17,8 +17,10 @@
 #include "settings/settings.h"
 
 class QAction;
+class QDropEvent;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QListView;
 class QTimer;
@@ -87,6 +89,8 @@ public:
     QAction* action(int commandId) const;
     QToolButton* toolButton(int commandId) const;
     Selection& selection() { return selection_; }
+    // The selection list's menu (built afresh for each opening; tests trigger its actions).
+    QMenu* selectionMenuFor();
     TargetKind targetKind() const { return kind_; }
     ToolbarState toolbarState() const;
     WindowHost& host();
@@ -123,6 +127,15 @@ private:
     // Escape and the browser's leave: the Exit question when files are selected.
     void leave();
     void takeWalkResults();
+    // The selection list's own editing: removal and its undo, moves, sorting, the menu.
+    std::vector<int> highlightedRows() const;
+    void removeHighlighted();
+    void undoRemoval();
+    void moveHighlighted(int delta);
+    void sortSelection(int key);
+    void selectionMenu(const QPoint& at);
+    bool selectionKey(QKeyEvent* event);
+    bool selectionDrop(QDropEvent* event);
     void stopWalk();
     void endWalk();
 
@@ -159,6 +172,7 @@ private:
     void add_line(const std::string& path) override;
     void remove_lines(const std::unordered_set<std::string>& paths) override;
     void clear_lines() override;
+    void restore_lines() override;
     void show_count(int count) override;
     QWidget* owner() override { return this; }
 

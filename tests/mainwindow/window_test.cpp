@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include "mainwindow/preview_pane.h"
+#include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
 #include "resources/help/help.h"
 #include "window_fixture.h"
@@ -283,7 +284,9 @@ TEST_F(WindowTest, FolderWalkRunsBesideTheWindowAndEscapeOrStopEndsIt) {
         EXPECT_TRUE(modalIds.empty());
         EXPECT_LE(batch.selection.count(), 6);
         EXPECT_EQ(lines(), batch.selection.count());
+        prompts.answers.push_back(PromptAnswer::Yes);  // "Remove all ... files?"
         window->command(ui::kCmdCancelSelection);
+        prompts.messages.clear();
     }
     ASSERT_TRUE(walkTree());
     EXPECT_EQ(batch.selection.count(), 6);
@@ -324,10 +327,91 @@ TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
               (std::vector<std::string>{"/p/f.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp", "/p/0.bmp", "/p/00.bmp"}));
     EXPECT_EQ(count(), "6");
     EXPECT_EQ(lines(), 6);
-    window->command(ui::kCmdCancelSelection);  // nothing highlighted: everything goes
+    // Nothing highlighted: everything goes, after a question, and comes back on undo.
+    list->selectionModel()->clearSelection();
+    prompts.answers.push_back(PromptAnswer::No);
+    window->command(ui::kCmdCancelSelection);
+    EXPECT_EQ(prompts.messages.back().text, "Remove all 6 files from the selection?");
+    EXPECT_EQ(lines(), 6);
+    prompts.answers.push_back(PromptAnswer::Yes);
+    window->command(ui::kCmdCancelSelection);
     EXPECT_EQ(batch.selection.count(), 0);
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(list, &undo);
+    EXPECT_EQ(lines(), 6);
+    EXPECT_EQ(count(), "6");
+    EXPECT_EQ(line(0), "/p/0.bmp");
+}
+
+// The selection list as the user edits it: what the lines show after each step, and the
+// order the batch then converts in, which is always the order shown.
+struct ListStep {
+    const char* what;
+    std::function<void(ui::MainDialog&, QListView&)> step;
+    std::vector<std::string> shown;
+};
+
+TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
+    open();
+    const std::string a = make("IMG_05.bmp", 50), b = make("IMG_02.bmp", 20), c = make("IMG_08.bmp", 80),
+                      d = make("IMG_03.bmp", 30);
+    fs::last_write_time(b, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    window->dropPaths({a, b, c, d});  // in the order double-clicked
+    auto highlight = [](std::vector<int> rows) {
+        return [rows](ui::MainDialog&, QListView& list) {
+            list.selectionModel()->clearSelection();
+            for (int r : rows) list.selectionModel()->select(list.model()->index(r, 0), QItemSelectionModel::Select);
+            list.selectionModel()->setCurrentIndex(list.model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+        };
+    };
+    auto key = [](int k, Qt::KeyboardModifiers m) {
+        return [k, m](ui::MainDialog&, QListView& list) {
+            QKeyEvent e(QEvent::KeyPress, k, m);
+            QApplication::sendEvent(&list, &e);
+        };
+    };
+    auto menu = [](const char* name) {
+        return [name](ui::MainDialog& w, QListView&) {
+            QMenu* m = w.selectionMenuFor();
+            QAction* a = m->findChild<QAction*>(QString::fromLatin1(name));
+            ASSERT_NE(a, nullptr) << name;
+            ASSERT_TRUE(a->isEnabled()) << name;
+            a->trigger();
+            delete m;
+        };
+    };
+    auto nothing = [](ui::MainDialog&, QListView&) {};
+    const ListStep steps[] = {
+        {"sorted by path at first", nothing, {b, d, a, c}},
+        {"Alt+Up moves the third up", [&](auto& w, auto& l) { highlight({2})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {b, a, d, c}},
+        {"moved lines stay, new ones go last", [&](auto& w, auto&) { w.dropPaths({make("IMG_01.bmp", 10)}); }, {b, a, d, c, src("IMG_01.bmp")}},
+        {"Move down of two lines at once", [&](auto& w, auto& l) { highlight({0, 1})(w, l); menu("moveDown")(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
+        {"Move up at the top does nothing", [&](auto& w, auto& l) { highlight({0})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
+        {"Delete removes the highlighted", [&](auto& w, auto& l) { highlight({4})(w, l); key(Qt::Key_Delete, {})(w, l); }, {d, b, a, c}},
+        {"sort by size", menu("sort3"), {b, d, a, c}},
+        {"sort by size again turns it round", menu("sort3"), {c, a, d, b}},
+        {"sort by date", menu("sort4"), {b, a, d, c}},
+        {"sort by name", menu("sort1"), {b, d, a, c}},
+        {"Backspace removes, undo puts back in place", [&](auto& w, auto& l) { highlight({1})(w, l); key(Qt::Key_Backspace, {})(w, l); menu("undo")(w, l); }, {b, d, a, c}},
+    };
+    for (const auto& s : steps) {
+        s.step(*window, *window->selectionList());
+        std::vector<std::string> shown;
+        for (int r = 0; r < lines(); ++r) shown.push_back(line(r));
+        EXPECT_EQ(shown, s.shown) << s.what;
+        EXPECT_EQ(count(), std::to_string(s.shown.size())) << s.what;
+    }
+    // A drop of dragged lines puts them before the line they are dropped on.
+    window->selectionLines().moveRowsTo({3}, 0);
+    EXPECT_EQ(line(0), c);
+    EXPECT_EQ(window->selectionLines().sortKey(), ui::SortKey::Manual);
+
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].selection, (std::vector<std::string>{c, b, d, a}));
 }
 
 TEST_F(WindowTest, DroppedFilesAndFoldersJoinTheSelection) {
