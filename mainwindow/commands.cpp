@@ -322,7 +322,8 @@ void MainDialog::cmdConvert() {
         for (const QString& line : lines_->lines()) shown.push_back(line.toStdString());
         selection_.order_as(shown);
     }
-    host_->startBatch();
+    const int selected = ctx_.batch.selection.count();
+    host_->startBatch(selected);
     {
         BusyScope busy(this);
         busy_ = &busy;
@@ -335,7 +336,14 @@ void MainDialog::cmdConvert() {
         busy_ = nullptr;
     }
     dropBrowserEntries();
+    // A batch that ended early keeps the files it did not reach, and only those.
+    if (!fromBrowser && ctx_.batch.selection.count() != 0 && !host_->outcomes().empty()) {
+        std::vector<std::string> done;
+        for (const FileOutcome& o : host_->outcomes()) done.push_back(o.source);
+        selection_.remove(done);
+    }
     finishBatch();
+    if (!host_->outcomes().empty() || host_->stopped()) host_->showReport(folder);
 }
 
 void MainDialog::finishBatch() {

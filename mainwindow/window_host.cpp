@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "mainwindow/batch_dialogs.h"
+#include "mainwindow/batch_report.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
@@ -111,7 +112,37 @@ KeyPress WindowHost::pollKey() {
     if (!busy) return KeyPress::None;
     const auto key = busy->take_key();
     if (!key) return KeyPress::None;
+    // A key stops a batch only when the user says so: a long batch is not lost to a slip.
+    QWidget* owner = progress_ ? static_cast<QWidget*>(progress_.get()) : static_cast<QWidget*>(&window_);
+    if (prompter().ask(owner, "Stop after the current files?", PromptIcon::Question, PromptButtons::YesNo) !=
+        PromptAnswer::Yes)
+        return KeyPress::None;
+    stopped_ = true;
     return *key == Qt::Key_Escape ? KeyPress::Escape : KeyPress::Other;
+}
+
+void WindowHost::startBatch(int count) {
+    existsForAll_.reset();
+    outcomes_.clear();
+    selected_ = count;
+    stopped_ = false;
+    clock_.start();
+    delete report_.data();
+}
+
+BatchReportDialog* WindowHost::report() const { return report_.data(); }
+
+void WindowHost::fileDone(const FileOutcome& outcome) { outcomes_.push_back(outcome); }
+
+void WindowHost::showReport(const std::string& targetFolder) {
+    delete report_.data();
+    const double seconds = clock_.isValid() ? static_cast<double>(clock_.elapsed()) / 1000.0 : 0.0;
+    const BatchReport r = make_report(outcomes_, selected_, stopped_, seconds);
+    report_ = new BatchReportDialog(r, targetFolder, &window_);
+    report_->setAttribute(Qt::WA_DeleteOnClose);
+    report_->show();
+    report_->raise();
+    report_->activateWindow();
 }
 
 TargetListState WindowHost::targetList() const { return context_.batch.targetList; }
@@ -123,9 +154,5 @@ void WindowHost::repaintMain() {
     if (BusyScope::current()) BusyScope::pump();
 }
 
-void WindowHost::summary(const std::vector<FileOutcome>& files) {
-    if (files.empty()) return;
-    prompter().tell(&window_, summary_text(files), PromptIcon::Warning);
-}
 
 }  // namespace tram::ui

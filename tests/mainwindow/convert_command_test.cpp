@@ -1,10 +1,14 @@
 // Convert from the window: the selection it hands over, the target folder, the single
 // target name, what it resets afterwards; the batch dialogs and the window's host.
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 
 #include "mainwindow/batch_dialogs.h"
+#include "mainwindow/batch_report.h"
+#include "mainwindow/selection_model.h"
 #include "mainwindow/window_host.h"
 #include "window_fixture.h"
 
@@ -325,4 +329,76 @@ TEST_F(WindowTest, SingleTargetDialogRefusesAnEmptyName) {
 }
 
 }  // namespace
+}  // namespace tram::test
+
+namespace tram::test {
+
+// A key during a batch asks first; a stopped batch keeps what it did not reach and says
+// how far it came; every batch ends with its report.
+TEST_F(WindowTest, AKeyStopsTheBatchOnlyAfterYesAndTheReportSaysHowFarItCame) {
+    open();
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp", "/p/c.bmp", "/p/d.bmp"});
+    window->selectionLines().moveRowsTo({3}, 0);  // d first: the order shown is converted
+    std::vector<KeyPress> keys;
+    onBatch = [&](BatchHost& host) {
+        host.createProgress(ProgressBars::Two, 4);
+        for (const auto& path : batch.selection.paths) {
+            keys.push_back(host.pollKey());
+            if (keys.back() != KeyPress::None) return 0;
+            host.fileDone({path, path + ".png", path == "/p/a.bmp" ? FileStatus::NotWritten : FileStatus::Written,
+                           path == "/p/a.bmp" ? "damaged" : "", {}, 0});
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return 1;
+    };
+    prompts.answers = {PromptAnswer::No, PromptAnswer::Yes};
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(runs.at(0).selection, (std::vector<std::string>{"/p/d.bmp", "/p/a.bmp", "/p/b.bmp", "/p/c.bmp"}));
+    EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::None, KeyPress::None, KeyPress::Escape}));
+    EXPECT_EQ(prompts.count("Stop after the current files?"), 2);
+    // d and a reached an outcome; b and c stay, in their order.
+    EXPECT_EQ(batch.selection.paths, (std::vector<std::string>{"/p/b.bmp", "/p/c.bmp"}));
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(count(), "2");
+    ui::BatchReportDialog* report = window->host().report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->findChild<QLabel*>("headline")->text().startsWith("Stopped after 2 of 4 files"));
+    EXPECT_EQ(report->findChild<QLabel*>("counts")->text().toStdString(),
+              "Written: 1\nNot written: 1\nStill selected: 2");
+    EXPECT_NE(report->findChild<QPlainTextEdit*>("problems")->toPlainText().indexOf("damaged"), -1);
+    report->findChild<QPushButton*>("openFolder")->click();
+    EXPECT_EQ(opened, std::vector<std::string>{settings.root.pathSave});
+}
+
+TEST(BatchReport, CountsAndHeadlines) {
+    const auto o = [](FileStatus s, const char* reason = "") { return FileOutcome{"/s", "/t", s, reason, {}, 0}; };
+    struct Case {
+        std::vector<FileOutcome> outcomes;
+        int selected;
+        bool stopped;
+        double seconds;
+        std::string headline;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{o(FileStatus::Written), o(FileStatus::Written)}, 2, false, 3.25, "2 files written in 3.2 s.", {"Written: 2"}},
+        {{o(FileStatus::Written, "colours reduced"), o(FileStatus::Skipped)}, 2, false, 75, "1 file written in 1 min 15 s.",
+         {"Written: 1 (1 with warnings)", "Skipped: 1"}},
+        {{o(FileStatus::Skipped), o(FileStatus::Skipped)}, 2, false, 0.5, "No file was written (0.5 s).",
+         {"Written: 0", "Skipped: 2"}},
+        {{o(FileStatus::NotWritten, "unreadable")}, 7000, true, 4000, "Stopped after 1 of 7000 files (1 h 06 min).",
+         {"Written: 0", "Not written: 1", "Still selected: 6999"}},
+    };
+    for (const Case& c : cases) {
+        const ui::BatchReport r = ui::make_report(c.outcomes, c.selected, c.stopped, c.seconds);
+        EXPECT_EQ(ui::report_headline(r), c.headline);
+        EXPECT_EQ(ui::report_lines(r), c.lines) << c.headline;
+    }
+    EXPECT_EQ(ui::make_report({o(FileStatus::Written, "w"), o(FileStatus::Skipped), o(FileStatus::NotWritten, "x")}, 3,
+                              false, 1)
+                  .problems.size(),
+              2u);
+}
+
 }  // namespace tram::test
