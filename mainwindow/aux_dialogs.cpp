@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QSysInfo>
 #include <QToolButton>
@@ -81,8 +81,6 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
 SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(owner), settings_(settings) {
     setObjectName(id_name(103));
     setWindowTitle(QStringLiteral("Tramorine"));
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { help::open_context(settings_.helpPath, help::kSettings); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tag(new QLabel(QStringLiteral("Tramorine settings"), this), 233));
 
@@ -147,6 +145,15 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
 void SettingsDialog::browse(QLineEdit* field, const char* title) {
     const std::string chosen = desktop::choose_folder(this, title, field->text().toStdString());
     if (!chosen.empty()) field->setText(QString::fromStdString(chosen));
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        help::open_context(settings_.helpPath, help::kSettings);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::accept() {

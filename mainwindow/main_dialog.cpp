@@ -1,5 +1,6 @@
 #include "mainwindow/main_dialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -332,6 +333,7 @@ void MainDialog::buildCentral() {
     browser_ = new Browser(central);
     browser_->setObjectName(QStringLiteral("Browser"));
     browser_->setProperty("controlId", 1323);  // its folders and files
+    for (QAbstractItemView* view : browser_->findChildren<QAbstractItemView*>()) view->installEventFilter(this);
     browser_->setVisible(true);
     left->addWidget(browser_, 1);
     connect(browser_, &Browser::filesChosen, this, [this] { filesChosen(); });
@@ -519,6 +521,13 @@ void MainDialog::dropPaths(const std::vector<std::string>& paths) {
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The lists answer F1 with their own section (the browser's views would keep the key).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType() &&
+        (watched == list_ || browser_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        contextHelp(static_cast<QWidget*>(watched));
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         if (selectionKey(static_cast<QKeyEvent*>(event))) return true;
     }
@@ -548,14 +557,14 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainDialog::contextHelp() {
+void MainDialog::contextHelp(QWidget* from) {
     // The control with the focus, else the one under the mouse (the toolbars take no focus).
     auto contextOf = [this](QWidget* w) {
         for (; w && w != this; w = w->parentWidget())
             if (const int context = helpContext(w->property("controlId").toInt())) return context;
         return 0;
     };
-    int context = contextOf(QApplication::focusWidget());
+    int context = contextOf(from ? from : QApplication::focusWidget());
     if (!context) context = contextOf(QApplication::widgetAt(QCursor::pos()));
     // F1 always answers: the page of the window where no control has a section.
     help::open_context(ctx_.settings.helpPath, context ? context : kMainWindowContext);

@@ -122,7 +122,8 @@ private:
     void syncTargetListState();
     void sourceTypeChanged(int index);
     void filesChosen();
-    void contextHelp();
+    // F1: the section of from (else the focused control, else the one under the mouse).
+    void contextHelp(QWidget* from = nullptr);
     void showCount();
     // Escape and the browser's leave: the Exit question when files are selected.
     void leave();

@@ -673,10 +673,20 @@ TEST_F(WindowTest, F1OpensTheHelpAtTheControlsContext) {
     QApplication::sendEvent(&targets(), &f1);
     QApplication::sendEvent(&targets(), &f1Up);
     window->command(ui::kCmdHelp);
+    // The browser's file lists (either view) and the selection list answer F1 too.
+    for (QWidget* w : {static_cast<QWidget*>(browser().fileList()),
+                       static_cast<QWidget*>(browser().findChild<QTreeView*>(QStringLiteral("treeView"))),
+                       static_cast<QWidget*>(window->selectionList())}) {
+        ASSERT_NE(w, nullptr);
+        QApplication::sendEvent(w, &f1);
+    }
     help::set_url_opener({});
-    ASSERT_EQ(urls.size(), 2u);
+    ASSERT_EQ(urls.size(), 5u);
     EXPECT_NE(urls[0].find("#ctx700"), std::string::npos);
     EXPECT_NE(urls[1].find("index.html"), std::string::npos);
+    EXPECT_NE(urls[2].find("#ctx703"), std::string::npos);
+    EXPECT_NE(urls[3].find("#ctx703"), std::string::npos);
+    EXPECT_NE(urls[4].find("#ctx709"), std::string::npos);
 }
 
 TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
