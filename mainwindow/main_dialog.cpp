@@ -531,6 +531,18 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         if (selectionKey(static_cast<QKeyEvent*>(event))) return true;
     }
+    if (watched == list_ && event->type() == QEvent::ShortcutOverride) {
+        // The list's keys come to the list, not to the window's shortcuts (Alt+Up is the
+        // browser's "parent folder").
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::AltModifier) ||
+            ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && mods == Qt::NoModifier) ||
+            key->matches(QKeySequence::Undo)) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == list_->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);

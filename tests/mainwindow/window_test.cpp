@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTreeView>
 #include <QMimeData>
 #include <QUrl>
@@ -369,8 +370,9 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
     };
     auto key = [](int k, Qt::KeyboardModifiers m) {
         return [k, m](ui::MainDialog&, QListView& list) {
-            QKeyEvent e(QEvent::KeyPress, k, m);
-            QApplication::sendEvent(&list, &e);
+            // Through the shortcuts, as typed: the browser's Alt+Up must not take it.
+            list.setFocus();
+            QTest::keyClick(&list, static_cast<Qt::Key>(k), m);
         };
     };
     auto menu = [](const char* name) {
@@ -397,8 +399,10 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
         {"sort by name", menu("sort1"), {b, d, a, c}},
         {"Backspace removes, undo puts back in place", [&](auto& w, auto& l) { highlight({1})(w, l); key(Qt::Key_Backspace, {})(w, l); menu("undo")(w, l); }, {b, d, a, c}},
     };
+    const std::string browsed = browser().folder();
     for (const auto& s : steps) {
         s.step(*window, *window->selectionList());
+        EXPECT_EQ(browser().folder(), browsed) << s.what;
         std::vector<std::string> shown;
         for (int r = 0; r < lines(); ++r) shown.push_back(line(r));
         EXPECT_EQ(shown, s.shown) << s.what;
