@@ -85,6 +85,12 @@ public:
 
     // The file-exists dialog for target; Cancel ends the batch.
     virtual ExistsChoice askIfExists(const std::string& target) = 0;
+    // The same, naming the source whose conversion would write over it (hosts that show
+    // it override this one).
+    virtual ExistsChoice askIfExists(const std::string& target, const std::string& source) {
+        (void)source;
+        return askIfExists(target);
+    }
     // The single-target-name dialog (template 263), used by the Convert command before
     // the batch; nullopt on Cancel, otherwise a non-empty name.
     virtual std::optional<std::string> askSingleTargetName() = 0;

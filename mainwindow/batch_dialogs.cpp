@@ -1,5 +1,11 @@
 #include "mainwindow/batch_dialogs.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "convert/naming.h"
+#include "convert/paths.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -155,11 +161,15 @@ void WindowProgress::repaint() {
 }
 
 
-FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : QDialog(owner) {
+FileExistsDialog::FileExistsDialog(const std::string& target, const std::string& source, QWidget* owner)
+    : QDialog(owner) {
     setObjectName(id_name(352));
     setWindowTitle(QStringLiteral("Tramorine"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = tag(new QLabel(QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target)), this), 233);
+    QString said = QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target));
+    if (!source.empty())
+        said += QStringLiteral("\nConverting %1 would write over it.").arg(QString::fromStdString(source));
+    auto* text = tag(new QLabel(said, this), 233);
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     layout->addWidget(text);
@@ -171,17 +181,24 @@ FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : 
     rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
     eraseAll_->setToolTip(QStringLiteral("Erase every existing target of this batch without asking again"));
     skipAll_->setToolTip(QStringLiteral("Keep every existing target of this batch without asking again"));
-    erase_->setChecked(true);
-    newName_ = tag(new QLineEdit(this), 1136);
+    // Enter keeps the user's file: the new one takes a free name.
+    const std::string free = free_target_name(target, [](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    });
+    newName_ = tag(new QLineEdit(QString::fromStdString(paths::split(free).base), this), 1136);
     newName_->setMaxLength(kTargetNameLimit);
-    newName_->setEnabled(false);
     for (auto* b : {erase_, eraseAll_, next_, skipAll_, rename_}) layout->addWidget(b);
     layout->addWidget(newName_);
     layout->addWidget(ok_cancel(this));
     connect(rename_, &QRadioButton::toggled, this, [this](bool on) {
         newName_->setEnabled(on);
-        if (on) newName_->setFocus();
+        if (on) {
+            newName_->setFocus();
+            newName_->selectAll();
+        }
     });
+    rename_->setChecked(true);
 }
 
 void FileExistsDialog::accept() {

@@ -58,7 +58,9 @@ private:
 class FileExistsDialog : public QDialog {
     Q_OBJECT
 public:
-    FileExistsDialog(const std::string& target, QWidget* owner);
+    // source: the file whose conversion would write over target (may be empty). The
+    // choice offered first keeps the existing file: a free name in Rename.
+    FileExistsDialog(const std::string& target, const std::string& source, QWidget* owner);
     void accept() override;
     ExistsChoice choice() const { return choice_; }
     // "Erase all" or "Skip all": the choice holds for the rest of the batch.

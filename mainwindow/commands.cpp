@@ -348,7 +348,7 @@ void MainDialog::cmdConvert() {
 
 void MainDialog::finishBatch() {
     if (ctx_.settings.root.bip) QApplication::beep();
-    ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit);
+    // The starting folder stays as the user set it (Settings, or the toolbar's button).
     host_->retireProgress(100);
     ctx_.batch.overrides = BatchOverrides{};
     ctx_.settings.bmp.width = 0;

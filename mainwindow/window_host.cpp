@@ -62,9 +62,9 @@ BoxAnswer WindowHost::message(const std::string& text, BoxIcon icon, BoxButtons 
     return box_answer(prompter().ask(parent, text, prompt_icon(icon), prompt_buttons(buttons)));
 }
 
-ExistsChoice WindowHost::askIfExists(const std::string& target) {
+ExistsChoice WindowHost::askIfExists(const std::string& target, const std::string& source) {
     if (existsForAll_) return {*existsForAll_, {}};
-    FileExistsDialog dialog(target, &window_);
+    FileExistsDialog dialog(target, source, &window_);
     if (run_modal(dialog) != 1) return {ExistsAction::Cancel, {}};
     if (dialog.forAll()) existsForAll_ = dialog.choice().action;
     return dialog.choice();

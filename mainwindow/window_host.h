@@ -28,7 +28,8 @@ public:
 
     BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
                       BoxOwner owner = BoxOwner::Main) override;
-    ExistsChoice askIfExists(const std::string& target) override;
+    ExistsChoice askIfExists(const std::string& target) override { return askIfExists(target, {}); }
+    ExistsChoice askIfExists(const std::string& target, const std::string& source) override;
     std::optional<std::string> askSingleTargetName() override;
     std::optional<WmfSize> askWmfSize(const WmfSize& natural) override;
     ProgressDialog& createProgress(ProgressBars bars, int count) override;

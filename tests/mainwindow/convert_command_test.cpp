@@ -175,7 +175,8 @@ TEST_F(WindowTest, AfterTheBatchTheOverridesAndButtonsAreReset) {
     EXPECT_EQ(settings.bmp.width, 0u);
     EXPECT_EQ(batch.overrides.ppmColours, 0);
     EXPECT_FALSE(batch.overrides.pbmTwoColours);
-    EXPECT_EQ(settings.root.pathLaunch, (root() / "src" / "later").string());
+    // The starting folder is the user's setting, not the folder last browsed.
+    EXPECT_EQ(settings.root.pathLaunch, (root() / "src").string());
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
 }
@@ -273,27 +274,45 @@ TEST_F(WindowTest, OneBarProgressShowsTheTextLineAtTheFirstCounter) {
 TEST_F(WindowTest, FileExistsDialogChoices) {
     open();
     {
-        ui::FileExistsDialog d("/out/a.png", window.get());
-        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "The file /out/a.png already exists.");
-        EXPECT_TRUE(control<QRadioButton>(&d, 1039)->isChecked());
-        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+        // It names the source too, and Enter keeps the existing file: the new one takes
+        // the first free name.
+        const std::string target = (root() / "out" / "a.png").string();
+        std::ofstream(target) << "mine";
+        std::ofstream((root() / "out" / "a (2).png").string()) << "mine too";
+        ui::FileExistsDialog d(target, "/in/a.bmp", window.get());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(),
+                  "The file " + target + " already exists.\nConverting /in/a.bmp would write over it.");
+        EXPECT_FALSE(control<QRadioButton>(&d, 1039)->isChecked());
+        EXPECT_TRUE(control<QRadioButton>(&d, 1335)->isChecked());
+        EXPECT_TRUE(control<QLineEdit>(&d, 1136)->isEnabled());
+        EXPECT_EQ(control<QLineEdit>(&d, 1136)->text().toStdString(), "a (3)");
         d.accept();
         EXPECT_EQ(d.result(), 1);
-        EXPECT_EQ(d.choice().action, ExistsAction::Erase);
+        EXPECT_EQ(d.choice().action, ExistsAction::Rename);
+        EXPECT_EQ(d.choice().newName, "a (3)");
         EXPECT_FALSE(d.forAll());
+    }
+    {
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "The file /out/a.png already exists.");
+        control<QRadioButton>(&d, 1039)->setChecked(true);
+        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+        d.accept();
+        EXPECT_EQ(d.choice().action, ExistsAction::Erase);
     }
     for (const auto& [button, action] : {std::pair{ui::kEraseAllButton, ExistsAction::Erase},
                                          std::pair{ui::kSkipAllButton, ExistsAction::Next}}) {
-        ui::FileExistsDialog d("/out/a.png", window.get());
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
         control<QRadioButton>(&d, button)->setChecked(true);
         d.accept();
         EXPECT_EQ(d.choice().action, action);
         EXPECT_TRUE(d.forAll());
     }
     {
-        ui::FileExistsDialog d("/out/a.png", window.get());
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
         control<QRadioButton>(&d, 1335)->setChecked(true);
         EXPECT_TRUE(control<QLineEdit>(&d, 1136)->isEnabled());
+        control<QLineEdit>(&d, 1136)->clear();
         d.accept();  // empty name: refused, the dialog stays
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Please enter the new target file name..."});
         EXPECT_EQ(d.result(), 0);
