@@ -354,6 +354,7 @@ void MainDialog::finishBatch() {
     ctx_.settings.bmp.width = 0;
     // Released; SingleTargetButton keeps the enabled state its rules gave it.
     action(kCmdSingleTarget)->setChecked(false);
+    singleByTarget_.clear();
     action(kCmdExtractAll)->setChecked(false);
     action(kCmdExtractAll)->setEnabled(true);
     if (ctx_.batch.selection.count() == 0) lines_->clear();

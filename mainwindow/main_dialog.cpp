@@ -306,6 +306,10 @@ void MainDialog::buildToolbars() {
         return bar;
     };
     mainBar_ = build("MainToolbar", kMainTools, 24);
+    // Only the user's own clicks are remembered (triggered, not toggled by the rules).
+    connect(actions_.at(kCmdSingleTarget), &QAction::triggered, this, [this](bool on) {
+        singleByTarget_[{static_cast<int>(kind_), targets_->currentIndex()}] = on;
+    });
     helpBar_ = build("HelpToolbar", kHelpTools, 24);
 }
 
@@ -471,7 +475,11 @@ ToolbarState MainDialog::toolbarState() const {
 void MainDialog::setToolbarState(const ToolbarState& s) {
     action(kCmdConfigure)->setEnabled(s.configureEnabled);
     action(kCmdSingleTarget)->setEnabled(s.singleEnabled);
-    action(kCmdSingleTarget)->setChecked(s.singlePressed);
+    bool pressed = s.singlePressed;
+    if (const auto it = singleByTarget_.find({static_cast<int>(kind_), targets_->currentIndex()});
+        s.singleEnabled && it != singleByTarget_.end())
+        pressed = it->second;
+    action(kCmdSingleTarget)->setChecked(pressed);
     action(kCmdSourceOptions)->setEnabled(s.sourceOptionsEnabled);
 }
 

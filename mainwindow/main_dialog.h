@@ -203,6 +203,9 @@ private:
     TargetKind kind_ = TargetKind::None;
     BusyScope* busy_ = nullptr;
     bool running_ = false;
+    // The single-target button as the user last set it, by target (kind, position): a
+    // change of target or source type does not undo it.
+    std::map<std::pair<int, int>, bool> singleByTarget_;
 };
 
 }  // namespace tram::ui

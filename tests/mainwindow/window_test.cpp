@@ -125,6 +125,29 @@ TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
     EXPECT_FALSE(act(ui::kCmdSourceOptions).isEnabled());
 }
 
+// Pushed for one target, the single-target button stays pushed for it whatever the user
+// picks in between, source types included; other targets keep their own state.
+TEST_F(WindowTest, SingleTargetButtonIsKeptPerTarget) {
+    open();
+    pickTarget(15);  // GIF
+    ASSERT_TRUE(act(ui::kCmdSingleTarget).isEnabled());
+    act(ui::kCmdSingleTarget).trigger();
+    ASSERT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickTarget(4);  // BMP: not a multi-image target
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isEnabled());
+    pickTarget(42);  // PDF
+    act(ui::kCmdSingleTarget).trigger();  // released for PDF
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
+    pickSourceType(20);  // another picture type: the rules would release it
+    pickTarget(15);
+    EXPECT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickSourceType(19);
+    EXPECT_EQ(targets().currentIndex(), 15);
+    EXPECT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickTarget(42);
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
+}
+
 TEST_F(WindowTest, PickingATargetAppliesItsRules) {
     open();
     batch.epsVariant = true;
