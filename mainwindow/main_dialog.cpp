@@ -366,6 +366,7 @@ void MainDialog::buildCentral() {
     preview_ = new PreviewPane({}, split);
     split->addWidget(preview_);
     connect(browser_, &QFileDialog::currentChanged, preview_, &PreviewPane::showFile);
+    connect(browser_, &QFileDialog::directoryEntered, preview_, [this] { preview_->showFile({}); });
     connect(targets_, qOverload<int>(&QComboBox::activated), this, [this] { command(kCmdTargetChanged); });
     connect(targets_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { syncTargetListState(); });
     connect(browse_, &QToolButton::clicked, this, [this] { command(kCmdBrowseTarget); });
@@ -502,6 +503,9 @@ void MainDialog::syncTargetListState() {
 
 void MainDialog::sourceTypeChanged(int index) {
     browser_->setFileField({});
+    // The file shown may no longer be listed; the preview follows the next one picked.
+    preview_->showFile({});
+    browser_->fitColumns();
     const int source = index + 1;
     const int formatOut = static_cast<int>(ctx_.settings.root.formatOut);
     const TargetKind kind = target_kind_for_filter(source);

@@ -733,6 +733,10 @@ TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
     const QImage shown = pane->picture();
     ASSERT_EQ(shown.size(), QSize(40, 30));
     EXPECT_EQ(QColor(shown.pixel(20, 15)), QColor(Qt::red));
+    // A source type that no longer lists the file takes it out of the preview.
+    pickSourceType(20);
+    EXPECT_TRUE(pane->picture().isNull());
+    EXPECT_TRUE(pane->detailsText().isEmpty()) << pane->detailsText().toStdString();
 
     // Misc > Show preview hides the pane and keeps the choice in the Settings.
     QAction* item = window->action(ui::kCmdShowPreview);
