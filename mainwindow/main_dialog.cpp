@@ -133,7 +133,7 @@ const std::vector<MenuRow>& menu_rows() {
          {{kCmdSettings, "&Settings"},
           {kCmdShowPreview, "Show &preview"},
           {0, nullptr},
-          {kCmdFormats, "File formats"}}},
+          {kCmdFormats, "File &formats"}}},
         {"&Help",
          {{kCmdHelp, "Tramorine &Help"},
           {0, nullptr},
@@ -148,7 +148,12 @@ QIcon icon(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg
 
 std::vector<std::string> labels_of(const std::vector<SourceFilterEntry>& entries) {
     std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.label);
+    // Shown as a text, not a menu: the doubled ampersand of the stored label is one.
+    for (const auto& e : entries) {
+        std::string label = e.label;
+        for (auto at = label.find("&&"); at != std::string::npos; at = label.find("&&", at + 1)) label.erase(at, 1);
+        out.push_back(label);
+    }
     return out;
 }
 
@@ -271,6 +276,11 @@ void MainDialog::buildMenu() {
             actions_.emplace(id, a);
         }
     }
+    // The keys users expect of a desktop program.
+    actions_.at(kCmdConvert)->setShortcut(QKeySequence(Qt::Key_F5));
+    actions_.at(kCmdExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions_.at(kCmdSettings)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    actions_.at(kCmdSelectAll)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 }
 
 void MainDialog::buildToolbars() {

@@ -74,7 +74,7 @@ TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
     open();
     ASSERT_EQ(types().count(), 166);
     EXPECT_EQ(types().itemText(0).toStdString(), "301 - Brooktrout 301");
-    EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows && Aldus metafile");
+    EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows & Aldus metafile");
     EXPECT_EQ(types().itemText(44).toStdString(), "GIF - Compuserve (87a, 89a)");
     EXPECT_EQ(types().itemText(164).toStdString(), "All image files");
     EXPECT_EQ(types().itemText(165).toStdString(), "All sound files");
@@ -175,10 +175,12 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
         "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File formats",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File &formats",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(window->action(ui::kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
