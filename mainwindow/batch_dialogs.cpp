@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/batch_report.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
 #include "platform/centre.h"
@@ -75,10 +76,22 @@ WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
         layout->addWidget(line);
         batchBar_ = bar(this, 1332, count);
         layout->addWidget(batchBar_);
+        // Of a fixed size too: a new time repaints the line alone.
+        times_ = new QLabel(this);
+        times_->setObjectName(QStringLiteral("times"));
+        times_->setFixedSize(times_->fontMetrics().size(0, QString::fromStdString(time_line(359999, 359999))) +
+                             QSize(4, 2));
+        layout->addWidget(times_);
         layout->addWidget(tag(new QLabel(QStringLiteral("(Escape to stop the conversion)"), this), 1356));
     }
     adjustSize();
     centre_on_screen(this);
+}
+
+void WindowProgress::setTimes(double elapsed, double left) {
+    if (!times_) return;
+    times_->setText(QString::fromStdString(time_line(elapsed, left)));
+    changed();
 }
 
 QLabel* WindowProgress::label(int control) const { return ui::control<QLabel>(this, control); }

@@ -36,6 +36,9 @@ public:
     std::string text(int control) const override;
     void setFileBarRange(int maximum) override;
     void repaint() override;
+    // The time line under the bars (two bars only): elapsed, and the time left when
+    // left is not negative.
+    void setTimes(double elapsed, double left);
 
 private:
     QLabel* label(int control) const;
@@ -53,6 +56,7 @@ private:
     int count_;
     QProgressBar* fileBar_ = nullptr;
     QProgressBar* batchBar_ = nullptr;
+    QLabel* times_ = nullptr;
 };
 
 class FileExistsDialog : public QDialog {

@@ -51,6 +51,28 @@ std::string duration_text(double seconds) {
     return text;
 }
 
+std::string clock_text(double seconds) {
+    const long total = std::max(0L, std::lround(seconds));
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+double time_left(double elapsed, unsigned long long doneBytes, unsigned long long totalBytes) {
+    if (totalBytes == 0 || elapsed < 2 || doneBytes * 50 < totalBytes) return -1;
+    if (doneBytes >= totalBytes) return 0;
+    return elapsed * static_cast<double>(totalBytes - doneBytes) / static_cast<double>(doneBytes);
+}
+
+std::string time_line(double elapsed, double left) {
+    std::string line = "Elapsed " + clock_text(elapsed);
+    if (left >= 0) line += " - about " + clock_text(left) + " left";
+    return line;
+}
+
 namespace {
 std::string files(int n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
 }  // namespace

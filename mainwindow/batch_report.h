@@ -32,6 +32,13 @@ std::string report_headline(const BatchReport& report);
 std::vector<std::string> report_lines(const BatchReport& report);
 // "1 min 05 s", "3 s", "0.4 s".
 std::string duration_text(double seconds);
+// "0:07", "12:30", "1:02:03".
+std::string clock_text(double seconds);
+// The time a batch still needs, from the share of its bytes done in elapsed seconds;
+// negative while too little is done to tell (under 2 % or under 2 s).
+double time_left(double elapsed, unsigned long long doneBytes, unsigned long long totalBytes);
+// The progress window's time line: "Elapsed 0:12 - about 1:05 left".
+std::string time_line(double elapsed, double left);
 
 class BatchReportDialog : public QDialog {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/batch_report.h"
 #include "mainwindow/busy_scope.h"
@@ -126,13 +128,32 @@ void WindowHost::startBatch(int count) {
     outcomes_.clear();
     selected_ = count;
     stopped_ = false;
+    // The time left follows the bytes done: one large file among small ones weighs more.
+    sizes_.clear();
+    totalBytes_ = doneBytes_ = 0;
+    if (count > 1) {
+        sizes_.reserve(context_.batch.selection.paths.size());
+        for (const auto& path : context_.batch.selection.paths) {
+            struct stat st {};
+            const unsigned long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+            sizes_[path] = size + 1;  // an empty file still takes its turn
+            totalBytes_ += size + 1;
+        }
+    }
     clock_.start();
     delete report_.data();
 }
 
 BatchReportDialog* WindowHost::report() const { return report_.data(); }
 
-void WindowHost::fileDone(const FileOutcome& outcome) { outcomes_.push_back(outcome); }
+void WindowHost::fileDone(const FileOutcome& outcome) {
+    outcomes_.push_back(outcome);
+    if (const auto it = sizes_.find(outcome.source); it != sizes_.end()) doneBytes_ += it->second;
+    if (progress_ && clock_.isValid()) {
+        const double elapsed = static_cast<double>(clock_.elapsed()) / 1000.0;
+        progress_->setTimes(elapsed, time_left(elapsed, doneBytes_, totalBytes_));
+    }
+}
 
 void WindowHost::showReport(const std::string& targetFolder) {
     delete report_.data();

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "convert/batch_host.h"
 #include "options/options.h"
@@ -68,6 +70,9 @@ private:
     bool stopped_ = false;
     QElapsedTimer clock_;
     QPointer<BatchReportDialog> report_;
+    // Bytes of the selection's files, for the time left.
+    std::unordered_map<std::string, unsigned long long> sizes_;
+    unsigned long long totalBytes_ = 0, doneBytes_ = 0;
 };
 
 }  // namespace tram::ui

@@ -390,6 +390,24 @@ TEST_F(WindowTest, AKeyStopsTheBatchOnlyAfterYesAndTheReportSaysHowFarItCame) {
     EXPECT_EQ(opened, std::vector<std::string>{settings.root.pathSave});
 }
 
+TEST(BatchReport, TimeLeftFromTheBytesDone) {
+    struct Case {
+        double elapsed;
+        unsigned long long done, total;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1.5, 500, 1000, "Elapsed 0:02"},                     // too early to tell
+        {30, 10, 1000, "Elapsed 0:30"},                       // under 2 % done
+        {30, 250, 1000, "Elapsed 0:30 - about 1:30 left"},    // a quarter in half a minute
+        {3700, 900, 1000, "Elapsed 1:01:40 - about 6:51 left"},
+        {10, 1000, 1000, "Elapsed 0:10 - about 0:00 left"},
+        {10, 0, 0, "Elapsed 0:10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::time_line(c.elapsed, ui::time_left(c.elapsed, c.done, c.total)), c.line) << c.line;
+}
+
 TEST(BatchReport, CountsAndHeadlines) {
     const auto o = [](FileStatus s, const char* reason = "") { return FileOutcome{"/s", "/t", s, reason, {}, 0}; };
     struct Case {
