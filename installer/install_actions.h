@@ -32,6 +32,8 @@ public:
     // An information message.
     virtual void tell(const std::string& text) = 0;
     virtual void beep() {}
+    // How far the copy is, 0 to 100.
+    virtual void progress(int percent) { (void)percent; }
 };
 
 enum class InstallResult {

@@ -262,7 +262,7 @@ bool MainDialog::prepareTargetFolder(const std::string& folder) {
         return false;
     }
     char text[4400];
-    std::snprintf(text, sizeof text, "%s does not exists.\nDo you want to create it?", folder.c_str());
+    std::snprintf(text, sizeof text, "%s does not exist.\nDo you want to create it?", folder.c_str());
     if (prompter().ask(this, text, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return false;
     // Every missing parent is created along with the folder.
     fs::create_directories(folder, ec);

@@ -77,7 +77,7 @@ TEST_F(WindowTest, MissingTargetFolderIsCreatedWithItsParentsAfterYes) {
     prompts.answers = {PromptAnswer::Yes};
     window->command(ui::kCmdConvert);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, folder + "/ does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompts.messages[0].text, folder + "/ does not exist.\nDo you want to create it?");
     EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
     EXPECT_TRUE(fs::is_directory(folder));
     ASSERT_EQ(runs.size(), 1u);

@@ -145,7 +145,7 @@ TEST_F(WindowConvertTest, FirstValuesShowEveryPictureAndAskForTheTargetFolderInT
     prompts.answers = {PromptAnswer::Yes};
     window->command(ui::kCmdConvert);
     ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages[0].text, home + "/Converted does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompts.messages[0].text, home + "/Converted does not exist.\nDo you want to create it?");
     EXPECT_EQ(identify(home + "/Converted/a.png"), std::vector<std::string>{"PNG 40 30"});
 }
 
