@@ -127,7 +127,17 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     jobsAutomatic_->setChecked(automatic);
     jobsRow->addWidget(jobsAutomatic_);
     layout->addLayout(jobsRow);
-    connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) { jobs_->setEnabled(!on); });
+    // Greyed, the field shows what Automatic means here, never a number it would refuse;
+    // the user's own number comes back when Automatic is unticked.
+    connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            jobs_->setProperty("typed", jobs_->text());
+            jobs_->setText(QString::number(jobs_meant(0)));
+        } else if (const QString typed = jobs_->property("typed").toString(); !typed.isEmpty()) {
+            jobs_->setText(typed);
+        }
+        jobs_->setEnabled(!on);
+    });
 
     auto* buttons = new QDialogButtonBox(this);
     dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "convert/driver.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
@@ -562,6 +563,18 @@ TEST_F(WindowTest, SettingsDialogFilesConvertedAtOnce) {
         EXPECT_EQ(stillOpen, !c.accepted);
         EXPECT_EQ(prompts.messages.size(), c.accepted ? 0u : 1u);
     }
+    // Greyed by Automatic, the field shows the automatic count, not a number it refuses;
+    // unticked, the user's number is back.
+    onModal = [&](QDialog& d) {
+        auto* field = control<QLineEdit>(&d, 1391);
+        field->setText("99");
+        control<QCheckBox>(&d, 1392)->setChecked(true);
+        EXPECT_EQ(field->text().toStdString(), std::to_string(jobs_meant(0)));
+        control<QCheckBox>(&d, 1392)->setChecked(false);
+        EXPECT_EQ(field->text().toStdString(), "99");
+        return 0;
+    };
+    window->command(ui::kCmdSettings);
 }
 
 TEST_F(WindowTest, SettingsDialogStoresOnOkOnly) {
