@@ -748,6 +748,26 @@ TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
     const QImage shown = pane->picture();
     ASSERT_EQ(shown.size(), QSize(40, 30));
     EXPECT_EQ(QColor(shown.pixel(20, 15)), QColor(Qt::red));
+    EXPECT_FALSE(pane->playButton()->isVisible());
+    // A sound shows its waveform and a button that plays it with the desktop's player.
+    {
+        const std::string wav = src("tone.wav");
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const uint32_t frames = 8000;
+        out.write("RIFF", 4); u32(36 + frames * 2); out.write("WAVEfmt ", 8); u32(16); u16(1); u16(1);
+        u32(8000); u32(16000); u16(2); u16(16); out.write("data", 4); u32(frames * 2);
+        for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 40) * 800));
+    }
+    pane->showFile(QString::fromStdString(src("tone.wav")));
+    ASSERT_TRUE(wait_until([&] { return pane->playButton()->isVisible(); }));
+    pane->playButton()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{src("tone.wav")});
+    pane->showFile(QString::fromStdString(src("pic.bmp")));
+    ASSERT_TRUE(wait_until([&] { return !pane->picture().isNull(); }));
+    EXPECT_FALSE(pane->playButton()->isVisible());
+
     // A source type that no longer lists the file takes it out of the preview.
     pickSourceType(20);
     EXPECT_TRUE(pane->picture().isNull());
