@@ -229,6 +229,29 @@ void FileExistsDialog::accept() {
     done(1);
 }
 
+UnreadableDialog::UnreadableDialog(const std::string& text, QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("Unreadable"));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    auto* said = tag(new QLabel(QString::fromStdString(text), this), 233);
+    said->setWordWrap(true);
+    said->setMinimumWidth(420);
+    said->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(said);
+    auto* box = new QDialogButtonBox(this);
+    QPushButton* skip = box->addButton(QStringLiteral("&Skip this file"), QDialogButtonBox::AcceptRole);
+    skip->setObjectName(QStringLiteral("skip"));
+    skip->setDefault(true);
+    QPushButton* skipAll = box->addButton(QStringLiteral("Skip &all unreadable files"), QDialogButtonBox::ActionRole);
+    skipAll->setObjectName(QStringLiteral("skipAll"));
+    QPushButton* stop = box->addButton(QStringLiteral("S&top"), QDialogButtonBox::RejectRole);
+    stop->setObjectName(QStringLiteral("stop"));
+    connect(skip, &QPushButton::clicked, this, [this] { done(kSkip); });
+    connect(skipAll, &QPushButton::clicked, this, [this] { done(kSkipAll); });
+    connect(stop, &QPushButton::clicked, this, [this] { done(kStop); });
+    layout->addWidget(box);
+}
+
 SingleTargetDialog::SingleTargetDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(id_name(263));
     setWindowTitle(QStringLiteral("Tramorine"));

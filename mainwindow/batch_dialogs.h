@@ -81,6 +81,15 @@ private:
     bool forAll_ = false;
 };
 
+// A file of the batch cannot be read: its reason, and Skip this file (1), Skip all
+// unreadable files (2) or Stop (0, also Escape).
+class UnreadableDialog : public QDialog {
+    Q_OBJECT
+public:
+    UnreadableDialog(const std::string& text, QWidget* owner);
+    static constexpr int kSkip = 1, kSkipAll = 2, kStop = 0;
+};
+
 class SingleTargetDialog : public QDialog {
     Q_OBJECT
 public:

@@ -31,7 +31,8 @@ PromptIcon prompt_icon(BoxIcon icon) {
 PromptButtons prompt_buttons(BoxButtons b) {
     switch (b) {
         case BoxButtons::OkCancel: return PromptButtons::OkCancel;
-        case BoxButtons::YesNo: return PromptButtons::YesNo;
+        case BoxButtons::YesNo:
+        case BoxButtons::SkipOrStop: return PromptButtons::YesNo;
         case BoxButtons::Ok: break;
     }
     return PromptButtons::Ok;
@@ -61,6 +62,13 @@ WindowHost::~WindowHost() = default;
 BoxAnswer WindowHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner owner) {
     QWidget* parent = (owner == BoxOwner::Progress && progress_) ? static_cast<QWidget*>(progress_.get())
                                                                  : static_cast<QWidget*>(&window_);
+    if (buttons == BoxButtons::SkipOrStop) {
+        if (skipUnreadable_) return BoxAnswer::Yes;
+        UnreadableDialog dialog(text, parent);
+        const int choice = run_modal(dialog);
+        if (choice == UnreadableDialog::kSkipAll) skipUnreadable_ = true;
+        return choice == UnreadableDialog::kStop ? BoxAnswer::No : BoxAnswer::Yes;
+    }
     return box_answer(prompter().ask(parent, text, prompt_icon(icon), prompt_buttons(buttons)));
 }
 
@@ -125,6 +133,7 @@ KeyPress WindowHost::pollKey() {
 
 void WindowHost::startBatch(int count) {
     existsForAll_.reset();
+    skipUnreadable_ = false;
     outcomes_.clear();
     selected_ = count;
     stopped_ = false;

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<WindowProgress> progress_;
     QPointer<WindowProgress> retired_;  // still in sight after its batch
     std::optional<ExistsAction> existsForAll_;  // "Erase all" or "Skip all" was answered
+    bool skipUnreadable_ = false;               // "Skip all unreadable files" was answered
     std::vector<FileOutcome> outcomes_;
     int selected_ = 0;
     bool stopped_ = false;

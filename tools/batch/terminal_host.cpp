@@ -135,7 +135,7 @@ std::string TerminalHost::ask(const std::string& question) {
 
 BoxAnswer TerminalHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner) {
     clearBar();
-    if (buttons != BoxButtons::YesNo) {
+    if (buttons != BoxButtons::YesNo && buttons != BoxButtons::SkipOrStop) {
         std::fprintf(err_, "tramorine-batch: %s%s\n", icon_word(icon), indented(text).c_str());
         std::fflush(err_);
         return BoxAnswer::Ok;
