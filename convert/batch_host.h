@@ -15,7 +15,10 @@ namespace tram {
 
 // Message boxes: the caption is always "Tramorine".
 enum class BoxIcon { None, Information, Warning, Error, Question };
-enum class BoxButtons { Ok, OkCancel, YesNo };
+// SkipOrStop: a file of the batch cannot be read; Yes skips it and goes on, No stops the
+// batch. A host may offer to skip all such files (it then answers Yes itself); to others
+// it is YesNo.
+enum class BoxButtons { Ok, OkCancel, YesNo, SkipOrStop };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 // Who owns a message box: the MainDialog, or the ProgressDialog when it exists (the
 // imaging route's unreadable-input message).
@@ -85,6 +88,12 @@ public:
 
     // The file-exists dialog for target; Cancel ends the batch.
     virtual ExistsChoice askIfExists(const std::string& target) = 0;
+    // The same, naming the source whose conversion would write over it (hosts that show
+    // it override this one).
+    virtual ExistsChoice askIfExists(const std::string& target, const std::string& source) {
+        (void)source;
+        return askIfExists(target);
+    }
     // The single-target-name dialog (template 263), used by the Convert command before
     // the batch; nullopt on Cancel, otherwise a non-empty name.
     virtual std::optional<std::string> askSingleTargetName() = 0;

@@ -531,7 +531,7 @@ Step Batch::existingTarget(BatchFile& file) {
         });
     // A new name can also be taken: ask again until the target is free or kept.
     while (settings_.root.askIfExists && (target_exists(file.target) || takenByThisBatch(file.target))) {
-        ExistsChoice choice = host_.askIfExists(file.target);
+        ExistsChoice choice = host_.askIfExists(file.target, file.displaySource);
         switch (choice.action) {
         case ExistsAction::Erase:
             return Step::Go;

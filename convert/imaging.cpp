@@ -51,8 +51,8 @@ int unreadable(ImagingRoute& route, const std::string& lastTried, const std::str
                                          BoxButtons::OkCancel, BoxOwner::Progress);
         return a == BoxAnswer::Cancel ? kImagingCancel : kImagingNothing;
     }
-    BoxAnswer a = route.host.message(unreadable_batch_text(shown(route, source)), BoxIcon::Error, BoxButtons::YesNo,
-                                     BoxOwner::Progress);
+    BoxAnswer a = route.host.message(unreadable_batch_text(shown(route, source), route.reason), BoxIcon::Error,
+                                     BoxButtons::SkipOrStop, BoxOwner::Progress);
     if (a == BoxAnswer::No) route.batch.selection.paths.clear();  // count 0 ends the batch
     return kImagingNothing;
 }
@@ -118,8 +118,10 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
 std::string unreadable_single_text(const std::string& path) {
     return "The file " + path + " cannot be read by Tramorine";
 }
-std::string unreadable_batch_text(const std::string& path) {
-    return "The file " + path + " cannot be read by Tramorine.\nDo you wish to continue ?";
+std::string unreadable_batch_text(const std::string& path, const std::string& reason) {
+    std::string text = "The file " + path + " cannot be read by Tramorine.";
+    if (!reason.empty()) text += "\n" + reason;
+    return text + "\nDo you wish to continue ?";
 }
 
 int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,

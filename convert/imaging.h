@@ -46,6 +46,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
 
 // The texts of the two unreadable-input messages.
 std::string unreadable_single_text(const std::string& path);
-std::string unreadable_batch_text(const std::string& path);
+// reason: the library's words, may be empty.
+std::string unreadable_batch_text(const std::string& path, const std::string& reason = {});
 
 }  // namespace tram

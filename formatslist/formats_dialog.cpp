@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -101,7 +104,12 @@ FormatsDialog::FormatsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void FormatsDialog::sortByColumn(int column) {
+    descending_ = column == sortColumn_ && !descending_;
+    sortColumn_ = column;
     order_ = formats_display_order(format_rows(), column);
+    if (descending_) std::reverse(order_.begin(), order_.end());
+    list_->header()->setSortIndicatorShown(true);
+    list_->header()->setSortIndicator(column, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     fill();
 }
 
@@ -125,7 +133,11 @@ bool FormatsDialog::printTo(QPrinter& printer, QString* error) {
     FormatsPrintout printout;
     const auto rows = format_rows();
     for (int index : order_) printout.rows.push_back(rows[size_t(index)]);
-    printout.logo = QImage(QStringLiteral(":/formatslist/logo.png"));
+    // The program's own icon, as its window shows it; the list's picture without a window.
+    const QIcon icon = parentWidget() ? parentWidget()->window()->windowIcon() : QIcon();
+    printout.logo = icon.isNull() ? QImage(QStringLiteral(":/formatslist/logo.png"))
+                                  : icon.pixmap(QSize(128, 128)).toImage();
+    if (printout.logo.isNull()) printout.logo = QImage(QStringLiteral(":/formatslist/logo.png"));
     printout.rule = QImage(QStringLiteral(":/formatslist/rule.png"));
     return print_formats(printer, printout, error);
 }

@@ -13,8 +13,10 @@ class FormatsDialog : public QDialog {
 public:
     explicit FormatsDialog(QWidget* parent = nullptr);
 
-    // Re-sorts ascending by a column (what a header click does).
+    // Sorts by a column, ascending; the same column again turns the order round (what a
+    // header click does). The header shows the column and the direction.
     void sortByColumn(int column);
+    bool descending() const { return descending_; }
     // Row indexes (into format_rows()) in display order.
     const std::vector<int>& displayOrder() const { return order_; }
     // Prints on an already set-up printer (the print command asks for one first).
@@ -28,6 +30,8 @@ private:
 
     QTreeWidget* list_ = nullptr;
     std::vector<int> order_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
 };
 
 // Shows the dialog modally; returns 1 as the dialog closes with OK or Escape.

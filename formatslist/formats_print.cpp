@@ -61,10 +61,14 @@ FormatsPageLayout formats_page_layout(QPrinter& printer, const std::vector<Forma
             description = std::max(description, m.horizontalAdvance(description_of(row)));
             suffix = std::max(suffix, m.horizontalAdvance(suffix_of(row)));
         }
+        // The mark columns are as wide as their bold headings.
+        QFont bold = layout.body;
+        bold.setBold(true);
+        const QFontMetrics headings(bold, &printer);
         const int mark = m.horizontalAdvance(QStringLiteral("yes"));
         layout.readX = layout.margin + description + gap;
-        layout.writtenX = layout.readX + mark + gap;
-        layout.suffixX = layout.writtenX + mark + gap;
+        layout.writtenX = layout.readX + std::max(mark, headings.horizontalAdvance(QStringLiteral("Read"))) + gap;
+        layout.suffixX = layout.writtenX + std::max(mark, headings.horizontalAdvance(QStringLiteral("Written"))) + gap;
         if (layout.suffixX + suffix <= layout.width - layout.margin) break;
     }
     layout.lineStep = int(QFontMetrics(layout.body, &printer).height() * 1.15);
@@ -104,13 +108,38 @@ bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* 
     p.drawImage(QRect(layout.margin, y, right - layout.margin, ruleHeight), printout.rule);
     y += ruleGap;
     p.setFont(layout.count);
-    text_at(p, layout.margin, y, QStringLiteral("Nombre de formats:"));
+    text_at(p, layout.margin, y, QStringLiteral("Number of formats:"));
     text_at(p, layout.readX, y, QString::number(printout.rows.size()));
     y += QFontMetrics(layout.count, &printer).height() + ruleGap;
     p.drawImage(QRect(layout.margin, y, right - layout.margin, ruleHeight), printout.rule);
 
-    p.setFont(layout.body);
-    y = layout.firstRowY;
+    // The pages the rows take, for "Page n of m".
+    int pages = 1;
+    for (int at = layout.firstRowY + layout.lineStep, i = 0; i < int(printout.rows.size()); ++i) {
+        if (needs_new_page(layout, at)) {
+            ++pages;
+            at = layout.laterRowY + layout.lineStep;
+        }
+        at += layout.lineStep;
+    }
+    int page = 1;
+    // Every page: the column headings above the rows, its number at the foot.
+    auto headings = [&](int top) {
+        QFont bold = layout.body;
+        bold.setBold(true);
+        p.setFont(bold);
+        text_at(p, layout.margin, top, QStringLiteral("File type"));
+        text_at(p, layout.readX, top, QStringLiteral("Read"));
+        text_at(p, layout.writtenX, top, QStringLiteral("Written"));
+        text_at(p, layout.suffixX, top, QStringLiteral("Suffix"));
+        p.setFont(layout.body);
+        const QString number = QStringLiteral("Page %1 of %2").arg(page).arg(pages);
+        const QFontMetrics m(layout.body, &printer);
+        text_at(p, (layout.width - m.horizontalAdvance(number)) / 2, layout.height - layout.margin + m.height() / 2,
+                number);
+        return top + layout.lineStep;
+    };
+    y = headings(layout.firstRowY);
     for (const FormatRow& row : printout.rows) {
         if (needs_new_page(layout, y)) {
             if (!printer.newPage()) {
@@ -119,7 +148,8 @@ bool print_formats(QPrinter& printer, const FormatsPrintout& printout, QString* 
                 if (error) *error = QStringLiteral("The printer refused a new page.");
                 return false;
             }
-            y = layout.laterRowY;
+            ++page;
+            y = headings(layout.laterRowY);
         }
         text_at(p, layout.margin, y, description_of(row));
         text_at(p, layout.readX, y, QString::fromLatin1(yes_no(row.read)));

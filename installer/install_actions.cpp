@@ -76,9 +76,13 @@ CopyOutcome unpack_pages(const std::string& source, const std::string& target, M
 }
 
 int copy_group(const std::string& medium, int group, const std::string& folder, InstallUi& ui,
-               Manifest& manifest) {
-    for (const CopyEntry& entry : copy_list())
-        if (entry.group == group && copy_one(medium, entry, folder, ui, manifest) == 0) return 0;
+               Manifest& manifest, int& copied) {
+    const int total = static_cast<int>(copy_list().size());
+    for (const CopyEntry& entry : copy_list()) {
+        if (entry.group != group) continue;
+        if (copy_one(medium, entry, folder, ui, manifest) == 0) return 0;
+        ui.progress(total > 0 ? 100 * ++copied / total : 100);
+    }
     return 1;
 }
 
@@ -163,10 +167,12 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
     ManifestKeeper keeper(folder);
     Manifest& manifest = keeper.manifest;
 
-    if (!copy_group(medium, 1, folder, ui, manifest)) return InstallResult::Failed;
+    int copied = 0;
+    ui.progress(0);
+    if (!copy_group(medium, 1, folder, ui, manifest, copied)) return InstallResult::Failed;
     ui.beep();
     if (!ui.floppy(text::kSecondFloppy)) return InstallResult::Ended;
-    if (!copy_group(medium, 2, folder, ui, manifest)) return InstallResult::Failed;
+    if (!copy_group(medium, 2, folder, ui, manifest, copied)) return InstallResult::Failed;
 
     const std::string fonts = paths::join(folder, kFontFolderName);
     // An existing folder is no failure; a file of that name in the way is one.
@@ -175,7 +181,7 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
     else if (errno != EEXIST || ::stat(fonts.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ui.tell(text::kNoFontFolder);
     ui.beep();
     if (!ui.floppy(text::kThirdFloppy)) return InstallResult::Ended;
-    if (!copy_group(medium, 3, folder, ui, manifest)) return InstallResult::Failed;
+    if (!copy_group(medium, 3, folder, ui, manifest, copied)) return InstallResult::Failed;
 
     // Menu, registry and shortcut failures are silent: the installation still completes.
     if (choices.group) {

@@ -34,6 +34,8 @@ public:
     // A line of the log (the unattended mode prints it; the pages show none).
     virtual void note(const std::string&) {}
     virtual void beep() {}
+    // How far the copy is, 0 to 100.
+    virtual void progress(int percent) { (void)percent; }
 };
 
 enum class InstallResult {

@@ -3,12 +3,12 @@
 namespace tram::install::text {
 
 inline constexpr const char* kMainTitle = "Tramorine - Install";
-inline constexpr const char* kWizardTitle = "Tramorine - Install wizzard";
+inline constexpr const char* kWizardTitle = "Tramorine - Install wizard";
 inline constexpr const char* kFinishTitle = "Tramorine  -  Install          ";
 
 inline constexpr const char* kWelcome =
-    "Welcome in the installation wizzard of Tramorine.\nThis will install Tramorine on your computer.";
-inline constexpr const char* kCloseOthers = "Please close all other softwares running.";
+    "Welcome to the installation wizard of Tramorine.\nThis will install Tramorine on your computer.";
+inline constexpr const char* kCloseOthers = "Please close all other programs that are running.";
 inline constexpr const char* kClickNextContinue = "Click Next to continue the installation or Cancel to exit.";
 inline constexpr const char* kVersion = "TRAMORINE\n\nVERSION 1.62";
 
@@ -19,7 +19,7 @@ inline constexpr const char* kFolderGroup = "Destination folder";
 inline constexpr const char* kBrowse = "Browse...";
 inline constexpr const char* kBrowseTitle = "Select the install folder:";
 inline constexpr const char* kNoFolder = "Please select the install folder";
-inline constexpr const char* kCreateQuestion = "%s does not exists.\nDo you want to create it?";
+inline constexpr const char* kCreateQuestion = "%s does not exist.\nDo you want to create it?";
 
 inline constexpr const char* kOptionsCaption = "Install options";
 inline constexpr const char* kOptionsNext = "Click on Next to continue install";
@@ -40,8 +40,8 @@ inline constexpr const char* kDisplayReadMe = "Display read me";
 inline constexpr const char* kLaunch = "Launch Tramorine";
 
 inline constexpr const char* kFailed = "The installation of Tramorine has failed.\n\nPlease run install again.";
-inline constexpr const char* kIgnore = "Ignorer";
-inline constexpr const char* kQuit = "Quitter";
+inline constexpr const char* kIgnore = "Ignore";
+inline constexpr const char* kQuit = "Quit";
 
 // CopyOne (string-table entries 30, 60 and 50).
 inline constexpr const char* kCopyFrom = "Copy from: %s%s%s";

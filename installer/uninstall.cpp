@@ -1,6 +1,8 @@
 #include "installer/uninstall.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,7 +78,46 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
         report.removed.push_back(folder);
     const long rc = registry.removeTree(kSettingsKey);
     if (rc != kRegOk && rc != kRegNotFound) report.kept.push_back(std::string(kSettingsKey) + ": cannot be removed");
+    const std::string state = file_dialog_state_file();
+    if (remove_file_dialog_state(state)) report.removed.push_back(state);
     return report;
+}
+
+std::string file_dialog_state_file() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base = config && *config == '/' ? std::string(config) : paths::join(home_folder(), ".config");
+    return paths::join(base, "QtProject.conf");
+}
+
+bool remove_file_dialog_state(const std::string& file) {
+    // Other Qt programs may keep their own groups in the file: it goes only when the file
+    // dialog's state (with the folders browsed) is all it holds.
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec) || fs::is_symlink(file, ec)) return false;
+    std::ifstream in(file);
+    std::string line;
+    bool fileDialog = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("[")) {
+            if (line != "[FileDialog]") return false;
+            fileDialog = true;
+        } else if (!fileDialog && !line.empty()) {
+            return false;
+        }
+    }
+    return fileDialog && fs::remove(file, ec);
+}
+
+std::string uninstall_summary(const std::string& installFolder, const UninstallReport& report) {
+    if (report.kept.empty())
+        return "Tramorine has been removed from " + installFolder +
+               ", with its menu entries, shortcuts and settings.";
+    std::string text = "Tramorine has been removed from " + installFolder + ", except:";
+    const std::size_t shown = std::min<std::size_t>(report.kept.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + report.kept[i];
+    if (report.kept.size() > shown) text += "\n... and " + std::to_string(report.kept.size() - shown) + " more";
+    return text;
 }
 
 bool remove_empty_hive(const std::string& file) {
@@ -101,6 +142,10 @@ int uninstall_program(const std::string& installFolder, Registry& registry, bool
     const UninstallReport report = run_uninstall(installFolder, registry);
     for (const std::string& path : report.removed) std::printf("removed %s\n", path.c_str());
     for (const std::string& why : report.kept) std::fprintf(stderr, "uninst: kept %s\n", why.c_str());
+    // Asked in a window, the user is told in one too.
+    if (ask)
+        prompter().tell(nullptr, uninstall_summary(installFolder, report),
+                        report.kept.empty() ? PromptIcon::Information : PromptIcon::Warning);
     return report.kept.empty() ? 0 : 1;
 }
 

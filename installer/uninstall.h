@@ -22,6 +22,15 @@ bool removable_entry(const std::string& path, bool folder);
 
 UninstallReport run_uninstall(const std::string& installFolder, Registry& registry);
 
+// The file in which the browser (a Qt file dialog) keeps its state, folders browsed
+// included: $XDG_CONFIG_HOME/QtProject.conf.
+std::string file_dialog_state_file();
+// Removes that file when the file dialog's group is all it holds (other Qt programs may
+// keep theirs there); true when it was removed.
+bool remove_file_dialog_state(const std::string& file);
+// What the uninstaller tells at its end.
+std::string uninstall_summary(const std::string& installFolder, const UninstallReport& report);
+
 // Removes the registry file and its folder when no key in it holds a value any more
 // (after the key of the installation went, nothing of Tramorine's is left in it).
 bool remove_empty_hive(const std::string& file);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
@@ -54,6 +55,15 @@ W* with_id(W* widget, int id) {
 // Fonts of the templates: a face, a weight, italic, and a height in points at 110 dpi
 // (-(LOGPIXELSY * h / 110) pixels), never below 8 points (the 9 of a small label would
 // be some 7 pixels high on a common screen).
+// The pages' headings: the desktop's own face, bold and larger, upright.
+QFont heading_font(QWidget* w) {
+    QFont font = w->font();
+    font.setBold(true);
+    font.setItalic(false);
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    return font;
+}
+
 QFont template_font(QWidget* w, const char* family, int weight, bool italic, int height) {
     QFont font(QString::fromLatin1(family));
     font.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
@@ -122,7 +132,7 @@ public:
     explicit FolderPage(InstallWizard* w) : InstallPage(w) {
         auto* layout = new QVBoxLayout(this);
         auto* caption = with_id(label(text::kFolderCaption, this), 1007);
-        caption->setFont(template_font(this, "Times New Roman", 700, true, 32));
+        caption->setFont(heading_font(this));
         layout->addWidget(caption);
         layout->addWidget(label(fill(text::kFolderDefaultText, {default_install_folder()}).c_str(), this));
         layout->addWidget(label(text::kFolderBrowseText, this));
@@ -177,7 +187,7 @@ public:
     explicit OptionsPage(InstallWizard* w) : InstallPage(w) {
         auto* layout = new QVBoxLayout(this);
         auto* caption = with_id(label(text::kOptionsCaption, this), 1007);
-        caption->setFont(template_font(this, "Times New Roman", 700, true, 32));
+        caption->setFont(heading_font(this));
         layout->addWidget(caption);
         auto* next = with_id(label(text::kOptionsNext, this), 1035);
         next->setFont(template_font(this, "MS Sans Serif", 400, false, 9));
@@ -217,7 +227,12 @@ private:
 // What the user sees of the installation on the copy page.
 class PageUi : public InstallUi {
 public:
-    PageUi(QWidget* page, QLabel* from, QLabel* to) : page_(page), from_(from), to_(to) {}
+    PageUi(QWidget* page, QLabel* from, QLabel* to, QProgressBar* bar)
+        : page_(page), from_(from), to_(to), bar_(bar) {}
+    void progress(int percent) override {
+        bar_->setValue(percent);
+        QApplication::processEvents();
+    }
     void status(const std::string& from, const std::string& to) override {
         from_->setText(q(from));
         to_->setText(q(to));
@@ -239,6 +254,7 @@ public:
 private:
     QWidget* page_;
     QLabel *from_, *to_;
+    QProgressBar* bar_;
 };
 
 class CopyPage : public InstallPage {
@@ -257,13 +273,14 @@ public:
         animation_->show();
         movie_->start();
         repaint();
-        // Back and a disabled Finish while the files are copied: the status lines keep
-        // events flowing, and no second Next may start a second copy.
+        // Back and Finish disabled while the files are copied: the status lines keep
+        // events flowing, and neither a second Next nor Back may act on a copy under way.
         wizard_->setOption(QWizard::HaveFinishButtonOnEarlyPages, true);
         wizard_->setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::FinishButton, QWizard::CancelButton});
-        wizard_->button(QWizard::BackButton)->setEnabled(true);
+        wizard_->button(QWizard::BackButton)->setEnabled(false);
         wizard_->button(QWizard::FinishButton)->setEnabled(false);
-        PageUi ui(this, from_, to_);
+        bar_->show();
+        PageUi ui(this, from_, to_, bar_);
         const InstallResult result = run_installation(wizard_->hooks().medium, wizard_->choices(), ui, wizard_->registry());
         wizard_->setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
         wizard_->setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton,
@@ -313,11 +330,18 @@ private:
         to_ = with_id(new QLabel(this), 1004);
         layout->addWidget(from_);
         layout->addWidget(to_);
+        bar_ = new QProgressBar(this);
+        bar_->setObjectName(QStringLiteral("copyProgress"));
+        bar_->setRange(0, 100);
+        bar_->setFormat(QStringLiteral("%p %"));
+        bar_->hide();
+        layout->addWidget(bar_);
         layout->addStretch();
     }
 
     bool created_ = false;
     QLabel *picture_ = nullptr, *animation_ = nullptr, *from_ = nullptr, *to_ = nullptr;
+    QProgressBar* bar_ = nullptr;
     QMovie* movie_ = nullptr;
 };
 

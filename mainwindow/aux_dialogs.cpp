@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSysInfo>
@@ -20,6 +21,7 @@
 #include "mainwindow/control_ids.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
+#include "resources/help/help.h"
 
 namespace tram::ui {
 namespace {
@@ -145,7 +147,17 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     dpiLabel->setBuddy(pageDpi_);
     dpiRow->addWidget(pageDpi_);
     layout->addLayout(dpiRow);
-    connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) { jobs_->setEnabled(!on); });
+    // Greyed, the field shows what Automatic means here, never a number it would refuse;
+    // the user's own number comes back when Automatic is unticked.
+    connect(jobsAutomatic_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            jobs_->setProperty("typed", jobs_->text());
+            jobs_->setText(QString::number(jobs_meant(0)));
+        } else if (const QString typed = jobs_->property("typed").toString(); !typed.isEmpty()) {
+            jobs_->setText(typed);
+        }
+        jobs_->setEnabled(!on);
+    });
 
     auto* buttons = new QDialogButtonBox(this);
     dialog_button(buttons, QStringLiteral("OK"), 1, QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -163,6 +175,15 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
 void SettingsDialog::browse(QLineEdit* field, const char* title) {
     const std::string chosen = desktop::choose_folder(this, title, field->text().toStdString());
     if (!chosen.empty()) field->setText(QString::fromStdString(chosen));
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        help::open_context(settings_.helpPath, help::kSettings);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SettingsDialog::accept() {

@@ -31,6 +31,9 @@ public:
     SettingsDialog(Settings& settings, QWidget* owner = nullptr);
     void accept() override;  // stores, then closes with 1
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;  // F1: the page on the settings
+
 private:
     void browse(QLineEdit* field, const char* title);
     Settings& settings_;

@@ -1,5 +1,11 @@
 #include "mainwindow/batch_dialogs.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "convert/naming.h"
+#include "convert/paths.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/batch_report.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
 #include "platform/centre.h"
@@ -69,10 +76,22 @@ WindowProgress::WindowProgress(ProgressBars bars, int count, QWidget* owner)
         layout->addWidget(line);
         batchBar_ = bar(this, 1332, count);
         layout->addWidget(batchBar_);
+        // Of a fixed size too: a new time repaints the line alone.
+        times_ = new QLabel(this);
+        times_->setObjectName(QStringLiteral("times"));
+        times_->setFixedSize(times_->fontMetrics().size(0, QString::fromStdString(time_line(359999, 359999))) +
+                             QSize(4, 2));
+        layout->addWidget(times_);
         layout->addWidget(tag(new QLabel(QStringLiteral("(Escape to stop the conversion)"), this), 1356));
     }
     adjustSize();
     centre_on_screen(this);
+}
+
+void WindowProgress::setTimes(double elapsed, double left) {
+    if (!times_) return;
+    times_->setText(QString::fromStdString(time_line(elapsed, left)));
+    changed();
 }
 
 QLabel* WindowProgress::label(int control) const { return ui::control<QLabel>(this, control); }
@@ -155,11 +174,15 @@ void WindowProgress::repaint() {
 }
 
 
-FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : QDialog(owner) {
+FileExistsDialog::FileExistsDialog(const std::string& target, const std::string& source, QWidget* owner)
+    : QDialog(owner) {
     setObjectName(id_name(352));
     setWindowTitle(QStringLiteral("Tramorine"));
     auto* layout = new QVBoxLayout(this);
-    auto* text = tag(new QLabel(QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target)), this), 233);
+    QString said = QStringLiteral("The file %1 already exists.").arg(QString::fromStdString(target));
+    if (!source.empty())
+        said += QStringLiteral("\nConverting %1 would write over it.").arg(QString::fromStdString(source));
+    auto* text = tag(new QLabel(said, this), 233);
     text->setWordWrap(true);
     text->setMinimumWidth(360);
     layout->addWidget(text);
@@ -171,17 +194,24 @@ FileExistsDialog::FileExistsDialog(const std::string& target, QWidget* owner) : 
     rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
     eraseAll_->setToolTip(QStringLiteral("Erase every existing target of this batch without asking again"));
     skipAll_->setToolTip(QStringLiteral("Keep every existing target of this batch without asking again"));
-    erase_->setChecked(true);
-    newName_ = tag(new QLineEdit(this), 1136);
+    // Enter keeps the user's file: the new one takes a free name.
+    const std::string free = free_target_name(target, [](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    });
+    newName_ = tag(new QLineEdit(QString::fromStdString(paths::split(free).base), this), 1136);
     newName_->setMaxLength(kTargetNameLimit);
-    newName_->setEnabled(false);
     for (auto* b : {erase_, eraseAll_, next_, skipAll_, rename_}) layout->addWidget(b);
     layout->addWidget(newName_);
     layout->addWidget(ok_cancel(this));
     connect(rename_, &QRadioButton::toggled, this, [this](bool on) {
         newName_->setEnabled(on);
-        if (on) newName_->setFocus();
+        if (on) {
+            newName_->setFocus();
+            newName_->selectAll();
+        }
     });
+    rename_->setChecked(true);
 }
 
 void FileExistsDialog::accept() {
@@ -197,6 +227,29 @@ void FileExistsDialog::accept() {
         forAll_ = eraseAll_->isChecked() || skipAll_->isChecked();
     }
     done(1);
+}
+
+UnreadableDialog::UnreadableDialog(const std::string& text, QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("Unreadable"));
+    setWindowTitle(QStringLiteral("Tramorine"));
+    auto* layout = new QVBoxLayout(this);
+    auto* said = tag(new QLabel(QString::fromStdString(text), this), 233);
+    said->setWordWrap(true);
+    said->setMinimumWidth(420);
+    said->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(said);
+    auto* box = new QDialogButtonBox(this);
+    QPushButton* skip = box->addButton(QStringLiteral("&Skip this file"), QDialogButtonBox::AcceptRole);
+    skip->setObjectName(QStringLiteral("skip"));
+    skip->setDefault(true);
+    QPushButton* skipAll = box->addButton(QStringLiteral("Skip &all unreadable files"), QDialogButtonBox::ActionRole);
+    skipAll->setObjectName(QStringLiteral("skipAll"));
+    QPushButton* stop = box->addButton(QStringLiteral("S&top"), QDialogButtonBox::RejectRole);
+    stop->setObjectName(QStringLiteral("stop"));
+    connect(skip, &QPushButton::clicked, this, [this] { done(kSkip); });
+    connect(skipAll, &QPushButton::clicked, this, [this] { done(kSkipAll); });
+    connect(stop, &QPushButton::clicked, this, [this] { done(kStop); });
+    layout->addWidget(box);
 }
 
 SingleTargetDialog::SingleTargetDialog(QWidget* owner) : QDialog(owner) {

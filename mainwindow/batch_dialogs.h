@@ -36,6 +36,9 @@ public:
     std::string text(int control) const override;
     void setFileBarRange(int maximum) override;
     void repaint() override;
+    // The time line under the bars (two bars only): elapsed, and the time left when
+    // left is not negative.
+    void setTimes(double elapsed, double left);
 
 private:
     QLabel* label(int control) const;
@@ -53,12 +56,15 @@ private:
     int count_;
     QProgressBar* fileBar_ = nullptr;
     QProgressBar* batchBar_ = nullptr;
+    QLabel* times_ = nullptr;
 };
 
 class FileExistsDialog : public QDialog {
     Q_OBJECT
 public:
-    FileExistsDialog(const std::string& target, QWidget* owner);
+    // source: the file whose conversion would write over target (may be empty). The
+    // choice offered first keeps the existing file: a free name in Rename.
+    FileExistsDialog(const std::string& target, const std::string& source, QWidget* owner);
     void accept() override;
     ExistsChoice choice() const { return choice_; }
     // "Erase all" or "Skip all": the choice holds for the rest of the batch.
@@ -73,6 +79,15 @@ private:
     QLineEdit* newName_ = nullptr;
     ExistsChoice choice_;
     bool forAll_ = false;
+};
+
+// A file of the batch cannot be read: its reason, and Skip this file (1), Skip all
+// unreadable files (2) or Stop (0, also Escape).
+class UnreadableDialog : public QDialog {
+    Q_OBJECT
+public:
+    UnreadableDialog(const std::string& text, QWidget* owner);
+    static constexpr int kSkip = 1, kSkipAll = 2, kStop = 0;
 };
 
 class SingleTargetDialog : public QDialog {

@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "mainwindow/control_ids.h"
 
@@ -45,17 +48,27 @@ Browser::Browser(QWidget* parent) : QFileDialog(parent) {
     if (auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) box->hide();
     // The detail view's columns fit what a folder shows once it is read, not the
     // dialog's default widths that cut the type and the date.
-    if (auto* model = findChild<QFileSystemModel*>()) {
-        connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
-            if (auto* tree = findChild<QTreeView*>(QStringLiteral("treeView")))
-                for (int column = 0; column < tree->header()->count(); ++column) tree->resizeColumnToContents(column);
-        });
-    }
+    if (auto* model = findChild<QFileSystemModel*>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fitColumns(); });
     if (auto* combo = typeCombo()) {
         combo->setProperty("controlId", kSourceType);
         connect(combo, qOverload<int>(&QComboBox::activated), this,
                 [this](int index) { emit sourceTypeChanged(index); });
     }
+}
+
+void Browser::fitColumns() {
+    // After the filter has been applied: a folder that lists nothing for a type would
+    // shrink the columns to their headings.
+    QTimer::singleShot(0, this, [this] {
+        auto* tree = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!tree || !tree->model()) return;
+        for (int column = 0; column < tree->header()->count(); ++column) {
+            const int before = tree->columnWidth(column);
+            tree->resizeColumnToContents(column);
+            if (tree->model()->rowCount(tree->rootIndex()) == 0) tree->setColumnWidth(column, std::max(before, tree->columnWidth(column)));
+        }
+    });
 }
 
 QString Browser::filterText(const std::string& label, const std::vector<std::string>& patterns) {

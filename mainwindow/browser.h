@@ -37,6 +37,9 @@ public:
     // folder and typed every file on the window's thread. Released, the folder is read
     // again once.
     void holdListing(bool hold);
+    // The detail view's columns fitted to what the folder lists (never narrower when it
+    // lists nothing).
+    void fitColumns();
 
     QComboBox* typeCombo() const;
     QLineEdit* nameField() const;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListView>
 #include <QPushButton>
 #include <QTimer>
@@ -170,10 +172,15 @@ void MainDialog::cmdCancelSelection() {
     for (const QItemSelectionRange& range : list_->selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
             highlighted.push_back(lines_->line(row).toStdString());
-    if (highlighted.empty())
-        selection_.clear();
-    else
-        selection_.remove(highlighted);
+    if (highlighted.empty()) {
+        if (selection_.count() == 0) return;
+        // Nothing highlighted empties the whole list: asked first, and it can be undone.
+        const std::string question = "Remove all " + std::to_string(selection_.count()) +
+                                     " files from the selection?";
+        if (prompter().ask(this, question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return;
+        highlighted = ctx_.batch.selection.paths;
+    }
+    selection_.remove(highlighted);
     showCount();
 }
 
@@ -269,7 +276,7 @@ bool MainDialog::prepareTargetFolder(const std::string& folder) {
         return false;
     }
     char text[4400];
-    std::snprintf(text, sizeof text, "%s does not exists.\nDo you want to create it?", folder.c_str());
+    std::snprintf(text, sizeof text, "%s does not exist.\nDo you want to create it?", folder.c_str());
     if (prompter().ask(this, text, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return false;
     // Every missing parent is created along with the folder.
     fs::create_directories(folder, ec);
@@ -322,7 +329,16 @@ void MainDialog::cmdConvert() {
         return;
     }
 
-    host_->startBatch();
+    // The batch converts in the order the list shows.
+    if (!fromBrowser) {
+        lines_->flush(true);
+        std::vector<std::string> shown;
+        shown.reserve(static_cast<std::size_t>(lines_->rowCount()));
+        for (const QString& line : lines_->lines()) shown.push_back(line.toStdString());
+        selection_.order_as(shown);
+    }
+    const int selected = ctx_.batch.selection.count();
+    host_->startBatch(selected);
     {
         BusyScope busy(this);
         busy_ = &busy;
@@ -335,21 +351,162 @@ void MainDialog::cmdConvert() {
         busy_ = nullptr;
     }
     dropBrowserEntries();
+    // A batch that ended early keeps the files it did not reach, and only those.
+    if (!fromBrowser && ctx_.batch.selection.count() != 0 && !host_->outcomes().empty()) {
+        std::vector<std::string> done;
+        for (const FileOutcome& o : host_->outcomes()) done.push_back(o.source);
+        selection_.remove(done);
+    }
     finishBatch();
+    if (!host_->outcomes().empty() || host_->stopped()) host_->showReport(folder);
 }
 
 void MainDialog::finishBatch() {
     if (ctx_.settings.root.bip) QApplication::beep();
-    ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit);
+    // The starting folder stays as the user set it (Settings, or the toolbar's button).
     host_->retireProgress(100);
     ctx_.batch.overrides = BatchOverrides{};
     ctx_.settings.bmp.width = 0;
     // Released; SingleTargetButton keeps the enabled state its rules gave it.
     action(kCmdSingleTarget)->setChecked(false);
+    singleByTarget_.clear();
     action(kCmdExtractAll)->setChecked(false);
     action(kCmdExtractAll)->setEnabled(true);
     if (ctx_.batch.selection.count() == 0) lines_->clear();
     showCount();
+}
+
+}  // namespace tram::ui
+
+namespace tram::ui {
+
+// The selection list's own editing.
+
+std::vector<int> MainDialog::highlightedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : list_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void MainDialog::removeHighlighted() {
+    if (running_ || walk_) return;
+    std::vector<std::string> gone;
+    for (const int row : highlightedRows()) gone.push_back(lines_->line(row).toStdString());
+    if (gone.empty()) return;
+    const int first = highlightedRows().front();
+    selection_.remove(gone);
+    showCount();
+    // The line after the removed ones is current, so that Delete can go on.
+    if (lines_->rowCount() > 0) {
+        const QModelIndex next = lines_->index(std::min(first, lines_->rowCount() - 1));
+        list_->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void MainDialog::undoRemoval() {
+    if (running_ || walk_) return;
+    if (selection_.undo_remove()) showCount();
+}
+
+void MainDialog::moveHighlighted(int delta) {
+    if (running_ || walk_) return;
+    lines_->flush(true);
+    lines_->moveRows(highlightedRows(), delta);
+    const QModelIndex current = list_->currentIndex();
+    if (current.isValid()) list_->scrollTo(current);
+}
+
+void MainDialog::sortSelection(int key) {
+    if (running_ || walk_) return;
+    const auto k = static_cast<SortKey>(key);
+    // The same key again turns the order round.
+    const Qt::SortOrder order = lines_->sortKey() == k && lines_->sortOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    lines_->sortBy(k, order);
+}
+
+bool MainDialog::selectionKey(QKeyEvent* event) {
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && mods == Qt::NoModifier) {
+        removeHighlighted();
+        return true;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undoRemoval();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && mods == Qt::AltModifier) {
+        moveHighlighted(event->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+bool MainDialog::selectionDrop(QDropEvent* event) {
+    if (running_ || walk_) return true;
+    const QPoint at = event->position().toPoint();
+    const QModelIndex over = list_->indexAt(at);
+    int to = lines_->rowCount();
+    if (over.isValid()) {
+        const QRect r = list_->visualRect(over);
+        to = over.row() + (at.y() > r.center().y() ? 1 : 0);
+    }
+    lines_->moveRowsTo(highlightedRows(), to);
+    // Nothing is removed by the view after the drag.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+QMenu* MainDialog::selectionMenuFor() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SelectionMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool some = !highlightedRows().empty();
+    const bool free = !running_ && !walk_;
+    QAction* remove = menu->addAction(QStringLiteral("&Remove from the selection"), this, [this] { removeHighlighted(); });
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    remove->setEnabled(some && free);
+    QAction* undo = menu->addAction(QStringLiteral("&Undo the removal"), this, [this] { undoRemoval(); });
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setEnabled(selection_.can_undo_remove() && free);
+    menu->addSeparator();
+    QAction* up = menu->addAction(QStringLiteral("Move &up"), this, [this] { moveHighlighted(-1); });
+    up->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    up->setEnabled(some && free);
+    QAction* down = menu->addAction(QStringLiteral("Move &down"), this, [this] { moveHighlighted(1); });
+    down->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    down->setEnabled(some && free);
+    menu->addSeparator();
+    struct SortRow {
+        SortKey key;
+        const char* text;
+    };
+    static constexpr SortRow kSorts[] = {{SortKey::Name, "Sort by &name"},
+                                         {SortKey::Folder, "Sort by &folder"},
+                                         {SortKey::Size, "Sort by &size"},
+                                         {SortKey::Date, "Sort by da&te"}};
+    for (const SortRow& row : kSorts) {
+        QString text = QString::fromLatin1(row.text);
+        // The key in force shows its direction.
+        if (lines_->sortKey() == row.key)
+            text += lines_->sortOrder() == Qt::AscendingOrder ? QStringLiteral("  \u25B2") : QStringLiteral("  \u25BC");
+        QAction* a = menu->addAction(text, this, [this, key = static_cast<int>(row.key)] { sortSelection(key); });
+        a->setObjectName(QStringLiteral("sort%1").arg(static_cast<int>(row.key)));
+        a->setEnabled(free && lines_->rowCount() > 1);
+    }
+    remove->setObjectName(QStringLiteral("remove"));
+    undo->setObjectName(QStringLiteral("undo"));
+    up->setObjectName(QStringLiteral("moveUp"));
+    down->setObjectName(QStringLiteral("moveDown"));
+    return menu;
+}
+
+void MainDialog::selectionMenu(const QPoint& at) {
+    selectionMenuFor()->popup(list_->viewport()->mapToGlobal(at));
 }
 
 }  // namespace tram::ui

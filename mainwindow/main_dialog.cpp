@@ -1,5 +1,6 @@
 #include "mainwindow/main_dialog.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -104,8 +106,11 @@ struct HelpRow {
 };
 constexpr HelpRow kHelpContexts[] = {
     {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703},
-    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709},
+    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709}, {1136, 704},
 };
+
+// The section F1 opens where nothing more particular has one: the folders and files.
+constexpr int kMainWindowContext = 703;
 
 // Menu: a title, then its items (0 = separator).
 struct MenuItem {
@@ -128,7 +133,7 @@ const std::vector<MenuRow>& menu_rows() {
          {{kCmdSettings, "&Settings"},
           {kCmdShowPreview, "Show &preview"},
           {0, nullptr},
-          {kCmdFormats, "File formats"}}},
+          {kCmdFormats, "File &formats"}}},
         {"&Help",
          {{kCmdHelp, "Tramorine &Help"},
           {0, nullptr},
@@ -143,7 +148,12 @@ QIcon icon(const char* name) { return QIcon(QStringLiteral(":/icons/%1.svg").arg
 
 std::vector<std::string> labels_of(const std::vector<SourceFilterEntry>& entries) {
     std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.label);
+    // Shown as a text, not a menu: the doubled ampersand of the stored label is one.
+    for (const auto& e : entries) {
+        std::string label = e.label;
+        for (auto at = label.find("&&"); at != std::string::npos; at = label.find("&&", at + 1)) label.erase(at, 1);
+        out.push_back(label);
+    }
     return out;
 }
 
@@ -267,6 +277,11 @@ void MainDialog::buildMenu() {
             actions_.emplace(id, a);
         }
     }
+    // The keys users expect of a desktop program.
+    actions_.at(kCmdConvert)->setShortcut(QKeySequence(Qt::Key_F5));
+    actions_.at(kCmdExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions_.at(kCmdSettings)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    actions_.at(kCmdSelectAll)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 }
 
 void MainDialog::buildToolbars() {
@@ -302,6 +317,10 @@ void MainDialog::buildToolbars() {
         return bar;
     };
     mainBar_ = build("MainToolbar", kMainTools, 24);
+    // Only the user's own clicks are remembered (triggered, not toggled by the rules).
+    connect(actions_.at(kCmdSingleTarget), &QAction::triggered, this, [this](bool on) {
+        singleByTarget_[{static_cast<int>(kind_), targets_->currentIndex()}] = on;
+    });
     helpBar_ = build("HelpToolbar", kHelpTools, 24);
 }
 
@@ -328,6 +347,8 @@ void MainDialog::buildCentral() {
     left->setContentsMargins(0, 0, 0, 0);
     browser_ = new Browser(central);
     browser_->setObjectName(QStringLiteral("Browser"));
+    browser_->setProperty("controlId", 1323);  // its folders and files
+    for (QAbstractItemView* view : browser_->findChildren<QAbstractItemView*>()) view->installEventFilter(this);
     browser_->setVisible(true);
     left->addWidget(browser_, 1);
     connect(browser_, &Browser::filesChosen, this, [this] { filesChosen(); });
@@ -356,6 +377,7 @@ void MainDialog::buildCentral() {
     preview_ = new PreviewPane({}, split);
     split->addWidget(preview_);
     connect(browser_, &QFileDialog::currentChanged, preview_, &PreviewPane::showFile);
+    connect(browser_, &QFileDialog::directoryEntered, preview_, [this] { preview_->showFile({}); });
     connect(targets_, qOverload<int>(&QComboBox::activated), this, [this] { command(kCmdTargetChanged); });
     connect(targets_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { syncTargetListState(); });
     connect(browse_, &QToolButton::clicked, this, [this] { command(kCmdBrowseTarget); });
@@ -379,8 +401,15 @@ void MainDialog::buildCentral() {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAcceptDrops(true);
     list_->viewport()->setAcceptDrops(true);
-    list_->setDragDropMode(QAbstractItemView::DropOnly);
+    // Files dropped from elsewhere are added; lines dragged within the list move.
+    list_->setDragEnabled(true);
+    list_->setDragDropMode(QAbstractItemView::DragDrop);
+    list_->setDefaultDropAction(Qt::CopyAction);
+    list_->setDropIndicatorShown(true);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
     right->addWidget(list_, 1);
@@ -458,7 +487,11 @@ ToolbarState MainDialog::toolbarState() const {
 void MainDialog::setToolbarState(const ToolbarState& s) {
     action(kCmdConfigure)->setEnabled(s.configureEnabled);
     action(kCmdSingleTarget)->setEnabled(s.singleEnabled);
-    action(kCmdSingleTarget)->setChecked(s.singlePressed);
+    bool pressed = s.singlePressed;
+    if (const auto it = singleByTarget_.find({static_cast<int>(kind_), targets_->currentIndex()});
+        s.singleEnabled && it != singleByTarget_.end())
+        pressed = it->second;
+    action(kCmdSingleTarget)->setChecked(pressed);
     action(kCmdSourceOptions)->setEnabled(s.sourceOptionsEnabled);
 }
 
@@ -482,6 +515,9 @@ void MainDialog::syncTargetListState() {
 
 void MainDialog::sourceTypeChanged(int index) {
     browser_->setFileField({});
+    // The file shown may no longer be listed; the preview follows the next one picked.
+    preview_->showFile({});
+    browser_->fitColumns();
     const int source = index + 1;
     const int formatOut = static_cast<int>(ctx_.settings.root.formatOut);
     const TargetKind kind = target_kind_for_filter(source);
@@ -509,15 +545,43 @@ void MainDialog::dropPaths(const std::vector<std::string>& paths) {
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The lists answer F1 with their own section (the browser's views would keep the key).
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType() &&
+        (watched == list_ || browser_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        contextHelp(static_cast<QWidget*>(watched));
+        return true;
+    }
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        if (selectionKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    if (watched == list_ && event->type() == QEvent::ShortcutOverride) {
+        // The list's keys come to the list, not to the window's shortcuts (Alt+Up is the
+        // browser's "parent folder").
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && mods == Qt::AltModifier) ||
+            ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && mods == Qt::NoModifier) ||
+            key->matches(QKeySequence::Undo)) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == list_->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);
+            if (e->source() == list_) {
+                // The view draws where the lines will go.
+                e->setDropAction(Qt::CopyAction);
+                return false;
+            }
             if (e->mimeData()->hasUrls()) {
                 e->acceptProposedAction();
                 return true;
             }
         } else if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
+            if (e->source() == list_) return selectionDrop(e);
             std::vector<std::string> paths;
             for (const QUrl& url : e->mimeData()->urls())
                 if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
@@ -529,16 +593,17 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainDialog::contextHelp() {
+void MainDialog::contextHelp(QWidget* from) {
     // The control with the focus, else the one under the mouse (the toolbars take no focus).
     auto contextOf = [this](QWidget* w) {
         for (; w && w != this; w = w->parentWidget())
             if (const int context = helpContext(w->property("controlId").toInt())) return context;
         return 0;
     };
-    int context = contextOf(QApplication::focusWidget());
+    int context = contextOf(from ? from : QApplication::focusWidget());
     if (!context) context = contextOf(QApplication::widgetAt(QCursor::pos()));
-    if (context) help::open_context(ctx_.settings.helpPath, context);
+    // F1 always answers: the page of the window where no control has a section.
+    help::open_context(ctx_.settings.helpPath, context ? context : kMainWindowContext);
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {
@@ -586,6 +651,8 @@ void MainDialog::add_line(const std::string& path) { lines_->add(path); }
 void MainDialog::remove_lines(const std::unordered_set<std::string>& paths) { lines_->remove(paths); }
 
 void MainDialog::clear_lines() { lines_->clear(); }
+
+void MainDialog::restore_lines() { lines_->restoreRemoved(); }
 
 void MainDialog::show_count(int count) {
     // Every operation ends here: the lines it added are shown now, sorted once. A walk

@@ -17,8 +17,10 @@
 #include "settings/settings.h"
 
 class QAction;
+class QDropEvent;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QListView;
 class QTimer;
@@ -87,6 +89,8 @@ public:
     QAction* action(int commandId) const;
     QToolButton* toolButton(int commandId) const;
     Selection& selection() { return selection_; }
+    // The selection list's menu (built afresh for each opening; tests trigger its actions).
+    QMenu* selectionMenuFor();
     TargetKind targetKind() const { return kind_; }
     ToolbarState toolbarState() const;
     WindowHost& host();
@@ -118,11 +122,21 @@ private:
     void syncTargetListState();
     void sourceTypeChanged(int index);
     void filesChosen();
-    void contextHelp();
+    // F1: the section of from (else the focused control, else the one under the mouse).
+    void contextHelp(QWidget* from = nullptr);
     void showCount();
     // Escape and the browser's leave: the Exit question when files are selected.
     void leave();
     void takeWalkResults();
+    // The selection list's own editing: removal and its undo, moves, sorting, the menu.
+    std::vector<int> highlightedRows() const;
+    void removeHighlighted();
+    void undoRemoval();
+    void moveHighlighted(int delta);
+    void sortSelection(int key);
+    void selectionMenu(const QPoint& at);
+    bool selectionKey(QKeyEvent* event);
+    bool selectionDrop(QDropEvent* event);
     void stopWalk();
     void endWalk();
 
@@ -160,6 +174,7 @@ private:
     void add_line(const std::string& path) override;
     void remove_lines(const std::unordered_set<std::string>& paths) override;
     void clear_lines() override;
+    void restore_lines() override;
     void show_count(int count) override;
     QWidget* owner() override { return this; }
 
@@ -189,6 +204,9 @@ private:
     TargetKind kind_ = TargetKind::None;
     BusyScope* busy_ = nullptr;
     bool running_ = false;
+    // The single-target button as the user last set it, by target (kind, position): a
+    // change of target or source type does not undo it.
+    std::map<std::pair<int, int>, bool> singleByTarget_;
 };
 
 }  // namespace tram::ui

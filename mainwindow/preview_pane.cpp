@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "platform/desktop.h"
+#include "platform/prompter.h"
 #include "preview/preview_details.h"
 
 namespace tram::ui {
@@ -95,6 +98,15 @@ PreviewPane::PreviewPane(PreviewModel::Options options, QWidget* parent)
     details_->setWordWrap(true);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    play_ = new QPushButton(QStringLiteral("\u25B6 &Play"), this);
+    play_->setObjectName(QStringLiteral("PreviewPlay"));
+    play_->setToolTip(QStringLiteral("Play the sound with your desktop's player"));
+    play_->hide();
+    connect(play_, &QPushButton::clicked, this, [this] {
+        if (!desktop::open(model_->path().toStdString()))
+            prompter().tell(this, "This file type has no association", PromptIcon::Error);
+    });
+    layout->addWidget(play_, 0, Qt::AlignLeft);
     layout->addWidget(details_);
     setMinimumWidth(180);
     connect(model_, &PreviewModel::changed, this, [this] { refresh(); });
@@ -112,6 +124,7 @@ QImage PreviewPane::picture() const {
 
 void PreviewPane::refresh() {
     const auto& info = model_->info();
+    play_->setVisible(model_->state() == PreviewModel::State::Ready && info.kind == Kind::Sound);
     switch (model_->state()) {
     case PreviewModel::State::Empty:
     case PreviewModel::State::Waiting:

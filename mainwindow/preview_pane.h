@@ -6,6 +6,7 @@
 #include "preview/preview_model.h"
 
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QStackedWidget;
 
@@ -23,6 +24,8 @@ public:
     QString detailsText() const;
     // The shown picture, empty when none.
     QImage picture() const;
+    // Plays a previewed sound with the desktop's player; shown for sounds only.
+    QPushButton* playButton() const { return play_; }
 
 private:
     class PictureView;
@@ -36,6 +39,7 @@ private:
     QPlainTextEdit* text_;
     QLabel* message_;
     QLabel* details_;
+    QPushButton* play_;
 };
 
 }  // namespace tram::ui

@@ -68,6 +68,7 @@ Selection::AddResult Selection::add(const std::string& path) {
         return AddResult::Full;
     }
     sink_.add_line(path);
+    removed_.clear();
     list_.paths.push_back(path);
     ++index_[path];
     ++indexed_;
@@ -120,6 +121,12 @@ void Selection::remove(const std::vector<std::string>& highlighted) {
     // No two entries with a line hold the same path: every entry of a highlighted path goes.
     sync_index();
     const std::unordered_set<std::string> gone(highlighted.begin(), highlighted.end());
+    removed_.clear();
+    for (const auto& p : gone) {
+        if (!index_.count(p)) continue;
+        const auto root = list_.treeRoots.find(p);
+        removed_.emplace_back(p, root == list_.treeRoots.end() ? std::string() : root->second);
+    }
     sink_.remove_lines(gone);
     std::erase_if(list_.paths, [&](const std::string& p) { return gone.count(p) != 0; });
     for (const auto& p : gone) {
@@ -129,7 +136,35 @@ void Selection::remove(const std::vector<std::string>& highlighted) {
     indexed_ = list_.paths.size();
 }
 
+bool Selection::undo_remove() {
+    if (removed_.empty()) return false;
+    sync_index();
+    for (const auto& [path, root] : removed_) {
+        if (index_.count(path)) continue;
+        list_.paths.push_back(path);
+        if (!root.empty()) list_.treeRoots[path] = root;
+        ++index_[path];
+    }
+    indexed_ = list_.paths.size();
+    removed_.clear();
+    sink_.restore_lines();
+    return true;
+}
+
+void Selection::order_as(const std::vector<std::string>& shown) {
+    std::unordered_map<std::string, std::size_t> place;
+    place.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) place.emplace(shown[i], i);
+    std::stable_sort(list_.paths.begin(), list_.paths.end(), [&](const std::string& a, const std::string& b) {
+        const auto ia = place.find(a), ib = place.find(b);
+        const std::size_t pa = ia == place.end() ? shown.size() : ia->second;
+        const std::size_t pb = ib == place.end() ? shown.size() : ib->second;
+        return pa < pb;
+    });
+}
+
 void Selection::clear() {
+    removed_.clear();
     sink_.clear_lines();
     list_.paths.clear();
     list_.treeRoots.clear();

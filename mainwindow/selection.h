@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "convert/batch_state.h"
@@ -22,6 +23,8 @@ public:
     virtual void add_line(const std::string& path) = 0;
     virtual void remove_lines(const std::unordered_set<std::string>& paths) = 0;
     virtual void clear_lines() = 0;
+    // The lines of the last removal back in their places.
+    virtual void restore_lines() {}
     // Shows the count at once (the control is repainted before the call returns).
     virtual void show_count(int count) = 0;
     // Owner of the messages.
@@ -54,9 +57,16 @@ public:
     // Which walk a source type's text asks for.
     static WalkKind walk_kind_for_type(const std::string& typeText);
 
-    // Removes the given lines and, for each, the first entry holding the same path.
+    // Removes the given lines and, for each, the first entry holding the same path. The
+    // last removal can be undone until a file is added.
     void remove(const std::vector<std::string>& highlighted);
+    bool can_undo_remove() const { return !removed_.empty(); }
+    // The files of the last removal selected again (with their tree roots).
+    bool undo_remove();
     void clear();
+    // The entries put in the order shown (the lines' order): the batch converts in it.
+    // Entries without a line keep their order after those with one.
+    void order_as(const std::vector<std::string>& shown);
 
     int count() const { return list_.count(); }
     const SelectionList& list() const { return list_; }
@@ -75,6 +85,7 @@ private:
     SelectionSink& sink_;
     std::unordered_map<std::string, int> index_;  // path -> how many entries hold it
     std::size_t indexed_ = 0;
+    std::vector<std::pair<std::string, std::string>> removed_;  // path, tree root
 };
 
 // Names typed into the field must name existing files: false, after the message "The

@@ -2,7 +2,10 @@
 
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "mainwindow/batch_dialogs.h"
+#include "mainwindow/batch_report.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
@@ -28,7 +31,8 @@ PromptIcon prompt_icon(BoxIcon icon) {
 PromptButtons prompt_buttons(BoxButtons b) {
     switch (b) {
         case BoxButtons::OkCancel: return PromptButtons::OkCancel;
-        case BoxButtons::YesNo: return PromptButtons::YesNo;
+        case BoxButtons::YesNo:
+        case BoxButtons::SkipOrStop: return PromptButtons::YesNo;
         case BoxButtons::Ok: break;
     }
     return PromptButtons::Ok;
@@ -58,12 +62,19 @@ WindowHost::~WindowHost() = default;
 BoxAnswer WindowHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner owner) {
     QWidget* parent = (owner == BoxOwner::Progress && progress_) ? static_cast<QWidget*>(progress_.get())
                                                                  : static_cast<QWidget*>(&window_);
+    if (buttons == BoxButtons::SkipOrStop) {
+        if (skipUnreadable_) return BoxAnswer::Yes;
+        UnreadableDialog dialog(text, parent);
+        const int choice = run_modal(dialog);
+        if (choice == UnreadableDialog::kSkipAll) skipUnreadable_ = true;
+        return choice == UnreadableDialog::kStop ? BoxAnswer::No : BoxAnswer::Yes;
+    }
     return box_answer(prompter().ask(parent, text, prompt_icon(icon), prompt_buttons(buttons)));
 }
 
-ExistsChoice WindowHost::askIfExists(const std::string& target) {
+ExistsChoice WindowHost::askIfExists(const std::string& target, const std::string& source) {
     if (existsForAll_) return {*existsForAll_, {}};
-    FileExistsDialog dialog(target, &window_);
+    FileExistsDialog dialog(target, source, &window_);
     if (run_modal(dialog) != 1) return {ExistsAction::Cancel, {}};
     if (dialog.forAll()) existsForAll_ = dialog.choice().action;
     return dialog.choice();
@@ -111,7 +122,57 @@ KeyPress WindowHost::pollKey() {
     if (!busy) return KeyPress::None;
     const auto key = busy->take_key();
     if (!key) return KeyPress::None;
+    // A key stops a batch only when the user says so: a long batch is not lost to a slip.
+    QWidget* owner = progress_ ? static_cast<QWidget*>(progress_.get()) : static_cast<QWidget*>(&window_);
+    if (prompter().ask(owner, "Stop after the current files?", PromptIcon::Question, PromptButtons::YesNo) !=
+        PromptAnswer::Yes)
+        return KeyPress::None;
+    stopped_ = true;
     return *key == Qt::Key_Escape ? KeyPress::Escape : KeyPress::Other;
+}
+
+void WindowHost::startBatch(int count) {
+    existsForAll_.reset();
+    skipUnreadable_ = false;
+    outcomes_.clear();
+    selected_ = count;
+    stopped_ = false;
+    // The time left follows the bytes done: one large file among small ones weighs more.
+    sizes_.clear();
+    totalBytes_ = doneBytes_ = 0;
+    if (count > 1) {
+        sizes_.reserve(context_.batch.selection.paths.size());
+        for (const auto& path : context_.batch.selection.paths) {
+            struct stat st {};
+            const unsigned long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+            sizes_[path] = size + 1;  // an empty file still takes its turn
+            totalBytes_ += size + 1;
+        }
+    }
+    clock_.start();
+    delete report_.data();
+}
+
+BatchReportDialog* WindowHost::report() const { return report_.data(); }
+
+void WindowHost::fileDone(const FileOutcome& outcome) {
+    outcomes_.push_back(outcome);
+    if (const auto it = sizes_.find(outcome.source); it != sizes_.end()) doneBytes_ += it->second;
+    if (progress_ && clock_.isValid()) {
+        const double elapsed = static_cast<double>(clock_.elapsed()) / 1000.0;
+        progress_->setTimes(elapsed, time_left(elapsed, doneBytes_, totalBytes_));
+    }
+}
+
+void WindowHost::showReport(const std::string& targetFolder) {
+    delete report_.data();
+    const double seconds = clock_.isValid() ? static_cast<double>(clock_.elapsed()) / 1000.0 : 0.0;
+    const BatchReport r = make_report(outcomes_, selected_, stopped_, seconds);
+    report_ = new BatchReportDialog(r, targetFolder, &window_);
+    report_->setAttribute(Qt::WA_DeleteOnClose);
+    report_->show();
+    report_->raise();
+    report_->activateWindow();
 }
 
 TargetListState WindowHost::targetList() const { return context_.batch.targetList; }
@@ -123,9 +184,5 @@ void WindowHost::repaintMain() {
     if (BusyScope::current()) BusyScope::pump();
 }
 
-void WindowHost::summary(const std::vector<FileOutcome>& files) {
-    if (files.empty()) return;
-    prompter().tell(&window_, summary_text(files), PromptIcon::Warning);
-}
 
 }  // namespace tram::ui

@@ -2,10 +2,13 @@
 // The window's side of a batch: message boxes over the MainDialog, the file-exists,
 // single-target-name and WMF size dialogs, the ProgressDialog as a Qt dialog, and the key
 // poll between files (keys queued by the busy scope of the Convert command).
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "convert/batch_host.h"
 #include "options/options.h"
@@ -14,6 +17,7 @@ namespace tram::ui {
 
 class MainDialog;
 class WindowProgress;
+class BatchReportDialog;
 struct WindowContext;
 
 // What the option dialogs edit, from the window's context.
@@ -26,7 +30,8 @@ public:
 
     BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
                       BoxOwner owner = BoxOwner::Main) override;
-    ExistsChoice askIfExists(const std::string& target) override;
+    ExistsChoice askIfExists(const std::string& target) override { return askIfExists(target, {}); }
+    ExistsChoice askIfExists(const std::string& target, const std::string& source) override;
     std::optional<std::string> askSingleTargetName() override;
     std::optional<WmfSize> askWmfSize(const WmfSize& natural) override;
     ProgressDialog& createProgress(ProgressBars bars, int count) override;
@@ -39,10 +44,20 @@ public:
     TargetListState targetList() const override;
     void selectionCleared() override;
     void repaintMain() override;
-    void summary(const std::vector<FileOutcome>& files) override;
+    void fileDone(const FileOutcome& outcome) override;
+    // The files not written are told by the report at the end (showReport).
+    void summary(const std::vector<FileOutcome>&) override {}
 
-    // A new batch: the file-exists dialog asks again.
-    void startBatch() { existsForAll_.reset(); }
+    // A new batch of count files: the file-exists dialog asks again, the outcomes and the
+    // clock start afresh, an earlier report goes.
+    void startBatch(int count);
+    // What became of the files so far, in selection order.
+    const std::vector<FileOutcome>& outcomes() const { return outcomes_; }
+    // The user answered Yes to "Stop after the current files?".
+    bool stopped() const { return stopped_; }
+    // The end-of-batch report, beside the window (it holds nothing up).
+    void showReport(const std::string& targetFolder);
+    BatchReportDialog* report() const;
 
 private:
     MainDialog& window_;
@@ -50,6 +65,15 @@ private:
     std::unique_ptr<WindowProgress> progress_;
     QPointer<WindowProgress> retired_;  // still in sight after its batch
     std::optional<ExistsAction> existsForAll_;  // "Erase all" or "Skip all" was answered
+    bool skipUnreadable_ = false;               // "Skip all unreadable files" was answered
+    std::vector<FileOutcome> outcomes_;
+    int selected_ = 0;
+    bool stopped_ = false;
+    QElapsedTimer clock_;
+    QPointer<BatchReportDialog> report_;
+    // Bytes of the selection's files, for the time left.
+    std::unordered_map<std::string, unsigned long long> sizes_;
+    unsigned long long totalBytes_ = 0, doneBytes_ = 0;
 };
 
 }  // namespace tram::ui

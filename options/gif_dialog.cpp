@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,10 @@ constexpr GifType kGif87a = {30, 31};
 constexpr GifType kGif89a = {25, 26};
 constexpr GifType kGif89aBlackWhite = {28, 29};
 constexpr uint32_t kGifColours[] = {2, 16, 256};
+constexpr int kGifDelay = 1400;
+constexpr int kGifLoop = 1401;
+constexpr uint32_t kGifDefaultDelay = 100;  // what an animation shows without a stored delay
+constexpr int kGifHelp = 810;
 
 }  // namespace
 
@@ -71,10 +76,18 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     auto* comment = commentEdit(1136, gif.commentTxt);
     comment->setEnabled(gif.comment != 0);
 
-    auto* frames = tag(new QCheckBox(QStringLiteral("Save as frames - only valid for animated gif "
-                                                    "source file\n(Saves as xx01.gif, xx02.gif, ...)"),
-                                     this),
-                       1333);
+    // What an animation made with the single-target button does (several pictures, one GIF).
+    auto* animation = tag(new QGroupBox(QStringLiteral("Animation (single target)"), this), 1402);
+    auto* delay = digitsEdit(kGifDelay);
+    delay->setMaxLength(5);
+    delay->setText(QString::number(gif.interval == 0 ? kGifDefaultDelay : gif.interval));
+    auto* loop = tag(new QCheckBox(QStringLiteral("&Repeat the animation endlessly"), animation), kGifLoop);
+    loop->setChecked(gif.loop != 0);
+    auto* animationBox = new QGridLayout(animation);
+    animationBox->addWidget(new QLabel(QStringLiteral("&Delay between pictures (1/100 s):"), animation), 0, 0);
+    animationBox->addWidget(delay, 0, 1);
+    animationBox->addWidget(loop, 1, 0, 1, 2);
+    static_cast<QLabel*>(animationBox->itemAtPosition(0, 0)->widget())->setBuddy(delay);
 
     connect(v87, &QRadioButton::clicked, this,
             [=] { enable({transparency, change, addComment}, false); });
@@ -102,7 +115,11 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     transparencyRow->addStretch();
     transparencyRow->addWidget(swatch_);
     transparencyRow->addWidget(change);
-    auto* buttons = buttonRow({okButton(QStringLiteral("&OK"))});
+    auto* help = tag(new QPushButton(QStringLiteral("&Help"), this), 1283);
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [this] { openHelp(kGifHelp); });
+    setDialogHelp(kGifHelp);
+    auto* buttons = buttonRow({okButton(QStringLiteral("&OK")), cancelButton(QStringLiteral("&Cancel")), help});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
@@ -110,7 +127,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     layout->addLayout(transparencyRow);
     layout->addWidget(addComment);
     layout->addWidget(comment);
-    layout->addWidget(frames);
+    layout->addWidget(animation);
     layout->addLayout(buttons);
 
     setHelpTable({{1037, 810}, {1038, 811}, {1201, 812}, {1041, 813}, {1158, 814},
@@ -120,8 +137,17 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
 uint32_t GifDialog::workingColour() const { return swatch_->colour(); }
 
 void GifDialog::confirm() {
+    bool delayOk = false;
+    const uint32_t delay = edit_number(control<QLineEdit>(kGifDelay), &delayOk);
+    if (!delayOk || delay == 0 || delay > 65535) {
+        refuse(control<QLineEdit>(kGifDelay), QStringLiteral("The delay is a number from 1 to 65535 (hundredths of a second)."),
+               PromptIcon::Information);
+        return;
+    }
     GifSettings& gif = settings().gif;
-    gif = GifSettings{};  // interval and loop too: no control edits them
+    gif = GifSettings{};
+    gif.interval = delay;
+    gif.loop = checked(control<QCheckBox>(kGifLoop)) ? 1 : 0;
 
     const bool is87 = checked(control<QRadioButton>(1037));
     const bool interlaced = checked(control<QRadioButton>(1110));

@@ -84,6 +84,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     auto* help = tag(new QPushButton(QStringLiteral("Help"), this), 1283);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
+    setDialogHelp(kHelpContext);
     auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Cancel")), help});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

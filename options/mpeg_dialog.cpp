@@ -151,6 +151,7 @@ MpegDialog::MpegDialog(OptionsContext& context, QWidget* owner)
     auto* help = tag(new QPushButton(QStringLiteral("Aide"), this), 1283);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
+    setDialogHelp(kHelpContext);
     auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Annuler")), help});
 
     auto* layout = new QVBoxLayout(this);

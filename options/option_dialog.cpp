@@ -119,18 +119,21 @@ void OptionDialog::enable(std::initializer_list<QWidget*> widgets, bool on) {
 
 void OptionDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        // The control with the focus, or the one it belongs to (a combo's inner edit).
-        for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        // The control with the focus, or the one it belongs to (a combo's inner edit);
+        // else the dialog's own page, so that F1 always answers.
+        int context = 0;
+        for (QWidget* w = focusWidget(); w && w != this && !context; w = w->parentWidget()) {
             const QString name = w->objectName();
             if (!name.startsWith(QLatin1String("id"))) continue;
             const int id = name.mid(2).toInt();
             for (const auto& row : help_)
                 if (row.control == id) {
-                    openHelp(row.context);
+                    context = row.context;
                     break;
                 }
-            break;
         }
+        if (!context) context = dialogHelp_ ? dialogHelp_ : !help_.empty() ? help_.front().context : help::kOptions;
+        openHelp(context);
         event->accept();
         return;
     }

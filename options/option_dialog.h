@@ -72,6 +72,8 @@ protected:
     // The colour the user picks (ColourChooser of the context), nothing when cancelled.
     std::optional<uint32_t> chooseColour();
     void setHelpTable(std::vector<HelpRow> rows) { help_ = std::move(rows); }
+    // What F1 opens where the focused control has no context of its own.
+    void setDialogHelp(int contextId) { dialogHelp_ = contextId; }
     void openHelp(int contextId) const;
 
     // Shows a message, puts the focus on the offending control; the dialog stays open.
@@ -90,6 +92,7 @@ protected:
 private:
     const bool handlesCancel_;
     std::vector<HelpRow> help_;
+    int dialogHelp_ = 0;
 };
 
 template <class Row>

@@ -39,7 +39,7 @@ QString channels_text(int channels) {
 
 QString size_text(qint64 bytes) {
     if (bytes < 1024) return count_text(static_cast<int>(bytes), "byte", "bytes");
-    const char* units[] = {"KB", "MB", "GB", "TB"};
+    const char* units[] = {"KiB", "MiB", "GiB", "TiB"};  // powers of 1024, as the browser shows them
     double value = static_cast<double>(bytes) / 1024.0;
     int unit = 0;
     while (value >= 1024.0 && unit < 3) {

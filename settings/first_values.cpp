@@ -1,6 +1,8 @@
 #include "settings/first_values.h"
 
+#include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "companions/common/paths.h"
 #include "platform/registry_hive.h"
@@ -14,7 +16,8 @@ namespace {
 
 // What a first value holds: a number, a text, or a folder made from the installation
 // folder or (HomeFolder: text is the name inside it) the user's home.
-enum class FirstValueKind { Number, Text, InstallFolder, FontFolder, HomeFolder };
+// PicturesFolder: the user's "Pictures" folder when there is one, else the home.
+enum class FirstValueKind { Number, Text, InstallFolder, FontFolder, HomeFolder, PicturesFolder };
 
 struct FirstValue {
     const char* subkey;  // "" for the root key, else "BMP" ...
@@ -44,9 +47,12 @@ const FirstValue kFirstValues[] = {
     number("", "defaultTiffCompression", 0),
     number("", "preview", 1),
     number("", "pageDpi", 150),
+    // A batch asks before it writes over a file that was there.
+    number("", "askIfExists", 1),
     // Not the installation folder: a first batch must not write among the program's files.
     {"", "pathSave", K::HomeFolder, 0, kFirstTargetFolderName},
-    {"", "pathLaunch", K::InstallFolder, 0, nullptr},
+    // The first folder browsed holds the user's pictures, not the program's files.
+    {"", "pathLaunch", K::PicturesFolder, 0, nullptr},
     {"", "installPath", K::InstallFolder, 0, nullptr},
     {"", "pdf", K::FontFolder, 0, nullptr},
     number("BMP", "nbcolors", 255),
@@ -106,6 +112,11 @@ long write_value(RegistryKey& key, const FirstValue& value, const std::string& i
     case K::InstallFolder: return key.setString(value.name, installFolder);
     case K::FontFolder: return key.setString(value.name, paths::join(installFolder, kFontFolderName));
     case K::HomeFolder: return key.setString(value.name, paths::join(home_folder(), value.text));
+    case K::PicturesFolder: {
+        const std::string pictures = paths::join(home_folder(), "Pictures");
+        std::error_code ec;
+        return key.setString(value.name, std::filesystem::is_directory(pictures, ec) ? pictures : home_folder());
+    }
     }
     return kRegError;
 }

@@ -22,6 +22,8 @@ struct ContextRow {
 constexpr std::array kContexts = {
     ContextRow{kContents, "index.html"},
     ContextRow{kProduct, "product.html"},
+    ContextRow{kOptions, "options.html"},
+    ContextRow{kSettings, "settings.html"},
     ContextRow{25, "options-mp3.html"},
     ContextRow{26, "options-mpeg.html"},
     ContextRow{700, "mainwindow.html"},

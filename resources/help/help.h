@@ -10,6 +10,8 @@ namespace tram::help {
 // Pseudo contexts for the two help commands that open whole pages.
 inline constexpr int kContents = -1;  // the start page (help contents)
 inline constexpr int kProduct = -2;   // the product's page
+inline constexpr int kOptions = -3;   // the page on the option dialogs
+inline constexpr int kSettings = -4;  // the page on the settings
 
 // "page.html#anchor" of a context id ("page.html" for the pseudo contexts), empty when
 // the id is unknown.

@@ -27,9 +27,15 @@ public:
     QAction* forwardAction() const { return forward_; }
     QAction* contentsAction() const { return contents_; }
 
+    // Shows the window over the window the user is in, wholly on its screen, active.
+    void bringUp();
+    // Placed once by the program (later the user's place is kept).
+    bool placed() const { return placed_; }
+
 private:
     HelpWindow();
 
+    bool placed_ = false;
     QTextBrowser* view_;
     QAction* back_;
     QAction* forward_;

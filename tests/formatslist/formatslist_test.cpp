@@ -2,6 +2,8 @@
 // printout read back from a PDF with pdftotext.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +101,17 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     dialog.sortByColumn(2);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
     EXPECT_EQ(list->topLevelItem(60)->text(2), "yes");
+    EXPECT_TRUE(list->header()->isSortIndicatorShown());
+    EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    // The same column again: the other way round, and the indicator says so.
+    dialog.sortByColumn(2);
+    EXPECT_TRUE(dialog.descending());
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "yes");
+    EXPECT_EQ(list->topLevelItem(162)->text(2), "no");
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    dialog.sortByColumn(0);
+    EXPECT_FALSE(dialog.descending());
 
     // Escape closes with 1.
     dialog.show();
@@ -177,7 +190,14 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
     dialog.sortByColumn(3);
     const Printout printout = print_to_pdf(dialog, QPageSize(QPageSize::A4));
     const std::string& text = printout.text;
-    EXPECT_NE(text.find("Nombre de formats: 163"), std::string::npos);
+    EXPECT_NE(text.find("Number of formats: 163"), std::string::npos);
+    // Headings and page numbers on every page.
+    const std::regex headings(R"(File type +Read +Written +Su\S*x)");
+    const int pages = printout.pages;
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), headings), std::sregex_iterator()), pages);
+    EXPECT_GE(pages, 2);
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_NE(text.find("Page " + std::to_string(n) + " of " + std::to_string(pages)), std::string::npos) << n;
     EXPECT_NE(text.find("Tramorine"), std::string::npos);
 
     // Every description once, in the display order, with its marks and suffix.
@@ -195,8 +215,9 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
 
 TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
     if (!test::have_program("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
-    // Rows start below the heading on the first page and at the top margin on later ones;
-    // a row whose line would reach past the bottom margin starts the next page.
+    // Rows start below the heading on the first page and at the top margin on later ones,
+    // each time under a line of column headings; a row whose line would reach past the
+    // bottom margin starts the next page.
     FormatsDialog dialog;
     const QPageSize sizes[] = {QPageSize(QPageSize::A4), QPageSize(QPageSize::A5),
                                QPageSize(QSizeF(210, 2000), QPageSize::Millimeter)};
@@ -206,8 +227,8 @@ TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
         const FormatsPageLayout& layout = printout.layout;
         ASSERT_GT(layout.lineStep, 0);
         const int bottom = layout.height - layout.margin;
-        const int first = (bottom - layout.firstRowY) / layout.lineStep,
-                  later = (bottom - layout.laterRowY) / layout.lineStep;
+        const int first = (bottom - layout.firstRowY) / layout.lineStep - 1,
+                  later = (bottom - layout.laterRowY) / layout.lineStep - 1;
         std::vector<int> expected{std::min(163, first)};
         for (int left = 163 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
         EXPECT_EQ(row_lines_per_page(printout.text), expected);

@@ -387,8 +387,33 @@ TEST_F(Uninstall, AsksOnceAndNoRemovesNothing) {
     EXPECT_TRUE(fs::exists(folder + "/Tramorine"));
     prompter.answers = {PromptAnswer::Yes};
     EXPECT_EQ(uninstall_program(folder, registry, true), 0);
-    EXPECT_EQ(prompter.messages.size(), 2u);
+    // It says so at the end.
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    EXPECT_EQ(prompter.messages[2].text,
+              "Tramorine has been removed from " + folder + ", with its menu entries, shortcuts and settings.");
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// The browser's state file (with the folders browsed) goes too, unless another Qt program
+// keeps something of its own in it.
+TEST_F(Uninstall, RemovesTheFileDialogsStateWhenItHoldsNothingElse) {
+    const std::string state = file_dialog_state_file();
+    EXPECT_TRUE(state.ends_with("/QtProject.conf")) << state;
+    struct Case {
+        const char* text;
+        bool removed;
+    };
+    for (const Case c : {Case{"[FileDialog]\nhistory=/home/ann/private\nlastVisited=file:///home/ann\n", true},
+                         Case{"[FileDialog]\nhistory=/a\n\n[OtherProgram]\nx=1\n", false},
+                         Case{"[OtherProgram]\nx=1\n", false}}) {
+        ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
+        fs::create_directories(fs::path(state).parent_path());
+        tram::test::write_file(state, c.text);
+        const UninstallReport report = run_uninstall(folder, registry);
+        EXPECT_EQ(!fs::exists(state), c.removed) << c.text;
+        EXPECT_EQ(std::count(report.removed.begin(), report.removed.end(), state), c.removed ? 1 : 0) << c.text;
+        fs::remove(state);
+    }
 }
 
 }  // namespace

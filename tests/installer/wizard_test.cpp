@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBrowser>
+#include <QProgressBar>
 #include <QTimer>
 
 #include "resources/help/help_window.h"
@@ -152,7 +153,9 @@ TEST_F(Wizard, PagesTitlesAndTheirTexts) {
     next();
     EXPECT_EQ(folderEdit()->text().toStdString(), default_install_folder());
     EXPECT_EQ(default_install_folder(), std::string(std::getenv("HOME")) + "/.local/opt/Tramorine");
-    EXPECT_TRUE(at<QLabel>(kFolderPage, 1007)->font().italic());
+    // A plain heading: the desktop's face, bold, upright.
+    EXPECT_FALSE(at<QLabel>(kFolderPage, 1007)->font().italic());
+    EXPECT_TRUE(at<QLabel>(kFolderPage, 1007)->font().bold());
     EXPECT_EQ(at<QPushButton>(kFolderPage, 1002)->text().toStdString(), text::kBrowse);
     // The small label of the options page is legible: 8 points at least.
     auto* small = at<QLabel>(kOptionsPage, 1035);
@@ -166,7 +169,7 @@ TEST_F(Wizard, DefaultFolderAsksTheCreationQuestionAndYesMakesTheWholePath) {
     next();
     next();
     ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_EQ(prompter.messages[0].text, default_install_folder() + " does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompter.messages[0].text, default_install_folder() + " does not exist.\nDo you want to create it?");
     EXPECT_EQ(prompter.messages[0].buttons, PromptButtons::YesNo);
     EXPECT_TRUE(fs::is_directory(default_install_folder()));
     EXPECT_EQ(wizard->currentId(), kOptionsPage);
@@ -225,17 +228,23 @@ TEST_F(Wizard, CancelledStartMenuBrowseHidesItsLineAndInstallsNoStartMenuEntry) 
     EXPECT_TRUE(at<QLabel>(kCopyPage, 1043)->isVisibleTo(wizard->page(kCopyPage)));
     EXPECT_EQ(at<QLabel>(kCopyPage, 1037)->text().toStdString(), folder);
     EXPECT_FALSE(wizard->button(QWizard::BackButton)->isEnabled());
-    // While the files are copied: Back and a disabled Finish, no Next.
-    bool finishShown = false, finishEnabled = true, nextShown = true;
+    // While the files are copied: Back and Finish disabled, no Next, a bar in percent.
+    bool finishShown = false, finishEnabled = true, nextShown = true, backEnabled = true;
+    QString percent;
     QTimer::singleShot(0, wizard.get(), [&] {
         finishShown = wizard->button(QWizard::FinishButton)->isVisible();
         finishEnabled = wizard->button(QWizard::FinishButton)->isEnabled();
         nextShown = wizard->button(QWizard::NextButton)->isVisible();
+        backEnabled = wizard->button(QWizard::BackButton)->isEnabled();
+        if (auto* bar = wizard->findChild<QProgressBar*>(QStringLiteral("copyProgress"))) percent = bar->text();
     });
     next();
     EXPECT_TRUE(finishShown);
     EXPECT_FALSE(finishEnabled);
     EXPECT_FALSE(nextShown);
+    EXPECT_FALSE(backEnabled);
+    EXPECT_TRUE(percent.endsWith(QStringLiteral(" %"))) << percent.toStdString();
+    EXPECT_EQ(wizard->findChild<QProgressBar*>(QStringLiteral("copyProgress"))->value(), 100);
     ASSERT_EQ(wizard->currentId(), kFinishPage);
     EXPECT_TRUE(fs::exists(folder + "/Tramorine"));
     EXPECT_FALSE(fs::exists(applications_folder() + "/Tramorine.desktop"));

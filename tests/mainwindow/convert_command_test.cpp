@@ -1,10 +1,14 @@
 // Convert from the window: the selection it hands over, the target folder, the single
 // target name, what it resets afterwards; the batch dialogs and the window's host.
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 
 #include "mainwindow/batch_dialogs.h"
+#include "mainwindow/batch_report.h"
+#include "mainwindow/selection_model.h"
 #include "mainwindow/window_host.h"
 #include "window_fixture.h"
 
@@ -73,7 +77,7 @@ TEST_F(WindowTest, MissingTargetFolderIsCreatedWithItsParentsAfterYes) {
     prompts.answers = {PromptAnswer::Yes};
     window->command(ui::kCmdConvert);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, folder + "/ does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompts.messages[0].text, folder + "/ does not exist.\nDo you want to create it?");
     EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
     EXPECT_TRUE(fs::is_directory(folder));
     ASSERT_EQ(runs.size(), 1u);
@@ -171,7 +175,8 @@ TEST_F(WindowTest, AfterTheBatchTheOverridesAndButtonsAreReset) {
     EXPECT_EQ(settings.bmp.width, 0u);
     EXPECT_EQ(batch.overrides.ppmColours, 0);
     EXPECT_FALSE(batch.overrides.pbmTwoColours);
-    EXPECT_EQ(settings.root.pathLaunch, (root() / "src" / "later").string());
+    // The starting folder is the user's setting, not the folder last browsed.
+    EXPECT_EQ(settings.root.pathLaunch, (root() / "src").string());
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
 }
@@ -269,27 +274,45 @@ TEST_F(WindowTest, OneBarProgressShowsTheTextLineAtTheFirstCounter) {
 TEST_F(WindowTest, FileExistsDialogChoices) {
     open();
     {
-        ui::FileExistsDialog d("/out/a.png", window.get());
-        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "The file /out/a.png already exists.");
-        EXPECT_TRUE(control<QRadioButton>(&d, 1039)->isChecked());
-        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+        // It names the source too, and Enter keeps the existing file: the new one takes
+        // the first free name.
+        const std::string target = (root() / "out" / "a.png").string();
+        std::ofstream(target) << "mine";
+        std::ofstream((root() / "out" / "a (2).png").string()) << "mine too";
+        ui::FileExistsDialog d(target, "/in/a.bmp", window.get());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(),
+                  "The file " + target + " already exists.\nConverting /in/a.bmp would write over it.");
+        EXPECT_FALSE(control<QRadioButton>(&d, 1039)->isChecked());
+        EXPECT_TRUE(control<QRadioButton>(&d, 1335)->isChecked());
+        EXPECT_TRUE(control<QLineEdit>(&d, 1136)->isEnabled());
+        EXPECT_EQ(control<QLineEdit>(&d, 1136)->text().toStdString(), "a (3)");
         d.accept();
         EXPECT_EQ(d.result(), 1);
-        EXPECT_EQ(d.choice().action, ExistsAction::Erase);
+        EXPECT_EQ(d.choice().action, ExistsAction::Rename);
+        EXPECT_EQ(d.choice().newName, "a (3)");
         EXPECT_FALSE(d.forAll());
+    }
+    {
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
+        EXPECT_EQ(control<QLabel>(&d, 233)->text().toStdString(), "The file /out/a.png already exists.");
+        control<QRadioButton>(&d, 1039)->setChecked(true);
+        EXPECT_FALSE(control<QLineEdit>(&d, 1136)->isEnabled());
+        d.accept();
+        EXPECT_EQ(d.choice().action, ExistsAction::Erase);
     }
     for (const auto& [button, action] : {std::pair{ui::kEraseAllButton, ExistsAction::Erase},
                                          std::pair{ui::kSkipAllButton, ExistsAction::Next}}) {
-        ui::FileExistsDialog d("/out/a.png", window.get());
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
         control<QRadioButton>(&d, button)->setChecked(true);
         d.accept();
         EXPECT_EQ(d.choice().action, action);
         EXPECT_TRUE(d.forAll());
     }
     {
-        ui::FileExistsDialog d("/out/a.png", window.get());
+        ui::FileExistsDialog d("/out/a.png", {}, window.get());
         control<QRadioButton>(&d, 1335)->setChecked(true);
         EXPECT_TRUE(control<QLineEdit>(&d, 1136)->isEnabled());
+        control<QLineEdit>(&d, 1136)->clear();
         d.accept();  // empty name: refused, the dialog stays
         EXPECT_EQ(prompts.texts(), std::vector<std::string>{"Please enter the new target file name..."});
         EXPECT_EQ(d.result(), 0);
@@ -325,4 +348,94 @@ TEST_F(WindowTest, SingleTargetDialogRefusesAnEmptyName) {
 }
 
 }  // namespace
+}  // namespace tram::test
+
+namespace tram::test {
+
+// A key during a batch asks first; a stopped batch keeps what it did not reach and says
+// how far it came; every batch ends with its report.
+TEST_F(WindowTest, AKeyStopsTheBatchOnlyAfterYesAndTheReportSaysHowFarItCame) {
+    open();
+    window->dropPaths({"/p/a.bmp", "/p/b.bmp", "/p/c.bmp", "/p/d.bmp"});
+    window->selectionLines().moveRowsTo({3}, 0);  // d first: the order shown is converted
+    std::vector<KeyPress> keys;
+    onBatch = [&](BatchHost& host) {
+        host.createProgress(ProgressBars::Two, 4);
+        for (const auto& path : batch.selection.paths) {
+            keys.push_back(host.pollKey());
+            if (keys.back() != KeyPress::None) return 0;
+            host.fileDone({path, path + ".png", path == "/p/a.bmp" ? FileStatus::NotWritten : FileStatus::Written,
+                           path == "/p/a.bmp" ? "damaged" : "", {}, 0});
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return 1;
+    };
+    prompts.answers = {PromptAnswer::No, PromptAnswer::Yes};
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(runs.at(0).selection, (std::vector<std::string>{"/p/d.bmp", "/p/a.bmp", "/p/b.bmp", "/p/c.bmp"}));
+    EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::None, KeyPress::None, KeyPress::Escape}));
+    EXPECT_EQ(prompts.count("Stop after the current files?"), 2);
+    // d and a reached an outcome; b and c stay, in their order.
+    EXPECT_EQ(batch.selection.paths, (std::vector<std::string>{"/p/b.bmp", "/p/c.bmp"}));
+    EXPECT_EQ(lines(), 2);
+    EXPECT_EQ(count(), "2");
+    ui::BatchReportDialog* report = window->host().report();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(report->findChild<QLabel*>("headline")->text().startsWith("Stopped after 2 of 4 files"));
+    EXPECT_EQ(report->findChild<QLabel*>("counts")->text().toStdString(),
+              "Written: 1\nNot written: 1\nStill selected: 2");
+    EXPECT_NE(report->findChild<QPlainTextEdit*>("problems")->toPlainText().indexOf("damaged"), -1);
+    report->findChild<QPushButton*>("openFolder")->click();
+    EXPECT_EQ(opened, std::vector<std::string>{settings.root.pathSave});
+}
+
+TEST(BatchReport, TimeLeftFromTheBytesDone) {
+    struct Case {
+        double elapsed;
+        unsigned long long done, total;
+        std::string line;
+    };
+    const Case cases[] = {
+        {1.5, 500, 1000, "Elapsed 0:02"},                     // too early to tell
+        {30, 10, 1000, "Elapsed 0:30"},                       // under 2 % done
+        {30, 250, 1000, "Elapsed 0:30 - about 1:30 left"},    // a quarter in half a minute
+        {3700, 900, 1000, "Elapsed 1:01:40 - about 6:51 left"},
+        {10, 1000, 1000, "Elapsed 0:10 - about 0:00 left"},
+        {10, 0, 0, "Elapsed 0:10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::time_line(c.elapsed, ui::time_left(c.elapsed, c.done, c.total)), c.line) << c.line;
+}
+
+TEST(BatchReport, CountsAndHeadlines) {
+    const auto o = [](FileStatus s, const char* reason = "") { return FileOutcome{"/s", "/t", s, reason, {}, 0}; };
+    struct Case {
+        std::vector<FileOutcome> outcomes;
+        int selected;
+        bool stopped;
+        double seconds;
+        std::string headline;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{o(FileStatus::Written), o(FileStatus::Written)}, 2, false, 3.25, "2 files written in 3.2 s.", {"Written: 2"}},
+        {{o(FileStatus::Written, "colours reduced"), o(FileStatus::Skipped)}, 2, false, 75, "1 file written in 1 min 15 s.",
+         {"Written: 1 (1 with warnings)", "Skipped: 1"}},
+        {{o(FileStatus::Skipped), o(FileStatus::Skipped)}, 2, false, 0.5, "No file was written (0.5 s).",
+         {"Written: 0", "Skipped: 2"}},
+        {{o(FileStatus::NotWritten, "unreadable")}, 7000, true, 4000, "Stopped after 1 of 7000 files (1 h 06 min).",
+         {"Written: 0", "Not written: 1", "Still selected: 6999"}},
+    };
+    for (const Case& c : cases) {
+        const ui::BatchReport r = ui::make_report(c.outcomes, c.selected, c.stopped, c.seconds);
+        EXPECT_EQ(ui::report_headline(r), c.headline);
+        EXPECT_EQ(ui::report_lines(r), c.lines) << c.headline;
+    }
+    EXPECT_EQ(ui::make_report({o(FileStatus::Written, "w"), o(FileStatus::Skipped), o(FileStatus::NotWritten, "x")}, 3,
+                              false, 1)
+                  .problems.size(),
+              2u);
+}
+
 }  // namespace tram::test

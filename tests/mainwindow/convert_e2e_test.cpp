@@ -2,7 +2,9 @@
 // ImageMagick's identify.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/window_host.h"
+#include "mainwindow/batch_report.h"
 #include "settings/first_values.h"
 #include "window_fixture.h"
 
@@ -145,7 +148,7 @@ TEST_F(WindowConvertTest, FirstValuesShowEveryPictureAndAskForTheTargetFolderInT
     prompts.answers = {PromptAnswer::Yes};
     window->command(ui::kCmdConvert);
     ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_EQ(prompts.messages[0].text, home + "/Converted does not exists.\nDo you want to create it?");
+    EXPECT_EQ(prompts.messages[0].text, home + "/Converted does not exist.\nDo you want to create it?");
     EXPECT_EQ(identify(home + "/Converted/a.png"), std::vector<std::string>{"PNG 40 30"});
 }
 
@@ -264,16 +267,45 @@ TEST_F(WindowConvertTest, EscapeBeforeTheFirstFileStopsTheBatchAndKeepsTheSelect
     EXPECT_EQ(identify(out("b.png")), std::vector<std::string>{"PNG 40 30"});
 }
 
-TEST_F(WindowConvertTest, UnreadableSourceIsSummarisedAndTheRestConverted) {
+// An unreadable file asks with its reason: skip it, skip all such files, or stop; the
+// report then lists it.
+TEST_F(WindowConvertTest, UnreadableSourceIsSkippedOnceOrForAllOrStopsTheBatch) {
     const auto a = picture("a.bmp");
     std::ofstream(src("broken.bmp")) << "not a picture at all";
+    std::ofstream(src("broken2.bmp")) << "not one either";
     open();
-    window->dropPaths({src("broken.bmp"), a});
-    window->command(ui::kCmdConvert);
-    EXPECT_EQ(identify(out("a.png")), std::vector<std::string>{"PNG 40 30"});
-    EXPECT_FALSE(fs::exists(out("broken.png")));
-    ASSERT_FALSE(prompts.messages.empty());
-    EXPECT_NE(prompts.messages.back().text.find("broken.bmp"), std::string::npos) << prompts.messages.back().text;
+    struct Case {
+        int answer;
+        int asked;
+        bool written;
+    };
+    for (const Case c : {Case{ui::UnreadableDialog::kSkip, 2, true}, Case{ui::UnreadableDialog::kSkipAll, 1, true},
+                         Case{ui::UnreadableDialog::kStop, 1, false}}) {
+        SCOPED_TRACE(c.answer);
+        fs::remove(out("a.png"));
+        std::vector<std::string> texts;
+        modalIds.clear();
+        onModal = [&](QDialog& d) {
+            if (auto* l = control<QLabel>(&d, 233)) texts.push_back(l->text().toStdString());
+            return c.answer;
+        };
+        window->dropPaths({src("broken.bmp"), src("broken2.bmp"), a});
+        window->command(ui::kCmdConvert);
+        EXPECT_EQ(static_cast<int>(modalIds.size()), c.asked);
+        // Stop ends the batch before the next files; one converting meanwhile may finish.
+        if (c.written) {
+            EXPECT_TRUE(fs::exists(out("a.png")));
+        }
+        EXPECT_FALSE(fs::exists(out("broken.png")));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_NE(texts[0].find("broken.bmp cannot be read by Tramorine.\n"), std::string::npos) << texts[0];
+        ASSERT_NE(window->host().report(), nullptr);
+        if (c.written) {
+            EXPECT_NE(window->host().report()->findChild<QPlainTextEdit*>("problems")->toPlainText().indexOf("broken.bmp"), -1);
+        }
+        prompts.answers.push_back(PromptAnswer::Yes);
+        window->command(ui::kCmdCancelSelection);
+    }
 }
 
 TEST_F(WindowConvertTest, MpegAudioTagsChosenInTheMp3DialogReachTheFile) {

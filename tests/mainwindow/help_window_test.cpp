@@ -85,6 +85,44 @@ TEST_F(HelpWindowTest, Mp3DialogsHelpButtonOpensItsPage) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// F1 answers in the dialogs too, and the help comes up over the dialog the user is in
+// (a window of its own would open behind it), wholly on the screen.
+TEST_F(HelpWindowTest, F1InTheSettingsAndTheMp3DialogOpensTheirPagesOverThem) {
+    open();
+    bool over = false, onScreen = false;
+    std::string page;
+    onModal = [&](QDialog& d) {
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        EXPECT_TRUE(wait_until([&] { return QApplication::activeModalWidget() == &d; }));
+        QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_F1);
+        if (auto* w = help::HelpWindow::existing()) {
+            page = shown();
+            over = w->isVisible() && w->parentWidget() == &d;
+            const QRect area = w->screen()->availableGeometry();
+            onScreen = area.contains(w->frameGeometry());
+        }
+        d.hide();
+        return 0;
+    };
+    window->command(ui::kCmdSettings);
+    EXPECT_EQ(page, "settings.html");
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(onScreen);
+
+    FormatCode code = kUnlisted;
+    bool eps = false;
+    options::OptionsContext context{settings, session, code, eps, &prompts, {}};
+    options::Mp3Dialog dialog(context, window.get());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(wait_until([&] { return QApplication::activeModalWidget() == &dialog; }));
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    ASSERT_NE(help::HelpWindow::existing(), nullptr);
+    EXPECT_EQ(shown(), "options-mp3.html#ctx25");
+    EXPECT_EQ(helpWindow().parentWidget(), &dialog);
+}
+
 TEST_F(HelpWindowTest, MissingHelpFolderIsAMessage) {
     settings.helpPath = (root() / "nohelp" / "index.html").string();
     open();

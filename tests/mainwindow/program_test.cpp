@@ -35,6 +35,11 @@ TEST_F(WindowTest, SecondInstanceEndsAtOnceWithoutAWindow) {
     EXPECT_EQ(ui::run_converter(installed, [](ui::MainDialog&) { ADD_FAILURE() << "no window expected"; }), 0);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(any_window_visible());
+    // It tells the running instance to bring its window up.
+    std::ifstream wake(first.path() + ".raise");
+    std::string line;
+    EXPECT_TRUE(std::getline(wake, line));
+    EXPECT_EQ(line, "raise");
 }
 
 TEST_F(WindowTest, LockOfACrashedInstanceIsTakenOver) {

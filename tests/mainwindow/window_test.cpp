@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTreeView>
 #include <QMimeData>
 #include <QUrl>
@@ -16,7 +17,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "convert/driver.h"
 #include "mainwindow/preview_pane.h"
+#include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
 #include "resources/help/help.h"
 #include "window_fixture.h"
@@ -98,7 +101,7 @@ TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
     open();
     ASSERT_EQ(types().count(), 166);
     EXPECT_EQ(types().itemText(0).toStdString(), "301 - Brooktrout 301");
-    EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows && Aldus metafile");
+    EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows & Aldus metafile");
     EXPECT_EQ(types().itemText(44).toStdString(), "GIF - Compuserve (87a, 89a)");
     EXPECT_EQ(types().itemText(164).toStdString(), "All image files");
     EXPECT_EQ(types().itemText(165).toStdString(), "All sound files");
@@ -149,6 +152,29 @@ TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
     EXPECT_FALSE(act(ui::kCmdSourceOptions).isEnabled());
 }
 
+// Pushed for one target, the single-target button stays pushed for it whatever the user
+// picks in between, source types included; other targets keep their own state.
+TEST_F(WindowTest, SingleTargetButtonIsKeptPerTarget) {
+    open();
+    pickTarget(15);  // GIF
+    ASSERT_TRUE(act(ui::kCmdSingleTarget).isEnabled());
+    act(ui::kCmdSingleTarget).trigger();
+    ASSERT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickTarget(4);  // BMP: not a multi-image target
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isEnabled());
+    pickTarget(42);  // PDF
+    act(ui::kCmdSingleTarget).trigger();  // released for PDF
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
+    pickSourceType(20);  // another picture type: the rules would release it
+    pickTarget(15);
+    EXPECT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickSourceType(19);
+    EXPECT_EQ(targets().currentIndex(), 15);
+    EXPECT_TRUE(act(ui::kCmdSingleTarget).isChecked());
+    pickTarget(42);
+    EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
+}
+
 TEST_F(WindowTest, PickingATargetAppliesItsRules) {
     open();
     batch.epsVariant = true;
@@ -176,10 +202,12 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
         "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File formats",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File &formats",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(window->action(ui::kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
@@ -309,7 +337,9 @@ TEST_F(WindowTest, FolderWalkRunsBesideTheWindowAndEscapeOrStopEndsIt) {
         EXPECT_TRUE(modalIds.empty());
         EXPECT_LE(batch.selection.count(), 6);
         EXPECT_EQ(lines(), batch.selection.count());
+        prompts.answers.push_back(PromptAnswer::Yes);  // "Remove all ... files?"
         window->command(ui::kCmdCancelSelection);
+        prompts.messages.clear();
     }
     ASSERT_TRUE(walkTree());
     EXPECT_EQ(batch.selection.count(), 6);
@@ -350,10 +380,94 @@ TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
               (std::vector<std::string>{"/p/f.bmp", "/p/a.bmp", "/p/d.bmp", "/p/c.bmp", "/p/0.bmp", "/p/00.bmp"}));
     EXPECT_EQ(count(), "6");
     EXPECT_EQ(lines(), 6);
-    window->command(ui::kCmdCancelSelection);  // nothing highlighted: everything goes
+    // Nothing highlighted: everything goes, after a question, and comes back on undo.
+    list->selectionModel()->clearSelection();
+    prompts.answers.push_back(PromptAnswer::No);
+    window->command(ui::kCmdCancelSelection);
+    EXPECT_EQ(prompts.messages.back().text, "Remove all 6 files from the selection?");
+    EXPECT_EQ(lines(), 6);
+    prompts.answers.push_back(PromptAnswer::Yes);
+    window->command(ui::kCmdCancelSelection);
     EXPECT_EQ(batch.selection.count(), 0);
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(count(), "0");
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(list, &undo);
+    EXPECT_EQ(lines(), 6);
+    EXPECT_EQ(count(), "6");
+    EXPECT_EQ(line(0), "/p/0.bmp");
+}
+
+// The selection list as the user edits it: what the lines show after each step, and the
+// order the batch then converts in, which is always the order shown.
+struct ListStep {
+    const char* what;
+    std::function<void(ui::MainDialog&, QListView&)> step;
+    std::vector<std::string> shown;
+};
+
+TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
+    open();
+    const std::string a = make("IMG_05.bmp", 50), b = make("IMG_02.bmp", 20), c = make("IMG_08.bmp", 80),
+                      d = make("IMG_03.bmp", 30);
+    fs::last_write_time(b, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    window->dropPaths({a, b, c, d});  // in the order double-clicked
+    auto highlight = [](std::vector<int> rows) {
+        return [rows](ui::MainDialog&, QListView& list) {
+            list.selectionModel()->clearSelection();
+            for (int r : rows) list.selectionModel()->select(list.model()->index(r, 0), QItemSelectionModel::Select);
+            list.selectionModel()->setCurrentIndex(list.model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
+        };
+    };
+    auto key = [](int k, Qt::KeyboardModifiers m) {
+        return [k, m](ui::MainDialog&, QListView& list) {
+            // Through the shortcuts, as typed: the browser's Alt+Up must not take it.
+            list.setFocus();
+            QTest::keyClick(&list, static_cast<Qt::Key>(k), m);
+        };
+    };
+    auto menu = [](const char* name) {
+        return [name](ui::MainDialog& w, QListView&) {
+            QMenu* m = w.selectionMenuFor();
+            QAction* a = m->findChild<QAction*>(QString::fromLatin1(name));
+            ASSERT_NE(a, nullptr) << name;
+            ASSERT_TRUE(a->isEnabled()) << name;
+            a->trigger();
+            delete m;
+        };
+    };
+    auto nothing = [](ui::MainDialog&, QListView&) {};
+    const ListStep steps[] = {
+        {"sorted by path at first", nothing, {b, d, a, c}},
+        {"Alt+Up moves the third up", [&](auto& w, auto& l) { highlight({2})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {b, a, d, c}},
+        {"moved lines stay, new ones go last", [&](auto& w, auto&) { w.dropPaths({make("IMG_01.bmp", 10)}); }, {b, a, d, c, src("IMG_01.bmp")}},
+        {"Move down of two lines at once", [&](auto& w, auto& l) { highlight({0, 1})(w, l); menu("moveDown")(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
+        {"Move up at the top does nothing", [&](auto& w, auto& l) { highlight({0})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
+        {"Delete removes the highlighted", [&](auto& w, auto& l) { highlight({4})(w, l); key(Qt::Key_Delete, {})(w, l); }, {d, b, a, c}},
+        {"sort by size", menu("sort3"), {b, d, a, c}},
+        {"sort by size again turns it round", menu("sort3"), {c, a, d, b}},
+        {"sort by date", menu("sort4"), {b, a, d, c}},
+        {"sort by name", menu("sort1"), {b, d, a, c}},
+        {"Backspace removes, undo puts back in place", [&](auto& w, auto& l) { highlight({1})(w, l); key(Qt::Key_Backspace, {})(w, l); menu("undo")(w, l); }, {b, d, a, c}},
+    };
+    const std::string browsed = browser().folder();
+    for (const auto& s : steps) {
+        s.step(*window, *window->selectionList());
+        EXPECT_EQ(browser().folder(), browsed) << s.what;
+        std::vector<std::string> shown;
+        for (int r = 0; r < lines(); ++r) shown.push_back(line(r));
+        EXPECT_EQ(shown, s.shown) << s.what;
+        EXPECT_EQ(count(), std::to_string(s.shown.size())) << s.what;
+    }
+    // A drop of dragged lines puts them before the line they are dropped on.
+    window->selectionLines().moveRowsTo({3}, 0);
+    EXPECT_EQ(line(0), c);
+    EXPECT_EQ(window->selectionLines().sortKey(), ui::SortKey::Manual);
+
+    window->command(ui::kCmdConvert);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].selection, (std::vector<std::string>{c, b, d, a}));
 }
 
 TEST_F(WindowTest, DroppedFilesAndFoldersJoinTheSelection) {
@@ -475,6 +589,18 @@ TEST_F(WindowTest, SettingsDialogFilesConvertedAtOnce) {
         EXPECT_EQ(stillOpen, !c.accepted);
         EXPECT_EQ(prompts.messages.size(), c.accepted ? 0u : 1u);
     }
+    // Greyed by Automatic, the field shows the automatic count, not a number it refuses;
+    // unticked, the user's number is back.
+    onModal = [&](QDialog& d) {
+        auto* field = control<QLineEdit>(&d, 1391);
+        field->setText("99");
+        control<QCheckBox>(&d, 1392)->setChecked(true);
+        EXPECT_EQ(field->text().toStdString(), std::to_string(jobs_meant(0)));
+        control<QCheckBox>(&d, 1392)->setChecked(false);
+        EXPECT_EQ(field->text().toStdString(), "99");
+        return 0;
+    };
+    window->command(ui::kCmdSettings);
 }
 
 TEST_F(WindowTest, SettingsDialogPageResolution) {
@@ -629,10 +755,20 @@ TEST_F(WindowTest, F1OpensTheHelpAtTheControlsContext) {
     QApplication::sendEvent(&targets(), &f1);
     QApplication::sendEvent(&targets(), &f1Up);
     window->command(ui::kCmdHelp);
+    // The browser's file lists (either view) and the selection list answer F1 too.
+    for (QWidget* w : {static_cast<QWidget*>(browser().fileList()),
+                       static_cast<QWidget*>(browser().findChild<QTreeView*>(QStringLiteral("treeView"))),
+                       static_cast<QWidget*>(window->selectionList())}) {
+        ASSERT_NE(w, nullptr);
+        QApplication::sendEvent(w, &f1);
+    }
     help::set_url_opener({});
-    ASSERT_EQ(urls.size(), 2u);
+    ASSERT_EQ(urls.size(), 5u);
     EXPECT_NE(urls[0].find("#ctx700"), std::string::npos);
     EXPECT_NE(urls[1].find("index.html"), std::string::npos);
+    EXPECT_NE(urls[2].find("#ctx703"), std::string::npos);
+    EXPECT_NE(urls[3].find("#ctx703"), std::string::npos);
+    EXPECT_NE(urls[4].find("#ctx709"), std::string::npos);
 }
 
 TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
@@ -652,6 +788,30 @@ TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
     const QImage shown = pane->picture();
     ASSERT_EQ(shown.size(), QSize(40, 30));
     EXPECT_EQ(QColor(shown.pixel(20, 15)), QColor(Qt::red));
+    EXPECT_FALSE(pane->playButton()->isVisible());
+    // A sound shows its waveform and a button that plays it with the desktop's player.
+    {
+        const std::string wav = src("tone.wav");
+        std::ofstream out(wav, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+        const uint32_t frames = 8000;
+        out.write("RIFF", 4); u32(36 + frames * 2); out.write("WAVEfmt ", 8); u32(16); u16(1); u16(1);
+        u32(8000); u32(16000); u16(2); u16(16); out.write("data", 4); u32(frames * 2);
+        for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 40) * 800));
+    }
+    pane->showFile(QString::fromStdString(src("tone.wav")));
+    ASSERT_TRUE(wait_until([&] { return pane->playButton()->isVisible(); }));
+    pane->playButton()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{src("tone.wav")});
+    pane->showFile(QString::fromStdString(src("pic.bmp")));
+    ASSERT_TRUE(wait_until([&] { return !pane->picture().isNull(); }));
+    EXPECT_FALSE(pane->playButton()->isVisible());
+
+    // A source type that no longer lists the file takes it out of the preview.
+    pickSourceType(20);
+    EXPECT_TRUE(pane->picture().isNull());
+    EXPECT_TRUE(pane->detailsText().isEmpty()) << pane->detailsText().toStdString();
 
     // Misc > Show preview hides the pane and keeps the choice in the Settings.
     QAction* item = window->action(ui::kCmdShowPreview);

@@ -93,7 +93,9 @@ TEST_P(ContextHelpTest, F1OverAControlOpensItsContext) {
     w->setFocus();
     press(w, Qt::Key_F1);
     if (c.context == 0) {
-        EXPECT_TRUE(helpUrls.empty());
+        // A control without a section of its own: the dialog's page, never nothing.
+        ASSERT_EQ(helpUrls.size(), 1u);
+        EXPECT_NE(helpUrls[0].find("/options"), std::string::npos) << helpUrls[0];
         return;
     }
     ASSERT_EQ(helpUrls.size(), 1u);

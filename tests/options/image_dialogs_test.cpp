@@ -1,4 +1,5 @@
 // GIF, PNG and JPEG.
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "options/colour_chooser.h"
@@ -51,20 +52,29 @@ TEST_F(GifDialogTest, OpensOnStoredValues) {
     EXPECT_EQ(combo(d, 1201)->currentText(), "2 (Black and white)");
     EXPECT_TRUE(button(d, 1041)->isChecked());
     EXPECT_FALSE(button(d, 1117)->isEnabled());
-    EXPECT_FALSE(button(d, 1333)->isChecked());
+    EXPECT_EQ(d.findChild<QLineEdit*>(id_name(1400))->text(), "100");  // nothing stored: one second
+    EXPECT_FALSE(button(d, 1401)->isChecked());
+    EXPECT_EQ(d.findChild<QWidget*>(id_name(1333)), nullptr);  // no box that does nothing
+    EXPECT_NE(d.findChild<QPushButton*>(id_name(2)), nullptr);
+    EXPECT_NE(d.findChild<QPushButton*>(id_name(1283)), nullptr);
     settings.gif.nbcolors = 0;  // nothing stored: up to 256 colours
     GifDialog fresh(context);
     EXPECT_EQ(combo(fresh, 1201)->currentText(), "256");
 }
 
-TEST_F(GifDialogTest, AnyOkClearsIntervalAndLoopAndTransparencyOffStoresNoColour) {
+TEST_F(GifDialogTest, DelayAndRepeatAreStoredAndTransparencyOffStoresNoColour) {
     settings.gif.interval = 10;
     settings.gif.loop = 3;
     settings.gif.color = 0x123456;
     GifDialog d(context);
-    button(d, 1333)->click();  // the frames box carries no setting
+    EXPECT_EQ(d.findChild<QLineEdit*>(id_name(1400))->text(), "10");
+    EXPECT_TRUE(button(d, 1401)->isChecked());
+    d.findChild<QLineEdit*>(id_name(1400))->setText("0");
+    EXPECT_FALSE(confirm(d));  // refused: the dialog stays
+    d.findChild<QLineEdit*>(id_name(1400))->setText("25");
+    button(d, 1401)->click();
     ASSERT_TRUE(confirm(d));
-    EXPECT_EQ(settings.gif.interval, 0u);
+    EXPECT_EQ(settings.gif.interval, 25u);
     EXPECT_EQ(settings.gif.loop, 0u);
     EXPECT_EQ(settings.gif.transparency, 0u);
     EXPECT_EQ(settings.gif.color, 0xFFFFFFFFu);
@@ -126,7 +136,7 @@ TEST_F(GifDialogTest, EmptyCommentIsRefusedAfterTheOtherFieldsWereStored) {
     EXPECT_EQ(prompter.messages[0].text, "Please don't forget the comment...");
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Information);
     EXPECT_EQ(d.focusWidget(), textEdit(d, 1136));
-    EXPECT_EQ(settings.gif.interval, 0u);
+    EXPECT_EQ(settings.gif.interval, 5u);  // the delay shown, stored again
     EXPECT_EQ(settings.gif.type, 26u);
     EXPECT_EQ(settings.gif.comment, 0u);
 

@@ -189,7 +189,7 @@ TEST(PreviewDetails, DurationsAndSizes) {
     EXPECT_EQ(preview::duration_text(62.5), "1:02.5");
     EXPECT_EQ(preview::duration_text(3723), "1:02:03");
     EXPECT_EQ(preview::size_text(579), "579 bytes");
-    EXPECT_EQ(preview::size_text(49152), "48.0 KB");
+    EXPECT_EQ(preview::size_text(49152), "48.0 KiB");
 }
 
 }  // namespace

@@ -245,14 +245,18 @@ TEST(FirstValues, InstallationLoadsWithTheFirstValues) {
     EXPECT_EQ(text_of(reg_read(r, kSettingsKey, "pdf")), "/opt/tram/fonts");
     auto page = reg_read(r, key("PDF"), "formatPage");
     EXPECT_EQ(page->data.size(), 2u);  // "A4", no terminator
-    EXPECT_FALSE(reg_read(r, kSettingsKey, "askIfExists"));
+    // A new installation asks before a batch writes over a file that was there.
+    EXPECT_EQ(reg_read(r, kSettingsKey, "askIfExists")->data, std::vector<uint8_t>({1, 0, 0, 0}));
 
     Settings s;
     ASSERT_EQ(settings_load_first_values(s, "/opt/tram"), 0);
     EXPECT_EQ(s.root.installPath, "/opt/tram");
     // The first target folder is in the user's home, the first source type all pictures.
     EXPECT_EQ(s.root.pathSave, home_folder() + "/Converted");
-    EXPECT_EQ(s.root.pathLaunch, "/opt/tram");
+    // The first folder browsed is the user's pictures (or home), never the program's own.
+    const bool pictures = std::filesystem::is_directory(home_folder() + "/Pictures");
+    EXPECT_EQ(s.root.pathLaunch, pictures ? home_folder() + "/Pictures" : home_folder());
+    EXPECT_EQ(s.root.askIfExists, 1u);
     EXPECT_EQ(s.root.formatIn, 164u);
     // Everyday targets by name: pictures to PNG, sounds to WAV.
     EXPECT_EQ(s.root.formatOut, 49u);

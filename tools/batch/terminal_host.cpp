@@ -48,11 +48,14 @@ std::string one_line(const std::string& text) {
 }
 
 // The imaging route's question after a file it cannot read.
+// "The file X cannot be read by Tramorine.", maybe its reason, then the question.
 bool is_unreadable_question(const std::string& text) {
     static const std::string empty = unreadable_batch_text("");
     static const std::string head = empty.substr(0, empty.find("  ") + 1);
-    static const std::string tail = empty.substr(empty.find("  ") + 1);
+    static const std::string middle = empty.substr(empty.find("  ") + 1, empty.find('\n') - empty.find("  ") - 1);
+    static const std::string tail = empty.substr(empty.find('\n'));
     return text.size() > empty.size() && text.compare(0, head.size(), head) == 0 &&
+           text.find(middle, head.size()) != std::string::npos &&
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -179,7 +182,7 @@ std::string TerminalHost::ask(const std::string& question) {
 }
 
 BoxAnswer TerminalHost::message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner) {
-    if (buttons != BoxButtons::YesNo) {
+    if (buttons != BoxButtons::YesNo && buttons != BoxButtons::SkipOrStop) {
         // An error of a batch comes with the file's outcome, whose line says it.
         if (icon == BoxIcon::Error && !options_.verbose) return BoxAnswer::Ok;
         note((icon == BoxIcon::Warning ? "warning: " : icon == BoxIcon::Error ? "error: " : "") + text);

@@ -221,8 +221,12 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
     host.answers = {BoxAnswer::Yes};
     EXPECT_EQ(convert(24, bad, out + "/x.gif", {bad, rose}), 0);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "The file " + bad + " cannot be read by Tramorine.\nDo you wish to continue ?");
-    EXPECT_EQ(host.messages[0].buttons, BoxButtons::YesNo);
+    // The library's reason is in the question; the host may offer to skip all such files.
+    const std::string& text = host.messages[0].text;
+    EXPECT_TRUE(text.starts_with("The file " + bad + " cannot be read by Tramorine.\n")) << text;
+    EXPECT_TRUE(text.ends_with("\nDo you wish to continue ?")) << text;
+    EXPECT_GT(text.size(), ("The file " + bad + " cannot be read by Tramorine.\nDo you wish to continue ?").size()) << text;
+    EXPECT_EQ(host.messages[0].buttons, BoxButtons::SkipOrStop);
     EXPECT_EQ(batch.selection.count(), 2);
     host.answers = {BoxAnswer::No};
     EXPECT_EQ(convert(24, bad, out + "/x.gif", {bad, rose}), 0);

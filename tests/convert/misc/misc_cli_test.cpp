@@ -80,7 +80,8 @@ TEST_F(MiscCli, AviFramesAndCursors) {
     fs::remove_all(dir_ / "out");
     fs::create_directories(dir_ / "out");
     ASSERT_TRUE(magick({"-size", "20x10", "xc:blue", in("clip.png")}));
-    ASSERT_TRUE(batch({"--to", "JPG", in("clip.png"), in("clip.avi")})) << output_;
+    // Without the overwrite question (a new installation asks).
+    ASSERT_TRUE(batch({"--to", "JPG", "--set", "Tramorine/askIfExists=0", in("clip.png"), in("clip.avi")})) << output_;
     std::vector<std::string> clash = {"clip.jpg"};
     for (int m = 0; m < 12; ++m) {
         std::snprintf(name, sizeof name, "clip (2)%04d.jpg", m);
