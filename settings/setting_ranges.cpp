@@ -85,7 +85,7 @@ const A kAllowed[] = {
     c(range("GIF", "interval", 0, 65535), "Delay between pictures (1/100 s)", "delay"),
     c(flag("GIF", "loop"), "Loop", ""),
     c(flag("GIF", "transparency"), "Transparency on color", "transparency"),
-    c(any("GIF", "color"), "Transparent color (0xBBGGRR)", "transparent-color"),
+    c(any("GIF", "color"), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)", "transparent-color"),
     c(flag("GIF", "interlace"), "Interlaced", "interlaced"),
     c(flag("GIF", "comment"), "Add a comment", "add-comment"),
     c(text("GIF", "commentTxt", kCommentChars), "Comment", "comment-text"),
@@ -160,7 +160,7 @@ const A kAllowed[] = {
     c(list("PNG", "nbcolors", kPngColourCounts, "keep the colours"), "Reduce the number of colors to", "colors"),
     c(range("PNG", "quality", 0, 100), "Compression ratio", "compression-ratio"),
     c(flag("PNG", "transparency"), "Transparency on color", "transparency"),
-    c(any("PNG", "color"), "Transparent color (0xBBGGRR)", "transparent-color"),
+    c(any("PNG", "color"), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)", "transparent-color"),
     c(text("PNG", "commentTxt", kCommentChars), "Comment", "comment-text"),
 
     c(any("TARGA", "type"), "Type (code)", ""),

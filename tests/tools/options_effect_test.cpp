@@ -346,6 +346,17 @@ TEST_F(OptionsEffect, AFilmHoldsEveryFrameOfEverySource) {
               std::string::npos) << r.out;
 }
 
+// A colour on the command line is written as people write it, #RRGGBB; the field stores
+// 0xBBGGRR.
+TEST_F(OptionsEffect, AColourIsGivenAsRrGgBb) {
+    ASSERT_EQ(run_program({"convert", "-size", "20x10", "xc:#FF8000", "xc:white", "+append", src("halves.png")}).status,
+              0);
+    std::string written;
+    ProgramRun r = batch("GIF", {src("halves.png")}, {"GIF/transparency=1", "GIF/color=#FF8000"}, "halves.gif", &written);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(tram::test::identify(written, "%[fx:p{2,2}.a] %[fx:p{30,2}.a]"), "0 1") << "orange transparent, white kept";
+}
+
 TEST_F(OptionsEffect, AnOffPagePositionIsReportedAndNothingWritten) {
     std::string written;
     ProgramRun r = batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"},

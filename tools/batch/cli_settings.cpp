@@ -42,6 +42,25 @@ std::optional<uint32_t> parse_number(const std::string& text) {
     return static_cast<uint32_t>(v);
 }
 
+// The colour fields hold a COLORREF (0x00BBGGRR); "#RRGGBB" is the way people write one.
+bool is_colour_field(const std::string& group, const std::string& field) {
+    return (strcasecmp(group.c_str(), "GIF") == 0 || strcasecmp(group.c_str(), "PNG") == 0) &&
+           strcasecmp(field.c_str(), "color") == 0;
+}
+
+std::optional<uint32_t> parse_colour(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    uint32_t rgb = 0;
+    for (size_t i = 1; i < 7; ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return std::nullopt;
+        rgb = rgb << 4 | static_cast<uint32_t>(digit);
+    }
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
 // MP3/samplesPerSec holds the bits of a single-precision kHz value.
 bool is_real_field(const std::string& group, const std::string& field) {
     return strcasecmp(group.c_str(), "MP3") == 0 && strcasecmp(field.c_str(), "samplesPerSec") == 0;
@@ -102,7 +121,9 @@ std::string apply_override(Registry& reg, const std::string& item) {
             if (std::string why = setting_refusal(*allowed, value); !why.empty()) return refused(why);
         rc = key->setString(field, value);
     } else {
-        auto n = is_real_field(group, field) ? parse_real(value) : parse_number(value);
+        auto n = is_real_field(group, field)                          ? parse_real(value)
+                 : is_colour_field(group, field) && value.rfind('#', 0) == 0 ? parse_colour(value)
+                                                                              : parse_number(value);
         if (!n) return "--set " + group + "/" + field + " needs a number, not \"" + value + "\"";
         if (allowed)
             if (std::string why = setting_refusal(*allowed, *n); !why.empty()) return refused(why);
