@@ -48,8 +48,13 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     auto* grid = new QGridLayout;
     grid->addWidget(tag(new QLabel(QStringLiteral("Samples /second:"), this), 1328), 0, 0);
     grid->addWidget(rates, 0, 1);
-    grid->addWidget(tag(new QLabel(QStringLiteral("Bytes / second:"), this), 1329), 1, 0);
+    // The decoding writes 16-bit PCM, whose rate in bytes is the sample rate's: the stored
+    // value is kept as it is, but no field pretends to set it.
+    auto* bitsLabel = tag(new QLabel(QStringLiteral("Bytes / second:"), this), 1329);
+    grid->addWidget(bitsLabel, 1, 0);
     grid->addWidget(bits, 1, 1);
+    bitsLabel->hide();
+    bits->hide();
     auto* channels = new QVBoxLayout;
     for (auto* r : {stereo, mono, left, right, source}) channels->addWidget(r);
     auto* buttons = buttonRow({okButton()});

@@ -24,6 +24,8 @@ TEST_F(WavDialogTest, OpensOnWhatTheNextDecodingWrites) {
     EXPECT_EQ(combo(d, 1068)->currentText(), "Rate of the source");
     EXPECT_EQ(combo(d, 1071)->currentText(), "192");
     EXPECT_TRUE(button(d, 1162)->isChecked());
+    // PCM has no bit rate of its own: the field is not offered, its stored value kept.
+    EXPECT_TRUE(combo(d, 1071)->isHidden());
     ASSERT_TRUE(confirm(d));
     EXPECT_EQ(settings.wav.samplesPerSec, 0u);
 }
