@@ -127,9 +127,15 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     sizeRow->addWidget(height);
     sizeRow->addWidget(tag(new QLabel(QStringLiteral("(From 16 to 4095)"), video), 1328));
     auto* rateRow = new QHBoxLayout;
-    rateRow->addWidget(new QLabel(QStringLiteral("Standard Video:"), video));
+    auto* rateLabel = new QLabel(QStringLiteral("Standard Video:"), video);
+    rateRow->addWidget(rateLabel);
     rateRow->addWidget(frameRate);
     rateRow->addStretch();
+    // The film keeps the AVI's own frame rate, and the MPEG audio encoder has no joint
+    // stereo switch: neither is offered as if it changed the film (the rate is still stored).
+    rateLabel->hide();
+    frameRate->hide();
+    joint->hide();
     auto* videoBox = new QVBoxLayout(video);
     videoBox->addWidget(videoOnly);
     videoBox->addWidget(keep);

@@ -138,6 +138,9 @@ TEST_F(MpegAviDialogTest, OpensOnTheStoredValuesAndChecksTheVbvBuffer) {
     EXPECT_TRUE(button(d, 1161)->isChecked());
     EXPECT_FALSE(edit(d, 1136)->isEnabled());
     EXPECT_EQ(combo(d, 1068)->currentText(), "NTSC 30");
+    // The film keeps the AVI's rate and the encoder has no joint stereo: neither is offered.
+    EXPECT_TRUE(combo(d, 1068)->isHidden());
+    EXPECT_TRUE(button(d, 1039)->isHidden());
     EXPECT_EQ(combo(d, 1071)->currentText(), "Layer II");
     EXPECT_EQ(combo(d, 1346)->currentText(), "128");
     EXPECT_EQ(edit(d, 1348)->text(), "20");
