@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "convert/batch_host.h"
+#include "convert/plain_reason.h"
 
 namespace tram {
 
@@ -48,7 +49,7 @@ std::vector<SummarySection> summary_sections(const std::vector<FileOutcome>& fil
     for (const auto& f : files) {
         if (!in_summary(f)) continue;
         const bool written = f.status == FileStatus::Written;
-        std::string line = f.source + ": " + (f.reason.empty() ? "not written" : f.reason);
+        std::string line = f.source + ": " + (f.reason.empty() ? "not written" : plain_reason(f.reason, f.source));
         if (!f.written.empty()) line += " (written: " + written_text(f) + ")";
         (written ? warned : failed).lines.push_back(std::move(line));
     }

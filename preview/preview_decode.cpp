@@ -10,7 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
-#include "cli_messages.h"
+#include "convert/plain_reason.h"
 #include "cli_targets.h"
 #include "convert/driver.h"
 #include "convert/paths.h"
@@ -67,7 +67,7 @@ BatchRun run_batch(const std::string& source, TargetKind kind, int row, const st
     for (std::size_t at; (at = run.outcome.reason.find(out + "/")) != std::string::npos;)
         run.outcome.reason.erase(at, out.size() + 1);
     // In the words tramorine-batch uses for the same file.
-    run.outcome.reason = cli::plain_reason(run.outcome.reason, source);
+    run.outcome.reason = plain_reason(run.outcome.reason, source);
     for (const auto& entry : fs::directory_iterator(out, ec))
         if (entry.is_regular_file(ec)) run.written.push_back(entry.path().string());
     std::sort(run.written.begin(), run.written.end());

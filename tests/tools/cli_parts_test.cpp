@@ -11,7 +11,7 @@
 #include "batch_report.h"
 #include "cli_file_list.h"
 #include "cli_options.h"
-#include "cli_messages.h"
+#include "convert/plain_reason.h"
 #include "cli_settings.h"
 #include "cli_targets.h"
 #include "progress_line.h"

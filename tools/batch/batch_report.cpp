@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "cli_messages.h"
+#include "convert/plain_reason.h"
 
 namespace tram::cli {
 

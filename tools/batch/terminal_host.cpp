@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "cli_messages.h"
+#include "convert/plain_reason.h"
 #include "companions/common/child_process.h"
 #include "companions/common/paths.h"
 #include "convert/imaging.h"

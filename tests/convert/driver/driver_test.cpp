@@ -470,6 +470,16 @@ TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures
     EXPECT_EQ(r.result, 1);
 }
 
+// The window's list of files not written says what a user understands: no companion name,
+// no library source position, no repeat of the file's own path.
+TEST(DriverTexts, SummaryReasonsArePlain) {
+    const FileOutcome bad{"/in/bad.png", "/out/bad.jpg", FileStatus::NotWritten,
+                          "Tmgraph: /in/bad.png: the file is damaged (improper image header) @ error/png.c/ReadPNGImage/4092",
+                          {}, 0};
+    EXPECT_EQ(summary_text({bad}),
+              std::string(kSummaryHeading) + "\n/in/bad.png: the file is damaged (improper image header)");
+}
+
 TEST_F(DriverTest, UnreadableContentYieldsNoTargetWithoutAMessage) {
     // A 5-byte ".pic" has no reading route (SourceRoute 0): nothing is written, no message.
     source("tiny.pic", "PICxx");

@@ -1,11 +1,11 @@
-#include "cli_messages.h"
+#include "convert/plain_reason.h"
 
 #include <cctype>
 #include <regex>
 
 #include "companions/common/paths.h"
 
-namespace tram::cli {
+namespace tram {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::string plain_reason(const std::string& reason, const std::string& source) {
     return text.empty() ? reason : text;
 }
 
-}  // namespace tram::cli
+}  // namespace tram
