@@ -109,6 +109,13 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
         return kImagingNothing;
     }
     if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
+    // Bands cannot be turned: the user is told that the picture is as the camera stored it.
+    if (const int orientation = tmgraph::JpegOrientation(sourcePath);
+        orientation > 1 && !route.settings.root.keepOrientation) {
+        const std::string turned = "written as stored, not turned upright (EXIF orientation " +
+                                   std::to_string(orientation) + "): the picture is too large to be turned";
+        route.warning = route.warning.empty() ? turned : route.warning + "; " + turned;
+    }
     route.batch.multiFrameCount = 1;
     return kImagingWritten;
 }

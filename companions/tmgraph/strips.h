@@ -36,4 +36,8 @@ bool WantsStrips(const std::string& source);
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress);
 
+// The EXIF orientation of a JPEG file (1 upright ... 8), 0 when it states none or the file
+// is no JPEG; read from the file's header alone.
+int JpegOrientation(const std::string& path);
+
 }  // namespace tmgraph

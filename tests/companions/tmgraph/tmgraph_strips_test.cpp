@@ -173,4 +173,29 @@ TEST_F(Strips, OnlyPicturesBeyondTheLibrarysMemoryGoByBands) {
     EXPECT_TRUE(tmgraph::WantsStrips(at("big.png")));
 }
 
+// The camera's orientation is read from the JPEG's header alone, in either byte order,
+// so that a picture too large to be turned says it is written as stored.
+TEST_F(Strips, TheOrientationOfAJpegIsReadFromItsHeader) {
+    ASSERT_TRUE(have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
+    make("plain.jpg", {"-size", "20x10", "xc:red"});
+    EXPECT_EQ(tmgraph::JpegOrientation(at("plain.jpg")), 0);
+    const struct {
+        const char* name;
+        const char* order;
+        int orientation;
+    } cases[] = {{"mm.jpg", "MM", 6}, {"ii.jpg", "II", 8}, {"up.jpg", "II", 1}};
+    for (const auto& c : cases) {
+        fs::copy_file(at("plain.jpg"), at(c.name));
+        ASSERT_EQ(run_program({"exiftool", "-q", "-q", "-overwrite_original", std::string("-ExifByteOrder=") + c.order,
+                               "-Orientation=" + std::to_string(c.orientation), "-n", at(c.name)})
+                      .status,
+                  0);
+        EXPECT_EQ(tmgraph::JpegOrientation(at(c.name)), c.orientation) << c.name;
+    }
+    make("not.png", {"-size", "20x10", "xc:red"});
+    EXPECT_EQ(tmgraph::JpegOrientation(at("not.png")), 0);
+    tram::test::write_file(at("cut.jpg"), std::string("\xFF\xD8\xFF\xE1\x40\x00Exif", 12));
+    EXPECT_EQ(tmgraph::JpegOrientation(at("cut.jpg")), 0);
+}
+
 }  // namespace
