@@ -412,6 +412,8 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
                       d = make("IMG_03.bmp", 30);
     fs::last_write_time(b, fs::file_time_type::clock::now() - std::chrono::hours(3));
     fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    // Every date its own, an hour apart: files made in the same instant sort either way.
+    fs::last_write_time(d, fs::file_time_type::clock::now() - std::chrono::hours(1));
     window->dropPaths({a, b, c, d});  // in the order double-clicked
     auto highlight = [](std::vector<int> rows) {
         return [rows](ui::MainDialog&, QListView& list) {
