@@ -123,7 +123,12 @@ long write_value(RegistryKey& key, const FirstValue& value, const std::string& i
 
 }  // namespace
 
-int settings_write_first_values(Registry& registry, const std::string& installFolder) {
+namespace {
+
+// Each key in its order, created (or opened) once, and write(key, value) for each of its
+// values; 1 when a key cannot be had or closed, or write fails.
+template <class Write>
+int each_first_value(Registry& registry, Write write) {
     const std::span<const FirstValue> values = kFirstValues;
     for (size_t i = 0; i < values.size();) {
         const std::string subkey = values[i].subkey;
@@ -131,10 +136,18 @@ int settings_write_first_values(Registry& registry, const std::string& installFo
         auto key = registry.create(key_path(values[i].subkey), &rc);
         if (!key) return 1;
         for (; i < values.size() && subkey == values[i].subkey; ++i)
-            if (values[i].name && write_value(*key, values[i], installFolder) != kRegOk) return 1;
+            if (values[i].name && !write(*key, values[i])) return 1;
         if (key->close() != kRegOk) return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int settings_write_first_values(Registry& registry, const std::string& installFolder) {
+    return each_first_value(registry, [&](RegistryKey& key, const FirstValue& value) {
+        return write_value(key, value, installFolder) == kRegOk;
+    });
 }
 
 namespace {
@@ -172,29 +185,18 @@ bool holds_allowed(RegistryKey& key, const FirstValue& value, std::string* shown
 
 int settings_write_first_values_keeping(Registry& registry, const std::string& installFolder,
                                         std::vector<std::string>* kept, std::vector<std::string>* replaced) {
-    const std::span<const FirstValue> values = kFirstValues;
-    for (size_t i = 0; i < values.size();) {
-        const std::string subkey = values[i].subkey;
-        long rc = kRegOk;
-        auto key = registry.create(key_path(values[i].subkey), &rc);
-        if (!key) return 1;
-        for (; i < values.size() && subkey == values[i].subkey; ++i) {
-            const FirstValue& value = values[i];
-            if (!value.name) continue;
-            const std::string name = (subkey.empty() ? std::string("Tramorine") : subkey) + "/" + value.name;
-            // The installation's own folders follow the installation.
-            const bool installation = value.kind == K::InstallFolder || value.kind == K::FontFolder;
-            std::string shown;
-            if (!installation && holds_allowed(*key, value, &shown)) {
-                if (kept) kept->push_back(name);
-                continue;
-            }
-            if (!installation && !shown.empty() && replaced) replaced->push_back(name + " (it was " + shown + ")");
-            if (write_value(*key, value, installFolder) != kRegOk) return 1;
+    return each_first_value(registry, [&](RegistryKey& key, const FirstValue& value) {
+        const std::string name = (*value.subkey ? std::string(value.subkey) : std::string("Tramorine")) + "/" + value.name;
+        // The installation's own folders follow the installation.
+        const bool installation = value.kind == K::InstallFolder || value.kind == K::FontFolder;
+        std::string shown;
+        if (!installation && holds_allowed(key, value, &shown)) {
+            if (kept) kept->push_back(name);
+            return true;
         }
-        if (key->close() != kRegOk) return 1;
-    }
-    return 0;
+        if (!installation && !shown.empty() && replaced) replaced->push_back(name + " (it was " + shown + ")");
+        return write_value(key, value, installFolder) == kRegOk;
+    });
 }
 
 int settings_load_first_values(Settings& settings, const std::string& installFolder) {

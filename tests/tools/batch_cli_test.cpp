@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,22 @@ protected:
     ProgramRun batch(std::vector<std::string> args) {
         args.insert(args.begin(), kBatch);
         return run_program(args);
+    }
+    // The user's hive: an installation's first values into install, then change on the key
+    // named (below Software\\Tramorine, "" for the main key).
+    void write_hive(const std::string& install,
+                    const std::vector<std::pair<std::string, std::function<void(tram::RegistryKey&)>>>& changes) {
+        tram::HiveRegistry hive;
+        ASSERT_TRUE(hive.ok()) << hive.error();
+        ASSERT_EQ(tram::settings_write_first_values(hive, install), 0);
+        for (const auto& [subkey, change] : changes) {
+            long rc = 0;
+            auto key = hive.open(std::string("Software\\Tramorine") + (subkey.empty() ? "" : "\\" + subkey),
+                                 tram::RegAccess::AllAccess, &rc);
+            ASSERT_TRUE(key) << subkey;
+            change(*key);
+            key->close();
+        }
     }
 
     // identify's "%m %w %h" of every image of the file, one per line.
@@ -276,20 +293,8 @@ TEST_F(BatchCli, SettingsOverridesReachTheWriter) {
 TEST_F(BatchCli, InstalledSettingsComeFromTheHive) {
     picture("a.png");
     const std::string install = (root / "install").string();
-    {
-        tram::HiveRegistry hive;
-        ASSERT_TRUE(hive.ok()) << hive.error();
-        ASSERT_EQ(tram::settings_write_first_values(hive, install), 0);
-        long rc = 0;
-        auto jpeg = hive.open("Software\\Tramorine\\JPEG", tram::RegAccess::AllAccess, &rc);
-        ASSERT_TRUE(jpeg);
-        jpeg->setDword("quality", 33);
-        jpeg->close();
-        auto root = hive.open("Software\\Tramorine", tram::RegAccess::AllAccess, &rc);
-        ASSERT_TRUE(root);
-        root->setString("pathSave", install);
-        root->close();
-    }
+    write_hive(install, {{"JPEG", [](tram::RegistryKey& k) { k.setDword("quality", 33); }},
+                         {"", [&](tram::RegistryKey& k) { k.setString("pathSave", install); }}});
     fs::create_directories(install);
     // No --out: the target folder is Tramorine/pathSave as the hive holds it.
     ProgramRun r = batch({"--to", "JPG", in("a.png")});
@@ -303,20 +308,8 @@ TEST_F(BatchCli, InstalledSettingsComeFromTheHive) {
 TEST_F(BatchCli, IllTypedAndOutOfRangeHiveValuesAreNamedWithTheValueUsed) {
     picture("a.png");
     const std::string install = (root / "install").string();
-    {
-        tram::HiveRegistry hive;
-        ASSERT_TRUE(hive.ok()) << hive.error();
-        ASSERT_EQ(tram::settings_write_first_values(hive, install), 0);
-        long rc = 0;
-        auto jpeg = hive.open("Software\\Tramorine\\JPEG", tram::RegAccess::AllAccess, &rc);
-        ASSERT_TRUE(jpeg);
-        jpeg->setString("quality", "abc");
-        jpeg->close();
-        auto png = hive.open("Software\\Tramorine\\PNG", tram::RegAccess::AllAccess, &rc);
-        ASSERT_TRUE(png);
-        png->setDword("interlace", 0xffffffffu);
-        png->close();
-    }
+    write_hive(install, {{"JPEG", [](tram::RegistryKey& k) { k.setString("quality", "abc"); }},
+                         {"PNG", [](tram::RegistryKey& k) { k.setDword("interlace", 0xffffffffu); }}});
     ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png")});
     fs::remove(tram::hive_path());
     ASSERT_EQ(r.status, 0) << r.err;

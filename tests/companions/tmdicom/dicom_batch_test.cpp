@@ -15,7 +15,7 @@
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using tram::test::DicomSpec;
+using tram::test::DicomFixture;
 using tram::test::identify;
 using tram::test::ProgramRun;
 using tram::test::run_program;
@@ -31,8 +31,8 @@ double windowed(double x, double c, double w) {
 }
 
 // A 12-bit CT-like ramp with a stored window and rescale: frame f adds 300 to every value.
-DicomSpec ct_ramp(unsigned frames = 1) {
-    DicomSpec s;
+DicomFixture ct_ramp(unsigned frames = 1) {
+    DicomFixture s;
     s.width = 32;
     s.height = 16;
     s.frames = frames;
@@ -58,10 +58,10 @@ protected:
         args.insert(args.end(), sources.begin(), sources.end());
         return run_program(args);
     }
-    // Writes spec as name, recompressed by gdcmconv with options when there are any.
-    void make(const std::string& name, const DicomSpec& spec, const std::vector<std::string>& options = {}) {
+    // Writes fixture as name, recompressed by gdcmconv with options when there are any.
+    void make(const std::string& name, const DicomFixture& fixture, const std::vector<std::string>& options = {}) {
         const std::string raw = options.empty() ? at(name) : at("raw-" + name);
-        ASSERT_EQ(tram::test::write_dicom(raw, spec), "");
+        ASSERT_EQ(tram::test::write_dicom(raw, fixture), "");
         if (!options.empty()) {
             ASSERT_EQ(tram::test::recompress(raw, at(name), options), "");
             fs::remove(raw);
@@ -97,9 +97,9 @@ TEST_F(DicomBatch, EveryTransferSyntaxConvertsToPng) {
     };
     std::vector<std::string> sources;
     for (const SyntaxCase& c : cases) {
-        DicomSpec spec = ct_ramp();
-        spec.syntax = c.syntax;
-        make(std::string(c.name) + ".dcm", spec, c.recompress);
+        DicomFixture fixture = ct_ramp();
+        fixture.syntax = c.syntax;
+        make(std::string(c.name) + ".dcm", fixture, c.recompress);
         sources.push_back(at(std::string(c.name) + ".dcm"));
     }
     ProgramRun r = batch("PNG", sources);
@@ -145,7 +145,7 @@ TEST_F(DicomBatch, RasterTargetsOfEveryRoute) {
 // RGB, palette and the YBR 4:2:2 of a lossy JPEG (as cameras and ultrasound write them) to
 // PNG and JPEG, the colours where they were.
 TEST_F(DicomBatch, ColourSourcesKeepTheirColours) {
-    DicomSpec rgb;
+    DicomFixture rgb;
     rgb.width = 32;
     rgb.height = 32;
     rgb.samples = 3;
@@ -157,7 +157,7 @@ TEST_F(DicomBatch, ColourSourcesKeepTheirColours) {
     make("ybr.dcm", rgb, {"--jpeg", "--lossy", "-q", "95"});
     ASSERT_EQ(tram::test::set_photometric(at("ybr.dcm"), "YBR_FULL_422"), "");
 
-    DicomSpec palette;
+    DicomFixture palette;
     palette.width = 16;
     palette.height = 16;
     palette.photometric = "PALETTE COLOR";
@@ -221,7 +221,7 @@ TEST_F(DicomBatch, FramesArePages) {
 // Old files without preamble and meta header, and a DICOM under another picture's name, go
 // by their content; a cut file and a foreign file named .dcm are reported, nothing written.
 TEST_F(DicomBatch, ContentDecidesAndBadFilesAreReported) {
-    DicomSpec bare = ct_ramp();
+    DicomFixture bare = ct_ramp();
     bare.syntax = "implicit";
     bare.meta = false;
     make("old.dcm", bare);

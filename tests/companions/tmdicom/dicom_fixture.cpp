@@ -46,10 +46,10 @@ void put_text(gdcm::DataSet& ds, uint16_t group, uint16_t element, const char* v
 
 // The stored bytes: little endian, or big endian for that syntax (the writer copies the
 // pixel data as given).
-std::vector<char> pixel_bytes(const DicomSpec& spec, bool big) {
+std::vector<char> pixel_bytes(const DicomFixture& fixture, bool big) {
     std::vector<char> out;
-    const unsigned bytes = spec.bitsAllocated / 8;
-    for (uint32_t v : spec.values)
+    const unsigned bytes = fixture.bitsAllocated / 8;
+    for (uint32_t v : fixture.values)
         for (unsigned b = 0; b < bytes; ++b) out.push_back(char(v >> (8 * (big ? bytes - 1 - b : b)) & 0xFF));
     return out;
 }
@@ -76,28 +76,28 @@ std::string strip_meta(const std::string& path) {
 
 }  // namespace
 
-std::string write_dicom(const std::string& path, const DicomSpec& spec) {
+std::string write_dicom(const std::string& path, const DicomFixture& fixture) {
     gdcm::Trace::SetWarning(false);
     gdcm::Trace::SetError(false);
     gdcm::ImageWriter writer;
     gdcm::Image& image = writer.GetImage();
-    image.SetNumberOfDimensions(spec.frames > 1 ? 3 : 2);
-    image.SetDimension(0, spec.width);
-    image.SetDimension(1, spec.height);
-    if (spec.frames > 1) image.SetDimension(2, spec.frames);
-    image.SetPixelFormat(gdcm::PixelFormat(uint16_t(spec.samples), uint16_t(spec.bitsAllocated),
-                                           uint16_t(spec.bitsStored), uint16_t(spec.bitsStored - 1),
-                                           uint16_t(spec.isSigned ? 1 : 0)));
-    image.SetPhotometricInterpretation(pi_of(spec.photometric));
-    if (spec.samples == 3) image.SetPlanarConfiguration(spec.planar);
-    const bool big = spec.syntax == "big";
-    image.SetTransferSyntax(spec.syntax == "implicit" ? gdcm::TransferSyntax::ImplicitVRLittleEndian
+    image.SetNumberOfDimensions(fixture.frames > 1 ? 3 : 2);
+    image.SetDimension(0, fixture.width);
+    image.SetDimension(1, fixture.height);
+    if (fixture.frames > 1) image.SetDimension(2, fixture.frames);
+    image.SetPixelFormat(gdcm::PixelFormat(uint16_t(fixture.samples), uint16_t(fixture.bitsAllocated),
+                                           uint16_t(fixture.bitsStored), uint16_t(fixture.bitsStored - 1),
+                                           uint16_t(fixture.isSigned ? 1 : 0)));
+    image.SetPhotometricInterpretation(pi_of(fixture.photometric));
+    if (fixture.samples == 3) image.SetPlanarConfiguration(fixture.planar);
+    const bool big = fixture.syntax == "big";
+    image.SetTransferSyntax(fixture.syntax == "implicit" ? gdcm::TransferSyntax::ImplicitVRLittleEndian
                             : big                     ? gdcm::TransferSyntax::ExplicitVRBigEndian
                                                       : gdcm::TransferSyntax::ExplicitVRLittleEndian);
-    if (spec.photometric == "PALETTE COLOR") {
+    if (fixture.photometric == "PALETTE COLOR") {
         gdcm::SmartPointer<gdcm::LookupTable> lut = new gdcm::LookupTable;
         lut->Allocate(8);
-        const std::vector<uint16_t>* tables[] = {&spec.red, &spec.green, &spec.blue};
+        const std::vector<uint16_t>* tables[] = {&fixture.red, &fixture.green, &fixture.blue};
         const gdcm::LookupTable::LookupTableType types[] = {gdcm::LookupTable::RED, gdcm::LookupTable::GREEN,
                                                            gdcm::LookupTable::BLUE};
         for (int t = 0; t < 3; ++t) {
@@ -107,15 +107,15 @@ std::string write_dicom(const std::string& path, const DicomSpec& spec) {
         }
         image.SetLUT(*lut);
     }
-    const std::vector<char> bytes = pixel_bytes(spec, false);
+    const std::vector<char> bytes = pixel_bytes(fixture, false);
     gdcm::DataElement pixels(gdcm::Tag(0x7fe0, 0x0010));
-    pixels.SetVR(spec.bitsAllocated > 8 ? gdcm::VR::OW : gdcm::VR::OB);
+    pixels.SetVR(fixture.bitsAllocated > 8 ? gdcm::VR::OW : gdcm::VR::OB);
     pixels.SetByteValue(bytes.data(), uint32_t(bytes.size()));
     image.SetDataElement(pixels);
 
-    if (spec.rescale) {
-        image.SetSlope(spec.rescale->first);
-        image.SetIntercept(spec.rescale->second);
+    if (fixture.rescale) {
+        image.SetSlope(fixture.rescale->first);
+        image.SetIntercept(fixture.rescale->second);
     }
     gdcm::DataSet& ds = writer.GetFile().GetDataSet();
     // Secondary capture, with the identifiers every instance carries.
@@ -125,17 +125,17 @@ std::string write_dicom(const std::string& path, const DicomSpec& spec) {
     std::string instance = uid.Generate();
     if (instance.size() & 1u) instance += '\0';
     put_text(ds, 0x0008, 0x0018, "UI", instance);
-    if (spec.window) {
-        put_text(ds, 0x0028, 0x1050, "DS", number_text(spec.window->first));
-        put_text(ds, 0x0028, 0x1051, "DS", number_text(spec.window->second));
+    if (fixture.window) {
+        put_text(ds, 0x0028, 0x1050, "DS", number_text(fixture.window->first));
+        put_text(ds, 0x0028, 0x1051, "DS", number_text(fixture.window->second));
     }
-    if (spec.rescale) {
-        put_text(ds, 0x0028, 0x1053, "DS", number_text(spec.rescale->first));
-        put_text(ds, 0x0028, 0x1052, "DS", number_text(spec.rescale->second));
+    if (fixture.rescale) {
+        put_text(ds, 0x0028, 0x1053, "DS", number_text(fixture.rescale->first));
+        put_text(ds, 0x0028, 0x1052, "DS", number_text(fixture.rescale->second));
     }
     writer.SetFileName(path.c_str());
     if (!writer.Write()) return "GDCM could not write " + path;
-    return spec.meta ? "" : strip_meta(path);
+    return fixture.meta ? "" : strip_meta(path);
 }
 
 std::string recompress(const std::string& from, const std::string& to, const std::vector<std::string>& options) {

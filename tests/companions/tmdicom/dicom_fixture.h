@@ -9,7 +9,7 @@
 
 namespace tram::test {
 
-struct DicomSpec {
+struct DicomFixture {
     unsigned width = 8, height = 6, frames = 1;
     unsigned samples = 1;  // 1 grey or palette, 3 colour
     unsigned bitsAllocated = 8, bitsStored = 8;
@@ -29,8 +29,8 @@ struct DicomSpec {
     std::vector<uint16_t> red, green, blue;
 };
 
-// Writes spec to path; "" when written, else why not.
-std::string write_dicom(const std::string& path, const DicomSpec& spec);
+// Writes fixture to path; "" when written, else why not.
+std::string write_dicom(const std::string& path, const DicomFixture& fixture);
 
 // gdcmconv's option for a compressed transfer syntax ("--jpeg", "--jpegls", "--rle",
 // "--j2k", "--deflated"), with extra options ("--lossy", "-q", "90"...): "" when written.

@@ -15,13 +15,13 @@ protected:
 };
 
 TEST_F(DicomPreview, MultiFrameFileShowsItsFirstFrame) {
-    tram::test::DicomSpec spec;
-    spec.width = 40;
-    spec.height = 20;
-    spec.frames = 4;
+    tram::test::DicomFixture fixture;
+    fixture.width = 40;
+    fixture.height = 20;
+    fixture.frames = 4;
     for (unsigned f = 0; f < 4; ++f)
-        for (unsigned i = 0; i < 40 * 20; ++i) spec.values.push_back(f == 0 ? 200 : 30);
-    ASSERT_EQ(tram::test::write_dicom(at("raw.dcm"), spec), "");
+        for (unsigned i = 0; i < 40 * 20; ++i) fixture.values.push_back(f == 0 ? 200 : 30);
+    ASSERT_EQ(tram::test::write_dicom(at("raw.dcm"), fixture), "");
     ASSERT_EQ(tram::test::recompress(at("raw.dcm"), at("cine.dcm"), {"--jpegls"}), "");
 
     tram::preview::PictureSummary summary;

@@ -14,7 +14,7 @@
 #include "tmdicom/tmdicom.h"
 
 namespace fs = std::filesystem;
-using tram::test::DicomSpec;
+using tram::test::DicomFixture;
 
 namespace {
 
@@ -26,7 +26,7 @@ double windowed(double x, double c, double w, double max) {
 }
 
 // A grey ramp: value at (x, y) of frame f.
-std::vector<uint32_t> ramp(const DicomSpec& s, const std::function<uint32_t(unsigned, unsigned, unsigned)>& v) {
+std::vector<uint32_t> ramp(const DicomFixture& s, const std::function<uint32_t(unsigned, unsigned, unsigned)>& v) {
     std::vector<uint32_t> out;
     for (unsigned f = 0; f < s.frames; ++f)
         for (unsigned y = 0; y < s.height; ++y)
@@ -43,11 +43,11 @@ uint16_t sample(const tmdicom::Picture& p, unsigned frame, unsigned x, unsigned 
 class Tmdicom : public tram::test::TempFolder {
 protected:
     Tmdicom() : TempFolder("tmdicom") {}
-    // Writes spec (then recompresses it when options are given) and reads it back.
-    tmdicom::Picture written(const DicomSpec& spec, const std::vector<std::string>& recompress = {},
+    // Writes fixture (then recompresses it when options are given) and reads it back.
+    tmdicom::Picture written(const DicomFixture& fixture, const std::vector<std::string>& recompress = {},
                              const std::string& name = "in.dcm") {
         const std::string raw = at("raw-" + name), file = at(name);
-        EXPECT_EQ(tram::test::write_dicom(recompress.empty() ? file : raw, spec), "");
+        EXPECT_EQ(tram::test::write_dicom(recompress.empty() ? file : raw, fixture), "");
         if (!recompress.empty()) {
             EXPECT_EQ(tram::test::recompress(raw, file, recompress), "");
         }
@@ -94,20 +94,20 @@ TEST_F(Tmdicom, GreyWithWindowInEveryTransferSyntax) {
     };
     for (const GreyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DicomSpec spec;
-        spec.width = 16;
-        spec.height = 8;
-        spec.bitsAllocated = c.bitsAllocated;
-        spec.bitsStored = c.bitsStored;
-        spec.isSigned = c.isSigned;
-        spec.syntax = c.syntax;
+        DicomFixture fixture;
+        fixture.width = 16;
+        fixture.height = 8;
+        fixture.bitsAllocated = c.bitsAllocated;
+        fixture.bitsStored = c.bitsStored;
+        fixture.isSigned = c.isSigned;
+        fixture.syntax = c.syntax;
         const int offset = c.isSigned ? -2000 : 0;
-        spec.window = {2000 + offset, 2000};
-        spec.values = ramp(spec, [&](unsigned x, unsigned y, unsigned) {
+        fixture.window = {2000 + offset, 2000};
+        fixture.values = ramp(fixture, [&](unsigned x, unsigned y, unsigned) {
             return uint32_t(int(x * 250 + y * 10) + offset) & ((1u << c.bitsStored) - 1);
         });
         const std::string name = std::string("g") + std::to_string(&c - cases.data()) + ".dcm";
-        const tmdicom::Picture p = written(spec, c.recompress, name);
+        const tmdicom::Picture p = written(fixture, c.recompress, name);
         EXPECT_EQ(tram::test::transfer_syntax_of(at(name)), c.expectedSyntax);
         ASSERT_EQ(p.width, 16u);
         ASSERT_EQ(p.height, 8u);
@@ -126,7 +126,7 @@ TEST_F(Tmdicom, GreyWithWindowInEveryTransferSyntax) {
 // Without a window the data's own range fills the levels (after the rescale); 8-bit grey
 // is shown as stored, MONOCHROME1 inverted.
 TEST_F(Tmdicom, GreyWithoutWindowRescaleAndMonochrome1) {
-    DicomSpec wide;
+    DicomFixture wide;
     wide.width = 10;
     wide.height = 2;
     wide.bitsAllocated = wide.bitsStored = 16;
@@ -146,7 +146,7 @@ TEST_F(Tmdicom, GreyWithoutWindowRescaleAndMonochrome1) {
     EXPECT_EQ(sample(p, 0, 5, 0), 32768);  // 0 sits at the centre
     EXPECT_EQ(sample(p, 0, 9, 0), 65535);  // +800
 
-    DicomSpec byte;
+    DicomFixture byte;
     byte.width = 4;
     byte.height = 1;
     byte.values = {0, 17, 128, 255};
@@ -181,19 +181,19 @@ TEST_F(Tmdicom, ColourModelsBecomeRgb) {
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DicomSpec spec;
-        spec.width = 32;
-        spec.height = 32;
-        spec.samples = 3;
-        spec.photometric = c.photometric;
-        spec.planar = c.planar;
+        DicomFixture fixture;
+        fixture.width = 32;
+        fixture.height = 32;
+        fixture.samples = 3;
+        fixture.photometric = c.photometric;
+        fixture.planar = c.planar;
         const std::string pi = c.photometric;
-        for (unsigned y = 0; y < spec.height; ++y)
-            for (unsigned x = 0; x < spec.width; x += (pi == "YBR_FULL_422" ? 2 : 1)) {
+        for (unsigned y = 0; y < fixture.height; ++y)
+            for (unsigned x = 0; x < fixture.width; x += (pi == "YBR_FULL_422" ? 2 : 1)) {
                 // The YBR files hold the colour the full-range formula gives for these values.
                 const std::array<uint32_t, 3> rgb = test_colour(pi == "YBR_FULL_422" ? x & ~1u : x, y);
                 if (pi == "RGB") {
-                    spec.values.insert(spec.values.end(), rgb.begin(), rgb.end());
+                    fixture.values.insert(fixture.values.end(), rgb.begin(), rgb.end());
                     continue;
                 }
                 const double r = rgb[0], g = rgb[1], b = rgb[2];
@@ -201,26 +201,26 @@ TEST_F(Tmdicom, ColourModelsBecomeRgb) {
                 const auto cb = uint32_t(std::lround(128 - 0.168736 * r - 0.331264 * g + 0.5 * b));
                 const auto cr = uint32_t(std::lround(128 + 0.5 * r - 0.418688 * g - 0.081312 * b));
                 if (pi == "YBR_FULL") {
-                    spec.values.insert(spec.values.end(), {uint32_t(std::lround(yy)), cb, cr});
+                    fixture.values.insert(fixture.values.end(), {uint32_t(std::lround(yy)), cb, cr});
                 } else {
                     // The pair of pixels shares one colour.
-                    spec.values.insert(spec.values.end(), {uint32_t(std::lround(yy)), uint32_t(std::lround(yy)), cb, cr});
+                    fixture.values.insert(fixture.values.end(), {uint32_t(std::lround(yy)), uint32_t(std::lround(yy)), cb, cr});
                 }
             }
         if (c.planar == 1) {
             std::vector<uint32_t> planes;
             for (unsigned k = 0; k < 3; ++k)
-                for (std::size_t i = k; i < spec.values.size(); i += 3) planes.push_back(spec.values[i]);
-            spec.values = planes;
+                for (std::size_t i = k; i < fixture.values.size(); i += 3) planes.push_back(fixture.values[i]);
+            fixture.values = planes;
         }
         const std::string name = std::string("c") + std::to_string(&c - cases.data()) + ".dcm";
         const bool lossyColour = c.recompress.size() > 1 && c.recompress[1] == "--lossy";
         if (lossyColour) {
-            ASSERT_EQ(tram::test::write_dicom(at("raw-" + name), spec), "");
+            ASSERT_EQ(tram::test::write_dicom(at("raw-" + name), fixture), "");
             ASSERT_EQ(tram::test::recompress(at("raw-" + name), at("lossy-" + name), c.recompress), "");
             ASSERT_EQ(tram::test::set_photometric(at("lossy-" + name), "YBR_FULL_422"), "");
         }
-        const tmdicom::Picture p = lossyColour ? read_back("lossy-" + name) : written(spec, c.recompress, name);
+        const tmdicom::Picture p = lossyColour ? read_back("lossy-" + name) : written(fixture, c.recompress, name);
         ASSERT_TRUE(p.colour);
         ASSERT_EQ(p.width, 32u);
         ASSERT_EQ(p.height, 32u);
@@ -236,18 +236,18 @@ TEST_F(Tmdicom, ColourModelsBecomeRgb) {
 
 // A palette picture through its 16-bit lookup tables, raw and RLE.
 TEST_F(Tmdicom, PaletteColourBecomesRgb) {
-    DicomSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.photometric = "PALETTE COLOR";
+    DicomFixture fixture;
+    fixture.width = 16;
+    fixture.height = 16;
+    fixture.photometric = "PALETTE COLOR";
     for (unsigned i = 0; i < 256; ++i) {
-        spec.red.push_back(uint16_t(i * 257));
-        spec.green.push_back(uint16_t((255 - i) * 257));
-        spec.blue.push_back(uint16_t((i * 7 % 256) * 257));
+        fixture.red.push_back(uint16_t(i * 257));
+        fixture.green.push_back(uint16_t((255 - i) * 257));
+        fixture.blue.push_back(uint16_t((i * 7 % 256) * 257));
     }
-    spec.values = ramp(spec, [](unsigned x, unsigned y, unsigned) { return y * 16 + x; });
+    fixture.values = ramp(fixture, [](unsigned x, unsigned y, unsigned) { return y * 16 + x; });
     for (const std::vector<std::string>& recompress : {std::vector<std::string>{}, {"--rle"}}) {
-        const tmdicom::Picture p = written(spec, recompress, recompress.empty() ? "pal.dcm" : "pal-rle.dcm");
+        const tmdicom::Picture p = written(fixture, recompress, recompress.empty() ? "pal.dcm" : "pal-rle.dcm");
         ASSERT_TRUE(p.colour);
         ASSERT_EQ(p.samples.size(), 16u * 16u * 3u);
         for (unsigned i : {0u, 1u, 77u, 200u, 255u}) {
@@ -263,14 +263,14 @@ TEST_F(Tmdicom, PaletteColourBecomesRgb) {
 // Frames in order, raw and JPEG lossless; the first frames alone when fewer are asked for;
 // the headers without samples.
 TEST_F(Tmdicom, MultiFrameFiles) {
-    DicomSpec spec;
-    spec.width = 6;
-    spec.height = 4;
-    spec.frames = 5;
-    spec.values = ramp(spec, [](unsigned x, unsigned y, unsigned f) { return f * 50 + y * 6 + x; });
+    DicomFixture fixture;
+    fixture.width = 6;
+    fixture.height = 4;
+    fixture.frames = 5;
+    fixture.values = ramp(fixture, [](unsigned x, unsigned y, unsigned f) { return f * 50 + y * 6 + x; });
     for (const std::vector<std::string>& recompress : {std::vector<std::string>{}, {"--jpeg"}}) {
         const std::string name = recompress.empty() ? "frames.dcm" : "frames-jpeg.dcm";
-        const tmdicom::Picture p = written(spec, recompress, name);
+        const tmdicom::Picture p = written(fixture, recompress, name);
         ASSERT_EQ(p.frames, 5u);
         ASSERT_EQ(p.samples.size(), 5u * 24u);
         for (unsigned f = 0; f < 5; ++f) EXPECT_EQ(sample(p, f, 5, 3), f * 50 + 23) << f;
@@ -290,13 +290,13 @@ TEST_F(Tmdicom, MultiFrameFiles) {
 // Without a window the range of every frame decides, so a first frame read alone (the
 // preview) has the levels it has in the whole file.
 TEST_F(Tmdicom, FrameReadAloneKeepsTheLevelsOfTheWholeFile) {
-    DicomSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.frames = 3;
-    spec.bitsAllocated = spec.bitsStored = 16;
-    spec.values = ramp(spec, [](unsigned x, unsigned, unsigned f) { return 1000 + f * 1000 + x * 100; });
-    const tmdicom::Picture all = written(spec, {}, "range.dcm");
+    DicomFixture fixture;
+    fixture.width = 4;
+    fixture.height = 2;
+    fixture.frames = 3;
+    fixture.bitsAllocated = fixture.bitsStored = 16;
+    fixture.values = ramp(fixture, [](unsigned x, unsigned, unsigned f) { return 1000 + f * 1000 + x * 100; });
+    const tmdicom::Picture all = written(fixture, {}, "range.dcm");
     tmdicom::Picture first;
     std::string why;
     ASSERT_TRUE(tmdicom::read(at("range.dcm"), first, why, {false, 1})) << why;
@@ -309,16 +309,16 @@ TEST_F(Tmdicom, FrameReadAloneKeepsTheLevelsOfTheWholeFile) {
 // Old files without preamble and meta header are read, and recognised by their content;
 // the tagged signature stands at 128; other formats are no DICOM.
 TEST_F(Tmdicom, FilesWithoutMetaHeaderAndTheSignature) {
-    DicomSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.syntax = "implicit";
-    spec.bitsAllocated = 16;
-    spec.bitsStored = 12;
-    spec.window = {1000, 2000};
-    spec.values = ramp(spec, [](unsigned x, unsigned y, unsigned) { return x * 400 + y; });
-    spec.meta = false;
-    const tmdicom::Picture p = written(spec, {}, "bare.dcm");
+    DicomFixture fixture;
+    fixture.width = 5;
+    fixture.height = 3;
+    fixture.syntax = "implicit";
+    fixture.bitsAllocated = 16;
+    fixture.bitsStored = 12;
+    fixture.window = {1000, 2000};
+    fixture.values = ramp(fixture, [](unsigned x, unsigned y, unsigned) { return x * 400 + y; });
+    fixture.meta = false;
+    const tmdicom::Picture p = written(fixture, {}, "bare.dcm");
     ASSERT_EQ(p.samples.size(), 15u);
     EXPECT_NEAR(sample(p, 0, 2, 1) / 257.0, windowed(801, 1000, 2000, 255), 0.5);
 
@@ -330,12 +330,12 @@ TEST_F(Tmdicom, FilesWithoutMetaHeaderAndTheSignature) {
         return bytes;
     };
     EXPECT_EQ(tmdicom::signature(head("bare.dcm")), tmdicom::Signature::Bare);
-    spec.meta = true;
-    written(spec, {}, "tagged.dcm");
+    fixture.meta = true;
+    written(fixture, {}, "tagged.dcm");
     EXPECT_EQ(tmdicom::signature(head("tagged.dcm")), tmdicom::Signature::Tagged);
-    spec.meta = false;
-    spec.syntax = "explicit";
-    written(spec, {}, "bare-explicit.dcm");
+    fixture.meta = false;
+    fixture.syntax = "explicit";
+    written(fixture, {}, "bare-explicit.dcm");
     EXPECT_EQ(tmdicom::signature(head("bare-explicit.dcm")), tmdicom::Signature::Bare);
 
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(100, '\0');
@@ -346,12 +346,12 @@ TEST_F(Tmdicom, FilesWithoutMetaHeaderAndTheSignature) {
 
 // A cut file, a file that is no DICOM and a DICOM without pixels are refused with a reason.
 TEST_F(Tmdicom, DamagedAndForeignFilesAreRefused) {
-    DicomSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.bitsAllocated = spec.bitsStored = 16;
-    spec.values.assign(64 * 64, 1234);
-    ASSERT_EQ(tram::test::write_dicom(at("whole.dcm"), spec), "");
+    DicomFixture fixture;
+    fixture.width = 64;
+    fixture.height = 64;
+    fixture.bitsAllocated = fixture.bitsStored = 16;
+    fixture.values.assign(64 * 64, 1234);
+    ASSERT_EQ(tram::test::write_dicom(at("whole.dcm"), fixture), "");
     const auto size = fs::file_size(at("whole.dcm"));
     fs::copy_file(at("whole.dcm"), at("cut.dcm"));
     fs::resize_file(at("cut.dcm"), size - 4000);
