@@ -194,7 +194,7 @@ TEST_F(Strips, TheOrientationOfAJpegIsReadFromItsHeader) {
     }
     make("not.png", {"-size", "20x10", "xc:red"});
     EXPECT_EQ(tmgraph::JpegOrientation(at("not.png")), 0);
-    tram::test::write_file(at("cut.jpg"), std::string("\xFF\xD8\xFF\xE1\x40\x00Exif", 12));
+    tram::test::write_file(at("cut.jpg"), std::string("\xFF\xD8\xFF\xE1\x40\x00" "Exif", 10));
     EXPECT_EQ(tmgraph::JpegOrientation(at("cut.jpg")), 0);
 }
 
