@@ -85,7 +85,7 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
     positionGrid->addWidget(centre, 0, 0, 1, 2);
     positionGrid->addWidget(tag(new QLabel(QStringLiteral("From left side"), position), 1329), 1, 0);
     positionGrid->addWidget(x, 1, 1);
-    positionGrid->addWidget(tag(new QLabel(QStringLiteral("From right side"), position), 1165), 2, 0);
+    positionGrid->addWidget(tag(new QLabel(QStringLiteral("From bottom side"), position), 1165), 2, 0);
     positionGrid->addWidget(y, 2, 1);
 
     auto* resolution = tag(new QGroupBox(QStringLiteral("Image resolution"), this), 1316);
