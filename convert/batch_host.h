@@ -73,6 +73,8 @@ struct FileOutcome {
     std::vector<std::string> written;
     // How long the file took, from its turn to its outcome (questions included).
     double seconds = 0;
+    // What the picture operations did to it, one line per step.
+    std::vector<std::string> actions{};
 };
 
 // What a report line names as written: the target, or "first ... last (N files)".

@@ -26,6 +26,7 @@
 #include "convert/imaging_strips.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/work_files.h"
 #include "convert/target_check.h"
 #include "convert/written_files.h"
@@ -616,6 +617,7 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     WrittenFiles before = written_before(file);
     state_.seriesBase = file_series_base(state_, file);
     RouteOutcome outcome;
+    begin_picture_file();
     try {
         outcome = row.run(state_, settings_, host_, file);
     } catch (const std::exception& e) {
@@ -623,6 +625,7 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     } catch (...) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
+    outcome.actions = take_picture_notes();
     const int id = nextSlot_;
     newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0}).written =
         std::move(before);
@@ -740,6 +743,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     Slot& slot = it->second;
     // The target, or the numbered series the route wrote instead.
     slot.outcome.written = slot.written.after(written_);
+    slot.outcome.actions = std::move(outcome.actions);
     written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {
     // A route may tell what it had to change or leave out (written with warnings).

@@ -6,6 +6,7 @@
 
 #include "common/imaging_name.h"
 #include "convert/imaging_strips.h"
+#include "convert/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tram {
@@ -138,7 +139,8 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     // Pixel caches and whatever the library leaves go with the batch's work folder.
     tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);
-    {
+    // Band by band only as stored: the operations need the whole picture.
+    if (!PicturePipeline(route.batch, route.settings).hasUserSteps()) {
         Progress progress(route.host, reportProgress);
         if (std::optional<int> done = by_strips(route, sourcePath, targetPath, progress)) return *done;
     }
@@ -182,6 +184,11 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     const int n = args.count();
     Progress progress(route.host, reportProgress);
     progress.send(40);
+    PicturePipeline pipeline(route.batch, route.settings);
+    if (!pipeline.error().empty()) {
+        route.reason = pipeline.error();
+        return kImagingNothing;
+    }
 
     tmgraph::Image* images = nullptr;
     std::string lastTried = sourcePath;
@@ -192,10 +199,20 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
         if (e.size() < 2 || (e[0] != '-' && e[0] != '+')) {
             info.filename = e;
             lastTried = imaging_file_of(e);
+            // A JPEG that the operations make smaller is decoded at the DCT scale they allow.
+            const std::string fullSize = info.reducedSize;
+            if (std::string reduced = pipeline.reducedSize(lastTried); !reduced.empty()) info.reducedSize = reduced;
             tmgraph::Image* read = tmgraph::ReadImage(&info);
+            info.reducedSize = fullSize;
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
                 route.batch.multiFrameCount = static_cast<int>(tmgraph::GetImageListLength(read));
+                if (std::string why; !pipeline.apply(&read, &why)) {
+                    tmgraph::DestroyImage(read);
+                    if (images) tmgraph::DestroyImage(images);
+                    route.reason = why;
+                    return kImagingNothing;
+                }
                 tmgraph::MogrifyImages(&info, i, argv, &read);
                 images = tmgraph::AppendImageList(images, read);
             }
@@ -224,6 +241,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
         lastConsumed = i - 1;
     }
     if (images == nullptr) return unreadable(route, lastTried, sourcePath);
+    pipeline.finish();
 
     progress.send(50);
     const std::string& first = args[stepFirst];

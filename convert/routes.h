@@ -51,10 +51,12 @@ enum class RouteStatus {
 struct RouteOutcome {
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
+    // What the picture operations did, one line per step (filled after the route ran).
+    std::vector<std::string> actions{};
 
-    static RouteOutcome written() { return {RouteStatus::Written, {}}; }
-    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }
-    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why)}; }
+    static RouteOutcome written() { return {RouteStatus::Written, {}, {}}; }
+    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why), {}}; }
+    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why), {}}; }
 };
 
 // A route may end the batch after its file by setting the SelectionList count to 1 (it

@@ -1,4 +1,5 @@
 #include "convert/engine/worker.h"
+#include "convert/picture_pipeline.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -110,13 +111,17 @@ RouteOutcome run_route(const RouteTable& routes, BatchState& state, Settings& se
     if (!row || !row->run) return RouteOutcome::failed("the worker has no route for it");
     state.documentTitle = document_title(state, file);
     state.seriesBase = file_series_base(state, file);
+    RouteOutcome outcome;
+    begin_picture_file();
     try {
-        return row->run(state, settings, host, file);
+        outcome = row->run(state, settings, host, file);
     } catch (const std::exception& e) {
-        return RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
+        outcome = RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
     } catch (...) {
-        return RouteOutcome::failed("the conversion failed");
+        outcome = RouteOutcome::failed("the conversion failed");
     }
+    outcome.actions = take_picture_notes();
+    return outcome;
 }
 
 }  // namespace

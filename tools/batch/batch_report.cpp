@@ -58,6 +58,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
     e->seconds = o.seconds;
+    e->actions = o.actions;
 }
 
 void BatchReport::notConverted(const std::string& source, const std::string& reason) {
@@ -96,6 +97,10 @@ std::string BatchReport::json(int exitStatus) const {
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
         f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
+        // What the picture operations did, step by step.
+        QJsonArray actions;
+        for (const auto& a : e.actions) actions.append(q(a));
+        f["actions"] = actions;
         files.append(f);
     }
     QJsonArray leftOut;

@@ -51,6 +51,7 @@ private:
         std::vector<std::string> targets;
         const char* status = nullptr;  // nullptr: no decision reached
         double seconds = 0;
+        std::vector<std::string> actions{};
     };
     Entry* find(const std::string& source);
 

@@ -6,6 +6,7 @@
 
 #include "cli_session.h"
 #include "convert/driver.h"
+#include "operations/registry.h"
 
 namespace tram::cli {
 
@@ -152,13 +153,87 @@ std::optional<std::vector<std::string>> split_short(const std::string& a) {
     return out;
 }
 
+// Picture operations, from the registry: --NAME [VALUE] adds a step, --NAME-KEY VALUE sets
+// option KEY of the last NAME step before it (of the next one when none came before).
+struct OperationSwitch {
+    const ops::Kind* kind;
+    std::string key;  // empty: the step itself
+};
+std::optional<OperationSwitch> operation_switch(const std::string& name) {
+    if (name.rfind("--", 0) != 0) return std::nullopt;
+    const std::string rest = name.substr(2);
+    for (const ops::Kind* k : ops::kinds()) {
+        if (k->automatic) continue;
+        if (rest == k->name) return OperationSwitch{k, {}};
+        const std::string prefix = std::string(k->name) + "-";
+        if (rest.rfind(prefix, 0) != 0) continue;
+        for (const ops::OptionLine& line : k->options)
+            if (rest.substr(prefix.size()) == line.key) return OperationSwitch{k, line.key};
+    }
+    return std::nullopt;
+}
+
+struct OperationSteps {
+    std::vector<ops::Step> steps;
+    std::vector<std::pair<const ops::Kind*, std::pair<std::string, std::string>>> pending;
+
+    void add(const OperationSwitch& s, const std::string& value) {
+        if (s.key.empty()) {
+            ops::Step step{s.kind->name, value, {}};
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->first != s.kind) {
+                    ++it;
+                    continue;
+                }
+                step.options.push_back(it->second);
+                it = pending.erase(it);
+            }
+            steps.push_back(std::move(step));
+            return;
+        }
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            if (it->name == s.kind->name) {
+                it->options.emplace_back(s.key, value);
+                return;
+            }
+        pending.push_back({s.kind, {s.key, value}});
+    }
+
+    // The encoded steps, or the error of the first wrong one.
+    std::string finish(Options& o) const {
+        if (!pending.empty())
+            return "--" + std::string(pending.front().first->name) + "-" + pending.front().second.first + " needs --" +
+                   pending.front().first->name;
+        for (const ops::Step& step : steps) o.actions.push_back(ops::encode_step(step));
+        std::string error;
+        if (!ops::make_chain(o.actions, &error)) return error;
+        return {};
+    }
+};
+
 }  // namespace
+
+std::string operations_help() {
+    std::string text = "\nPicture operations (applied in the order given, between the read and the write of\n"
+                       "every picture; each may come more than once):\n";
+    for (const ops::Kind* k : ops::kinds()) {
+        if (k->automatic) continue;
+        std::string line = std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : "");
+        line += line.size() < 22 ? std::string(22 - line.size(), ' ') : "\n" + std::string(22, ' ');
+        text += line + k->help + "\n";
+        for (const ops::OptionLine& o : k->options)
+            text += std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + o.range + " (" + o.first + "): " +
+                    o.caption + "\n";
+    }
+    return text;
+}
 
 Parsed parse_command_line(const std::vector<std::string>& given) {
     Parsed p;
     Options& o = p.options;
     bool onlySources = false;
     bool sawYes = false, sawNo = false, dashSource = false;
+    OperationSteps operations;
     std::vector<std::string> args;
     for (size_t i = 0; i < given.size(); ++i) {
         const std::string& a = given[i];
@@ -213,6 +288,22 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             sawNo |= name == "--no";
             continue;
         }
+        if (auto op = operation_switch(name)) {
+            const bool takesValue = !op->key.empty() || op->kind->value != nullptr;
+            if (!takesValue && inlineValue) {
+                p.error = name + " takes no value";
+                return p;
+            }
+            if (takesValue && !inlineValue) {
+                if (i + 1 >= args.size()) {
+                    p.error = name + " needs a value";
+                    return p;
+                }
+                value = args[++i];
+            }
+            operations.add(*op, takesValue ? value : std::string());
+            continue;
+        }
         auto v = value_switches().find(name);
         if (v == value_switches().end()) {
             p.error = "unknown option " + name;
@@ -229,6 +320,10 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             p.error = e;
             return p;
         }
+    }
+    if (std::string e = operations.finish(o); !e.empty()) {
+        p.error = e;
+        return p;
     }
     const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty());
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
@@ -317,7 +412,7 @@ Settings:
                       print every field (of GROUP only, when given) with its caption,
                       kind, what it may hold and the value this run would use; stop
   --json              with --list-settings: the same as one JSON document
-)TXT" + std::string(session_choices_help()) + R"TXT(
+)TXT" + std::string(session_choices_help()) + operations_help() + R"TXT(
 
 Speed:
   --jobs N            convert N files at once for this run (0: one per processor core,

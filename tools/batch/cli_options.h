@@ -36,6 +36,9 @@ struct Options {
     bool progress = false;              // a progress line per file even when not on a terminal
     bool version = false;
     bool help = false;
+    // Picture operations in the order given (--resize, --crop, ...), encoded as
+    // operations/registry.h makes them.
+    std::vector<std::string> actions;
 };
 
 struct Parsed {
@@ -46,6 +49,8 @@ struct Parsed {
 Parsed parse_command_line(const std::vector<std::string>& args);
 
 std::string usage_text();
+// The picture operations' part of the help, from the registry.
+std::string operations_help();
 
 // The message for a files-at-once value out of range ("--jobs", "Tramorine/jobs").
 std::string jobs_error(const std::string& what, const std::string& value);

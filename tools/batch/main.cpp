@@ -226,6 +226,7 @@ int main(int argc, char** argv) {
         state.singleTarget = opt.single.has_value();
         state.extractAll = opt.extractAll;
         state.session = &choices.session;
+        state.actions = opt.actions;
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
         return state;
     };
