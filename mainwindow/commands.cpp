@@ -21,6 +21,7 @@
 #include "convert/driver.h"
 #include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"
+#include "mainwindow/actions_dialog.h"
 #include "mainwindow/aux_dialogs.h"
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/browser.h"
@@ -78,6 +79,14 @@ void MainDialog::cmdConfigure() {
     }
     auto options = options_context(ctx_);
     options::run_options_dialog(choice.dialogId, choice.parameter, options, this);
+}
+
+void MainDialog::cmdActions() {
+    ActionsDialog dialog(ctx_.batch.actions, this);
+    if (run_modal(dialog) == QDialog::Accepted) {
+        ctx_.batch.actions = dialog.steps();
+        actionsSummary_->setText(chain_summary(ctx_.batch.actions));
+    }
 }
 
 void MainDialog::cmdSourceOptions() {

@@ -34,6 +34,7 @@
 #include <algorithm>
 
 #include "catalogue/format_lists.h"
+#include "mainwindow/actions_dialog.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
@@ -69,6 +70,7 @@ constexpr ToolRow kMainTools[] = {
     {kCmdCancelSelection, "cancel_selection", false},
     {0, nullptr, false},
     {kCmdConfigure, "configure", false},
+    {kCmdActions, "actions", false},
     {kCmdDefaultSave, "default_save", false},
     {kCmdDefaultTarget, "default_target", false},
     {kCmdSingleTarget, "single_target", true},
@@ -85,6 +87,7 @@ struct TooltipRow {
 };
 constexpr TooltipRow kTooltips[] = {
     {107, "Configure the current target format"},
+    {kCmdActions, "Actions... (resize, crop, rotate, metadata, watermark) applied to every picture"},
     {113, "Tramorine help"},
     {106, "Quit Tramorine"},
     {1124, "The selected format becomes the default target format"},
@@ -172,6 +175,7 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdAbout, &MainDialog::cmdAbout},
     {kCmdExit, &MainDialog::cmdExit},
     {kCmdConfigure, &MainDialog::cmdConfigure},
+    {kCmdActions, &MainDialog::cmdActions},
     {kCmdSettings, &MainDialog::cmdSettings},
     {kCmdHelp, &MainDialog::cmdHelp},
     {kCmdSelectAll, &MainDialog::cmdSelectAll},
@@ -363,14 +367,18 @@ void MainDialog::buildCentral() {
     targets_->setMinimumContentsLength(22);
     targets_->setMaxVisibleItems(20);
     grid->addWidget(targets_, 0, 1, 1, 2);
-    grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 1, 0);
+    // The picture operations of the next batch, under the type they are written as.
+    actionsSummary_ = tag(new QLabel(chain_summary(ctx_.batch.actions), group), kActionsSummary);
+    actionsSummary_->setWordWrap(true);
+    grid->addWidget(actionsSummary_, 1, 1, 1, 2);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 2, 0);
     folder_ = tag(new QLineEdit(group), kTargetFolder);
-    grid->addWidget(folder_, 1, 1);
+    grid->addWidget(folder_, 2, 1);
     browse_ = tag(new QToolButton(group), kBrowseTarget);
     browse_->setIcon(icon("browse"));
     browse_->setIconSize(QSize(16, 16));
     browse_->setToolTip(QStringLiteral("Target folder:"));
-    grid->addWidget(browse_, 1, 2);
+    grid->addWidget(browse_, 2, 2);
     grid->setColumnStretch(1, 1);
     left->addWidget(group);
     split->addWidget(leftPane);

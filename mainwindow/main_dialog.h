@@ -145,6 +145,7 @@ private:
     void cmdAbout();
     void cmdExit();
     void cmdConfigure();
+    void cmdActions();
     void cmdSettings();
     void cmdHelp();
     void cmdSelectAll();
@@ -193,6 +194,7 @@ private:
     QListView* list_ = nullptr;
     SelectionModel* lines_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* actionsSummary_ = nullptr;  // the chain of picture operations
     QLabel* status_ = nullptr;
     QPushButton* stop_ = nullptr;
     std::unique_ptr<TreeWalk> walk_;

@@ -51,7 +51,9 @@ public:
 
 struct Kind {
     const char* name;     // "resize": --resize on the command line, "resize" in a chain
-    const char* value;    // what its value is ("GEOMETRY"); nullptr: it takes none
+    // What its value is ("GEOMETRY"); nullptr: it takes none. Lower-case words joined by
+    // "|" ("90|180|270") are the only values it takes, and the window offers them as a list.
+    const char* value;
     const char* caption;  // for the window ("Resize")
     const char* help;     // one line for --help
     std::span<const OptionLine> options;
