@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include <cctype>
 
 #include "operations/registry.h"
+#include "platform/prompter.h"
 
 namespace tram::ui {
 namespace {
@@ -135,7 +135,7 @@ void ActionsDialog::accept() {
     }
     std::string error;
     if (!ops::make_chain(chosen, &error)) {
-        QMessageBox::warning(this, QStringLiteral("Actions"), q(error));
+        prompter().tell(this, error, PromptIcon::Warning);
         return;
     }
     steps_ = std::move(chosen);

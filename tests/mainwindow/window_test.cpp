@@ -219,7 +219,7 @@ TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
         return ids;
     };
     EXPECT_EQ(commands(window->mainToolbar()),
-              (std::vector<int>{1125, 1126, 1130, 1131, 1212, 0, 255, 258, 256, 0, 107, 1127, 1124, 1129}));
+              (std::vector<int>{1125, 1126, 1130, 1131, 1212, 0, 255, 258, 256, 0, 107, 1400, 1127, 1124, 1129}));
     EXPECT_EQ(commands(window->helpToolbar()), (std::vector<int>{0, 113, 106}));
     EXPECT_TRUE(act(1129).isCheckable());
     EXPECT_TRUE(act(1130).isCheckable());
