@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -221,9 +222,13 @@ std::string operations_help() {
         std::string line = std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : "");
         line += line.size() < 22 ? std::string(22 - line.size(), ' ') : "\n" + std::string(22, ' ');
         text += line + k->help + "\n";
-        for (const ops::OptionLine& o : k->options)
-            text += std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + o.range + " (" + o.first + "): " +
+        for (const ops::OptionLine& o : k->options) {
+            std::string form = *o.range ? o.range : o.type;
+            if (!*o.range)
+                for (char& c : form) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            text += std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + form + " (" + o.first + "): " +
                     o.caption + "\n";
+        }
     }
     return text;
 }
