@@ -132,15 +132,26 @@ void rewrite_iptc(::Image* p, MetadataRule rule) {
 }
 
 // The library keeps what it parsed of the profiles as properties, which some writers
-// (PNG's text chunks) write again: they go, the profiles say what is kept.
+// write again (PNG's text chunks, TIFF's tags and EXIF directory): they follow the rule
+// as the profiles do.
+bool drops_property(MetadataRule rule, const std::string& n) {
+    const bool metadata = starts(n, "exif:") || starts(n, "xmp:") || starts(n, "iptc:") || starts(n, "8bim:") ||
+                          starts(n, "tiff:") || n == "comment";
+    if (!metadata) return false;
+    switch (rule) {
+        case MetadataRule::StripLocation: return starts(n, "exif:GPS");
+        case MetadataRule::KeepCopyright:
+            return n != "exif:Copyright" && n != "exif:Artist" && n != "tiff:copyright" && n != "tiff:artist";
+        case MetadataRule::StripAll: return true;
+        default: return false;
+    }
+}
+
 void drop_cached_properties(::Image* p, MetadataRule rule) {
     std::vector<std::string> names;
     ResetImagePropertyIterator(p);
-    for (const char* name = GetNextImageProperty(p); name != nullptr; name = GetNextImageProperty(p)) {
-        const std::string n = name;
-        if (starts(n, "exif:") || starts(n, "xmp:") || starts(n, "iptc:") || starts(n, "8bim:")) names.push_back(n);
-        else if (n == "comment" && rule != MetadataRule::StripLocation) names.push_back(n);
-    }
+    for (const char* name = GetNextImageProperty(p); name != nullptr; name = GetNextImageProperty(p))
+        if (drops_property(rule, name)) names.emplace_back(name);
     for (const std::string& n : names) DeleteImageProperty(p, n.c_str());
 }
 

@@ -91,13 +91,11 @@ PictureSize ListSize(const Image* list) { return {ImageColumns(list), ImageRows(
 PictureSize ResizedSize(const std::string& geometry, PictureSize from) {
     detail::ensure_session();
     if (geometry.empty() || !IsGeometry(geometry.c_str()) || from.width == 0 || from.height == 0) return {};
-    RectangleInfo g{};
     ssize_t x = 0, y = 0;
     size_t w = from.width, h = from.height;
     const MagickStatusType flags = ParseMetaGeometry(geometry.c_str(), &x, &y, &w, &h);
     // An offset belongs to a crop, not to a size.
     if ((flags & (XValue | YValue)) != 0 || w == 0 || h == 0) return {};
-    (void)g;
     return {w, h};
 }
 
@@ -177,6 +175,12 @@ bool Trim(Image** list, double fuzzPercent) {
     return each_new(list, "trim", [&](::Image* p, ExceptionInfo* e) {
         const double saved = p->fuzz;
         p->fuzz = QuantumRange * std::clamp(fuzzPercent, 0.0, 100.0) / 100.0;
+        // A picture of one colour is all border: it stays as it is, not a single pixel.
+        const RectangleInfo box = GetImageBoundingBox(p, e);
+        if (box.width == 0 || box.height == 0 || box.width > p->columns || box.height > p->rows) {
+            p->fuzz = saved;
+            return CloneImage(p, 0, 0, MagickTrue, e);
+        }
         ::Image* q = TrimImage(p, e);
         p->fuzz = saved;
         if (q) {

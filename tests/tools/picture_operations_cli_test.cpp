@@ -157,8 +157,8 @@ TEST_F(PictureOperations, MetadataRules) {
         {"keep-copyright", {"Copyright", "Artist", "XMP-dc:Rights"}, {"GPSLatitude", "Make", "Comment", "XMP-exif:GPSLatitude"}},
         {"all", {}, {"GPSLatitude", "Copyright", "Make", "Comment", "XMP-dc:Rights"}},
     };
-    for (const char* target : {"JPG", "PNG"}) {
-        const std::string written = out(std::string("camera.") + (target == std::string("JPG") ? "jpg" : "png"));
+    for (const auto& [target, ext] : {std::pair{"JPG", "jpg"}, {"PNG", "png"}, {"TIF", "tif"}}) {
+        const std::string written = out(std::string("camera.") + ext);
         // Without the operation everything is carried over (the rules below must do the work).
         ASSERT_EQ(convert(target, source, {}).status, 0);
         ASSERT_NE(tag(written, "GPSLatitude"), "") << target;
@@ -206,6 +206,29 @@ TEST_F(PictureOperations, ColourAndWatermark) {
     EXPECT_EQ(identify(out("clear.png"), "%[fx:p{70,70}.a]"), "0");
     EXPECT_PRED2(near, pixel(out("clear.png"), 40, 40), kRed);
     EXPECT_PRED2(near, pixel(out("clear.png"), 2, 2), kRed) << "the picture mark's own top-left quadrant";
+}
+
+// A border of one colour goes, within the fuzz; a picture of one colour stays whole.
+TEST_F(PictureOperations, TrimCutsABorderOfOneColour) {
+    make({"convert", "-size", "100x80", "xc:red", "-bordercolor", "white", "-border", "20", in("framed.png")});
+    make({"convert", "-size", "100x80", "xc:#f4f4f4", "-bordercolor", "white", "-border", "20", in("faint.png")});
+    make({"convert", "-size", "50x40", "xc:white", in("blank.png")});
+    struct Case {
+        const char* source;
+        std::vector<std::string> actions;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"framed.png", {"--trim"}, "100x80"},
+        {"faint.png", {"--trim"}, "100x80"},
+        {"faint.png", {"--trim", "--trim-fuzz", "10"}, "140x120"},
+        {"blank.png", {"--trim"}, "50x40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.actions.back());
+        ASSERT_EQ(convert("BMP", in(c.source), c.actions).status, 0);
+        EXPECT_EQ(identify(out(fs::path(c.source).stem().string() + ".bmp"), "%wx%h"), c.size);
+    }
 }
 
 // The legacy readers' pictures go through the same chain.
