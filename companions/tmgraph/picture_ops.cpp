@@ -409,7 +409,11 @@ bool text_mark(::Image* p, const Watermark& mark, ExceptionInfo* e) {
         draw->fill.opacity = alpha;
         draw->stroke.opacity = alpha;
         draw->gravity = static_cast<GravityType>(ParseCommandOption(MagickGravityOptions, MagickFalse, gravity_name(mark.gravity)));
-        const std::string offset = "+" + std::to_string(mark.margin) + "+" + std::to_string(mark.margin);
+        // The margin keeps the mark off the edges it lies on, not off the middle.
+        const Gravity g = mark.gravity;
+        const bool side = g != Gravity::North && g != Gravity::Centre && g != Gravity::South;
+        const bool end = g != Gravity::West && g != Gravity::Centre && g != Gravity::East;
+        const std::string offset = "+" + std::to_string(side ? mark.margin : 0) + "+" + std::to_string(end ? mark.margin : 0);
         CloneString(&draw->geometry, offset.c_str());
         ok = AnnotateImage(p, draw) != MagickFalse;
     }
