@@ -66,6 +66,10 @@ bool PicturePipeline::apply(tmgraph::Image** list, std::string* why) {
     for (std::size_t i = 0; i < chain_->operations.size(); ++i) {
         std::string note;
         if (!chain_->operations[i]->apply(list, &note, why)) {
+            // The step names itself once, in the user's words, without the library's prefix.
+            for (std::size_t at; (at = why->find("Tmgraph: ")) != std::string::npos;) why->erase(at, 9);
+            const std::string name = chain_->names[i].substr(0, chain_->names[i].find(' ')) + ": ";
+            if (why->rfind(name, 0) == 0) why->erase(0, name.size());
             *why = chain_->names[i] + ": " + *why;
             return false;
         }

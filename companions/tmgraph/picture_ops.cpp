@@ -9,6 +9,7 @@
 #include <lcms2.h>
 
 #include "codecs.h"
+#include "common/imaging_name.h"
 #include "target_pixels.h"
 #include "tmgraph/picture_ops.h"
 
@@ -437,8 +438,12 @@ bool AddWatermark(Image** list, const Watermark& mark) {
         info.scenes = 1;
         picture = mk(ReadImage(&info));
         if (picture == nullptr) {
-            const std::string why = LastError();
-            detail::set_error("watermark", "the picture " + mark.picture + " cannot be read" + (why.empty() ? "" : " (" + why + ")"));
+            // The reader's words name the file: it is named once, before them.
+            std::string why = LastError();
+            const std::string file = tram::unescape_imaging_percent(mark.picture);
+            for (const std::string& prefix : {std::string("Tmgraph: ") + file + ": ", std::string("Tmgraph: ")})
+                if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            detail::set_error("watermark", "the picture " + file + " cannot be read" + (why.empty() ? "" : " (" + why + ")"));
             return false;
         }
     }

@@ -252,19 +252,22 @@ TEST_F(PictureOperations, LegacyReaderSource) {
 // the report lists what each step did.
 TEST_F(PictureOperations, FailuresAndTheReport) {
     const std::string source = quad("quad.jpg");
+    write_file(in("notes.png"), "not a picture");
     struct Failing {
         std::vector<std::string> actions;
-        const char* said;
+        std::string said;
     };
     const Failing failing[] = {
         {{"--crop", "700x10+0+0"}, "not inside the picture"},
         {{"--pad", "100x100"}, "larger than 100x100"},
+        {{"--watermark", in("notes.png")}, "the picture " + in("notes.png") + " cannot be read"},
     };
     for (const Failing& f : failing) {
         SCOPED_TRACE(f.said);
         ProgramRun r = convert("PNG", source, f.actions);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(f.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Tmgraph"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out("quad.png")));
         EXPECT_TRUE(fs::exists(source));
     }
