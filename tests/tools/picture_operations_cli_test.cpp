@@ -107,6 +107,7 @@ TEST_F(PictureOperations, GeometryOfEachOperation) {
         {"percent", {"--resize", "50%"}, "320x240", {}},
         {"megapixels", {"--resize", "76800@"}, "320x240", {}},
         {"height only", {"--resize", "x120"}, "160x120", {}},
+        {"short side", {"--resize", "240x240^"}, "320x240", {}},
         {"aspect, centre", {"--crop", "1:1"}, "480x480", {{10, 10, kRed}, {470, 10, kGreen}}},
         {"aspect at the west", {"--crop", "1:1", "--crop-at", "w"}, "480x480", {{470, 10, kGreen}, {300, 10, kRed}}},
         {"box", {"--crop", "100x50+400+300"}, "100x50", {{50, 25, kWhite}}},
