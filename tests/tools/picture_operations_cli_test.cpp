@@ -281,6 +281,11 @@ TEST_F(PictureOperations, FailuresAndTheReport) {
         EXPECT_EQ(r.status, 2) << bad[0] << ": " << r.err;
     }
     EXPECT_FALSE(fs::exists(out("quad.png")));
+    // A dry run names the chain and writes nothing.
+    ProgramRun dry = convert("PNG", source, {"--resize", "320x320", "--grey"}, {"--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.err.find("would apply to every picture: resize 320x320, grey"), std::string::npos) << dry.err;
+    EXPECT_FALSE(fs::exists(out("quad.png")));
 
     if (!have_program("jq")) GTEST_SKIP() << "jq is not installed";
     ProgramRun r = convert("PNG", source, {"--resize", "320x320", "--grey"}, {"--report", at("report.json")});

@@ -31,6 +31,7 @@
 #include "convert/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/naming.h"
+#include "operations/registry.h"
 #include "companions/common/bounded_read.h"
 #include "companions/common/paths.h"
 #include "companions/common/shown_text.h"
@@ -236,6 +237,12 @@ int main(int argc, char** argv) {
 
     if (opt.dryRun) {
         if (wouldCreate) std::fprintf(stderr, "tramorine-batch: would create the target folder %s\n", folder.c_str());
+        if (!opt.actions.empty()) {
+            std::string chain;
+            for (const std::string& encoded : opt.actions)
+                if (auto step = ops::decode_step(encoded)) chain += (chain.empty() ? "" : ", ") + ops::step_text(*step);
+            std::fprintf(stderr, "tramorine-batch: would apply to every picture: %s\n", shown_text(chain).c_str());
+        }
         std::set<std::string> planned;
         for (const auto& plan : plans) {
             if (!plan.choice.error.empty()) {
