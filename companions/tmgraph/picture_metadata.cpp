@@ -178,6 +178,9 @@ bool StripMetadata(Image** list, MetadataRule rule) {
     } catch (const Exiv2::AnyError& e) {
         detail::set_error("strip-metadata", std::string("the metadata cannot be read (exiv2: ") + e.what() + ")");
         return false;
+    } catch (const std::exception& e) {
+        detail::set_error("strip-metadata", std::string("the metadata cannot be read (") + e.what() + ")");
+        return false;
     }
     return true;
 }
