@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "cli_session.h"
 #include "convert/driver.h"
@@ -214,22 +215,45 @@ struct OperationSteps {
 
 }  // namespace
 
+namespace {
+
+// text in lines of at most 88 columns, the first after a lead of 22, the rest indented as far.
+std::string wrapped(const std::string& lead, const std::string& text, std::size_t indent = 22) {
+    std::string out = lead, line;
+    out += lead.size() < indent ? std::string(indent - lead.size(), ' ') : "\n" + std::string(indent, ' ');
+    std::size_t column = indent;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (column > indent && column + 1 + word.size() > 88) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out + "\n";
+}
+
+}  // namespace
+
 std::string operations_help() {
     std::string text = "\nPicture operations (applied in the order given, between the read and the write of\n"
                        "every picture; each may come more than once):\n";
     for (const ops::Kind* k : ops::kinds()) {
         if (k->automatic) continue;
-        std::string line = std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : "");
-        line += line.size() < 22 ? std::string(22 - line.size(), ' ') : "\n" + std::string(22, ' ');
-        text += line + k->help + "\n";
+        text += wrapped(std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : ""), k->help);
         for (const ops::OptionLine& o : k->options) {
             std::string form = *o.range ? o.range : o.type;
             if (!*o.range)
                 for (char& c : form) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            text += std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + form + " (" + o.first + "): " +
-                    o.caption + "\n";
+            text += wrapped(std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + form,
+                            std::string(o.caption) + " (" + o.first + ")", 28);
         }
     }
+    text.pop_back();  // the text after it begins with its own blank line
     return text;
 }
 
