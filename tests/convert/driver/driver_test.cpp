@@ -667,8 +667,9 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         EXPECT_EQ(r.files[0].status, c.status);
         EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << r.files[0].reason;
         for (const std::string& w : r.files[0].written) EXPECT_EQ(target_fault(w), "") << w;
-        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png")
+        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png") {
             EXPECT_FALSE(fs::exists(target("a.png")));
+        }
     }
 }
 
