@@ -320,20 +320,20 @@ void expect_file(const std::string& written, const std::string& recorded) {
     EXPECT_EQ(file_text(written), file_text(kHiveData + recorded)) << written << " differs from " << recorded;
 }
 
-// Every field the store knows set to a value of its own: the n-th number field n + 1000,
-// the n-th text "text n". Found through the snapshot, which names every field.
+// Every field the store knows set to a value made from its name: a number of 1000 or
+// more, or "text of GROUP/name". Found through the snapshot, which names every field.
 Settings every_field_changed() {
     const std::string plain = settings_snapshot(Settings{});
     std::string changed;
-    int n = 0;
     for (size_t at = 0; at < plain.size();) {
         const size_t nameEnd = plain.find('\n', at), sizeEnd = plain.find('\n', nameEnd + 1);
         const size_t size = std::stoul(plain.substr(nameEnd + 1, sizeEnd - nameEnd - 1));
         const std::string name = plain.substr(at, nameEnd - at);
         at = sizeEnd + 1 + size + 1;
         if (name == "/helpPath") continue;
-        ++n;
-        const std::string value = size == 0 ? "text " + std::to_string(n) : std::to_string(n + 1000);
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (unsigned char ch : name) hash = (hash ^ ch) * 16777619u;
+        const std::string value = size == 0 ? "text of " + name : std::to_string(1000 + hash % 1000000);
         changed += name + '\n' + std::to_string(value.size()) + '\n' + value + '\n';
     }
     Settings s;
