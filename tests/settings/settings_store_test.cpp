@@ -179,19 +179,20 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     r.clearJournal();
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
     std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 19);
+    // Reads go in the order values are saved; what is only read comes last.
     const std::vector<std::string> rootRead = {
-        "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
-        "query askIfExists", "query defaultTiffCompression", "query keepFolders", "query installPath",
-        "query pathSave", "query pathLaunch", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
+        "open Software\\Tramorine read", "query pathSave", "query pathLaunch", "query bip",
+        "query defaultTiffCompression", "query askIfExists", "query keepFolders", "query formatIn",
+        "query formatOut", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
         "query keepOrientation", "query lastImageTarget", "query lastSoundTarget", "query lastTargetFolder",
-        "close Software\\Tramorine"};
+        "query installPath", "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
     auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
     ASSERT_NE(at, all.end());
     const std::vector<std::string> aviRead = {
-        "query audio_only", "query video_only", "query width", "query height", "query ignore_avi_errors",
-        "query taux", "query layer", "query vbv_buffer", "query ignore_mmx", "query audio_bitrate",
+        "query audio_bitrate", "query audio_only", "query video_only", "query ignore_avi_errors", "query width",
+        "query height", "query taux", "query layer", "query vbv_buffer", "query ignore_mmx",
         "close Software\\Tramorine\\MPEG_AVI"};
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + aviRead.size()), aviRead);
 
