@@ -94,7 +94,7 @@ void JpegDialog::confirm() {
     if (position >= 0) jpeg.colorspace = kColourSpaces[position].code;
     jpeg.interlace = checked(control<QCheckBox>(1148)) ? 1 : 0;
     jpeg.quality = edit_number(control<QLineEdit>(1136));
-    if (jpeg.quality == 0 || jpeg.quality > 100) jpeg.quality = kQualityFallback;
+    if (!setting_refusal(*setting_allowed("JPEG", "quality"), jpeg.quality).empty()) jpeg.quality = kQualityFallback;
 
     if (checked(control<QCheckBox>(1212))) {
         if (!takeComment(1137, jpeg.commentTxt, QStringLiteral("Please enter the comment...")))

@@ -24,7 +24,7 @@ constexpr Rate kRates[] = {
     {"16000", 16.0f}, {"22050", 22.05f}, {"24000", 24.0f},
     {"32000", 32.0f}, {"44100", 44.1f},  {"48000", 48.0f},
 };
-constexpr uint32_t kBitRates[] = {320, 256, 224, 192, 160, 128, 112, 96, 64, 56, 48, 40, 32};
+std::span<const uint32_t> bit_rates() { return setting_allowed("MP3", "bitsPerSample")->values; }
 
 struct TagEdit { int label; const char* caption; int edit; std::string SessionOptions::*text; };
 // In the order they are shown and read.
@@ -49,9 +49,9 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     for (std::size_t i = 0; i < std::size(kRates); ++i)
         if (std::bit_cast<uint32_t>(kRates[i].kilohertz) == mp3.samplesPerSec) rate->setCurrentIndex(int(i));
     QStringList bitRates;
-    for (uint32_t b : kBitRates) bitRates << QString::number(b);
+    for (uint32_t b : bit_rates()) bitRates << QString::number(b);
     auto* bitRate = dropDown(1071, bitRates);
-    bitRate->setCurrentIndex(position_of(kBitRates, mp3.bitsPerSample));
+    bitRate->setCurrentIndex(position_of(bit_rates(), mp3.bitsPerSample));
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
     auto* mono = tag(new QRadioButton(QStringLiteral("&Mono"), this), 1161);
@@ -102,7 +102,7 @@ void Mp3Dialog::confirm() {
     const int rate = control<QComboBox>(1068)->currentIndex();
     if (rate >= 0) mp3.samplesPerSec = std::bit_cast<uint32_t>(kRates[rate].kilohertz);
     const int bitRate = control<QComboBox>(1071)->currentIndex();
-    if (bitRate >= 0) mp3.bitsPerSample = kBitRates[bitRate];
+    if (bitRate >= 0) mp3.bitsPerSample = bit_rates()[bitRate];
     mp3.stereo = checked(control<QRadioButton>(1162)) ? 1 : 0;
     mp3.mono = checked(control<QRadioButton>(1161)) ? 1 : 0;
     accept();

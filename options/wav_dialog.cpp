@@ -13,7 +13,7 @@ namespace tram::options {
 namespace {
 // The last entry (0) keeps the source's rate.
 constexpr uint32_t kRates[] = {32000, 44100, 48000, 0};
-constexpr uint32_t kBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
+std::span<const uint32_t> bit_rates() { return setting_allowed("WAV", "bitsPerSample")->values; }
 constexpr int kStartBitRate = 3;  // "192"
 }  // namespace
 
@@ -28,9 +28,9 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
                                   QStringLiteral("48000 Hz"), QStringLiteral("Rate of the source")});
     rates->setCurrentIndex(position_of(kRates, wav.samplesPerSec));
     QStringList bitRates;
-    for (uint32_t r : kBitRates) bitRates << QString::number(r / 1000);
+    for (uint32_t r : bit_rates()) bitRates << QString::number(r / 1000);
     auto* bits = dropDown(1071, bitRates);
-    const int bitRate = position_of(kBitRates, wav.bitsPerSample);
+    const int bitRate = position_of(bit_rates(), wav.bitsPerSample);
     bits->setCurrentIndex(bitRate >= 0 ? bitRate : kStartBitRate);
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
@@ -78,7 +78,7 @@ void WavDialog::confirm() {
     const int rate = control<QComboBox>(1068)->currentIndex();
     if (rate >= 0) wav.samplesPerSec = kRates[rate];
     const int bits = control<QComboBox>(1071)->currentIndex();
-    if (bits >= 0) wav.bitsPerSample = kBitRates[bits];
+    if (bits >= 0) wav.bitsPerSample = bit_rates()[bits];
     accept();
 }
 
