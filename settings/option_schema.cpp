@@ -204,12 +204,13 @@ const Option kSchema[] = {
                                          "Number of colors (255: 16 million)", "colors"),
     num<&S::iff, &IffSettings::compress>("IFF", "compress", flag(), "Compress (RLE)", "compression").first_value(1u, 1),
 
-    str<&S::jpeg, &J::commentTxt>("JPEG", "commentTxt", chars(kCommentChars), "Comment", "comment-text"),
-    num<&S::jpeg, &J::colorspace>("JPEG", "colorspace", among(kJpegSpaces, "the picture's own"), "Colorspace (code)"),
-    num<&S::jpeg, &J::interlace>("JPEG", "interlace", flag(), "Progressive display", "progressive"),
+    str<&S::jpeg, &J::commentTxt>("JPEG", "commentTxt", chars(kCommentChars), "Comment", "comment-text").help_topic(801),
+    num<&S::jpeg, &J::colorspace>("JPEG", "colorspace", among(kJpegSpaces, "the picture's own"), "Colorspace (code)")
+        .help_topic(804),
+    num<&S::jpeg, &J::interlace>("JPEG", "interlace", flag(), "Progressive display", "progressive").help_topic(802),
     num<&S::jpeg, &J::comment>("JPEG", "comment", flag(), "Add a comment", "add-comment").help_topic(800),
     num<&S::jpeg, &J::nbcolors>("JPEG", "nbcolors", range(0, 0), "Number of colors (unused)"),
-    num<&S::jpeg, &J::quality>("JPEG", "quality", range(1, 100), "Quality").first_value(75u, 1),
+    num<&S::jpeg, &J::quality>("JPEG", "quality", range(1, 100), "Quality").first_value(75u, 1).help_topic(803),
 
     num<&S::lbm, &LbmSettings::nbcolors>("LBM", "nbcolors", among(kColourCodes, "the picture's colours"),
                                          "Number of colors (255: 16 million)", "colors"),
@@ -292,17 +293,19 @@ const Option kSchema[] = {
     num<&S::pdf, &P::epdf>("PDF", "epdf", flag(), "Save as EPDF (Encapsulated PDF)", "save-as-epdf"),
 
     str<&S::png, &PN::commentTxt>("PNG", "commentTxt", chars(kCommentChars), "Comment", "comment-text"),
-    num<&S::png, &PN::interlace>("PNG", "interlace", flag(), "Interlaced", "interlaced").first_value(1u, 1),
+    num<&S::png, &PN::interlace>("PNG", "interlace", flag(), "Interlaced", "interlaced").first_value(1u, 1).help_topic(706),
     num<&S::png, &PN::zip>("PNG", "zip", code(), "Compression level (code)", "compression-level"),
-    num<&S::png, &PN::compresscomment>("PNG", "compresscomment", flag(), "Compress the comment", "compress-comment"),
-    num<&S::png, &PN::comment>("PNG", "comment", flag(), "Add a comment", "add-comment"),
+    num<&S::png, &PN::compresscomment>("PNG", "compresscomment", flag(), "Compress the comment", "compress-comment").help_topic(706),
+    num<&S::png, &PN::comment>("PNG", "comment", flag(), "Add a comment", "add-comment").help_topic(706),
     num<&S::png, &PN::nbcolors>("PNG", "nbcolors", among(kPngColourCounts, "keep the colours"),
-                                "Reduce the number of colors to", "colors"),
+                                "Reduce the number of colors to", "colors")
+        .help_topic(706),
     num<&S::png, &PN::quality>("PNG", "quality", range(0, 100), "Compression ratio", "compression-ratio"),
     num<&S::png, &PN::color>("PNG", "color", colour(), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)",
                              "transparent-color")
-        .first_value(kNoColour, 2),
-    num<&S::png, &PN::transparency>("PNG", "transparency", flag(), "Transparency on color", "transparency"),
+        .first_value(kNoColour, 2).help_topic(706),
+    num<&S::png, &PN::transparency>("PNG", "transparency", flag(), "Transparency on color", "transparency")
+        .help_topic(706),
 
     num<&S::targa, &T::nbcolors>("TARGA", "nbcolors", among(kColourCodes, "16 million colours"),
                                  "Number of colors (255: 16 million)", "colors"),
