@@ -26,7 +26,9 @@ TEST(OptionSchema, EveryLineIsOneValueWithAnAllowedFirstValue) {
         const std::string group = o.group, id = group + "/" + o.name;
         EXPECT_TRUE(names.insert(folded(group) + "/" + std::string(o.name)).second) << id << " twice";
         // An alias names one line of its group and is no other line's name.
-        if (*o.alias) EXPECT_TRUE(aliases.insert(group + "/" + folded(o.alias)).second) << id << ": alias taken";
+        if (*o.alias) {
+            EXPECT_TRUE(aliases.insert(group + "/" + folded(o.alias)).second) << id << ": alias taken";
+        }
         EXPECT_EQ(o.has_field(), o.stored != Stored::InstallOnly) << id;
         EXPECT_EQ(o.number != nullptr && o.capacity != 4, false) << id << ": a number is four bytes";
         if (o.first == FirstFrom::None) continue;
@@ -35,7 +37,9 @@ TEST(OptionSchema, EveryLineIsOneValueWithAnAllowedFirstValue) {
             EXPECT_TRUE(o.number) << id;
             EXPECT_EQ(setting_refusal(o, o.firstNumber), "") << id << ": its first value is refused";
         }
-        if (o.first == FirstFrom::Text) EXPECT_EQ(setting_refusal(o, std::string(o.firstText)), "") << id;
+        if (o.first == FirstFrom::Text) {
+            EXPECT_EQ(setting_refusal(o, std::string(o.firstText)), "") << id;
+        }
     }
     for (const SettingAllowed& row : setting_rows())
         if (*row.alias) {
