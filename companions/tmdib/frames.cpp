@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmdib/dib.h"
 #include "tmmpeg/avkit.h"
@@ -12,9 +13,8 @@ namespace {
 
 std::string temp_prefix() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    // A prefix of names inside the folder: the folder and its separator.
+    return tram::paths::join(tmp && *tmp ? tmp : "/tmp", "");
 }
 
 }  // namespace
