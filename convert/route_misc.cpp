@@ -144,7 +144,7 @@ struct PlainBmp {
 // The picture on a Spectrum tape, by Tmgraphc.
 bool picture_to_tape(const std::string& input, const std::string& tap) {
 #ifdef TM_HAVE_TMGRAPHC
-    return tmgraphc::op1(input.c_str(), tap.c_str()) == 0 && paths::is_file(tap);
+    return tmgraphc::convert(input, tap).ok && paths::is_file(tap);
 #else
     (void)input;
     (void)tap;
