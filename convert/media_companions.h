@@ -7,6 +7,8 @@
 #include <string>
 
 #include "common/progress.h"
+#include "common/result.h"
+#include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
 
 namespace tram {
@@ -26,16 +28,15 @@ struct MediaCompanions {
         const char* (*last_warning)();
     } tmmp3;
     struct {
-        int (*op1)(const char* targetPath, const char* mpegPath, ProgressWindow* progress);
-        const char* (*last_error)();
+        CountResult (*mpeg_to_frames)(const std::string& mpeg, const std::string& folder, ProgressWindow* progress);
     } tmmpegd;
     struct {
-        int (*op1)(const char* aviPath, const char* targetPath, int argc, char** argv);
-        int (*op2)(const char* aviPath, const char* wavPath);
-        const char* (*last_error)();
+        WriteResult (*avi_to_mpeg)(const std::string& avi, const std::string& mpeg, const tmavi::AviOptions& options);
+        WriteResult (*soundtrack_to_wav)(const std::string& avi, const std::string& wav);
     } tmavi;
     struct {
-        int (*op1)(const char* parameterFile, const char* targetPath);  // null: built without Tmmpeg
+        // null: built without Tmmpeg
+        WriteResult (*encode_from_parameters)(const std::string& parameterFile, const std::string& target);
     } tmmpeg;
     struct {
         void (*release)(tmdib::Picture* picture);

@@ -14,10 +14,10 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
         sizeof(tram::MediaCompanions),
         {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning},
         {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning},
-        {tmmpegd::op1, tmmpegd::last_error},
-        {tmavi::op1, tmavi::op2, tmavi::last_error},
+        {tmmpegd::mpeg_to_frames},
+        {tmavi::avi_to_mpeg, tmavi::soundtrack_to_wav},
 #ifdef TM_HAVE_TMMPEG
-        {tmmpeg::op1},
+        {tmmpeg::encode_from_parameters},
 #else
         {nullptr},
 #endif
