@@ -39,17 +39,11 @@ struct MediaCompanions {
         WriteResult (*encode_from_parameters)(const std::string& parameterFile, const std::string& target);
     } tmmpeg;
     struct {
-        void (*release)(tmdib::Picture* picture);
-        tmdib::Picture* (*op2)(const tmdib::Surface* window, int reserved, int width, int height);
-        void (*op3)(const tmdib::Picture* picture, const char* bmpPath);
-        tmdib::Picture* (*op4)(const tmdib::Picture* picture, int reserved);
-        tmdib::Picture* (*load_bitmap)(const char* bmpPath);
-        int (*op7)(const char* aviPath, const char* prefix, ProgressWindow* progress, int maxFrames, bool* more,
-                   tmdib::FrameHandler each, void* context);
-        tmdib::Picture* (*op8)(const char* cursorPath);
-        void (*op9)(void* mainWindow, const tmdib::Picture* picture, const char* cursorPath);
-        tmdib::Picture* (*op11)(void* mainWindow, const char* aniPath);
-        const char* (*last_error)();
+        std::optional<tmdib::Picture> (*capture)(const tmdib::Surface& surface, int width, int height);
+        WriteResult (*write_bmp)(const tmdib::Picture& picture, const std::string& bmp);
+        std::optional<tmdib::Picture> (*read_cursor_file)(const std::string& path);
+        std::optional<tmdib::Picture> (*read_animated_cursor_file)(const std::string& path);
+        tmdib::FilmFrames (*film_to_bmp_frames)(const tmdib::FilmRequest& request, ProgressWindow* progress);
     } tmdib;
 };
 

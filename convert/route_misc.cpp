@@ -88,11 +88,11 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
         const std::string why = tmmisc::metafile_error();
         return RouteOutcome::failed("its drawing cannot be rendered" + (why.empty() ? "" : " (" + why + ")"));
     }
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(dib.op2(&window, 0, width, height),
-                                                                         dib.release);
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(dib.op4(captured.get(), 0), dib.release);
-    dib.op3(picture.get(), bmp.c_str());
-    if (!paths::is_file(bmp)) return RouteOutcome::failed("its drawing could not be written to the work folder");
+    const std::optional<tmdib::Picture> captured = dib.capture(window, width, height);
+    const WriteResult written = captured ? dib.write_bmp(*captured, bmp) : WriteResult::failed("");
+    if (!written.ok || !paths::is_file(bmp))
+        return RouteOutcome::failed("its drawing could not be written to the work folder" +
+                                    (written.error.empty() ? "" : " (" + written.error + ")"));
     return RouteOutcome::written();
 }
 
@@ -164,10 +164,9 @@ int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::
                          std::string& why) {
     const MediaCompanions* m = media_companions(&why);
     if (!m) return 0;
-    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr,
-                                 nullptr, nullptr);
-    if (const char* error = m->tmdib.last_error(); error && *error) why = error;
-    return n;
+    const tmdib::FilmFrames frames = m->tmdib.film_to_bmp_frames({source, stem + ".film", maxFrames}, host.progress());
+    if (!frames.error.empty()) why = frames.error;
+    return frames.written;
 }
 
 }  // namespace

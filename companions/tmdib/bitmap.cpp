@@ -15,19 +15,14 @@ namespace tmdib {
 
 void release(Picture* picture) { delete picture; }
 
-Picture* op2(const Surface* window, int, int width, int height) {
-    if (!window || width <= 0 || height <= 0 || width > window->width || height > window->height) return nullptr;
-    if (window->pixels.size() != size_t(window->width) * size_t(window->height)) return nullptr;
-    auto* picture = new Picture{width, height, 0, 0, {}};
-    picture->pixels.reserve(size_t(width) * size_t(height));
+std::optional<Picture> capture(const Surface& window, int width, int height) {
+    if (width <= 0 || height <= 0 || width > window.width || height > window.height) return std::nullopt;
+    if (window.pixels.size() != size_t(window.width) * size_t(window.height)) return std::nullopt;
+    Picture picture{width, height, 0, 0, {}};
+    picture.pixels.reserve(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture->pixels.push_back(window->pixels[size_t(y) * window->width + x]);
+        for (int x = 0; x < width; ++x) picture.pixels.push_back(window.pixels[size_t(y) * window.width + x]);
     return picture;
-}
-
-Picture* op4(const Picture* picture, int) {
-    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
-    return new Picture(*picture);
 }
 
 std::string bmp_bytes(const Picture& picture) {
@@ -51,10 +46,13 @@ std::string bmp_bytes(const Picture& picture) {
     return out;
 }
 
-void op3(const Picture* picture, const char* bmpPath) {
-    if (!picture || !bmpPath || picture->width <= 0 || picture->height <= 0) return;
-    if (picture->pixels.size() != size_t(picture->width) * size_t(picture->height)) return;
-    tram::write_whole_file(bmpPath, bmp_bytes(*picture));
+tram::WriteResult write_bmp(const Picture& picture, const std::string& bmp) {
+    if (bmp.empty() || picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        return tram::WriteResult::failed("Tmdib: no picture to write");
+    std::string why;
+    if (!tram::write_whole_file(bmp, bmp_bytes(picture), &why)) return tram::WriteResult::failed(why);
+    return tram::WriteResult::written();
 }
 
 namespace {
@@ -163,8 +161,7 @@ Picture* read_bmp(const uint8_t* data, size_t size) {
     return decode_dib(data, size, 14, bits, false);
 }
 
-bool read_whole(const char* path, std::string& bytes, size_t limit) {
-    if (!path) return false;
+bool read_whole(const std::string& path, std::string& bytes, size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -175,10 +172,16 @@ bool read_whole(const char* path, std::string& bytes, size_t limit) {
     return bool(in.read(bytes.data(), length));
 }
 
-Picture* load_bitmap(const char* bmpPath) {
+std::optional<Picture> taken(Picture* picture) {
+    std::unique_ptr<Picture> owned(picture);
+    if (!owned) return std::nullopt;
+    return std::move(*owned);
+}
+
+std::optional<Picture> load_bmp(const std::string& bmp) {
     std::string bytes;
-    if (!read_whole(bmpPath, bytes, size_t(1) << 31)) return nullptr;
-    return read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!read_whole(bmp, bytes, size_t(1) << 31)) return std::nullopt;
+    return taken(read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tmdib

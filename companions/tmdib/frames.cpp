@@ -17,12 +17,9 @@ std::string temp_prefix() {
     return tram::paths::join(tmp && *tmp ? tmp : "/tmp", "");
 }
 
-}  // namespace
-
-int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
-        FrameHandler each, void* context) {
+int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
+               FrameHandler each, void* context) {
     if (more) *more = false;
-    avkit::clear_error();
     if (!aviPath || maxFrames <= 0) return 0;
     const std::string first = prefix && *prefix ? prefix : temp_prefix();
     avkit::Input input;
@@ -98,6 +95,16 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     return written;
 }
 
-const char* last_error() { return avkit::last_error(); }
+
+}  // namespace
+
+FilmFrames film_to_bmp_frames(const FilmRequest& request, tram::ProgressWindow* progress) {
+    avkit::clear_error();
+    FilmFrames frames;
+    frames.written = split_film(request.film.c_str(), request.prefix.c_str(), progress, request.maxFrames,
+                                &frames.more, request.each, request.context);
+    frames.error = avkit::last_error();
+    return frames;
+}
 
 }  // namespace tmdib

@@ -21,8 +21,8 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
 #else
         {nullptr},
 #endif
-        {tmdib::release, tmdib::op2, tmdib::op3, tmdib::op4, tmdib::load_bitmap, tmdib::op7, tmdib::op8, tmdib::op9,
-         tmdib::op11, tmdib::last_error},
+        {tmdib::capture, tmdib::write_bmp, tmdib::read_cursor_file, tmdib::read_animated_cursor_file,
+         tmdib::film_to_bmp_frames},
     };
     return &table;
 }

@@ -277,7 +277,7 @@ TEST_F(MiscBatch, PdfPagesBecomeOneTargetEach) {
 
 TEST_F(MiscBatch, CursorsAndAnimatedCursorsToPng) {
     tmdib::Picture p{16, 16, 1, 1, std::vector<uint32_t>(256, 0xFF00FF00u)};
-    tmdib::op9(nullptr, &p, in("arrow.cur").c_str());
+    ASSERT_TRUE(tmdib::write_cursor(p, in("arrow.cur")).ok);
     std::string anih(36, '\0');
     anih[0] = 36;
     std::string cur = read_bytes(dir_ / "arrow.cur");
@@ -308,12 +308,11 @@ TEST_F(MiscBatch, PicturesToCursors) {
     BatchResult r = convert({png}, "CUR");
     ASSERT_EQ(out_files(), (std::vector<std::string>{"logo.cur"}));
     EXPECT_EQ(format_of((out() / "logo.cur").string()), "CUR\n");
-    tmdib::Picture* back = tmdib::op8((out() / "logo.cur").string().c_str());
-    ASSERT_NE(back, nullptr);
+    const std::optional<tmdib::Picture> back = tmdib::read_cursor_file((out() / "logo.cur").string());
+    ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 32);  // the icons' size
     EXPECT_EQ(back->height, 32);
     EXPECT_EQ(back->pixels[50], 0xFF0000FFu);
-    tmdib::release(back);
     EXPECT_EQ(r.result, 1);
 }
 
