@@ -171,7 +171,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     case 2:
         // IAX holds grey levels; IMG is written from the 16 VGA colours.
         if (target == kIaxCode || target == kImgCode) {
-            if (!bitmap_command(target == kIaxCode ? "8g" : "vga", file.currentSource, state.workA))
+            if (!bitmap_command(target == kIaxCode ? tmgraphb::ColourMode::Grey8 : tmgraphb::ColourMode::Vga, file.currentSource, state.workA))
                 return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
             file.currentSource = state.workA;
         }

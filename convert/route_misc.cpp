@@ -214,7 +214,7 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     case Then::Imaging: file.currentSource = intermediate; break;
     case Then::Iff: {
         const std::string bmp = paths::join(b.folder, b.base + ".BMP");
-        if (!bitmap_command("vga", intermediate, bmp))
+        if (!bitmap_command(tmgraphb::ColourMode::Vga, intermediate, bmp))
             return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
         file.currentSource = bmp;
         break;
