@@ -5,6 +5,7 @@
 #include "im_tool.h"
 #include "misc_builders.h"
 #include "tmmisc/misc_io.h"
+#include "common/bmp_header.h"
 #include "tmmisc/tmmisc.h"
 #include "tests/support/readers.h"
 
@@ -192,6 +193,82 @@ TEST_F(Tmmisc, ClipboardPictureIsItsBitmap) {
     ASSERT_EQ(convert("a.clp", "a.bmp"), 1);
     EXPECT_EQ(size_of(at("a.bmp")), "7 3\n");
     EXPECT_EQ(pixel(at("a.bmp"), 6, 2), "0,0,255");
+}
+
+// A clipboard file (Windows 3.1) holding one CF_DIB.
+std::string clipboard_of(const std::string& dib) {
+    std::string clp;
+    put16(clp, 0xC350);
+    put16(clp, 1);
+    put16(clp, 8);  // CF_DIB
+    put32(clp, uint32_t(dib.size()));
+    put32(clp, 4 + 89);
+    clp += std::string(79, '\0');
+    return clp + dib;
+}
+
+// A 40-byte bitmap header.
+std::string info_header(int w, int h, int bpp, uint32_t compression, uint32_t coloursUsed) {
+    std::string d;
+    put32(d, 40);
+    put32(d, uint32_t(w));
+    put32(d, uint32_t(h));
+    put16(d, 1);
+    put16(d, unsigned(bpp));
+    put32(d, compression);
+    put32(d, 0);
+    put32(d, 2835);
+    put32(d, 2835);
+    put32(d, coloursUsed);
+    put32(d, 0);
+    return d;
+}
+
+// Where the bits of a packed DIB begin is one rule for the clipboard, Corel and Scrap
+// pictures and for .dib files: the cases in which the two rules there were differed.
+TEST_F(Tmmisc, PackedDibsFindTheirBitsByTheOneRule) {
+    // 24 bits with an optimisation table of two colours: the bits come after it.
+    std::string table = info_header(2, 1, 24, 0, 2);
+    put32(table, 0x00FFFFFF);
+    put32(table, 0x00000000);
+    const std::string tableBits = std::string("\xFF\0\0\0\xFF\0\0\0", 8);  // blue, green
+    // An OS/2 header of 12 bytes with 3-byte colour entries.
+    std::string core;
+    put32(core, 12);
+    put16(core, 2);
+    put16(core, 1);
+    put16(core, 1);
+    put16(core, 8);
+    for (int i = 0; i < 256; ++i) core += i == 7 ? std::string("\0\0\xFF", 3) : std::string(3, char(i));  // 7 is red
+    const std::string coreBits = std::string("\x07\x07\0\0", 4);
+    struct Case {
+        const char* what;
+        std::string dib;
+        const char* left;  // the left pixel as ImageMagick reads the BMP; "" when refused
+    } cases[] = {
+        {"24 bits with a colour table", table + tableBits, "0,0,255"},
+        {"OS/2 core header", core + coreBits, "255,0,0"},
+        {"8 bits that claim 300 colours", info_header(2, 1, 8, 0, 300) + std::string(1300, '\0'), ""},
+        {"two planes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(8, '\0'); d[12] = 2; return d; }(), ""},
+        {"a header of 41 bytes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(9, '\0'); d[0] = 41; return d; }(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir_ / "p.clp", clipboard_of(c.dib));
+        fs::remove(dir_ / "p.bmp");
+        if (!*c.left) {
+            EXPECT_EQ(tram::bmp::packed_dib_bits_offset(c.dib), 0u);
+            EXPECT_EQ(convert("p.clp", "p.bmp"), 0);
+            EXPECT_FALSE(fs::exists(dir_ / "p.bmp"));
+            continue;
+        }
+        ASSERT_EQ(convert("p.clp", "p.bmp"), 1);
+        EXPECT_EQ(size_of(at("p.bmp")), "2 1\n");
+        EXPECT_EQ(pixel(at("p.bmp"), 0, 0), c.left);
+    }
+    // The masks of a 40-byte header: three for BI_BITFIELDS, four for BI_ALPHABITFIELDS.
+    EXPECT_EQ(tram::bmp::packed_dib_bits_offset(info_header(2, 1, 32, 3, 0) + std::string(20, '\0')), 52u);
+    EXPECT_EQ(tram::bmp::packed_dib_bits_offset(info_header(2, 1, 32, 6, 0) + std::string(24, '\0')), 56u);
 }
 
 std::string palette_chunk(unsigned type) {
