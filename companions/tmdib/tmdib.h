@@ -32,7 +32,7 @@ std::optional<Picture> capture(const Surface& surface, int width, int height);
 // Writes the picture as a BMP file (24-bit, or 32-bit with its alpha when some pixel is
 // not opaque). A failed write leaves no file.
 tram::WriteResult write_bmp(const Picture& picture, const std::string& bmp);
-// An uncompressed BMP of 1, 4, 8, 24 or 32 bits; none when it cannot be read.
+// A BMP file (OS/2 or Windows, 1 to 32 bits, run-length or not); none when it cannot be read.
 std::optional<Picture> load_bmp(const std::string& bmp);
 
 // The largest picture of a cursor (or icon) file; none when it cannot be read.

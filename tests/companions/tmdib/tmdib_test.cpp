@@ -60,20 +60,36 @@ TEST_F(Tmdib, SurfaceCapture) {
     EXPECT_FALSE(fs::exists(at("empty.bmp")));
 }
 
+// Every kind of bitmap the one BMP reader knows: palettes of 2 to 256 colours, an OS/2
+// header with 3-byte colours, run-length data and a V5 header with bit-field masks.
 TEST_F(Tmdib, BitmapsWrittenByImageMagickLoad) {
-    struct Case { const char* coder; const char* colours; };
-    for (const Case c : {Case{"BMP3:", ""}, Case{"BMP3:", "2"}, Case{"BMP3:", "16"}, Case{"BMP3:", "200"}}) {
+    struct Case {
+        const char* what;
+        const char* coder;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"true colour", "BMP3:", {}},
+        {"2 colours", "BMP3:", {"-colors", "2", "-type", "Bilevel"}},
+        {"16 colours", "BMP3:", {"-colors", "16", "-type", "Palette"}},
+        {"200 colours", "BMP3:", {"-colors", "200", "-type", "Palette"}},
+        {"OS/2", "BMP2:", {}},
+        {"run-length", "BMP3:", {"-colors", "16", "-type", "Palette", "-compress", "RLE"}},
+        {"bit fields in a V5 header", "BMP:", {"-define", "bmp:subtype=RGB565"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<std::string> args{"-size", "6x4", "xc:white", "-fill", "rgb(255,0,0)", "-draw", "point 1,2"};
-        if (*c.colours) args.insert(args.end(), {"-colors", c.colours, "-type", *c.colours == '2' ? "Bilevel" : "Palette"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(std::string(c.coder) + at("in.bmp"));
         ASSERT_TRUE(magick(args));
         const std::optional<tmdib::Picture> p = tmdib::load_bmp(at("in.bmp"));
-        ASSERT_TRUE(p) << c.colours;
+        ASSERT_TRUE(p);
         EXPECT_EQ(p->width, 6);
         EXPECT_EQ(p->height, 4);
-        EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu) << c.colours;
-        if (*c.colours != '2') {
-            EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u) << c.colours;
+        EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu);
+        if (std::string(c.what) != "2 colours") {
+            EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u);
         }
     }
 }
