@@ -120,7 +120,7 @@ RouteOutcome bmp_as_current(BatchState& state, Settings& settings, BatchHost& ho
     return {RouteStatus::Written, warning};
 }
 
-// FLC and FLI animations: every frame Tmmisc 5 writes, 1 to n, becomes a BMP and then the
+// FLC and FLI animations: every frame Tmmisc writes, 1 to n, becomes a BMP and then the
 // target "<target folder>/<target base>.%04d<ext>" of its number. Frame n is converted as
 // well: the frames are counted from 1, so n is the last one, not one past it.
 RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {

@@ -46,7 +46,7 @@ RouteOutcome misc_failed(const BatchFile& file, const std::string& output, const
     return RouteOutcome::failed(damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
 }
 
-// What Tmmisc 1 makes of a source of its groups, and what happens next.
+// What Tmmisc's conversion by extension makes of a source of its groups, and what happens next.
 enum class Then { Imaging, Iff, Pict };
 struct Group {
     FormatCode code;

@@ -1,4 +1,4 @@
-// Operation 2: a Windows icon (.ico) of one image, size x size pixels, 2, 16 or 256
+// The icon writer: a Windows icon (.ico) of one image, size x size pixels, 2, 16 or 256
 // colours, scaled from any picture this library reads (area average), opaque mask.
 #include <algorithm>
 

@@ -39,7 +39,7 @@ struct IndexedPicture {
 // reduced to 256 colours when it has more.
 bool read_indexed(const std::string& bytes, const char* coder, IndexedPicture& picture);
 
-// The codecs behind operation 1.
+// The codecs behind the conversion by extension.
 bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std::string& output);
 bool tap_to_scr(const std::string& bytes, const std::string& output);
 bool scr_to_prg(const std::string& bytes, const std::string& output);

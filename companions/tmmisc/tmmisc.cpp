@@ -1,4 +1,4 @@
-// Operation 1: the conversions by file names, one row per pair of extensions.
+// The conversions by file names, one row per pair of extensions.
 #include <string>
 
 #include "common/paths.h"

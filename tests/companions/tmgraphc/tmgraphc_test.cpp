@@ -252,8 +252,8 @@ TEST_F(Tmgraphc, VbmBitmapsInEveryVersionHoldEveryPixel) {
     ASSERT_TRUE(written(tmgraphc::pbm_to_vbm(at("areas.pbm"), at("areas-u.vbm"), tmgraphc::VbmKind::Plain)));
     EXPECT_LT(fs::file_size(at("areas.vbm")) * 4, fs::file_size(at("areas-u.vbm")));
     // The conversion by extension writes the run-length form too.
-    ASSERT_TRUE(written(tmgraphc::convert(at("src.pbm").c_str(), at("op1.vbm").c_str())));
-    EXPECT_EQ(read_bytes(at("op1.vbm")), read_bytes(at("rle.vbm")));
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.pbm").c_str(), at("by-extension.vbm").c_str())));
+    EXPECT_EQ(read_bytes(at("by-extension.vbm")), read_bytes(at("rle.vbm")));
     // A picture that cannot be read: a reason, and no file.
     write_bytes(at("cut.pbm"), "P4\n64 64\nab");
     const tram::WriteResult cut = tmgraphc::pbm_to_vbm(at("cut.pbm"), at("odd.vbm"));

@@ -1,4 +1,4 @@
-// Tmtext operation 1: every kind of line ending to each of the three systems, byte for byte.
+// Tmtext: every kind of line ending to each of the three systems, byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -244,7 +244,7 @@ TEST_F(LegacyBatch, APictureReachesEveryTmgraphcTarget) {
 
 TEST_F(LegacyBatch, TargetsNotBuiltOrNotReachedSayWhy) {
     write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
-    // VBM is written now (Tmgraphc 37): a version 3 bitmap of the picture's size.
+    // VBM is written now (by Tmgraphc): a version 3 bitmap of the picture's size.
     FileOutcome vbm = convert(at("pic.ppm"), {73, "VBM"});
     ASSERT_EQ(vbm.status, FileStatus::Written) << vbm.reason;
     EXPECT_EQ(read_bytes(vbm.target).substr(0, 8), std::string("BM\xCB\x03\x00\x40\x00\x28", 8));
