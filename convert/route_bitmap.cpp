@@ -223,10 +223,10 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
     std::vector<std::string> bmps;
     std::set<std::string> used;
     for (const std::string& entry : state.selection.paths) {
-        std::string name = state.tempFolder + paths::base_name(entry) + ".bmp";
+        std::string name = paths::join(state.tempFolder, paths::base_name(entry) + ".bmp");
         // Two sources of one base name (a.iff, a.lbm) must not share a BMP.
         for (int n = 1; used.count(name); ++n)
-            name = state.tempFolder + paths::base_name(entry) + "-" + std::to_string(n) + ".bmp";
+            name = paths::join(state.tempFolder, paths::base_name(entry) + "-" + std::to_string(n) + ".bmp");
         if (bitmap_convert(state.targetCode, settings, entry, name, &reason)) {
             used.insert(name);
             bmps.push_back(name);

@@ -210,7 +210,7 @@ RouteOutcome graphc_final(ChainCompanions& c, Final final, const std::string& in
 }
 
 // "<base>.<ext>" of the intermediate the imaging library writes, distinct from work file C.
-std::string intermediate(const BatchState& state, const char* ext) { return state.tempFolder + "fl2" + ext; }
+std::string intermediate(const BatchState& state, const char* ext) { return paths::join(state.tempFolder, std::string("fl2") + ext); }
 
 }  // namespace
 
@@ -264,7 +264,7 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
             pictures.push_back(entry.currentSource);
             continue;
         }
-        RouteOutcome pre = preconvert_to(c, settings, entry, 1, state.tempFolder + "entry" + std::to_string(n), nullptr);
+        RouteOutcome pre = preconvert_to(c, settings, entry, 1, paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr);
         if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
         else reason = pre.reason;
     }
@@ -299,7 +299,7 @@ RouteFn legacy_source_route(ChainCompanions& c) {
 }
 
 std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) {
-    return state.tempFolder + paths::base_name(file.displaySource) + "#.jpg";
+    return paths::join(state.tempFolder, paths::base_name(file.displaySource) + "#.jpg");
 }
 
 // Tmhdf extracts the pictures as JPEGs into the work folder; each then becomes a target of

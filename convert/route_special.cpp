@@ -264,7 +264,7 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
     if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
-    for (int k = 0; k < n; ++k) frames.push_back(state.tempFolder + std::to_string(k) + ".bmp");
+    for (int k = 0; k < n; ++k) frames.push_back(paths::join(state.tempFolder, std::to_string(k) + ".bmp"));
     // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
     RouteOutcome outcome = convert_frames(state, settings, host, file, frames, "", 0, "%04d");
     if (outcome.status == RouteStatus::Written && outcome.reason.empty() && !why.empty())
