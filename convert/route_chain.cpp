@@ -4,7 +4,9 @@
 // writes the target. Every intermediate lives in the batch's temporary folder.
 #include "convert/route_chain.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -238,7 +240,10 @@ RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFi
     const GroupOutput out = group_output(group);
     const std::string output = base + out.ext;
     const bool plot = group == G::Hpgl;
-    const WriteResult result = plot ? c.plot({file.currentSource, output, settings.hpgl.dpi, settings.hpgl.rotation})
+    // A stored value beyond an int stays out of range: the companion refuses it.
+    auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
+    const WriteResult result = plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi),
+                                              whole(settings.hpgl.rotation)})
                                     : c.legacyPicture(file.currentSource, output);
     if (written) *written = output;
     RouteOutcome outcome = companion_outcome(result, output, plot ? "Tmhpgl" : "Tmgraphc");
