@@ -1,5 +1,7 @@
 #include "convert/route_video_args.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "convert/paths.h"
@@ -16,17 +18,19 @@ std::string numbered(const std::string& stem, int n, const std::string& extensio
 }  // namespace
 
 tmavi::AviOptions avi_to_mpeg_options(const MpegAviSettings& avi) {
+    // A stored value beyond an int stays out of range: the companion refuses it.
+    auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
     tmavi::AviOptions o;
     o.videoOnly = avi.video_only != 0;
     // A width of 0 keeps the AVI's size, whatever the height says.
     if (avi.width != 0) {
-        o.width = int(avi.width);
-        o.height = int(avi.height);
+        o.width = whole(avi.width);
+        o.height = whole(avi.height);
     }
     o.ignoreErrors = avi.ignore_avi_errors != 0;
-    o.layer = int(avi.layer);
-    o.vbv = int(avi.vbv_buffer);
-    if (avi.audio_bitrate != 0 && !avi.video_only) o.audioBitRate = int(avi.audio_bitrate);
+    o.layer = whole(avi.layer);
+    o.vbv = whole(avi.vbv_buffer);
+    if (avi.audio_bitrate != 0 && !avi.video_only) o.audioBitRate = whole(avi.audio_bitrate);
     // The MMX setting has no bearing here: the libraries pick their own instruction sets.
     return o;
 }

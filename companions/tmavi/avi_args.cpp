@@ -18,8 +18,8 @@ bool check_avi_options(AviOptions& o, std::string& error) {
         error = "the audio bit rate must be at most 448 kbit/s";
         return false;
     }
-    if (o.vbv < 0) {
-        error = "the VBV buffer size cannot be negative";
+    if (o.vbv < 0 || o.vbv > (1 << 30)) {
+        error = "the VBV buffer size is out of range";
         return false;
     }
     // The field holds at most 1023 units; larger sizes are cut to it.

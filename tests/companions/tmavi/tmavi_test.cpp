@@ -72,6 +72,7 @@ TEST(TmaviOptions, RangesAndWhatUnsetValuesBecome) {
         {"layer 4", {.layer = 4}, false, 0, 0, "layer"},
         {"audio beyond 448 kbit/s", {.audioBitRate = 449}, false, 0, 0, "bit rate"},
         {"a negative buffer", {.vbv = -1}, false, 0, 0, "VBV"},
+        {"a buffer no field could mean", {.vbv = (1 << 30) + 1}, false, 0, 0, "VBV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
