@@ -20,13 +20,18 @@ bool read_file(const std::string& path, std::string& bytes, size_t limit) {
     return bool(in.read(bytes.data(), length));
 }
 
-std::string& write_failure() {
-    static thread_local std::string why;
-    return why;
-}
+namespace {
+thread_local WriteFailures* g_collecting = nullptr;
+}  // namespace
+
+WriteFailures::WriteFailures() : outer_(g_collecting) { g_collecting = this; }
+WriteFailures::~WriteFailures() { g_collecting = outer_; }
 
 bool write_file(const std::string& path, const std::string& bytes) {
-    return tram::write_whole_file(path, bytes, &write_failure());
+    std::string why;
+    const bool written = tram::write_whole_file(path, bytes, &why);
+    if (!written && g_collecting) g_collecting->why = why;
+    return written;
 }
 
 bool write_bmp(const std::string& path, const Rgb& picture) {

@@ -23,8 +23,19 @@ struct Rgb {
 bool read_file(const std::string& path, std::string& bytes, size_t limit = size_t(256) << 20);
 // Writes the whole file through a temporary name beside it.
 bool write_file(const std::string& path, const std::string& bytes);
-// Why the last write_file of this thread failed ("the disk is full").
-std::string& write_failure();
+// While one lives, why a write_file of its thread failed ("the disk is full") is kept in it:
+// a call collects the reasons of its own writes, and hands them on with its result.
+class WriteFailures {
+public:
+    WriteFailures();
+    ~WriteFailures();
+    WriteFailures(const WriteFailures&) = delete;
+    WriteFailures& operator=(const WriteFailures&) = delete;
+    std::string why;
+
+private:
+    WriteFailures* outer_;
+};
 bool write_bmp(const std::string& path, const Rgb& picture);
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb);
 // Starts the imaging library once for the codecs that use it.

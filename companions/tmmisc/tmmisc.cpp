@@ -107,8 +107,8 @@ bool converts(const std::string& inputPath, const std::string& outputPath) {
 
 tram::WriteResult convert(const std::string& inputPath, const std::string& outputPath) {
     using tram::WriteResult;
-    // The writers of the codecs leave why a write failed here, for this call's result.
-    write_failure().clear();
+    // Why a write of the codecs failed, for this call's result.
+    WriteFailures failures;
     const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
@@ -119,7 +119,7 @@ tram::WriteResult convert(const std::string& inputPath, const std::string& outpu
             std::string bytes;
             ok = read_file(inputPath, bytes) && row.codec(bytes, in, out, outputPath);
         }
-        return ok ? WriteResult::written() : WriteResult::failed(write_failure());
+        return ok ? WriteResult::written() : WriteResult::failed(failures.why);
     }
     return WriteResult::failed("");
 }
