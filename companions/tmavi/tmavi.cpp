@@ -460,28 +460,26 @@ bool to_wav(const std::string& avi, const std::string& wav, std::string& error) 
 }  // namespace
 
 tram::WriteResult avi_to_mpeg(const std::string& avi, const std::string& mpeg, const AviOptions& asked) {
-    avkit::clear_error();
+    avkit::Diagnostics diagnostics;
     if (avi.empty() || mpeg.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
     AviOptions options = asked;
     std::string error;
     if (!check_avi_options(options, error) || !to_mpeg(avi.c_str(), mpeg.c_str(), options, error)) {
         avkit::report(kName, error);
-        return tram::WriteResult::failed(avkit::last_error());
+        return tram::WriteResult::failed(diagnostics.message());
     }
-    avkit::clear_error();  // notes on the way are no failure
-    return tram::WriteResult::written();
+    return tram::WriteResult::written();  // notes on the way are no failure
 }
 
 tram::WriteResult soundtrack_to_wav(const std::string& avi, const std::string& wav) {
-    avkit::clear_error();
+    avkit::Diagnostics diagnostics;
     if (avi.empty() || wav.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
     std::string error;
     if (!to_wav(avi.c_str(), wav.c_str(), error)) {
         avkit::report(kName, error);
-        return tram::WriteResult::failed(avkit::last_error());
+        return tram::WriteResult::failed(diagnostics.message());
     }
-    avkit::clear_error();  // notes on the way are no failure
-    return tram::WriteResult::written();
+    return tram::WriteResult::written();  // notes on the way are no failure
 }
 
 }  // namespace tmavi

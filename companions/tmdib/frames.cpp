@@ -18,7 +18,7 @@ std::string temp_prefix() {
 }
 
 int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
-               FrameHandler each, void* context) {
+               FrameHandler each, void* context, const avkit::Diagnostics& diagnostics) {
     if (more) *more = false;
     if (!aviPath || maxFrames <= 0) return 0;
     const std::string first = prefix && *prefix ? prefix : temp_prefix();
@@ -79,7 +79,7 @@ int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* pr
     // Running out of room for more frames is not a failure of the frames written so far.
     const bool read = input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error);
     if (handlerStopped) return written;
-    if (!read && !(more && *more) && written == 0 && !*avkit::last_error()) {
+    if (!read && !(more && *more) && written == 0 && diagnostics.message().empty()) {
         avkit::report("Tmdib", error.empty() ? "no frame could be decoded" : error);
     } else if (read) {
         // What the film holds and was not written is said, never passed over.
@@ -99,11 +99,11 @@ int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* pr
 }  // namespace
 
 FilmFrames film_to_bmp_frames(const FilmRequest& request, tram::ProgressWindow* progress) {
-    avkit::clear_error();
+    avkit::Diagnostics diagnostics;
     FilmFrames frames;
     frames.written = split_film(request.film.c_str(), request.prefix.c_str(), progress, request.maxFrames,
-                                &frames.more, request.each, request.context);
-    frames.error = avkit::last_error();
+                                &frames.more, request.each, request.context, diagnostics);
+    frames.error = diagnostics.message();
     return frames;
 }
 

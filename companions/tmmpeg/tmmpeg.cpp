@@ -240,17 +240,17 @@ bool encode(const MpegParams& p, const std::string& target, std::string& error) 
 }  // namespace
 
 tram::WriteResult encode_from_parameters(const std::string& parameterFile, const std::string& target) {
-    avkit::clear_error();
+    avkit::Diagnostics diagnostics;
     if (parameterFile.empty() || target.empty()) return tram::WriteResult::failed("Tmmpeg: the call needs two paths");
     std::string text, error;
     MpegParams params;
     if (!read_text(parameterFile.c_str(), text)) {
         fail("cannot read " + parameterFile);
-        return tram::WriteResult::failed(avkit::last_error());
+        return tram::WriteResult::failed(diagnostics.message());
     }
     if (!parse_params(text, params, error) || !check(params, error) || !encode(params, target.c_str(), error)) {
         fail(error);
-        return tram::WriteResult::failed(avkit::last_error());
+        return tram::WriteResult::failed(diagnostics.message());
     }
     return tram::WriteResult::written();
 }

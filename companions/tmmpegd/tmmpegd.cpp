@@ -107,10 +107,10 @@ int decode(const std::string& folder, const std::string& source, tram::ProgressW
 }  // namespace
 
 tram::CountResult mpeg_to_frames(const std::string& mpeg, const std::string& folder, tram::ProgressWindow* progress) {
-    avkit::clear_error();
+    avkit::Diagnostics diagnostics;
     if (mpeg.empty()) return {0, "Tmmpegd: the call needs a film"};
     const int frames = decode(folder, mpeg, progress);
-    return {frames, frames > 0 ? std::string() : std::string(avkit::last_error())};
+    return {frames, frames > 0 ? std::string() : diagnostics.message()};
 }
 
 }  // namespace tmmpegd
