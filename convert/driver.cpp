@@ -303,8 +303,8 @@ bool Batch::startWorkFolder(int i) {
         return false;
     }
     state_.tempFolder = work_->path();
-    state_.workA = state_.tempFolder + "fl1.bmp";
-    state_.workB = state_.tempFolder + "fl2.bmp";
+    state_.workA = paths::join(state_.tempFolder, "fl1.bmp");
+    state_.workB = paths::join(state_.tempFolder, "fl2.bmp");
     state_.workC.clear();
     state_.workD.clear();
     return true;

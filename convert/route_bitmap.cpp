@@ -120,7 +120,7 @@ RouteOutcome bmp_as_current(BatchState& state, Settings& settings, BatchHost& ho
     return {RouteStatus::Written, warning};
 }
 
-// FLC and FLI animations: every frame Tmmisc 5 writes, 1 to n, becomes a BMP and then the
+// FLC and FLI animations: every frame Tmmisc writes, 1 to n, becomes a BMP and then the
 // target "<target folder>/<target base>.%04d<ext>" of its number. Frame n is converted as
 // well: the frames are counted from 1, so n is the last one, not one past it.
 RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
@@ -171,7 +171,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     case 2:
         // IAX holds grey levels; IMG is written from the 16 VGA colours.
         if (target == kIaxCode || target == kImgCode) {
-            if (!bitmap_command(target == kIaxCode ? "8g" : "vga", file.currentSource, state.workA))
+            if (!bitmap_command(target == kIaxCode ? tmgraphb::ColourMode::Grey8 : tmgraphb::ColourMode::Vga, file.currentSource, state.workA))
                 return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
             file.currentSource = state.workA;
         }
@@ -223,10 +223,10 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
     std::vector<std::string> bmps;
     std::set<std::string> used;
     for (const std::string& entry : state.selection.paths) {
-        std::string name = state.tempFolder + paths::base_name(entry) + ".bmp";
+        std::string name = paths::join(state.tempFolder, paths::base_name(entry) + ".bmp");
         // Two sources of one base name (a.iff, a.lbm) must not share a BMP.
         for (int n = 1; used.count(name); ++n)
-            name = state.tempFolder + paths::base_name(entry) + "-" + std::to_string(n) + ".bmp";
+            name = paths::join(state.tempFolder, paths::base_name(entry) + "-" + std::to_string(n) + ".bmp");
         if (bitmap_convert(state.targetCode, settings, entry, name, &reason)) {
             used.insert(name);
             bmps.push_back(name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/routes.h"
+#include "tmgraphb/tmgraphb.h"
 
 namespace tram {
 
@@ -33,9 +34,9 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
 int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
                    const std::string& output, std::string* reason = nullptr);
 
-// The bitmap-library command (mode "vga" or "8g") from input to output; true when the
+// The bitmap library's colour reduction from input to output; true when the
 // output exists afterwards.
-bool bitmap_command(const std::string& mode, const std::string& input, const std::string& output);
+bool bitmap_command(tmgraphb::ColourMode mode, const std::string& input, const std::string& output);
 
 // TargetRoute 2 (BGA, IAX, ICO, IFF, IMG, KPS, LBM, VGA, VID) from any source.
 RouteOutcome route_bitmap_target(BatchState&, Settings&, BatchHost&, BatchFile&);

@@ -4,7 +4,9 @@
 // writes the target. Every intermediate lives in the batch's temporary folder.
 #include "convert/route_chain.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -32,10 +34,9 @@ std::string upper_format(const std::string& target) {
 }
 
 // The companion's outcome: its result and the file it was to write.
-RouteOutcome companion_outcome(bool ok, const std::string& output, const ChainCompanions& c, const char* library) {
-    if (ok && exists(output)) return RouteOutcome::written();
-    std::string why = c.lastError();
-    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not write " + output : why);
+RouteOutcome companion_outcome(const WriteResult& result, const std::string& output, const char* library) {
+    if (result.ok && exists(output)) return RouteOutcome::written();
+    return RouteOutcome::failed(result.error.empty() ? std::string(library) + " could not write " + output : result.error);
 }
 
 // Source groups, one row per source FormatCode, with the group it takes in the chains of
@@ -200,29 +201,18 @@ const GraphcTarget* graphc_target(FormatCode target, bool fromLegacy) {
 }
 
 RouteOutcome graphc_final(ChainCompanions& c, Final final, const std::string& input, const std::string& target) {
-    int rc = 1;
+    WriteResult result;
     switch (final) {
-        case Final::Vrml: {
-            ArgVector args{"-v", "-vrmlheader"};
-            rc = c.graphc35(args, 1, input, target);
-            break;
-        }
-        case Final::Vbm: {
-            ArgVector args{"-3", "-c"};
-            rc = c.graphc37(args, input, target);
-            break;
-        }
-        case Final::Palm:
-            rc = c.graphc40(input, target, 1);
-            break;
-        default:
-            rc = c.graphc1(input, target);
+        case Final::Vrml: result = c.vrml(input, target); break;
+        case Final::Vbm: result = c.aceBitmap(input, target); break;
+        case Final::Palm: result = c.palmBitmap(input, target); break;
+        default: result = c.legacyPicture(input, target);
     }
-    return companion_outcome(rc == 0, target, c, "Tmgraphc");
+    return companion_outcome(result, target, "Tmgraphc");
 }
 
 // "<base>.<ext>" of the intermediate the imaging library writes, distinct from work file C.
-std::string intermediate(const BatchState& state, const char* ext) { return state.tempFolder + "fl2" + ext; }
+std::string intermediate(const BatchState& state, const char* ext) { return paths::join(state.tempFolder, std::string("fl2") + ext); }
 
 }  // namespace
 
@@ -249,19 +239,14 @@ RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFi
     if (group == G::None) return RouteOutcome::written();
     const GroupOutput out = group_output(group);
     const std::string output = base + out.ext;
-    int rc;
-    const char* library;
-    if (group == G::Hpgl) {
-        ArgVector args{"Tramorine", file.currentSource, "-d", std::to_string(settings.hpgl.dpi), "-r",
-                       std::to_string(settings.hpgl.rotation), "-f", output, "-m", "pbm"};
-        rc = c.hpgl1(args);
-        library = "Tmhpgl";
-    } else {
-        rc = c.graphc1(file.currentSource, output);
-        library = "Tmgraphc";
-    }
+    const bool plot = group == G::Hpgl;
+    // A stored value beyond an int stays out of range: the companion refuses it.
+    auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
+    const WriteResult result = plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi),
+                                              whole(settings.hpgl.rotation)})
+                                    : c.legacyPicture(file.currentSource, output);
     if (written) *written = output;
-    RouteOutcome outcome = companion_outcome(rc == 0, output, c, library);
+    RouteOutcome outcome = companion_outcome(result, output, plot ? "Tmhpgl" : "Tmgraphc");
     if (outcome.status != RouteStatus::Written) return outcome;
     file.currentSource = output;
     file.sourceRoute = 1;
@@ -284,7 +269,7 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
             pictures.push_back(entry.currentSource);
             continue;
         }
-        RouteOutcome pre = preconvert_to(c, settings, entry, 1, state.tempFolder + "entry" + std::to_string(n), nullptr);
+        RouteOutcome pre = preconvert_to(c, settings, entry, 1, paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr);
         if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
         else reason = pre.reason;
     }
@@ -319,7 +304,7 @@ RouteFn legacy_source_route(ChainCompanions& c) {
 }
 
 std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) {
-    return state.tempFolder + paths::base_name(file.displaySource) + "#.jpg";
+    return paths::join(state.tempFolder, paths::base_name(file.displaySource) + "#.jpg");
 }
 
 // Tmhdf extracts the pictures as JPEGs into the work folder; each then becomes a target of
@@ -328,12 +313,9 @@ std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) 
 RouteFn hdf_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         const std::string pattern = hdf_picture_pattern(state, file);
-        ArgVector args{"Tramorine", file.currentSource, pattern};
-        const int count = c.hdf2(args);
-        if (count <= 0) {
-            std::string why = c.lastError();
-            return RouteOutcome::failed(why.empty() ? "Tmhdf found no picture in it" : why);
-        }
+        const CountResult found = c.hdfPictures(file.currentSource, pattern);
+        const int count = found.count;
+        if (count <= 0) return RouteOutcome::failed(found.error.empty() ? "Tmhdf found no picture in it" : found.error);
         std::vector<std::string> pictures;
         const std::size_t hash = pattern.rfind('#');
         for (int n = 1; n <= count; ++n) {
@@ -387,13 +369,12 @@ RouteFn rle_target_route(ChainCompanions& c) {
         state.overrides = overrides;
         if (made != kImagingWritten || !exists(ppm))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no PPM" : reason);
-        ArgVector args{"-o ", file.target, ppm};
-        if (state.targetCode == kRleCode) return companion_outcome(c.rle2(args, ppm, file.target) == 0, file.target, c, "Tmrle");
+        if (state.targetCode == kRleCode) return companion_outcome(c.rle(ppm, file.target), file.target, "Tmrle");
         if (state.targetCode != kRlaCode) return RouteOutcome::failed("Tmrle writes only RLE and RLA files");
         const std::string rle = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + ".RLE");
-        RouteOutcome first = companion_outcome(c.rle2(args, ppm, rle) == 0, rle, c, "Tmrle");
+        RouteOutcome first = companion_outcome(c.rle(ppm, rle), rle, "Tmrle");
         if (first.status != RouteStatus::Written) return first;
-        return companion_outcome(c.rle3(args, rle, file.target) == 0, file.target, c, "Tmrle");
+        return companion_outcome(c.rla(rle, file.target), file.target, "Tmrle");
     };
 }
 
@@ -408,8 +389,7 @@ RouteFn hdf_target_route(ChainCompanions& c) {
                     kImagingWritten ||
                 !exists(jpeg))
                 return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);
-            ArgVector args{"Tramorine", jpeg, file.target};
-            return companion_outcome(c.hdf1(args) == 0, file.target, c, "Tmhdf");
+            return companion_outcome(c.hdf(jpeg, file.target), file.target, "Tmhdf");
         }
         // A series: every JPEG the imaging library writes for this source becomes
         // "<target folder>/<its base name>.hdf". The JPEGs go to the work folder, where
@@ -428,9 +408,9 @@ RouteFn hdf_target_route(ChainCompanions& c) {
                 p->setText(kCtlProgressText, "Create " + hdf + "...");
                 p->repaint();
             }
-            ArgVector args{"Tramorine", jpeg, hdf};
-            if (c.hdf1(args) == 0 && exists(hdf)) ++written;
-            else reason = c.lastError();
+            const WriteResult one = c.hdf(jpeg, hdf);
+            if (one.ok && exists(hdf)) ++written;
+            else reason = one.error;
             remove_file(jpeg);
         }
         if (written == 0) return RouteOutcome::failed(reason.empty() ? "Tmhdf wrote nothing" : reason);

@@ -40,13 +40,13 @@ RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& 
 
 // Tmmisc failed on a file of a format it reads: its write failed, or the file is not
 // what its format says.
-RouteOutcome misc_failed(const BatchFile& file, const std::string& output) {
-    if (!tmmisc::op1_converts(file.currentSource.c_str(), output.c_str())) return cannot_read(file);
-    if (*tmmisc::write_error()) return RouteOutcome::failed(tmmisc::write_error());
+RouteOutcome misc_failed(const BatchFile& file, const std::string& output, const WriteResult& result) {
+    if (!tmmisc::converts(file.currentSource, output)) return cannot_read(file);
+    if (!result.error.empty()) return RouteOutcome::failed(result.error);
     return RouteOutcome::failed(damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
 }
 
-// What Tmmisc 1 makes of a source of its groups, and what happens next.
+// What Tmmisc's conversion by extension makes of a source of its groups, and what happens next.
 enum class Then { Imaging, Iff, Pict };
 struct Group {
     FormatCode code;
@@ -84,15 +84,15 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
     if (!m) return RouteOutcome::failed(media_error());
     const auto& dib = m->tmdib;
     tmdib::Surface window{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFFFFFFFFu)};
-    if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data())) {
-        const std::string why = tmmisc::metafile_error();
+    if (const WriteResult drawn = tmmisc::play_metafile(metafile, width, height, window.pixels.data()); !drawn.ok) {
+        const std::string& why = drawn.error;
         return RouteOutcome::failed("its drawing cannot be rendered" + (why.empty() ? "" : " (" + why + ")"));
     }
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(dib.op2(&window, 0, width, height),
-                                                                         dib.release);
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(dib.op4(captured.get(), 0), dib.release);
-    dib.op3(picture.get(), bmp.c_str());
-    if (!paths::is_file(bmp)) return RouteOutcome::failed("its drawing could not be written to the work folder");
+    const std::optional<tmdib::Picture> captured = dib.capture(window, width, height);
+    const WriteResult written = captured ? dib.write_bmp(*captured, bmp) : WriteResult::failed("");
+    if (!written.ok || !paths::is_file(bmp))
+        return RouteOutcome::failed("its drawing could not be written to the work folder" +
+                                    (written.error.empty() ? "" : " (" + written.error + ")"));
     return RouteOutcome::written();
 }
 
@@ -100,7 +100,7 @@ RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& 
     const std::string bmp = in_temp(state, file.currentSource, ".bmp");
     const bool enhanced = file.sourceCode == kEmfCode;
     std::unique_ptr<tmmisc::Metafile, void (*)(tmmisc::Metafile*)> m(
-        enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::op3(nullptr, file.currentSource.c_str()),
+        enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::open_metafile(file.currentSource),
         tmmisc::close_metafile);
     if (!m) return RouteOutcome::failed(enhanced ? "it is no enhanced metafile" : "it is no Windows metafile");
     // Drawn at its own size unless the user chooses another: a fixed size would squash it.
@@ -144,7 +144,7 @@ struct PlainBmp {
 // The picture on a Spectrum tape, by Tmgraphc.
 bool picture_to_tape(const std::string& input, const std::string& tap) {
 #ifdef TM_HAVE_TMGRAPHC
-    return tmgraphc::op1(input.c_str(), tap.c_str()) == 0 && paths::is_file(tap);
+    return tmgraphc::convert(input, tap).ok && paths::is_file(tap);
 #else
     (void)input;
     (void)tap;
@@ -164,10 +164,9 @@ int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::
                          std::string& why) {
     const MediaCompanions* m = media_companions(&why);
     if (!m) return 0;
-    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr,
-                                 nullptr, nullptr);
-    if (const char* error = m->tmdib.last_error(); error && *error) why = error;
-    return n;
+    const tmdib::FilmFrames frames = m->tmdib.film_to_bmp_frames({source, stem + ".film", maxFrames}, host.progress());
+    if (!frames.error.empty()) why = frames.error;
+    return frames.written;
 }
 
 }  // namespace
@@ -209,13 +208,13 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
     const std::string intermediate = paths::join(b.folder, b.base + group->extension);
-    if (tmmisc::op1(file.currentSource.c_str(), intermediate.c_str()) == 0 || !paths::is_file(intermediate))
-        return misc_failed(file, intermediate);
+    if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate); !made.ok || !paths::is_file(intermediate))
+        return misc_failed(file, intermediate, made);
     switch (group->then) {
     case Then::Imaging: file.currentSource = intermediate; break;
     case Then::Iff: {
         const std::string bmp = paths::join(b.folder, b.base + ".BMP");
-        if (!bitmap_command("vga", intermediate, bmp))
+        if (!bitmap_command(tmgraphb::ColourMode::Vga, intermediate, bmp))
             return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
         file.currentSource = bmp;
         break;
@@ -295,20 +294,20 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
-        if (tmmisc::op1(tap.c_str(), file.target.c_str()) && paths::is_file(file.target))
-            outcome = RouteOutcome::written();
+        if (tmmisc::convert(tap, file.target).ok && paths::is_file(file.target)) outcome = RouteOutcome::written();
         break;
     case 111: case 113: case 114: case 116: case 118:  // .sna, .z80, .sp, .zx, .sit snapshots
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
-        tmmisc::op1(tap.c_str(), scr.c_str());
-        if (tmmisc::op1(scr.c_str(), prg.c_str()) != 0) {
-            if (tmmisc::op1(prg.c_str(), file.target.c_str()) && paths::is_file(file.target))
+        tmmisc::convert(tap, scr);
+        if (tmmisc::convert(scr, prg).ok) {
+            const WriteResult snapshot = tmmisc::convert(prg, file.target);
+            if (snapshot.ok && paths::is_file(file.target))
                 outcome = RouteOutcome::written();
-            else if (*tmmisc::write_error())
-                outcome = RouteOutcome::failed(tmmisc::write_error());
+            else if (!snapshot.error.empty())
+                outcome = RouteOutcome::failed(snapshot.error);
         } else {
             outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
         }
@@ -316,10 +315,10 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     case kPmsCode:
     case kPotCode:
     case kPsionPicCode:
-        if (tmmisc::op1(a.c_str(), file.target.c_str()) && paths::is_file(file.target))
+        if (const WriteResult made = tmmisc::convert(a, file.target); made.ok && paths::is_file(file.target))
             outcome = RouteOutcome::written();
-        else if (*tmmisc::write_error())
-            outcome = RouteOutcome::failed(tmmisc::write_error());
+        else if (!made.error.empty())
+            outcome = RouteOutcome::failed(made.error);
         break;
     default:
         break;

@@ -43,7 +43,7 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
 // work file is there; Skipped when the user cancelled the WMF size prompt.
 RouteOutcome misc_preconvert(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file);
 
-// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1; where
+// FLC and FLI animations: Tmmisc writes the frames "<temp>/<base>.%04d.ppm" from 1; where
 // it cannot read the film to its end, FFmpeg's FLIC decoder is asked too, and the frames of
 // whichever read more are kept. frames receives their paths in order (at most what a
 // SelectionList holds). Failed when no frame could be read; written with a warning when

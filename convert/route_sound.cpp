@@ -55,8 +55,10 @@ RouteFn sound_route(SoundCompanions& c) {
 RouteFn mpeg_audio_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         // The driver has named the target "<target folder>/<display base>.wav".
-        ArgVector args = wav_decode_args(settings.wav, session_of(state), file.target, file.displaySource);
-        return outcome(c.toWav(host.progress(), args) == 0, file.target, c, "Tmaudio");
+        const WriteResult r = c.toWav(host.progress(), wav_decode_request(settings.wav, session_of(state), file.target,
+                                                                           file.displaySource));
+        if (r.ok && paths::is_file(file.target)) return RouteOutcome::written();
+        return RouteOutcome::failed(r.error.empty() ? "Tmaudio could not convert it" : r.error);
     };
 }
 

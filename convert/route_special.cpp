@@ -237,16 +237,16 @@ bool convert_streamed_frame(void* context, int number, int announced, const char
 RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
-    auto read_error = [m] { return std::string(m->tmdib.last_error() ? m->tmdib.last_error() : ""); };
     if (!state.singleTarget) {
         // Each frame's target is numbered here; with the extract-all flag the imaging
         // library would number it again ("x.00010000.png").
         const bool extractAll = std::exchange(state.extractAll, false);
         StreamedFrames frames{state, settings, host, file, paths::split(file.target), 0, 0, {}};
-        const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), nullptr, INT_MAX, nullptr,
-                                   convert_streamed_frame, &frames);
+        const tmdib::FilmFrames split = m->tmdib.film_to_bmp_frames(
+            {file.currentSource, state.tempFolder, INT_MAX, convert_streamed_frame, &frames}, nullptr);
+        const int n = split.written;
         state.extractAll = extractAll;
-        const std::string why = read_error();
+        const std::string& why = split.error;
         if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
         if (frames.written < frames.seen)
             return RouteOutcome::failed(std::to_string(frames.seen - frames.written) + " of its " +
@@ -256,14 +256,15 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
         if (!why.empty()) return {RouteStatus::Written, std::to_string(n) + " frames written; " + why};
         return RouteOutcome::written();
     }
-    bool more = false;
-    const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
-                               SelectionList::kCapacity, &more, nullptr, nullptr);
-    const std::string why = read_error();
+    const tmdib::FilmFrames split =
+        m->tmdib.film_to_bmp_frames({file.currentSource, state.tempFolder, SelectionList::kCapacity}, host.progress());
+    const int n = split.written;
+    const bool more = split.more;
+    const std::string& why = split.error;
     if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
-    for (int k = 0; k < n; ++k) frames.push_back(state.tempFolder + std::to_string(k) + ".bmp");
+    for (int k = 0; k < n; ++k) frames.push_back(paths::join(state.tempFolder, std::to_string(k) + ".bmp"));
     // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
     RouteOutcome outcome = convert_frames(state, settings, host, file, frames, "", 0, "%04d");
     if (outcome.status == RouteStatus::Written && outcome.reason.empty() && !why.empty())
@@ -275,14 +276,16 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
     const auto& dib = m->tmdib;
-    tmdib::Picture* picture = file.sourceCode == kCursorCode ? dib.op8(file.currentSource.c_str())
-                                                             : dib.op11(nullptr, file.currentSource.c_str());
+    const std::optional<tmdib::Picture> picture = file.sourceCode == kCursorCode
+                                                      ? dib.read_cursor_file(file.currentSource)
+                                                      : dib.read_animated_cursor_file(file.currentSource);
     if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
     const paths::PathParts a = paths::split(state.workA);
     const std::string bmp = paths::join(a.folder, a.base + ".bmp");
-    dib.op3(picture, bmp.c_str());
-    dib.release(picture);
-    if (!paths::is_file(bmp)) return RouteOutcome::failed("its picture could not be written to the work folder");
+    const WriteResult written = dib.write_bmp(*picture, bmp);
+    if (!written.ok || !paths::is_file(bmp))
+        return RouteOutcome::failed("its picture could not be written to the work folder" +
+                                    (written.error.empty() ? "" : " (" + written.error + ")"));
     RouteOutcome outcome = imaging_to(state, settings, host, file, bmp, file.target, true);
     paths::remove_file(bmp);
     return outcome;

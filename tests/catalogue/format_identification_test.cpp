@@ -9,7 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "tests/support/temp_folder.h"
@@ -251,10 +255,39 @@ TEST_F(Sniff, UnopenableFiles) {
     }
 }
 
+// While it lives, this thread reads and searches as the permission bits say: root's
+// capabilities to pass over them are out of its effective set (the permitted set keeps
+// them, so they come back). Without them a process is already bound by the bits.
+class PermissionBitsBind {
+public:
+    PermissionBitsBind() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsBind() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsBind(const PermissionBitsBind&) = delete;
+    PermissionBitsBind& operator=(const PermissionBitsBind&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
 TEST_F(Sniff, UnreadableFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    // The suite runs as root, who reads any file: the sniff must meet a refusal all the same.
     const std::string path = write("locked.cdr", "RIFFxxxx");
     fs::permissions(path, fs::perms::none);
+    PermissionBitsBind bound;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    ASSERT_LT(fd, 0) << "the file without read permission opened all the same";
+    ASSERT_EQ(errno, EACCES);
     EXPECT_EQ(classify_source(path, 0), kUnlisted);
     EXPECT_EQ(source_format_code(path), kUnlisted);
 }

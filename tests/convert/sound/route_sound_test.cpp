@@ -88,8 +88,7 @@ TEST_F(SoundRoutes, MpegAudioDecodesWithTheWavSettingsAndTheProgressDialog) {
     EXPECT_EQ(run(mpeg_audio_route(companions_), file("/in/news.mp2", target)).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
     EXPECT_EQ(companions_.calls[0].op, "toWAV");
-    EXPECT_EQ(companions_.calls[0].args,
-              (Items{"Tramorine", "-b", "256000", "-s", "48000", "-c", "-r", "-p", target, "/in/news.mp2"}));
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/news.mp2", target, "48000", "3"}));  // the right channel
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
 }
 

@@ -54,7 +54,7 @@ TEST_F(VideoRoute, EachFrameBecomesANumberedTarget) {
     EXPECT_EQ(o.status, RouteStatus::Written) << o.reason;
     // Decoded into the batch's own folder, with the ProgressDialog.
     ASSERT_EQ(video_.decodes.size(), 1u);
-    EXPECT_EQ(video_.decodes[0].first, (dir_ / "work/film.png").string());
+    EXPECT_EQ(video_.decodes[0].first, state_.tempFolder);
     EXPECT_EQ(video_.decodes[0].second, file_.currentSource);
     EXPECT_EQ(video_.decodeProgress, host_.progress());
     ASSERT_EQ(video_.imagings.size(), 3u);
@@ -132,11 +132,11 @@ TEST_F(VideoRoute, WithoutABatchFolderTheFramesGoBesideTheTarget) {
     state_.tempFolder.clear();
     video_.frames = 2;
     EXPECT_EQ(run_mpeg().status, RouteStatus::Written);
-    EXPECT_EQ(video_.decodes[0].first, file_.target);
+    EXPECT_EQ(video_.decodes[0].first, (dir_ / "out").string());
     EXPECT_EQ(names_in(dir_ / "out"), (std::vector<std::string>{"film0000.png", "film0001.png"}));
 }
 
-TEST_F(VideoRoute, AviToMpegPassesTheSettingsVector) {
+TEST_F(VideoRoute, AviToMpegPassesTheSettings) {
     file_.currentSource = (dir_ / "clip.avi").string();
     file_.target = out("clip.mpg");
     settings_.mpegAvi.video_only = 1;
@@ -146,7 +146,10 @@ TEST_F(VideoRoute, AviToMpegPassesTheSettingsVector) {
     EXPECT_EQ(o.status, RouteStatus::Written) << o.reason;
     ASSERT_EQ(video_.aviCalls.size(), 1u);
     EXPECT_EQ(video_.aviCalls[0], std::make_pair(file_.currentSource, file_.target));
-    EXPECT_EQ(video_.aviArgs[0], avi_to_mpeg_args(settings_.mpegAvi, file_.currentSource, file_.target).items());
+    ASSERT_EQ(video_.aviOptions.size(), 1u);
+    EXPECT_TRUE(video_.aviOptions[0].videoOnly);
+    EXPECT_EQ(video_.aviOptions[0].layer, 2);
+    EXPECT_EQ(video_.aviOptions[0].vbv, 20);
     EXPECT_TRUE(video_.soundtracks.empty());
 
     video_.aviResult = 1;
