@@ -12,9 +12,11 @@ namespace tram::cli {
 
 namespace {
 
-constexpr SourceRoute kSound = 8, kText = 11, kMpegAudio = 12;
-constexpr FormatCode kMod = 9;
-constexpr int kSingleTargetRows[] = {7, 15, 30, 31, 42, 72};
+// The image targets that can hold the pictures of many sources.
+constexpr int kSingleTargetRows[] = {
+    list_position(FormatId::Dcx), list_position(FormatId::Gif), list_position(FormatId::Mng),
+    list_position(FormatId::Mpg), list_position(FormatId::Pdf), list_position(FormatId::Tif),
+};
 
 std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
 // The first word of the row's description, after " - " ("MIDI" of "MID - MIDI").
@@ -31,13 +33,13 @@ bool all_digits(const std::string& s) {
 
 TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
     const SourceRoute route = classify_source(path, 0);
-    if (route == kMpegAudio) return TargetKind::WavOnly;
-    if (route == kSound) {
-        if (source_format_code(path) == kMod) return TargetKind::MidiOnly;
+    if (route == source_route::MpegAudio) return TargetKind::WavOnly;
+    if (route == source_route::Sound) {
+        if (source_format_code(path) == source_code(FormatId::Mod)) return TargetKind::MidiOnly;
         if (strncasecmp(paths::extension_of(path).c_str(), ".wav", 4) == 0) return TargetKind::SoundWithMp3;
         return TargetKind::Sound;
     }
-    if (route == kText && textTargetNamed) return TargetKind::Text;
+    if (route == source_route::Text && textTargetNamed) return TargetKind::Text;
     return TargetKind::Image;
 }
 

@@ -1,0 +1,587 @@
+#pragma once
+// The one record of every format the converter knows: how a file of it is recognised, which
+// route reads it, which route writes it and the item that offers it in a TargetList. The
+// identification tables, the TargetLists and the target naming are all read off these rows.
+//
+// Rows are in FormatId order. New formats go after the last row: the order of the rows that
+// have a TargetList item is the order of that list, whose positions are stored.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+namespace tram {
+
+using SourceRoute = uint8_t;  // source_route::None: cannot be read
+using TargetRoute = uint8_t;  // target_route::None: nothing writes it
+using FormatCode = uint8_t;   // kUnlisted: unlisted
+inline constexpr uint8_t kUnlisted = 255;
+
+// The reading routes: which library or pre-conversion a source goes through.
+namespace source_route {
+inline constexpr SourceRoute Undecided = 0;  // too short to tell which of the formats sharing its extension it is
+inline constexpr SourceRoute Imaging = 1;    // the imaging library
+inline constexpr SourceRoute Bitmap = 2;     // the bitmap library, then the imaging library
+inline constexpr SourceRoute Graph = 3;      // Tmgraphc or Tmhpgl, then the imaging library
+inline constexpr SourceRoute Hdf = 5;        // the HDF pictures
+inline constexpr SourceRoute Misc = 6;       // Tmmisc, Tmdib or a metafile pre-conversion
+inline constexpr SourceRoute Film = 7;       // an AVI read as a film (MIF target selected)
+inline constexpr SourceRoute Sound = 8;      // the sound library
+inline constexpr SourceRoute MpegVideo = 9;  // MPEG video decoding
+inline constexpr SourceRoute Text = 11;      // the text converter
+inline constexpr SourceRoute MpegAudio = 12; // MPEG audio decoding
+inline constexpr SourceRoute None = kUnlisted;
+}  // namespace source_route
+
+// The writing routes.
+namespace target_route {
+inline constexpr TargetRoute Imaging = 1;  // the imaging library
+inline constexpr TargetRoute Bitmap = 2;   // the bitmap library
+inline constexpr TargetRoute Graph = 3;    // Tmgraphc
+inline constexpr TargetRoute Rle = 4;      // Tmrle
+inline constexpr TargetRoute Hdf = 5;      // Tmhdf
+inline constexpr TargetRoute Misc = 6;     // Tmmisc
+inline constexpr TargetRoute Avi = 7;      // Tmavi
+inline constexpr TargetRoute Sound = 8;    // Tmsound
+inline constexpr TargetRoute Text = 11;    // Tmtext
+inline constexpr TargetRoute Mp3 = 13;     // Tmmp3
+inline constexpr TargetRoute Cursor = 14;  // the cursor writer
+inline constexpr TargetRoute None = kUnlisted;
+}  // namespace target_route
+
+// Which TargetList offers a format.
+enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly = 5, SoundWithMp3 = 6, MidiOnly = 7 };
+
+enum class FormatId : uint16_t {
+    Atk, Avs, Bga, Bie, Bmp, Cmu, Cur, Dcx, Dib, Eps, Epson, Fac, FaxDigifax, Fax, Fts, Gif, Gry, Hdf, Hf, Iax,
+    Icb, Ico, Iff, Img, Jpg, Koa, Lbm, Mac, Mgr, Mif, Mng, Mpg, Mrf, Mtv, Neo, P7, Pbm, Pcd, Pcl, Pct, Pcx,
+    Pdb, Pdf, Pgm, Pi1, Pi3, PsionPic, Pix, Pms, Png, Pnm, Pot, Ppm, Ps, Ps2, Ps3, Psd, Ptiff, Ras, Rgb, Rla,
+    Rle, Scr, Sfi, Sgi, Sit, Six, Sna, Sp, Spu, Sys, Tga, Tif, Vbm, Vcr, Vda, Vga, Vid, Vif, Vst, Wrl, Xbm,
+    Xpm, Xwd, YuvAbekas, Yuv, Z80, Zx, Svx8, Aiff, Al, Au, CdrAudio, Hcom, Maud, Mp3, Raw, Sb, Sf, Smp, Snd,
+    Sndr, Sndt, Sw, Txw, Ub, Ul, Uw, Voc, Wav, Wve, TextMac, TextDos, TextUnix, Midi, Fax301, Ai, Ani, Dcm,
+    Epi, Ept, Ica, J6i, Kdc, Ofx, Org, Pdx, Pmp, Rad, Sct, Sfw, Sj1, Tim, Ttf, Gem, Ham, Kps, Mavica411, Afl,
+    Bfl, Cmt, Dis, Qrt, Doo, Hpgl, K25, Lff, Q4, Sld, Spc, Zxs, Awg, Bmf, Cam, Clp, Cmx, Emf, Flc, Pat, Pc1,
+    Pc3, Sdd, Shs, Sbig, Wmf, Zmf, J6s, Mod, M1v, M2v, MpegAudio12, Avi, Pagefox, CorelDraw, C64Fli, BioRad,
+    Pictor, XeroxDiff,
+};
+
+struct Format {
+    FormatId id;
+    std::string_view name;
+    // Extensions recognised by themselves, lower case, space-separated (".aif" stands for every
+    // extension that begins with it).
+    std::string_view reads;
+    // Extensions this format shares with others; the first bytes of the file decide.
+    std::string_view sniffed;
+    SourceRoute reader = source_route::None;
+    FormatCode sourceCode = kUnlisted;
+    // Extensions of targets written by `writer`.
+    std::string_view writes;
+    TargetRoute writer = target_route::None;
+    // The TargetList item (kind None: the format is offered in no list), the extension of
+    // the target it names and the code the routes see for it.
+    TargetKind list = TargetKind::None;
+    std::string_view item;
+    std::string_view targetExt;
+    FormatCode targetCode = kUnlisted;
+};
+
+inline constexpr Format kFormats[] = {
+    {.id = FormatId::Atk, .name = "ATK", .reads = ".atk", .reader = source_route::Graph,
+     .sourceCode = FormatCode(97), .writes = ".atk", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "ATK - AndrewToolkit raster object", .targetExt = "atk", .targetCode = FormatCode(97)},
+    {.id = FormatId::Avs, .name = "AVS", .reads = ".avs", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(2), .writes = ".avs", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "AVS - Stardent AVS X", .targetExt = "avs", .targetCode = FormatCode(2)},
+    {.id = FormatId::Bga, .name = "BGA", .reads = ".bga", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(3), .writes = ".bga", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "BGA - Paint", .targetExt = "bga", .targetCode = FormatCode(3)},
+    {.id = FormatId::Bie, .name = "BIE", .reads = ".bie", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(126), .writes = ".bie", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "BIE - Joint Bi-level Image Group", .targetExt = "bie", .targetCode = FormatCode(126)},
+    {.id = FormatId::Bmp, .name = "BMP", .reads = ".bmp", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(4), .writes = ".bmp", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "BMP - Bitmap Windows", .targetExt = "bmp", .targetCode = FormatCode(4)},
+    {.id = FormatId::Cmu, .name = "CMU", .reads = ".cmu", .reader = source_route::Graph,
+     .sourceCode = FormatCode(11), .writes = ".cmu", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "CMU - WinManager", .targetExt = "cmu", .targetCode = FormatCode(11)},
+    {.id = FormatId::Cur, .name = "CUR", .reads = ".cur", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(199), .writes = ".cur", .writer = target_route::Cursor, .list = TargetKind::Image,
+     .item = "CUR - Windows cursor", .targetExt = "cur", .targetCode = FormatCode(12)},
+    {.id = FormatId::Dcx, .name = "DCX", .reads = ".dcx", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(12), .writes = ".dcx", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "DCX - Z-Soft Paintbrush", .targetExt = "dcx", .targetCode = FormatCode(12)},
+    {.id = FormatId::Dib, .name = "DIB", .reads = ".dib", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(13), .writes = ".dib", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "DIB - Windows DIB", .targetExt = "dib", .targetCode = FormatCode(13)},
+    {.id = FormatId::Eps, .name = "EPS", .reads = ".eps", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(17), .writes = ".eps", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "EPS - Adobe Encapsulated Postscript", .targetExt = "eps", .targetCode = FormatCode(17)},
+    {.id = FormatId::Epson, .name = "EPSON", .reads = ".epson", .reader = source_route::None,
+     .sourceCode = FormatCode(175), .writes = ".epson", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "EPSON - Epson printer", .targetExt = "epson", .targetCode = FormatCode(175)},
+    {.id = FormatId::Fac, .name = "FAC", .reads = ".fac", .reader = source_route::Graph,
+     .sourceCode = FormatCode(20), .writes = ".fac", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "FAC - Usenix Face Saver", .targetExt = "fac", .targetCode = FormatCode(20)},
+    {.id = FormatId::FaxDigifax, .name = "FAX", .list = TargetKind::Image, .item = "FAX - Digifax FAX",
+     .targetExt = "fax", .targetCode = FormatCode(194)},
+    {.id = FormatId::Fax, .name = "FAX", .reads = ".fax", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(21), .writes = ".fax", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "FAX - Group 3 FAX", .targetExt = "fax", .targetCode = FormatCode(21)},
+    {.id = FormatId::Fts, .name = "FTS", .reads = ".fts .fits", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(22), .writes = ".fts", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "FTS - FITS", .targetExt = "fts", .targetCode = FormatCode(22)},
+    {.id = FormatId::Gif, .name = "GIF", .reads = ".gif", .sniffed = ".xif", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(24), .writes = ".gif", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "GIF - Compuserve GIF", .targetExt = "gif", .targetCode = FormatCode(24)},
+    {.id = FormatId::Gry, .name = "GRY", .reads = ".gry", .reader = source_route::None, .sourceCode = FormatCode(32),
+     .writes = ".gry", .writer = target_route::Imaging, .list = TargetKind::Image, .item = "GRY - Raw GRAY",
+     .targetExt = "gry", .targetCode = FormatCode(32)},
+    {.id = FormatId::Hdf, .name = "HDF", .reads = ".hdf", .reader = source_route::Hdf, .sourceCode = FormatCode(33),
+     .writes = ".hdf", .writer = target_route::Hdf, .list = TargetKind::Image,
+     .item = "HDF - Hierarchical Data Format", .targetExt = "hdf", .targetCode = FormatCode(33)},
+    {.id = FormatId::Hf, .name = "HF", .reads = ".hf", .reader = source_route::Graph, .sourceCode = FormatCode(164),
+     .writes = ".hf", .writer = target_route::Graph, .list = TargetKind::Image, .item = "HF - rayshade Height Field",
+     .targetExt = "hf", .targetCode = FormatCode(164)},
+    {.id = FormatId::Iax, .name = "IAX", .reads = ".iax", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(35), .writes = ".iax", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "IAX - Image Access eXecutive", .targetExt = "iax", .targetCode = FormatCode(35)},
+    {.id = FormatId::Icb, .name = "ICB", .reads = ".icb", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(169), .writes = ".icb", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "ICB - Targa bitmap", .targetExt = "icb", .targetCode = FormatCode(169)},
+    {.id = FormatId::Ico, .name = "ICO", .reads = ".ico", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(36), .writes = ".ico", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "ICO - Windows icon", .targetExt = "ico", .targetCode = FormatCode(36)},
+    {.id = FormatId::Iff, .name = "IFF", .sniffed = ".iff", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(41), .writes = ".iff", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "IFF - Amiga IFF / ILBM", .targetExt = "iff", .targetCode = FormatCode(41)},
+    {.id = FormatId::Img, .name = "IMG", .reads = ".img", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(42), .writes = ".img", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "IMG - GEM / Ventura", .targetExt = "img", .targetCode = FormatCode(42)},
+    {.id = FormatId::Jpg, .name = "JPG", .reads = ".jpg .jpeg", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(43), .writes = ".jpg", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "JPG - JPEG Joint Photographic Experts Group", .targetExt = "jpg", .targetCode = FormatCode(43)},
+    {.id = FormatId::Koa, .name = "KOA", .reads = ".koa", .reader = source_route::Graph,
+     .sourceCode = FormatCode(183), .writes = ".koa", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "KOA - Koala Paint", .targetExt = "koa", .targetCode = FormatCode(183)},
+    {.id = FormatId::Lbm, .name = "LBM", .reads = ".lbm", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(45), .writes = ".lbm", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "LBM - Deluxe Paint", .targetExt = "lbm", .targetCode = FormatCode(45)},
+    {.id = FormatId::Mac, .name = "MAC", .reads = ".mac", .reader = source_route::Graph,
+     .sourceCode = FormatCode(46), .writes = ".mac", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "MAC - Mac Paint", .targetExt = "mac", .targetCode = FormatCode(46)},
+    {.id = FormatId::Mgr, .name = "MGR", .reads = ".mgr", .reader = source_route::None, .sourceCode = FormatCode(47),
+     .writes = ".mgr", .writer = target_route::Graph, .list = TargetKind::Image, .item = "MGR - MGR bitmap",
+     .targetExt = "mgr", .targetCode = FormatCode(47)},
+    {.id = FormatId::Mif, .name = "MIF", .reads = ".mif", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(127), .writes = ".mif", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "MIF - Magick Image File Format", .targetExt = "mif", .targetCode = FormatCode(127)},
+    {.id = FormatId::Mng, .name = "MNG", .reads = ".mng", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(134), .writes = ".mng", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "MNG - Multiple-image Network Graphic", .targetExt = "mng", .targetCode = FormatCode(134)},
+    {.id = FormatId::Mpg, .name = "MPG", .reads = ".mpg .mpeg", .reader = source_route::MpegVideo,
+     .sourceCode = FormatCode(157), .list = TargetKind::Image, .item = "MPG - MPEG Motion Picture Group",
+     .targetExt = "mpg", .targetCode = FormatCode(157)},
+    {.id = FormatId::Mrf, .name = "MRF", .reads = ".mrf", .reader = source_route::Graph,
+     .sourceCode = FormatCode(102), .writes = ".mrf", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "MRF - Marks Russel File", .targetExt = "mrf", .targetCode = FormatCode(102)},
+    {.id = FormatId::Mtv, .name = "MTV", .reads = ".mtv", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(48), .writes = ".mtv", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "MTV - MTV Raytracer", .targetExt = "mtv", .targetCode = FormatCode(48)},
+    {.id = FormatId::Neo, .name = "NEO", .reads = ".neo", .reader = source_route::Misc,
+     .sourceCode = FormatCode(103), .writes = ".neo", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "NEO - Atari NEOchrome", .targetExt = "neo", .targetCode = FormatCode(103)},
+    {.id = FormatId::P7, .name = "P7", .reads = ".p7", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(171), .writes = ".p7", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "P7 - visual schnauzer format", .targetExt = "p7", .targetCode = FormatCode(171)},
+    {.id = FormatId::Pbm, .name = "PBM", .reads = ".pbm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(49), .writes = ".pbm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PBM - Portable BitMap", .targetExt = "pbm", .targetCode = FormatCode(49)},
+    {.id = FormatId::Pcd, .name = "PCD", .reads = ".pcd", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(50), .writes = ".pcd", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PCD - Kodak Photo CD", .targetExt = "pcd", .targetCode = FormatCode(50)},
+    {.id = FormatId::Pcl, .name = "PCL", .reads = ".pcl", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(51), .writes = ".pcl", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PCL - Page Control Language", .targetExt = "pcl", .targetCode = FormatCode(51)},
+    {.id = FormatId::Pct, .name = "PCT", .reads = ".pct", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(52), .writes = ".pct", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PCT - Pict 1/2 Macintosh", .targetExt = "pct", .targetCode = FormatCode(52)},
+    {.id = FormatId::Pcx, .name = "PCX", .reads = ".pcx", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(53), .writes = ".pcx", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PCX - Z-Soft Paintbrush", .targetExt = "pcx", .targetCode = FormatCode(53)},
+    {.id = FormatId::Pdb, .name = "PDB", .reads = ".pdb", .reader = source_route::Graph,
+     .sourceCode = FormatCode(154), .writes = ".pdb", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "PDB - Palm Pilot", .targetExt = "pdb", .targetCode = FormatCode(154)},
+    {.id = FormatId::Pdf, .name = "PDF", .reads = ".pdf", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(56), .writes = ".pdf", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PDF - Portable Document", .targetExt = "pdf", .targetCode = FormatCode(56)},
+    {.id = FormatId::Pgm, .name = "PGM", .reads = ".pgm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(57), .writes = ".pgm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PGM - Portable GrayMap", .targetExt = "pgm", .targetCode = FormatCode(57)},
+    {.id = FormatId::Pi1, .name = "PI1", .reads = ".pi1", .reader = source_route::Graph,
+     .sourceCode = FormatCode(58), .writes = ".pi1", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "PI1 - Atari Degas", .targetExt = "pi1", .targetCode = FormatCode(58)},
+    {.id = FormatId::Pi3, .name = "PI3", .reads = ".pi3", .reader = source_route::Graph,
+     .sourceCode = FormatCode(59), .writes = ".pi3", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "PI3 - Atari Degas Elite", .targetExt = "pi3", .targetCode = FormatCode(59)},
+    {.id = FormatId::PsionPic, .name = "PIC", .sniffed = ".pic", .reader = source_route::Graph,
+     .sourceCode = FormatCode(125), .writes = ".pic", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "PIC - Psion 3", .targetExt = "pic", .targetCode = FormatCode(125)},
+    {.id = FormatId::Pix, .name = "PIX", .reads = ".pix", .reader = source_route::Graph,
+     .sourceCode = FormatCode(61), .writes = ".pix", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "PIX - Alias PIX", .targetExt = "pix", .targetCode = FormatCode(61)},
+    {.id = FormatId::Pms, .name = "PMS", .reads = ".pms", .reader = source_route::Misc,
+     .sourceCode = FormatCode(182), .writes = ".pms", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "PMS - Alice Soft", .targetExt = "pms", .targetCode = FormatCode(182)},
+    {.id = FormatId::Png, .name = "PNG", .reads = ".png", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(62), .writes = ".png", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PNG - Portable Network Graphic", .targetExt = "png", .targetCode = FormatCode(62)},
+    {.id = FormatId::Pnm, .name = "PNM", .reads = ".pnm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(106), .writes = ".pnm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PNM - Portable Anymap", .targetExt = "pnm", .targetCode = FormatCode(106)},
+    {.id = FormatId::Pot, .name = "POT", .reads = ".pot", .reader = source_route::Misc,
+     .sourceCode = FormatCode(212), .writes = ".pot", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "POT - Fractint", .targetExt = "pot", .targetCode = FormatCode(212)},
+    {.id = FormatId::Ppm, .name = "PPM", .reads = ".ppm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(63), .writes = ".ppm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PPM - Portable PixelMap", .targetExt = "ppm", .targetCode = FormatCode(63)},
+    {.id = FormatId::Ps, .name = "PS", .reads = ".ps", .reader = source_route::Imaging, .sourceCode = FormatCode(64),
+     .writes = ".ps", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PS  - Adobe Postscript file", .targetExt = "ps", .targetCode = FormatCode(64)},
+    {.id = FormatId::Ps2, .name = "PS2", .list = TargetKind::Image, .item = "PS2 - Adobe Postscript Level II",
+     .targetExt = "ps", .targetCode = FormatCode(178)},
+    {.id = FormatId::Ps3, .name = "PS3", .list = TargetKind::Image, .item = "PS3 - Adobe Postscript Level III",
+     .targetExt = "ps", .targetCode = FormatCode(179)},
+    {.id = FormatId::Psd, .name = "PSD", .reads = ".psd .e4e", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(65), .writes = ".psd", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "PSD - Adobe Photoshop", .targetExt = "psd", .targetCode = FormatCode(65)},
+    {.id = FormatId::Ptiff, .name = "PTIFF", .list = TargetKind::Image, .item = "PTIFF - Pyramid encoded TIFF",
+     .targetExt = "tif", .targetCode = FormatCode(177)},
+    {.id = FormatId::Ras, .name = "RAS", .reads = ".ras .sun", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(66), .writes = ".ras", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "RAS - SUN raster", .targetExt = "ras", .targetCode = FormatCode(66)},
+    {.id = FormatId::Rgb, .name = "RGB", .reads = ".rgb", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(68), .writes = ".rgb", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "RGB - Silicon Graphics", .targetExt = "rgb", .targetCode = FormatCode(68)},
+    {.id = FormatId::Rla, .name = "RLA", .reads = ".rla", .reader = source_route::Graph,
+     .sourceCode = FormatCode(69), .writes = ".rla", .writer = target_route::Rle, .list = TargetKind::Image,
+     .item = "RLA - Wavefront RLA", .targetExt = "rla", .targetCode = FormatCode(69)},
+    {.id = FormatId::Rle, .name = "RLE", .reads = ".rle", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(72), .writes = ".rle", .writer = target_route::Rle, .list = TargetKind::Image,
+     .item = "RLE - UTAH rle", .targetExt = "rle", .targetCode = FormatCode(72)},
+    {.id = FormatId::Scr, .name = "SCR", .reads = ".scr", .reader = source_route::Graph,
+     .sourceCode = FormatCode(107), .writes = ".scr", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "SCR - Z80 snapshot", .targetExt = "scr", .targetCode = FormatCode(107)},
+    {.id = FormatId::Sfi, .name = "SFI", .writes = ".sfi", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "SFI - SFimage", .targetExt = "sfi", .targetCode = FormatCode(160)},
+    {.id = FormatId::Sgi, .name = "SGI", .reads = ".sgi", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(68), .writes = ".sgi", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "SGI - Iris RGB", .targetExt = "sgi", .targetCode = FormatCode(75)},
+    {.id = FormatId::Sit, .name = "SIT", .reads = ".sit", .reader = source_route::Misc,
+     .sourceCode = FormatCode(118), .writes = ".sit", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "SIT - Sinclair Spectrum", .targetExt = "sit", .targetCode = FormatCode(118)},
+    {.id = FormatId::Six, .name = "SIX", .writes = ".six", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "SIX - DEC Sixel", .targetExt = "six", .targetCode = FormatCode(211)},
+    {.id = FormatId::Sna, .name = "SNA", .reads = ".sna", .reader = source_route::Misc,
+     .sourceCode = FormatCode(111), .writes = ".sna", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "SNA - Spectrum (JPP)", .targetExt = "sna", .targetCode = FormatCode(111)},
+    {.id = FormatId::Sp, .name = "SP", .reads = ".sp", .reader = source_route::Misc, .sourceCode = FormatCode(114),
+     .writes = ".sp", .writer = target_route::Misc, .list = TargetKind::Image, .item = "SP - Spectrum (VGASPEC)",
+     .targetExt = "sp", .targetCode = FormatCode(114)},
+    {.id = FormatId::Spu, .name = "SPU", .reads = ".spu", .reader = source_route::Graph,
+     .sourceCode = FormatCode(104), .writes = ".spu", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "SPU - Atari Spectrum uncompressed", .targetExt = "spu", .targetCode = FormatCode(104)},
+    {.id = FormatId::Sys, .name = "SYS", .reads = ".sys", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(156), .writes = ".sys", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "SYS - Windows logo", .targetExt = "sys", .targetCode = FormatCode(156)},
+    {.id = FormatId::Tga, .name = "TGA", .reads = ".tga", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(80), .writes = ".tga", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "TGA - Truevision TARGA", .targetExt = "tga", .targetCode = FormatCode(80)},
+    {.id = FormatId::Tif, .name = "TIF", .reads = ".tif", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(81), .writes = ".tif", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "TIF - TIFF Tagged Image File Format", .targetExt = "tif", .targetCode = FormatCode(81)},
+    {.id = FormatId::Vbm, .name = "VBM", .writes = ".vbm", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "VBM - ACE-128/64", .targetExt = "vbm", .targetCode = FormatCode(140)},
+    {.id = FormatId::Vcr, .name = "VCR", .reads = ".vcr", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(83), .writes = ".vcr", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "VCR - Vicar", .targetExt = "vcr", .targetCode = FormatCode(83)},
+    {.id = FormatId::Vda, .name = "VDA", .reads = ".vda", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(168), .writes = ".vda", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "VDA - Video Display Adapter TARGA", .targetExt = "vda", .targetCode = FormatCode(168)},
+    {.id = FormatId::Vga, .name = "VGA", .reads = ".vga", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(82), .writes = ".vga", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "VGA - Paint", .targetExt = "vga", .targetCode = FormatCode(82)},
+    {.id = FormatId::Vid, .name = "VID", .reads = ".vid", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(84), .writes = ".vid", .writer = target_route::Bitmap, .list = TargetKind::Image,
+     .item = "VID - YUV 12C M-Motion Video frame", .targetExt = "vid", .targetCode = FormatCode(84)},
+    {.id = FormatId::Vif, .name = "VIF", .reads = ".vif", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(93), .writes = ".vif", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "VIF - Khoros VIFF", .targetExt = "vif", .targetCode = FormatCode(93)},
+    {.id = FormatId::Vst, .name = "VST", .reads = ".vst", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(170), .writes = ".vst", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "VST - Vista TARGA", .targetExt = "vst", .targetCode = FormatCode(170)},
+    {.id = FormatId::Wrl, .name = "WRL", .reads = ".wrl", .reader = source_route::None,
+     .sourceCode = FormatCode(150), .writes = ".wrl", .writer = target_route::Graph, .list = TargetKind::Image,
+     .item = "WRL - VRML-2", .targetExt = "wrl", .targetCode = FormatCode(150)},
+    {.id = FormatId::Xbm, .name = "XBM", .reads = ".xbm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(86), .writes = ".xbm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "XBM - X Bitmap", .targetExt = "xbm", .targetCode = FormatCode(86)},
+    {.id = FormatId::Xpm, .name = "XPM", .reads = ".xpm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(87), .writes = ".xpm", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "XPM - X Pixmap", .targetExt = "xpm", .targetCode = FormatCode(87)},
+    {.id = FormatId::Xwd, .name = "XWD", .reads = ".xwd", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(88), .writes = ".xwd", .writer = target_route::Imaging, .list = TargetKind::Image,
+     .item = "XWD - X window", .targetExt = "xwd", .targetCode = FormatCode(88)},
+    {.id = FormatId::YuvAbekas, .name = "YUV", .list = TargetKind::Image, .item = "YUV - Abekas YUV",
+     .targetExt = "yuv", .targetCode = FormatCode(130)},
+    {.id = FormatId::Yuv, .name = "YUV", .reads = ".yuv", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(89), .list = TargetKind::Image, .item = "YUV - CCIR 601:4:1:1", .targetExt = "yuv",
+     .targetCode = FormatCode(89)},
+    {.id = FormatId::Z80, .name = "Z80", .reads = ".z80", .reader = source_route::Misc,
+     .sourceCode = FormatCode(113), .writes = ".z80", .writer = target_route::Misc, .list = TargetKind::Image,
+     .item = "Z80 - Zx80 Snapshot", .targetExt = "z80", .targetCode = FormatCode(113)},
+    {.id = FormatId::Zx, .name = "ZX", .reads = ".zx", .reader = source_route::None, .sourceCode = FormatCode(116),
+     .writes = ".zx", .writer = target_route::Misc, .list = TargetKind::Image, .item = "ZX - Commodore Amiga",
+     .targetExt = "zx", .targetCode = FormatCode(116)},
+    {.id = FormatId::Svx8, .name = "8SVX", .reads = ".8svx", .sniffed = ".iff", .reader = source_route::Sound,
+     .sourceCode = FormatCode(1), .writes = ".8svx", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "8SVX - Interchange File Format (audio IFF)", .targetExt = "8svx", .targetCode = FormatCode(1)},
+    {.id = FormatId::Aiff, .name = "AIFF", .reads = ".aif", .reader = source_route::Sound,
+     .sourceCode = FormatCode(2), .writes = ".aif", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "AIFF - Audio Interchange File Format", .targetExt = "aiff", .targetCode = FormatCode(2)},
+    {.id = FormatId::Al, .name = "AL", .reads = ".al", .reader = source_route::Sound, .sourceCode = FormatCode(3),
+     .writes = ".al", .writer = target_route::Sound, .list = TargetKind::Sound, .item = "AL - Raw PCM",
+     .targetExt = "al", .targetCode = FormatCode(3)},
+    {.id = FormatId::Au, .name = "AU", .reads = ".au", .reader = source_route::Sound, .sourceCode = FormatCode(4),
+     .writes = ".au", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "AU - SUN/NeXT/DEC audio file", .targetExt = "au", .targetCode = FormatCode(4)},
+    {.id = FormatId::CdrAudio, .name = "CDR", .sniffed = ".cdr", .reader = source_route::Sound,
+     .sourceCode = FormatCode(5), .writes = ".cdr", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "CDR - Raw Audio-CD data", .targetExt = "cdr", .targetCode = FormatCode(5)},
+    {.id = FormatId::Hcom, .name = "HCOM", .reads = ".hcom", .reader = source_route::Sound,
+     .sourceCode = FormatCode(6), .writes = ".hcom", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "HCOM - Sound Tools HCOM", .targetExt = "hcom", .targetCode = FormatCode(6)},
+    {.id = FormatId::Maud, .name = "MAUD", .reads = ".maud", .reader = source_route::Sound,
+     .sourceCode = FormatCode(7), .writes = ".maud", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "MAUD - MAUD sample format", .targetExt = "maud", .targetCode = FormatCode(7)},
+    {.id = FormatId::Mp3, .name = "MP3", .reads = ".mp3", .reader = source_route::MpegAudio,
+     .sourceCode = FormatCode(11), .writes = ".mp3", .writer = target_route::Mp3, .list = TargetKind::SoundWithMp3,
+     .item = "MP3 - Audio MPEG", .targetExt = "mp3", .targetCode = FormatCode(11)},
+    {.id = FormatId::Raw, .name = "RAW", .reads = ".raw", .reader = source_route::Sound,
+     .sourceCode = FormatCode(12), .writes = ".raw", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "RAW - Raw PCM", .targetExt = "raw", .targetCode = FormatCode(12)},
+    {.id = FormatId::Sb, .name = "SB", .reads = ".sb", .reader = source_route::Sound, .sourceCode = FormatCode(13),
+     .writes = ".sb", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "SB - Raw Signed Byte (8 bit)", .targetExt = "sb", .targetCode = FormatCode(13)},
+    {.id = FormatId::Sf, .name = "SF", .reads = ".sf", .reader = source_route::Sound, .sourceCode = FormatCode(14),
+     .writes = ".sf", .writer = target_route::Sound, .list = TargetKind::Sound, .item = "SF - IRCAM SoundFile",
+     .targetExt = "sf", .targetCode = FormatCode(14)},
+    {.id = FormatId::Smp, .name = "SMP", .reads = ".smp", .reader = source_route::Sound,
+     .sourceCode = FormatCode(15), .writes = ".smp", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "SMP - Turtle Beach SampleVision", .targetExt = "smp", .targetCode = FormatCode(15)},
+    {.id = FormatId::Snd, .name = "SND", .sniffed = ".snd", .reader = source_route::Sound,
+     .sourceCode = FormatCode(17), .writes = ".snd", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "SND - Raw unsigned PCM data", .targetExt = "snd", .targetCode = FormatCode(17)},
+    {.id = FormatId::Sndr, .name = "SNDR", .reads = ".sndr", .reader = source_route::Sound,
+     .sourceCode = FormatCode(18), .writes = ".sndr", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "SNDR - Sounder sound file", .targetExt = "sndr", .targetCode = FormatCode(18)},
+    {.id = FormatId::Sndt, .name = "SNDT", .reads = ".sndt", .reader = source_route::Sound,
+     .sourceCode = FormatCode(19), .writes = ".sndt", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "SNDT - Sndtool sound file", .targetExt = "sndt", .targetCode = FormatCode(19)},
+    {.id = FormatId::Sw, .name = "SW", .reads = ".sw", .reader = source_route::Sound, .sourceCode = FormatCode(20),
+     .writes = ".sw", .writer = target_route::Sound, .list = TargetKind::Sound, .item = "SW - signed word raw",
+     .targetExt = "sw", .targetCode = FormatCode(20)},
+    {.id = FormatId::Txw, .name = "TXW", .reads = ".txw", .reader = source_route::Sound,
+     .sourceCode = FormatCode(21), .writes = ".txw", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "TXW - Yamaha TX-16W", .targetExt = "txw", .targetCode = FormatCode(21)},
+    {.id = FormatId::Ub, .name = "UB", .reads = ".ub", .reader = source_route::Sound, .sourceCode = FormatCode(22),
+     .writes = ".ub", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "UB - Raw Unsigned Byte (8 bit) data", .targetExt = "ub", .targetCode = FormatCode(22)},
+    {.id = FormatId::Ul, .name = "UL", .reads = ".ul", .reader = source_route::Sound, .sourceCode = FormatCode(23),
+     .writes = ".ul", .writer = target_route::Sound, .list = TargetKind::Sound, .item = "UL - Raw unsigned long",
+     .targetExt = "ul", .targetCode = FormatCode(23)},
+    {.id = FormatId::Uw, .name = "UW", .reads = ".uw", .reader = source_route::Sound, .sourceCode = FormatCode(24),
+     .writes = ".uw", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "UW - Raw Unsigned Word (16 bit) data", .targetExt = "uw", .targetCode = FormatCode(24)},
+    {.id = FormatId::Voc, .name = "VOC", .reads = ".voc", .reader = source_route::Sound,
+     .sourceCode = FormatCode(25), .writes = ".voc", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "VOC - SoundBlaster voc", .targetExt = "voc", .targetCode = FormatCode(25)},
+    {.id = FormatId::Wav, .name = "WAV", .reads = ".wav", .reader = source_route::Sound,
+     .sourceCode = FormatCode(26), .writes = ".wav", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "WAV - Windows PCM", .targetExt = "wav", .targetCode = FormatCode(26)},
+    {.id = FormatId::Wve, .name = "WVE", .reads = ".wve", .reader = source_route::Sound,
+     .sourceCode = FormatCode(27), .writes = ".wve", .writer = target_route::Sound, .list = TargetKind::Sound,
+     .item = "WVE - Psion audio", .targetExt = "wve", .targetCode = FormatCode(27)},
+    {.id = FormatId::TextMac, .name = "TXT - Macintosh format", .reads = ".txt", .reader = source_route::Text,
+     .sourceCode = FormatCode(1), .writes = ".txt", .writer = target_route::Text, .list = TargetKind::Text,
+     .item = "TXT - Macintosh format", .targetExt = "txt"},
+    {.id = FormatId::TextDos, .name = "TXT - MS-Dos format", .list = TargetKind::Text, .item = "TXT - MS-Dos format",
+     .targetExt = "txt"},
+    {.id = FormatId::TextUnix, .name = "TXT - Unix format", .list = TargetKind::Text, .item = "TXT - Unix format",
+     .targetExt = "txt"},
+    {.id = FormatId::Midi, .name = "MID", .reads = ".mid", .reader = source_route::None, .sourceCode = FormatCode(8),
+     .writes = ".mid", .writer = target_route::Sound, .list = TargetKind::MidiOnly, .item = "MID - MIDI",
+     .targetExt = "mid"},
+    {.id = FormatId::Fax301, .name = "301", .reads = ".301", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(193)},
+    {.id = FormatId::Ai, .name = "AI", .reads = ".ai", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(190)},
+    {.id = FormatId::Ani, .name = "ANI", .reads = ".ani", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(220)},
+    {.id = FormatId::Dcm, .name = "DCM", .reads = ".dcm", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(159)},
+    {.id = FormatId::Epi, .name = "EPI", .reads = ".epi", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(162), .writes = ".epi", .writer = target_route::Imaging},
+    {.id = FormatId::Ept, .name = "EPT", .reads = ".ept", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(135), .writes = ".ept", .writer = target_route::Imaging},
+    {.id = FormatId::Ica, .name = "ICA", .reads = ".ica", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(200)},
+    {.id = FormatId::J6i, .name = "J6I", .reads = ".j6i", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(195)},
+    {.id = FormatId::Kdc, .name = "KDC", .reads = ".kdc", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(210)},
+    {.id = FormatId::Ofx, .name = "OFX", .reads = ".ofx", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(202)},
+    {.id = FormatId::Org, .name = "ORG", .reads = ".org", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(206)},
+    {.id = FormatId::Pdx, .name = "PDX", .reads = ".pdx", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(180)},
+    {.id = FormatId::Pmp, .name = "PMP", .reads = ".pmp", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(196)},
+    {.id = FormatId::Rad, .name = "RAD", .reads = ".rad", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(166)},
+    {.id = FormatId::Sct, .name = "SCT", .reads = ".sct", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(181)},
+    {.id = FormatId::Sfw, .name = "SFW", .reads = ".sfw", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(163)},
+    {.id = FormatId::Sj1, .name = "SJ1", .reads = ".sj1", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(197)},
+    {.id = FormatId::Tim, .name = "TIM", .reads = ".tim", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(153)},
+    {.id = FormatId::Ttf, .name = "TTF", .reads = ".ttf", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(209)},
+    {.id = FormatId::Gem, .name = "GEM", .reads = ".gem", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(201)},
+    {.id = FormatId::Ham, .name = "HAM", .reads = ".ham", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(208)},
+    {.id = FormatId::Kps, .name = "KPS", .reads = ".kps", .reader = source_route::Bitmap,
+     .sourceCode = FormatCode(158), .writes = ".kps", .writer = target_route::Bitmap},
+    {.id = FormatId::Mavica411, .name = "411", .reads = ".411", .reader = source_route::Graph,
+     .sourceCode = FormatCode(176)},
+    {.id = FormatId::Afl, .name = "AFL", .reads = ".afl", .reader = source_route::Graph,
+     .sourceCode = FormatCode(227)},
+    {.id = FormatId::Bfl, .name = "BFL", .reads = ".bfl", .reader = source_route::Graph,
+     .sourceCode = FormatCode(225)},
+    {.id = FormatId::Cmt, .name = "CMT", .reads = ".cmt", .reader = source_route::Graph,
+     .sourceCode = FormatCode(184)},
+    {.id = FormatId::Dis, .name = "DIS", .reads = ".dis", .reader = source_route::Graph,
+     .sourceCode = FormatCode(172)},
+    {.id = FormatId::Qrt, .name = "QRT", .reads = ".qrt", .reader = source_route::Graph,
+     .sourceCode = FormatCode(172)},
+    {.id = FormatId::Doo, .name = "DOO", .reads = ".doo", .reader = source_route::Graph,
+     .sourceCode = FormatCode(217)},
+    {.id = FormatId::Hpgl, .name = "HGL", .reads = ".hgl .hp .plt", .reader = source_route::Graph,
+     .sourceCode = FormatCode(173)},
+    {.id = FormatId::K25, .name = "K25", .reads = ".k25", .reader = source_route::Graph,
+     .sourceCode = FormatCode(192)},
+    {.id = FormatId::Lff, .name = "LFF", .reads = ".lff", .reader = source_route::Graph,
+     .sourceCode = FormatCode(219), .writes = ".lff", .writer = target_route::Graph},
+    {.id = FormatId::Q4, .name = "Q4", .reads = ".q4", .reader = source_route::Graph, .sourceCode = FormatCode(229)},
+    {.id = FormatId::Sld, .name = "SLD", .reads = ".sld", .reader = source_route::Graph,
+     .sourceCode = FormatCode(123)},
+    {.id = FormatId::Spc, .name = "SPC", .reads = ".spc", .reader = source_route::Graph,
+     .sourceCode = FormatCode(155)},
+    {.id = FormatId::Zxs, .name = "ZXS", .reads = ".zxs", .reader = source_route::Graph,
+     .sourceCode = FormatCode(213)},
+    {.id = FormatId::Awg, .name = "AWG", .reads = ".awg", .reader = source_route::Misc,
+     .sourceCode = FormatCode(203)},
+    {.id = FormatId::Bmf, .name = "BMF", .reads = ".bmf", .reader = source_route::Misc,
+     .sourceCode = FormatCode(221)},
+    {.id = FormatId::Cam, .name = "CAM", .reads = ".cam", .reader = source_route::Misc,
+     .sourceCode = FormatCode(188)},
+    {.id = FormatId::Clp, .name = "CLP", .reads = ".clp", .reader = source_route::Misc, .sourceCode = FormatCode(10)},
+    {.id = FormatId::Cmx, .name = "CMX", .reads = ".cmx", .reader = source_route::Misc,
+     .sourceCode = FormatCode(222)},
+    {.id = FormatId::Emf, .name = "EMF", .reads = ".emf", .reader = source_route::Misc, .sourceCode = FormatCode(16)},
+    {.id = FormatId::Flc, .name = "FLC", .reads = ".flc", .sniffed = ".fli", .reader = source_route::Misc,
+     .sourceCode = FormatCode(223)},
+    {.id = FormatId::Pat, .name = "PAT", .reads = ".pat", .reader = source_route::Misc,
+     .sourceCode = FormatCode(233)},
+    {.id = FormatId::Pc1, .name = "PC1", .reads = ".pc1", .reader = source_route::Misc,
+     .sourceCode = FormatCode(214)},
+    {.id = FormatId::Pc3, .name = "PC3", .reads = ".pc3", .reader = source_route::Misc,
+     .sourceCode = FormatCode(215)},
+    {.id = FormatId::Sdd, .name = "SDD", .reads = ".sdd", .reader = source_route::Misc,
+     .sourceCode = FormatCode(204)},
+    {.id = FormatId::Shs, .name = "SHS", .reads = ".shs", .reader = source_route::Misc,
+     .sourceCode = FormatCode(231)},
+    {.id = FormatId::Sbig, .name = "ST4", .reads = ".st4 .st5 .st6 .st7 .st8", .reader = source_route::Misc,
+     .sourceCode = FormatCode(216)},
+    {.id = FormatId::Wmf, .name = "WMF", .reads = ".wmf", .reader = source_route::Misc, .sourceCode = FormatCode(85)},
+    {.id = FormatId::Zmf, .name = "ZMF", .reads = ".zmf", .reader = source_route::Misc,
+     .sourceCode = FormatCode(187)},
+    {.id = FormatId::J6s, .name = "J6S", .reads = ".j6s", .reader = source_route::Sound,
+     .sourceCode = FormatCode(198)},
+    {.id = FormatId::Mod, .name = "MOD", .reads = ".mod", .reader = source_route::Sound, .sourceCode = FormatCode(9)},
+    {.id = FormatId::M1v, .name = "M1V", .reads = ".m1v", .reader = source_route::MpegVideo,
+     .sourceCode = FormatCode(189)},
+    {.id = FormatId::M2v, .name = "M2V", .reads = ".m2v", .reader = source_route::MpegVideo,
+     .sourceCode = FormatCode(161)},
+    {.id = FormatId::MpegAudio12, .name = "MP1", .reads = ".mp1 .mp2", .reader = source_route::MpegAudio,
+     .sourceCode = FormatCode(255)},
+    {.id = FormatId::Avi, .name = "AVI", .sniffed = ".avi", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(92), .writes = ".avi", .writer = target_route::Avi},
+    {.id = FormatId::Pagefox, .name = "BIN", .sniffed = ".bin", .reader = source_route::Graph,
+     .sourceCode = FormatCode(224)},
+    {.id = FormatId::CorelDraw, .name = "CDR", .sniffed = ".cdr", .reader = source_route::Misc,
+     .sourceCode = FormatCode(205)},
+    {.id = FormatId::C64Fli, .name = "FLI", .sniffed = ".fli", .reader = source_route::Graph,
+     .sourceCode = FormatCode(226)},
+    {.id = FormatId::BioRad, .name = "PIC", .sniffed = ".pic", .reader = source_route::Graph,
+     .sourceCode = FormatCode(218)},
+    {.id = FormatId::Pictor, .name = "PIC", .sniffed = ".pic", .reader = source_route::Graph,
+     .sourceCode = FormatCode(105)},
+    {.id = FormatId::XeroxDiff, .name = "XIF", .sniffed = ".xif", .reader = source_route::Imaging,
+     .sourceCode = FormatCode(230)},
+};
+
+constexpr const Format& format(FormatId id) { return kFormats[static_cast<size_t>(id)]; }
+constexpr FormatCode source_code(FormatId id) { return format(id).sourceCode; }
+constexpr FormatCode target_code(FormatId id) { return format(id).targetCode; }
+
+// The position of a format's item in its TargetList (-1: in no list). Stored target
+// positions are positions in these lists.
+constexpr int list_position(FormatId id) {
+    const TargetKind kind = format(id).list;
+    if (kind == TargetKind::None) return -1;
+    int position = 0;
+    for (size_t i = 0; i < static_cast<size_t>(id); ++i)
+        if (kFormats[i].list == kind) ++position;
+    return position;
+}
+
+constexpr bool rows_in_id_order() {
+    for (size_t i = 0; i < std::size(kFormats); ++i)
+        if (static_cast<size_t>(kFormats[i].id) != i) return false;
+    return true;
+}
+static_assert(rows_in_id_order(), "every row sits at the position of its FormatId");
+
+// Calls fn(extension) for each extension of a space-separated list.
+template <typename Fn>
+constexpr void for_each_extension(std::string_view list, Fn&& fn) {
+    while (!list.empty()) {
+        const size_t space = list.find(' ');
+        fn(list.substr(0, space));
+        if (space == std::string_view::npos) break;
+        list.remove_prefix(space + 1);
+    }
+}
+
+constexpr bool lists_extension(std::string_view list, std::string_view ext) {
+    bool found = false;
+    for_each_extension(list, [&](std::string_view e) { found = found || e == ext; });
+    return found;
+}
+
+}  // namespace tram
