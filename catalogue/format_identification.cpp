@@ -87,7 +87,7 @@ bool is_8svx(const Head& head) {
 
 // An XIF file carries its signature after an 8-byte prefix.
 FormatCode xif_kind(const Head& head) {
-    if (shorter(head, 80)) return source_route::Undecided;
+    if (shorter(head, 80)) return kUndecided;
     const std::string_view body = std::string_view(*head).substr(8);
     if (begins_with_nocase(body, "XEROX DIFF")) return source_code(FormatId::XeroxDiff);
     if (begins_with_nocase(body, "GIF")) return source_code(FormatId::Gif);
@@ -103,12 +103,12 @@ struct SniffRow {
 };
 
 const SniffRow kSniffRows[] = {
-    {".avi", 0, [](const Head&, int targetIndex) -> SourceRoute { return targetIndex == kAviMifTargetIndex ? source_route::Film : source_route::Imaging; },
+    {".avi", 0, [](const Head&, int targetIndex) -> SourceRoute { return targetIndex == kAviMifTargetIndex ? SourceRoute::Film : SourceRoute::Imaging; },
      0, [](const Head&) -> FormatCode { return source_code(FormatId::Avi); }},
-    {".bin", 4, [](const Head& h, int) -> SourceRoute { return (shorter(h, 4) || (*h)[0] != 'G') ? source_route::None : format(FormatId::Pagefox).reader; },
+    {".bin", 4, [](const Head& h, int) -> SourceRoute { return (shorter(h, 4) || (*h)[0] != 'G') ? SourceRoute::None : format(FormatId::Pagefox).reader; },
      4, [](const Head& h) -> FormatCode { return (shorter(h, 4) || (*h)[0] != 'G') ? kUnlisted : source_code(FormatId::Pagefox); }},
     {".cdr", 4, [](const Head& h, int) -> SourceRoute {
-         if (shorter(h, 4)) return kUnlisted;
+         if (shorter(h, 4)) return SourceRoute::None;
          return format(begins_with_nocase(*h, "RIFF") ? FormatId::CorelDraw : FormatId::CdrAudio).reader;
      },
      4, [](const Head& h) -> FormatCode {
@@ -116,7 +116,7 @@ const SniffRow kSniffRows[] = {
          return source_code(begins_with_nocase(*h, "RIFF") ? FormatId::CorelDraw : FormatId::CdrAudio);
      }},
     {".fli", 12, [](const Head& h, int) -> SourceRoute {
-         if (shorter(h, 4)) return kUnlisted;
+         if (shorter(h, 4)) return SourceRoute::None;
          return format(is_flc(*h) ? FormatId::Flc : FormatId::C64Fli).reader;
      },
      12, [](const Head& h) -> FormatCode {
@@ -126,10 +126,10 @@ const SniffRow kSniffRows[] = {
     {".iff", 12, [](const Head& h, int) -> SourceRoute { return format(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff).reader; },
      12, [](const Head& h) -> FormatCode { return source_code(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff); }},
     {".pic", 9, [](const Head& h, int) -> SourceRoute {
-         if (!h) return kUnlisted;
-         if (h->size() < 9) return source_route::Undecided;
+         if (!h) return SourceRoute::None;
+         if (h->size() < 9) return SourceRoute::Undecided;
          // Radiance pictures go through the pre-conversion; every other PIC through Tmgraphc.
-         return begins_with_nocase(*h, "oconv") ? source_route::Misc : source_route::Graph;
+         return begins_with_nocase(*h, "oconv") ? SourceRoute::Misc : SourceRoute::Graph;
      },
      4, [](const Head& h) -> FormatCode {
          if (shorter(h, 4)) return kUnlisted;
@@ -138,15 +138,16 @@ const SniffRow kSniffRows[] = {
          return source_code(FormatId::Pictor);
      }},
     {".snd", 9, [](const Head& h, int) -> SourceRoute {
-         if (shorter(h, 9)) return source_route::Undecided;
+         if (shorter(h, 9)) return SourceRoute::Undecided;
          // DALET Layer II is MPEG audio under the raw sound's extension.
-         return begins_with_nocase(std::string_view(*h).substr(2), "MUSICAM") ? source_route::MpegAudio
-                                                                              : source_route::Sound;
+         return begins_with_nocase(std::string_view(*h).substr(2), "MUSICAM") ? SourceRoute::MpegAudio
+                                                                              : SourceRoute::Sound;
      },
      0, [](const Head&) -> FormatCode { return source_code(FormatId::Snd); }},
     {".xif", 80, [](const Head& h, int) -> SourceRoute {
          const FormatCode kind = xif_kind(h);
-         return (kind == source_route::Undecided || kind == kUnlisted) ? kind : source_route::Imaging;
+         if (kind == kUndecided) return SourceRoute::Undecided;
+         return kind == kUnlisted ? SourceRoute::None : SourceRoute::Imaging;
      },
      80, xif_kind},
 };
@@ -161,8 +162,8 @@ struct TargetRuleRow {
 };
 
 constexpr TargetRuleRow kTargetRuleRows[] = {
-    {".mpg", [](FormatCode source, FormatCode) { return source == source_code(FormatId::Avi) ? target_route::Avi : target_route::Imaging; }},
-    {".yuv", [](FormatCode, FormatCode target) { return target == target_code(FormatId::YuvAbekas) ? target_route::Graph : target_route::Imaging; }},
+    {".mpg", [](FormatCode source, FormatCode) { return source == source_code(FormatId::Avi) ? TargetRoute::Avi : TargetRoute::Imaging; }},
+    {".yuv", [](FormatCode, FormatCode target) { return target == target_code(FormatId::YuvAbekas) ? TargetRoute::Graph : TargetRoute::Imaging; }},
 };
 
 }  // namespace
@@ -173,7 +174,7 @@ SourceRoute classify_source(const std::string& path, int targetListIndex) {
     if (const SniffRow* rule = find_row(kSniffRows, key))
         return rule->route(head_if(path, rule->routeBytes), targetListIndex);
     if (const Format* f = reading_format(key)) return f->reader;
-    return kUnlisted;
+    return SourceRoute::None;
 }
 
 FormatCode source_format_code(const std::string& path) {
@@ -187,12 +188,12 @@ TargetRoute classify_target(const std::string& targetPath, FormatCode sourceCode
     const std::string key = catalogue_key(targetPath);
     if (const TargetRuleRow* rule = find_row(kTargetRuleRows, key)) return rule->route(sourceCode, targetCode);
     if (const Format* f = writing_format(key)) return f->writer;
-    return kUnlisted;
+    return TargetRoute::None;
 }
 
 bool is_convertible(SourceRoute source, TargetRoute target) {
-    if (source == source_route::Text) return target == target_route::Text;
-    return source != kUnlisted;
+    if (source == SourceRoute::Text) return target == TargetRoute::Text;
+    return source != SourceRoute::None;
 }
 
 }  // namespace tram

@@ -31,8 +31,8 @@ bool keeps_dialog_code(FormatId row, const BatchState& state) {
     switch (row) {
     case FormatId::Eps:
     case FormatId::Epson: return state.epsVariant;
-    case FormatId::Pdf: return state.targetCode == kEpdfCode;
-    case FormatId::Sys: return state.targetCode >= kSysLogoFirst && state.targetCode <= kSysLogoLast;
+    case FormatId::Pdf: return state.targetCode == target_code(FormatId::Epdf);
+    case FormatId::Sys: return state.targetCode >= target_code(FormatId::SysStartLogo) && state.targetCode <= target_code(FormatId::SysEndLogo);
     default: return false;
     }
 }

@@ -232,7 +232,7 @@ void MainDialog::cmdTargetChanged() {
     setToolbarState(apply_button_rules(RuleEvent::TargetPicked, kind_, position, browser_->sourceType() + 1,
                                        static_cast<int>(ctx_.settings.root.formatOut), toolbarState()));
     if (kind_ == TargetKind::Image) ctx_.batch.epsVariant = false;
-    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
 }
 
 void MainDialog::cmdBrowseTarget() {

@@ -1,5 +1,6 @@
 // The user-facing vocabulary: the source filter text, the filter -> TargetList table, the
 // TargetLists and their preselection, the recursive-walk patterns and the formats rows.
+#include "tests/support/format_numbers.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 
@@ -120,7 +121,7 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             std::string ext = pattern.substr(1);
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             if (sniffed.count(ext)) continue;
-            if (classify_source("/no/such/file" + ext, 0) == kUnlisted) unreadable.insert(ext);
+            if (classify_source("/no/such/file" + ext, 0) == SourceRoute::None) unreadable.insert(ext);
         }
     EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
 }
@@ -327,7 +328,7 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
         for (std::string suffix : split(row.suffix, ',')) {
             suffix.erase(0, suffix.find_first_not_of(' '));
             offeredTarget |= offered.count(suffix) > 0;
-            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != kUnlisted;
+            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != SourceRoute::None;
             listed.insert(suffix);
             if (row.written) markedWritten.insert(suffix);
         }

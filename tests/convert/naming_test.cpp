@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/format_numbers.h"
 #include "convert/naming.h"
 #include "companions/common/paths.h"
 #include "tests/support/files.h"
@@ -95,12 +96,12 @@ TEST(Naming, SoundRowsCountInTheListShown) {
 TEST(Naming, TextRowsSetTheTextCodeAndKeepTheMarker) {
     for (int row : {0, 1, 2, 3, -1}) {
         BatchState state;
-        state.targetCode = kTextTargetsCode;
+        state.targetCode = target_code(FormatId::TextMac);
         state.targetList.index = row;
         int code = 9;
         EXPECT_EQ(text_target_name(state, "/in/readme.doc", "/out/", &code), "/out/readme.txt");
         EXPECT_EQ(code, row >= 0 && row <= 2 ? row + 1 : 9) << row;
-        EXPECT_EQ(state.targetCode, kTextTargetsCode);
+        EXPECT_EQ(state.targetCode, target_code(FormatId::TextMac));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "tests/support/format_numbers.h"
 #include "convert/driver.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/selection_model.h"

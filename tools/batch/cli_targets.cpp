@@ -33,13 +33,13 @@ bool all_digits(const std::string& s) {
 
 TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
     const SourceRoute route = classify_source(path, 0);
-    if (route == source_route::MpegAudio) return TargetKind::WavOnly;
-    if (route == source_route::Sound) {
+    if (route == SourceRoute::MpegAudio) return TargetKind::WavOnly;
+    if (route == SourceRoute::Sound) {
         if (source_format_code(path) == source_code(FormatId::Mod)) return TargetKind::MidiOnly;
         if (strncasecmp(paths::extension_of(path).c_str(), ".wav", 4) == 0) return TargetKind::SoundWithMp3;
         return TargetKind::Sound;
     }
-    if (route == source_route::Text && textTargetNamed) return TargetKind::Text;
+    if (route == SourceRoute::Text && textTargetNamed) return TargetKind::Text;
     return TargetKind::Image;
 }
 
