@@ -203,14 +203,6 @@ std::vector<std::string> items_of(bool (*in)(TargetKind)) {
     return items;
 }
 
-const std::vector<std::string> kImageTargets = items_of([](TargetKind k) { return k == TargetKind::Image; });
-// The list for WAV sources; the plain sound list is the same without its MP3 item.
-const std::vector<std::string> kSoundTargetsWithMp3 =
-    items_of([](TargetKind k) { return k == TargetKind::Sound || k == TargetKind::SoundWithMp3; });
-const std::vector<std::string> kSoundTargets = items_of([](TargetKind k) { return k == TargetKind::Sound; });
-const std::vector<std::string> kWavOnlyTargets = {std::string(format(FormatId::Wav).item)};
-const std::vector<std::string> kMidiOnlyTargets = items_of([](TargetKind k) { return k == TargetKind::MidiOnly; });
-const std::vector<std::string> kTextTargets = items_of([](TargetKind k) { return k == TargetKind::Text; });
 
 const std::vector<std::string> kRecursiveImagePatterns = {
     "*.301", "*.411", "*.afl", "*.ai", "*.ani", "*.atk", "*.avs", "*.awg", "*.bga", "*.bfl",
@@ -245,6 +237,16 @@ struct ListRow {
 };
 
 const std::vector<ListRow>& list_rows() {
+    // Built on first use, so that a caller's own static set-up may already read the lists.
+    static const std::vector<std::string> kImageTargets = items_of([](TargetKind k) { return k == TargetKind::Image; });
+    // The list for WAV sources; the plain sound list is the same without its MP3 item.
+    static const std::vector<std::string> kSoundTargetsWithMp3 =
+        items_of([](TargetKind k) { return k == TargetKind::Sound || k == TargetKind::SoundWithMp3; });
+    static const std::vector<std::string> kSoundTargets = items_of([](TargetKind k) { return k == TargetKind::Sound; });
+    static const std::vector<std::string> kWavOnlyTargets = {std::string(format(FormatId::Wav).item)};
+    static const std::vector<std::string> kMidiOnlyTargets =
+        items_of([](TargetKind k) { return k == TargetKind::MidiOnly; });
+    static const std::vector<std::string> kTextTargets = items_of([](TargetKind k) { return k == TargetKind::Text; });
     static const std::vector<ListRow> rows = {
         {TargetKind::Sound, &kSoundTargets, Preselect::First},
         {TargetKind::Image, &kImageTargets, Preselect::Stored},

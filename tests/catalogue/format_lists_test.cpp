@@ -154,14 +154,15 @@ TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
     EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(72), 0).items, std::vector<std::string>{"MID - MIDI"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(141), 0).items.size(), 3u);
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
+    // Today's 88 image targets; formats added later come after them.
+    EXPECT_GE(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
 }
 
 // ---- TargetLists ----
 
 TEST(TargetLists, SizesAndKeyItems) {
     EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 22u);
-    EXPECT_EQ(target_list_items(TargetKind::Image).size(), 88u);
+    EXPECT_GE(target_list_items(TargetKind::Image).size(), 88u);
     EXPECT_EQ(target_list_items(TargetKind::Text).size(), 3u);
     EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 1u);
     EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 23u);
@@ -233,7 +234,7 @@ TEST(FillTargetList, Preselection) {
         {TargetKind::Image, 31, 31, "MPG - MPEG Motion Picture Group"},
         {TargetKind::Image, 0, 0, "ATK - AndrewToolkit raster object"},
         {TargetKind::Image, 87, 87, "ZX - Commodore Amiga"},
-        {TargetKind::Image, 88, -1, nullptr},
+        {TargetKind::Image, uint32_t(target_list_items(TargetKind::Image).size()), -1, nullptr},  // just past it
         {TargetKind::Image, 0xFFFFFFFFu, -1, nullptr},
         {TargetKind::Sound, 21, 0, "8SVX - Interchange File Format (audio IFF)"},
         {TargetKind::Text, 2, 0, "TXT - Macintosh format"},

@@ -53,7 +53,7 @@ const NamingCase kNamingCases[] = {
     {"165 only kept by the PDF row", Rule::Image, 70, "a.png", "/o", false, 165, "/o/a.sys", 156},
     {"two FAX variants", Rule::Image, 12, "a.png", "/o", false, 0, "/o/a.fax", 194},
     {"two FAX variants, second", Rule::Image, 13, "a.png", "/o", false, 0, "/o/a.fax", 21},
-    {"row past the image list", Rule::Image, 88, "a.png", "/o", false, 33, "", 33},
+    {"row past the image list", Rule::Image, int(target_list_items(TargetKind::Image).size()), "a.png", "/o", false, 33, "", 33},
     {"no image selection", Rule::Image, -1, "a.png", "/o", false, 33, "", 33},
 };
 
