@@ -89,6 +89,8 @@ struct Format {
     std::string_view item = {};
     std::string_view targetExt = {};
     FormatCode targetCode = kUnlisted;
+    // One target file can hold the pictures of many sources (single-target mode).
+    bool multiImage = false;
 };
 
 inline constexpr Format kFormats[] = {
@@ -115,7 +117,8 @@ inline constexpr Format kFormats[] = {
      .item = "CUR - Windows cursor", .targetExt = "cur", .targetCode = FormatCode(12)},
     {.id = FormatId::Dcx, .name = "DCX", .reads = ".dcx", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(12), .writes = ".dcx", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "DCX - Z-Soft Paintbrush", .targetExt = "dcx", .targetCode = FormatCode(12)},
+     .item = "DCX - Z-Soft Paintbrush", .targetExt = "dcx", .targetCode = FormatCode(12),
+     .multiImage = true},
     {.id = FormatId::Dib, .name = "DIB", .reads = ".dib", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(13), .writes = ".dib", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "DIB - Windows DIB", .targetExt = "dib", .targetCode = FormatCode(13)},
@@ -138,7 +141,8 @@ inline constexpr Format kFormats[] = {
      .item = "FTS - FITS", .targetExt = "fts", .targetCode = FormatCode(22)},
     {.id = FormatId::Gif, .name = "GIF", .reads = ".gif", .sniffed = ".xif", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(24), .writes = ".gif", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "GIF - Compuserve GIF", .targetExt = "gif", .targetCode = FormatCode(24)},
+     .item = "GIF - Compuserve GIF", .targetExt = "gif", .targetCode = FormatCode(24),
+     .multiImage = true},
     {.id = FormatId::Gry, .name = "GRY", .reads = ".gry", .reader = SourceRoute::None, .sourceCode = FormatCode(32),
      .writes = ".gry", .writer = TargetRoute::Imaging, .list = TargetKind::Image, .item = "GRY - Raw GRAY",
      .targetExt = "gry", .targetCode = FormatCode(32)},
@@ -183,10 +187,12 @@ inline constexpr Format kFormats[] = {
      .item = "MIF - Magick Image File Format", .targetExt = "mif", .targetCode = FormatCode(127)},
     {.id = FormatId::Mng, .name = "MNG", .reads = ".mng", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(134), .writes = ".mng", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "MNG - Multiple-image Network Graphic", .targetExt = "mng", .targetCode = FormatCode(134)},
+     .item = "MNG - Multiple-image Network Graphic", .targetExt = "mng", .targetCode = FormatCode(134),
+     .multiImage = true},
     {.id = FormatId::Mpg, .name = "MPG", .reads = ".mpg .mpeg", .reader = SourceRoute::MpegVideo,
      .sourceCode = FormatCode(157), .list = TargetKind::Image, .item = "MPG - MPEG Motion Picture Group",
-     .targetExt = "mpg", .targetCode = FormatCode(157)},
+     .targetExt = "mpg", .targetCode = FormatCode(157),
+     .multiImage = true},
     {.id = FormatId::Mrf, .name = "MRF", .reads = ".mrf", .reader = SourceRoute::Graph,
      .sourceCode = FormatCode(102), .writes = ".mrf", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "MRF - Marks Russel File", .targetExt = "mrf", .targetCode = FormatCode(102)},
@@ -219,7 +225,8 @@ inline constexpr Format kFormats[] = {
      .item = "PDB - Palm Pilot", .targetExt = "pdb", .targetCode = FormatCode(154)},
     {.id = FormatId::Pdf, .name = "PDF", .reads = ".pdf", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(56), .writes = ".pdf", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "PDF - Portable Document", .targetExt = "pdf", .targetCode = FormatCode(56)},
+     .item = "PDF - Portable Document", .targetExt = "pdf", .targetCode = FormatCode(56),
+     .multiImage = true},
     {.id = FormatId::Pgm, .name = "PGM", .reads = ".pgm", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(57), .writes = ".pgm", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "PGM - Portable GrayMap", .targetExt = "pgm", .targetCode = FormatCode(57)},
@@ -304,7 +311,8 @@ inline constexpr Format kFormats[] = {
      .item = "TGA - Truevision TARGA", .targetExt = "tga", .targetCode = FormatCode(80)},
     {.id = FormatId::Tif, .name = "TIF", .reads = ".tif", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(81), .writes = ".tif", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "TIF - TIFF Tagged Image File Format", .targetExt = "tif", .targetCode = FormatCode(81)},
+     .item = "TIF - TIFF Tagged Image File Format", .targetExt = "tif", .targetCode = FormatCode(81),
+     .multiImage = true},
     {.id = FormatId::Vbm, .name = "VBM", .writes = ".vbm", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "VBM - ACE-128/64", .targetExt = "vbm", .targetCode = FormatCode(140)},
     {.id = FormatId::Vcr, .name = "VCR", .reads = ".vcr", .reader = SourceRoute::Imaging,
@@ -577,6 +585,16 @@ constexpr int list_position(FormatId id) {
     for (size_t i = 0; i < static_cast<size_t>(id); ++i)
         if (kFormats[i].list == kind) ++position;
     return position;
+}
+
+// Whether the image TargetList item at this position writes a multi-image target.
+constexpr bool holds_many_sources(int position) {
+    int at = 0;
+    for (const Format& f : kFormats) {
+        if (f.list != TargetKind::Image) continue;
+        if (at++ == position) return f.multiImage;
+    }
+    return false;
 }
 
 constexpr bool rows_in_id_order() {

@@ -12,11 +12,6 @@ namespace tram::cli {
 
 namespace {
 
-// The image targets that can hold the pictures of many sources.
-constexpr int kSingleTargetRows[] = {
-    list_position(FormatId::Dcx), list_position(FormatId::Gif), list_position(FormatId::Mng),
-    list_position(FormatId::Mpg), list_position(FormatId::Pdf), list_position(FormatId::Tif),
-};
 
 std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
 // The first word of the row's description, after " - " ("MIDI" of "MID - MIDI").
@@ -109,8 +104,7 @@ bool names_text_target(const std::optional<std::string>& to) {
 
 bool allows_single_target(const TargetListState& list) {
     if (list.kind != TargetKind::Image) return false;
-    return std::find(std::begin(kSingleTargetRows), std::end(kSingleTargetRows), list.index) !=
-           std::end(kSingleTargetRows);
+    return holds_many_sources(list.index);
 }
 
 }  // namespace tram::cli
