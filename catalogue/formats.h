@@ -91,6 +91,9 @@ struct Format {
     FormatCode targetCode = kUnlisted;
     // One target file can hold the pictures of many sources (single-target mode).
     bool multiImage = false;
+    // The options its target has (the Settings group its options dialog edits; EPS and SYS
+    // choose a variant only); empty: none.
+    std::string_view options = {};
 };
 
 inline constexpr Format kFormats[] = {
@@ -108,7 +111,7 @@ inline constexpr Format kFormats[] = {
      .item = "BIE - Joint Bi-level Image Group", .targetExt = "bie", .targetCode = FormatCode(126)},
     {.id = FormatId::Bmp, .name = "BMP", .reads = ".bmp", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(4), .writes = ".bmp", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "BMP - Bitmap Windows", .targetExt = "bmp", .targetCode = FormatCode(4)},
+     .item = "BMP - Bitmap Windows", .targetExt = "bmp", .targetCode = FormatCode(4), .options = "BMP"},
     {.id = FormatId::Cmu, .name = "CMU", .reads = ".cmu", .reader = SourceRoute::Graph,
      .sourceCode = FormatCode(11), .writes = ".cmu", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "CMU - WinManager", .targetExt = "cmu", .targetCode = FormatCode(11)},
@@ -124,7 +127,7 @@ inline constexpr Format kFormats[] = {
      .item = "DIB - Windows DIB", .targetExt = "dib", .targetCode = FormatCode(13)},
     {.id = FormatId::Eps, .name = "EPS", .reads = ".eps", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(17), .writes = ".eps", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "EPS - Adobe Encapsulated Postscript", .targetExt = "eps", .targetCode = FormatCode(17)},
+     .item = "EPS - Adobe Encapsulated Postscript", .targetExt = "eps", .targetCode = FormatCode(17), .options = "EPS"},
     {.id = FormatId::Epson, .name = "EPSON", .reads = ".epson", .reader = SourceRoute::None,
      .sourceCode = FormatCode(175), .writes = ".epson", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "EPSON - Epson printer", .targetExt = "epson", .targetCode = FormatCode(175)},
@@ -142,7 +145,7 @@ inline constexpr Format kFormats[] = {
     {.id = FormatId::Gif, .name = "GIF", .reads = ".gif", .sniffed = ".xif", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(24), .writes = ".gif", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "GIF - Compuserve GIF", .targetExt = "gif", .targetCode = FormatCode(24),
-     .multiImage = true},
+     .multiImage = true, .options = "GIF"},
     {.id = FormatId::Gry, .name = "GRY", .reads = ".gry", .reader = SourceRoute::None, .sourceCode = FormatCode(32),
      .writes = ".gry", .writer = TargetRoute::Imaging, .list = TargetKind::Image, .item = "GRY - Raw GRAY",
      .targetExt = "gry", .targetCode = FormatCode(32)},
@@ -160,22 +163,22 @@ inline constexpr Format kFormats[] = {
      .item = "ICB - Targa bitmap", .targetExt = "icb", .targetCode = FormatCode(169)},
     {.id = FormatId::Ico, .name = "ICO", .reads = ".ico", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(36), .writes = ".ico", .writer = TargetRoute::Bitmap, .list = TargetKind::Image,
-     .item = "ICO - Windows icon", .targetExt = "ico", .targetCode = FormatCode(36)},
+     .item = "ICO - Windows icon", .targetExt = "ico", .targetCode = FormatCode(36), .options = "ICO"},
     {.id = FormatId::Iff, .name = "IFF", .sniffed = ".iff", .reader = SourceRoute::Bitmap,
      .sourceCode = FormatCode(41), .writes = ".iff", .writer = TargetRoute::Bitmap, .list = TargetKind::Image,
-     .item = "IFF - Amiga IFF / ILBM", .targetExt = "iff", .targetCode = FormatCode(41)},
+     .item = "IFF - Amiga IFF / ILBM", .targetExt = "iff", .targetCode = FormatCode(41), .options = "IFF"},
     {.id = FormatId::Img, .name = "IMG", .reads = ".img", .reader = SourceRoute::Bitmap,
      .sourceCode = FormatCode(42), .writes = ".img", .writer = TargetRoute::Bitmap, .list = TargetKind::Image,
      .item = "IMG - GEM / Ventura", .targetExt = "img", .targetCode = FormatCode(42)},
     {.id = FormatId::Jpg, .name = "JPG", .reads = ".jpg .jpeg", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(43), .writes = ".jpg", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "JPG - JPEG Joint Photographic Experts Group", .targetExt = "jpg", .targetCode = FormatCode(43)},
+     .item = "JPG - JPEG Joint Photographic Experts Group", .targetExt = "jpg", .targetCode = FormatCode(43), .options = "JPEG"},
     {.id = FormatId::Koa, .name = "KOA", .reads = ".koa", .reader = SourceRoute::Graph,
      .sourceCode = FormatCode(183), .writes = ".koa", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "KOA - Koala Paint", .targetExt = "koa", .targetCode = FormatCode(183)},
     {.id = FormatId::Lbm, .name = "LBM", .reads = ".lbm", .reader = SourceRoute::Bitmap,
      .sourceCode = FormatCode(45), .writes = ".lbm", .writer = TargetRoute::Bitmap, .list = TargetKind::Image,
-     .item = "LBM - Deluxe Paint", .targetExt = "lbm", .targetCode = FormatCode(45)},
+     .item = "LBM - Deluxe Paint", .targetExt = "lbm", .targetCode = FormatCode(45), .options = "LBM"},
     {.id = FormatId::Mac, .name = "MAC", .reads = ".mac", .reader = SourceRoute::Graph,
      .sourceCode = FormatCode(46), .writes = ".mac", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "MAC - Mac Paint", .targetExt = "mac", .targetCode = FormatCode(46)},
@@ -184,15 +187,15 @@ inline constexpr Format kFormats[] = {
      .targetExt = "mgr", .targetCode = FormatCode(47)},
     {.id = FormatId::Mif, .name = "MIF", .reads = ".mif", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(127), .writes = ".mif", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "MIF - Magick Image File Format", .targetExt = "mif", .targetCode = FormatCode(127)},
+     .item = "MIF - Magick Image File Format", .targetExt = "mif", .targetCode = FormatCode(127), .options = "MIFF"},
     {.id = FormatId::Mng, .name = "MNG", .reads = ".mng", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(134), .writes = ".mng", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "MNG - Multiple-image Network Graphic", .targetExt = "mng", .targetCode = FormatCode(134),
-     .multiImage = true},
+     .multiImage = true, .options = "PNG"},
     {.id = FormatId::Mpg, .name = "MPG", .reads = ".mpg .mpeg", .reader = SourceRoute::MpegVideo,
      .sourceCode = FormatCode(157), .list = TargetKind::Image, .item = "MPG - MPEG Motion Picture Group",
      .targetExt = "mpg", .targetCode = FormatCode(157),
-     .multiImage = true},
+     .multiImage = true, .options = "MPEG"},
     {.id = FormatId::Mrf, .name = "MRF", .reads = ".mrf", .reader = SourceRoute::Graph,
      .sourceCode = FormatCode(102), .writes = ".mrf", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "MRF - Marks Russel File", .targetExt = "mrf", .targetCode = FormatCode(102)},
@@ -226,7 +229,7 @@ inline constexpr Format kFormats[] = {
     {.id = FormatId::Pdf, .name = "PDF", .reads = ".pdf", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(56), .writes = ".pdf", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "PDF - Portable Document", .targetExt = "pdf", .targetCode = FormatCode(56),
-     .multiImage = true},
+     .multiImage = true, .options = "PDF"},
     {.id = FormatId::Pgm, .name = "PGM", .reads = ".pgm", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(57), .writes = ".pgm", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "PGM - Portable GrayMap", .targetExt = "pgm", .targetCode = FormatCode(57)},
@@ -247,7 +250,7 @@ inline constexpr Format kFormats[] = {
      .item = "PMS - Alice Soft", .targetExt = "pms", .targetCode = FormatCode(182)},
     {.id = FormatId::Png, .name = "PNG", .reads = ".png", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(62), .writes = ".png", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "PNG - Portable Network Graphic", .targetExt = "png", .targetCode = FormatCode(62)},
+     .item = "PNG - Portable Network Graphic", .targetExt = "png", .targetCode = FormatCode(62), .options = "PNG"},
     {.id = FormatId::Pnm, .name = "PNM", .reads = ".pnm", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(106), .writes = ".pnm", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "PNM - Portable Anymap", .targetExt = "pnm", .targetCode = FormatCode(106)},
@@ -268,7 +271,7 @@ inline constexpr Format kFormats[] = {
      .sourceCode = FormatCode(65), .writes = ".psd", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "PSD - Adobe Photoshop", .targetExt = "psd", .targetCode = FormatCode(65)},
     {.id = FormatId::Ptiff, .name = "PTIFF", .list = TargetKind::Image, .item = "PTIFF - Pyramid encoded TIFF",
-     .targetExt = "tif", .targetCode = FormatCode(177)},
+     .targetExt = "tif", .targetCode = FormatCode(177), .options = "TIFF"},
     {.id = FormatId::Ras, .name = "RAS", .reads = ".ras .sun", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(66), .writes = ".ras", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "RAS - SUN raster", .targetExt = "ras", .targetCode = FormatCode(66)},
@@ -305,14 +308,14 @@ inline constexpr Format kFormats[] = {
      .item = "SPU - Atari Spectrum uncompressed", .targetExt = "spu", .targetCode = FormatCode(104)},
     {.id = FormatId::Sys, .name = "SYS", .reads = ".sys", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(156), .writes = ".sys", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "SYS - Windows logo", .targetExt = "sys", .targetCode = FormatCode(156)},
+     .item = "SYS - Windows logo", .targetExt = "sys", .targetCode = FormatCode(156), .options = "SYS"},
     {.id = FormatId::Tga, .name = "TGA", .reads = ".tga", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(80), .writes = ".tga", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
-     .item = "TGA - Truevision TARGA", .targetExt = "tga", .targetCode = FormatCode(80)},
+     .item = "TGA - Truevision TARGA", .targetExt = "tga", .targetCode = FormatCode(80), .options = "TARGA"},
     {.id = FormatId::Tif, .name = "TIF", .reads = ".tif", .reader = SourceRoute::Imaging,
      .sourceCode = FormatCode(81), .writes = ".tif", .writer = TargetRoute::Imaging, .list = TargetKind::Image,
      .item = "TIF - TIFF Tagged Image File Format", .targetExt = "tif", .targetCode = FormatCode(81),
-     .multiImage = true},
+     .multiImage = true, .options = "TIFF"},
     {.id = FormatId::Vbm, .name = "VBM", .writes = ".vbm", .writer = TargetRoute::Graph, .list = TargetKind::Image,
      .item = "VBM - ACE-128/64", .targetExt = "vbm", .targetCode = FormatCode(140)},
     {.id = FormatId::Vcr, .name = "VCR", .reads = ".vcr", .reader = SourceRoute::Imaging,
@@ -593,6 +596,16 @@ constexpr bool holds_many_sources(int position) {
     for (const Format& f : kFormats) {
         if (f.list != TargetKind::Image) continue;
         if (at++ == position) return f.multiImage;
+    }
+    return false;
+}
+
+// Whether the image TargetList item at this position has options.
+constexpr bool has_options(int position) {
+    int at = 0;
+    for (const Format& f : kFormats) {
+        if (f.list != TargetKind::Image) continue;
+        if (at++ == position) return !f.options.empty();
     }
     return false;
 }

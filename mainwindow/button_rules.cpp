@@ -6,7 +6,6 @@
 namespace tram {
 namespace {
 
-constexpr std::array kOptionsPositions = {4, 9, 15, 21, 22, 24, 26, 29, 30, 31, 42, 49, 57, 70, 71, 72};
 
 bool mpeg_pressed(int target, int source) {
     return target == kMpegTargetPosition && source != kAviSourceFilter;
@@ -65,8 +64,7 @@ ToolbarState picked(TargetKind kind, int position, ToolbarState s) {
 }  // namespace
 
 bool is_options_position(int position) {
-    return std::find(kOptionsPositions.begin(), kOptionsPositions.end(), position) !=
-           kOptionsPositions.end();
+    return has_options(position);
 }
 
 bool is_multi_image_position(int position) {
