@@ -9,16 +9,6 @@
 
 namespace tram {
 
-// Target FormatCodes the bitmap routes tell apart.
-inline constexpr FormatCode kBmpCode = 4;
-inline constexpr FormatCode kIaxCode = 35;
-inline constexpr FormatCode kIcoCode = 36;
-inline constexpr FormatCode kIffCode = 41;
-inline constexpr FormatCode kImgCode = 42;
-inline constexpr FormatCode kLbmCode = 45;
-inline constexpr FormatCode kPdfCode = 56;
-inline constexpr FormatCode kKpsCode = 158;
-
 // The side of the icon written for ICO/size: 1 to 256, else the icon writer's 32.
 inline uint32_t icon_size(uint32_t size) { return size >= 1 && size <= 256 ? size : 32; }
 

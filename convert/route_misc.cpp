@@ -19,11 +19,6 @@
 
 namespace tram {
 namespace {
-
-constexpr FormatCode kGifTargetCode = 24;
-constexpr FormatCode kPotCode = 212;
-constexpr FormatCode kPmsCode = 182;
-constexpr FormatCode kPsionPicCode = 125;
 constexpr int kCaptureLimit = 16384;  // pixels either way of a metafile drawing
 
 RouteOutcome cannot_read(const BatchFile& file) {
@@ -33,7 +28,7 @@ RouteOutcome cannot_read(const BatchFile& file) {
 // A source of SourceRoute 2 as a BMP work file for the imaging library.
 RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& file) {
     std::string reason;
-    if (!bitmap_convert(4, settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
+    if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
     file.currentSource = state.workA;
     return RouteOutcome::written();
 }
@@ -54,15 +49,15 @@ struct Group {
     Then then;
 };
 constexpr Group kGroups[] = {
-    {10, ".BMP", Then::Imaging},  {203, ".BMP", Then::Imaging}, {205, ".BMP", Then::Imaging},
-    {221, ".BMP", Then::Imaging}, {222, ".BMP", Then::Imaging}, {231, ".BMP", Then::Imaging},
-    {233, ".BMP", Then::Imaging}, {188, ".JPG", Then::Imaging}, {204, ".JPG", Then::Imaging},
-    {212, ".GIF", Then::Imaging}, {216, ".FTS", Then::Imaging}, {182, ".BMP", Then::Imaging},
-    {187, ".BMP", Then::Imaging}, {103, ".IFF", Then::Iff},     {214, ".IFF", Then::Iff},
-    {215, ".IFF", Then::Iff},     {105, ".PCT", Then::Pict},
+    {source_code(FormatId::Clp), ".BMP", Then::Imaging},  {source_code(FormatId::Awg), ".BMP", Then::Imaging}, {source_code(FormatId::CorelDraw), ".BMP", Then::Imaging},
+    {source_code(FormatId::Bmf), ".BMP", Then::Imaging}, {source_code(FormatId::Cmx), ".BMP", Then::Imaging}, {source_code(FormatId::Shs), ".BMP", Then::Imaging},
+    {source_code(FormatId::Pat), ".BMP", Then::Imaging}, {source_code(FormatId::Cam), ".JPG", Then::Imaging}, {source_code(FormatId::Sdd), ".JPG", Then::Imaging},
+    {source_code(FormatId::Pot), ".GIF", Then::Imaging}, {source_code(FormatId::Sbig), ".FTS", Then::Imaging}, {source_code(FormatId::Pms), ".BMP", Then::Imaging},
+    {source_code(FormatId::Zmf), ".BMP", Then::Imaging}, {source_code(FormatId::Neo), ".IFF", Then::Iff},     {source_code(FormatId::Pc1), ".IFF", Then::Iff},
+    {source_code(FormatId::Pc3), ".IFF", Then::Iff},     {source_code(FormatId::Pictor), ".PCT", Then::Pict},
     // Spectrum snapshots, which Tmmisc reads as their screen.
-    {111, ".BMP", Then::Imaging}, {113, ".BMP", Then::Imaging}, {116, ".BMP", Then::Imaging},
-    {114, ".BMP", Then::Imaging}, {118, ".BMP", Then::Imaging},
+    {source_code(FormatId::Sna), ".BMP", Then::Imaging}, {source_code(FormatId::Z80), ".BMP", Then::Imaging}, {source_code(FormatId::Zx), ".BMP", Then::Imaging},
+    {source_code(FormatId::Sp), ".BMP", Then::Imaging}, {source_code(FormatId::Sit), ".BMP", Then::Imaging},
 };
 
 const Group* group_of(FormatCode code) {
@@ -98,7 +93,7 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
 
 RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& file) {
     const std::string bmp = in_temp(state, file.currentSource, ".bmp");
-    const bool enhanced = file.sourceCode == kEmfCode;
+    const bool enhanced = file.sourceCode == source_code(FormatId::Emf);
     std::unique_ptr<tmmisc::Metafile, void (*)(tmmisc::Metafile*)> m(
         enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::open_metafile(file.currentSource),
         tmmisc::close_metafile);
@@ -203,7 +198,7 @@ RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const Bat
 }
 
 RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == kEmfCode || file.sourceCode == kWmfCode) return preconvert_metafile(state, host, file);
+    if (file.sourceCode == source_code(FormatId::Emf) || file.sourceCode == source_code(FormatId::Wmf)) return preconvert_metafile(state, host, file);
     const Group* group = group_of(file.sourceCode);
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
@@ -225,7 +220,7 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
 }
 
 RouteOutcome route_misc_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == kFlcCode) return flc_frames(state, settings, host, file);
+    if (file.sourceCode == source_code(FormatId::Flc)) return flc_frames(state, settings, host, file);
     RouteOutcome ready = misc_preconvert(state, settings, host, file);
     if (ready.status != RouteStatus::Written) return ready;
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
@@ -242,13 +237,13 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         ~Restore() { s.bmp = bmp; s.gif = gif; }
     } restore{settings, userBmp, userGif};
     switch (file.sourceRoute) {
-    case 1: break;
-    case 2:
+    case SourceRoute::Imaging: break;
+    case SourceRoute::Bitmap:
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
         break;
-    case 3: {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 6);
+    case SourceRoute::Graph: {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
@@ -261,22 +256,22 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     // colour picture into black and white), a bi-level one for Psion, else the 256 x 192
     // monochrome BMP that a Spectrum screen holds.
     std::string a = state.workA;
-    if (target == kPotCode) {
+    if (target == target_code(FormatId::Pot)) {
         const paths::PathParts p = paths::split(a);
         a = paths::join(p.folder, p.base + ".gif");
-        state.targetCode = kGifTargetCode;
+        state.targetCode = target_code(FormatId::Gif);
         settings.gif.type = 31;
     } else {
         // A BMP work file: colours, and the size (0 x 0: the picture's own).
         auto bmp = [&](unsigned colours, unsigned width, unsigned height) {
-            state.targetCode = 4;
+            state.targetCode = target_code(FormatId::Bmp);
             settings.bmp.nbcolors = colours;
             settings.bmp.width = width;
             settings.bmp.height = height;
             settings.bmp.compress = 0;
         };
-        if (target == kPsionPicCode) bmp(2, 0, 0);
-        else if (target == kPmsCode) bmp(255, 0, 0);
+        if (target == target_code(FormatId::PsionPic)) bmp(2, 0, 0);
+        else if (target == target_code(FormatId::Pms)) bmp(255, 0, 0);
         else bmp(2, 256, 192);
     }
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
@@ -289,14 +284,18 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     const std::string tap = work(".TAP"), scr = work(".SCR"), prg = work(".PRG");
     outcome = RouteOutcome::failed("Tramorine cannot write " + paths::extension_of(file.target) + " files");
     switch (target) {
-    case 107:  // Spectrum screen
+    case source_code(FormatId::Scr):  // Spectrum screen
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
         if (tmmisc::convert(tap, file.target).ok && paths::is_file(file.target)) outcome = RouteOutcome::written();
         break;
-    case 111: case 113: case 114: case 116: case 118:  // .sna, .z80, .sp, .zx, .sit snapshots
+    case source_code(FormatId::Sna):
+    case source_code(FormatId::Z80):
+    case source_code(FormatId::Sp):
+    case source_code(FormatId::Zx):
+    case source_code(FormatId::Sit):  // .sna, .z80, .sp, .zx, .sit snapshots
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
@@ -312,9 +311,9 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
         }
         break;
-    case kPmsCode:
-    case kPotCode:
-    case kPsionPicCode:
+    case target_code(FormatId::Pms):
+    case target_code(FormatId::Pot):
+    case target_code(FormatId::PsionPic):
         if (const WriteResult made = tmmisc::convert(a, file.target); made.ok && paths::is_file(file.target))
             outcome = RouteOutcome::written();
         else if (!made.error.empty())
@@ -330,33 +329,33 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
 }
 
 RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    if (file.sourceRoute == 6) {
+    if (file.sourceRoute == SourceRoute::Misc) {
         RouteOutcome ready = misc_preconvert(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
-    } else if (file.sourceRoute == 2) {
+    } else if (file.sourceRoute == SourceRoute::Bitmap) {
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
-    } else if (file.sourceRoute == 3) {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 14);
+    } else if (file.sourceRoute == SourceRoute::Graph) {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor);
         if (ready.status != RouteStatus::Written) return ready;
-    } else if (file.sourceRoute != 1) {
+    } else if (file.sourceRoute != SourceRoute::Imaging) {
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to cursors");
     }
     // Written as icons are (their size and colours), by the imaging library's icon writer,
     // which keeps transparency as the cursor's mask.
     const FormatCode target = state.targetCode;
-    state.targetCode = kIcoCode;
+    state.targetCode = target_code(FormatId::Ico);
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, file.target, true);
     state.targetCode = target;
     return outcome;
 }
 
 void register_misc_routes(RouteTable& table) {
-    table.set(1, 1, "the imaging library", route_special_sources);
-    table.set(1, 6, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
-    table.set(6, kAnySourceRoute, "Tmmisc", route_misc_target);
-    table.set(14, kAnySourceRoute, "the cursor writer", route_cursor_target);
+    table.set(TargetRoute::Imaging, SourceRoute::Imaging, "the imaging library", route_special_sources);
+    table.set(TargetRoute::Imaging, SourceRoute::Misc, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
+    table.set(TargetRoute::Misc, kAnySourceRoute, "Tmmisc", route_misc_target);
+    table.set(TargetRoute::Cursor, kAnySourceRoute, "the cursor writer", route_cursor_target);
 }
 
 }  // namespace tram

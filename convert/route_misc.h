@@ -9,21 +9,6 @@
 
 namespace tram {
 
-// Source FormatCodes these routes tell apart.
-inline constexpr FormatCode kEmfCode = 16;
-inline constexpr FormatCode kFaxCode = 21;
-inline constexpr FormatCode kPdfSourceCode = 56;
-inline constexpr FormatCode kPostscriptSourceCode = 64;
-inline constexpr FormatCode kWmfCode = 85;
-inline constexpr FormatCode kAviCode = 92;
-inline constexpr FormatCode kCursorCode = 199;
-inline constexpr FormatCode kAnimatedCursorCode = 220;
-inline constexpr FormatCode kFlcCode = 223;
-// Target FormatCodes.
-inline constexpr FormatCode kPpmTargetCode = 63;
-inline constexpr FormatCode kMpegFilmCode = 139;
-inline constexpr FormatCode kMpegTargetCode = 157;
-
 // Texts of these routes.
 std::string fax_parts_text(const std::string& source, int parts);   // "%s : %d files"
 std::string frame_progress_text(int m, int n);                      // "Convert frame #%d / %d"

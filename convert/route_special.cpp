@@ -150,7 +150,7 @@ std::string odd_size_text(const std::string& frame) {
 RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const std::string folder = frames_folder(state);
     const FormatCode savedSource = state.sourceCode;
-    state.targetCode = kPpmTargetCode;
+    state.targetCode = target_code(FormatId::Ppm);
     std::vector<std::string> frames;
     std::vector<std::string> unreadable;
     const std::vector<std::string> entries = state.selection.paths;
@@ -172,13 +172,13 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
         if (ProgressDialog* p = host.progress()) p->command(kCmdCountProgress, int(l));
     }
     state.extractAll = true;
-    state.targetCode = kMpegFilmCode;
+    state.targetCode = target_code(FormatId::MpegFilm);
     host.closeProgress();
     host.repaintMain();
     RouteOutcome outcome = RouteOutcome::failed("none of the selected pictures could be read");
     if (!frames.empty()) {
         state.selection.paths = frames;
-        state.sourceCode = kPpmTargetCode;  // the frames are PPM pictures
+        state.sourceCode = target_code(FormatId::Ppm);  // the frames are PPM pictures
         ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
         imaging_convert(route, frames.front(), file.target, true);
         if (paths::is_file(file.target)) {
@@ -276,7 +276,7 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
     const auto& dib = m->tmdib;
-    const std::optional<tmdib::Picture> picture = file.sourceCode == kCursorCode
+    const std::optional<tmdib::Picture> picture = file.sourceCode == source_code(FormatId::Cur)
                                                       ? dib.read_cursor_file(file.currentSource)
                                                       : dib.read_animated_cursor_file(file.currentSource);
     if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
@@ -380,7 +380,7 @@ RouteOutcome frames_to_targets(BatchHost& host, const BatchFile& file, const std
 // The pages of a PDF or PostScript document: kept together in a target that holds pages,
 // else one numbered file each, whatever the target.
 bool splits_pages(const BatchFile& file) {
-    if (file.sourceCode != kPdfSourceCode && file.sourceCode != kPostscriptSourceCode) return false;
+    if (file.sourceCode != source_code(FormatId::Pdf) && file.sourceCode != source_code(FormatId::Ps)) return false;
     static constexpr std::string_view kHoldsPages[] = {"dcx", "gif", "mng", "pdf", "ps", "tif"};
     const std::string ext = paths::lower_suffix(file.target);
     return std::find(std::begin(kHoldsPages), std::end(kHoldsPages), ext) == std::end(kHoldsPages);
@@ -388,10 +388,10 @@ bool splits_pages(const BatchFile& file) {
 
 RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     // The film comes first: whatever the pictures are, each becomes one of its frames.
-    if (state.targetCode == kMpegTargetCode) return film_from_selection(state, settings, host, file);
-    if (file.sourceCode == kFaxCode)
+    if (state.targetCode == target_code(FormatId::Mpg)) return film_from_selection(state, settings, host, file);
+    if (file.sourceCode == source_code(FormatId::Fax))
         if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
-    if (splits_pages(file) && file.sourceCode == kPdfSourceCode) state.extractAll = true;
+    if (splits_pages(file) && file.sourceCode == source_code(FormatId::Pdf)) state.extractAll = true;
     else if (splits_pages(file)) {
         // For this document only: the files after it keep the batch's own choice.
         const bool batchChoice = std::exchange(state.extractAll, true);
@@ -399,8 +399,8 @@ RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchH
         state.extractAll = batchChoice;
         return pages;
     }
-    if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
-    else if (file.sourceCode == kCursorCode || file.sourceCode == kAnimatedCursorCode)
+    if (file.sourceCode == source_code(FormatId::Avi)) return avi_frames(state, settings, host, file);
+    else if (file.sourceCode == source_code(FormatId::Cur) || file.sourceCode == source_code(FormatId::Ani))
         return cursor_source(state, settings, host, file);
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
 }

@@ -101,8 +101,8 @@ RouteFn avi_route(VideoCompanions& c) {
 
 void register_video_routes(RouteTable& table) {
     VideoCompanions& c = real_video_companions();
-    table.set(1, 9, "MPEG video decoding", mpeg_video_route(c));
-    table.set(7, kAnySourceRoute, "Tmavi", avi_route(c));
+    table.set(TargetRoute::Imaging, SourceRoute::MpegVideo, "MPEG video decoding", mpeg_video_route(c));
+    table.set(TargetRoute::Avi, kAnySourceRoute, "Tmavi", avi_route(c));
 }
 
 }  // namespace tram

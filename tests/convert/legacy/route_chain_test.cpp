@@ -3,6 +3,7 @@
 // the source groups. The imaging library in between is the real one.
 #include <gtest/gtest.h>
 
+#include "tests/support/format_numbers.h"
 #include "convert/route_chain.h"
 #include "legacy_tools.h"
 #include "scripted_host.h"
@@ -110,7 +111,7 @@ TEST_F(RouteChain, HpglToRleWithResolutionZeroPasses300AndKeepsIt) {
     write_bytes(dir_ / "plot.hgl", "IN;PU0,0;PD100,100;");
     settings_.hpgl.dpi = 0;
     settings_.hpgl.rotation = 90;
-    BatchFile f = file("plot.hgl", 3, 173, "plot.rle", 72);
+    BatchFile f = file("plot.hgl", SourceRoute(3), FormatCode(173), "plot.rle", FormatCode(72));
     RouteOutcome o = run(rle_target_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     ASSERT_EQ(c_.calls.size(), 2u);
@@ -127,7 +128,7 @@ TEST_F(RouteChain, HpglToRleWithResolutionZeroPasses300AndKeepsIt) {
 
 TEST_F(RouteChain, HpglElsewherePassesTheSettingAsItIs) {
     write_bytes(dir_ / "plot.hp", "IN;PU0,0;PD100,100;");
-    BatchFile f = file("plot.hp", 3, 173, "plot.png", 62);
+    BatchFile f = file("plot.hp", SourceRoute(3), FormatCode(173), "plot.png", FormatCode(62));
     RouteOutcome o = run(legacy_source_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     EXPECT_EQ(c_.calls.at(0).args[2], "0");
@@ -136,7 +137,7 @@ TEST_F(RouteChain, HpglElsewherePassesTheSettingAsItIs) {
 }
 
 TEST_F(RouteChain, RlaGoesThroughAnRleWorkFile) {
-    BatchFile f = file("pic.png", 1, 62, "pic.rla", 69);
+    BatchFile f = file("pic.png", SourceRoute(1), FormatCode(62), "pic.rla", FormatCode(69));
     RouteOutcome o = run(rle_target_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     ASSERT_EQ(c_.calls.size(), 2u);
@@ -158,21 +159,21 @@ struct Tr3Case {
 
 TEST_F(RouteChain, TmgraphcTargetsGetTheirIntermediates) {
     const Tr3Case cases[] = {
-        {11, "cmu", "legacyPicture", "PBM 64x40", "", 0, true},
-        {20, "fac", "legacyPicture", "PGM 64x40", "", 0, false},
-        {58, "pi1", "legacyPicture", "PPM 320x200", "320x200", 2, false},
-        {104, "spu", "legacyPicture", "PPM 320x200", "320x200", 16, false},
-        {61, "pix", "legacyPicture", "PPM 64x40", "", 0, false},
-        {140, "vbm", "aceBitmap", "PBM 64x40", "", 0, false},
-        {150, "wrl", "vrml", "PPM 64x40", "", 0, false},
-        {154, "pdb", "palmBitmap", "PBM 64x40", "", 0, false},
-        {97, "atk", "legacyPicture", "PBM 64x40", "", 0, false},
+        {FormatCode(11), "cmu", "legacyPicture", "PBM 64x40", "", 0, true},
+        {FormatCode(20), "fac", "legacyPicture", "PGM 64x40", "", 0, false},
+        {FormatCode(58), "pi1", "legacyPicture", "PPM 320x200", "320x200", 2, false},
+        {FormatCode(104), "spu", "legacyPicture", "PPM 320x200", "320x200", 16, false},
+        {FormatCode(61), "pix", "legacyPicture", "PPM 64x40", "", 0, false},
+        {FormatCode(140), "vbm", "aceBitmap", "PBM 64x40", "", 0, false},
+        {FormatCode(150), "wrl", "vrml", "PPM 64x40", "", 0, false},
+        {FormatCode(154), "pdb", "palmBitmap", "PBM 64x40", "", 0, false},
+        {FormatCode(97), "atk", "legacyPicture", "PBM 64x40", "", 0, false},
     };
     for (const Tr3Case& t : cases) {
         SCOPED_TRACE(t.ext);
         c_.calls.clear();
         state_.overrides = {};
-        BatchFile f = file("pic.png", 1, 62, std::string("pic.") + t.ext, t.target);
+        BatchFile f = file("pic.png", SourceRoute(1), FormatCode(62), std::string("pic.") + t.ext, t.target);
         RouteOutcome o = run(tmgraphc_target_route(c_), f);
         ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
         ASSERT_EQ(c_.calls.size(), 1u);
@@ -188,13 +189,13 @@ TEST_F(RouteChain, TmgraphcTargetsGetTheirIntermediates) {
 }
 
 TEST_F(RouteChain, TheSpecialTmgraphcCallsTakeTheirIntermediate) {
-    BatchFile vrml = file("pic.png", 1, 62, "pic.wrl", 150);
+    BatchFile vrml = file("pic.png", SourceRoute(1), FormatCode(62), "pic.wrl", FormatCode(150));
     ASSERT_EQ(run(tmgraphc_target_route(c_), vrml).status, RouteStatus::Written);
     EXPECT_EQ(c_.calls.back().args, (std::vector<std::string>{state_.tempFolder + "fl2.PPM", vrml.target}));
-    BatchFile vbm = file("pic.png", 1, 62, "pic.vbm", 140);
+    BatchFile vbm = file("pic.png", SourceRoute(1), FormatCode(62), "pic.vbm", FormatCode(140));
     ASSERT_EQ(run(tmgraphc_target_route(c_), vbm).status, RouteStatus::Written);
     EXPECT_EQ(c_.calls.back().args, (std::vector<std::string>{state_.tempFolder + "fl2.PBM", vbm.target}));
-    BatchFile pdb = file("pic.png", 1, 62, "pic.pdb", 154);
+    BatchFile pdb = file("pic.png", SourceRoute(1), FormatCode(62), "pic.pdb", FormatCode(154));
     ASSERT_EQ(run(tmgraphc_target_route(c_), pdb).status, RouteStatus::Written);
     EXPECT_EQ(c_.calls.back().args, (std::vector<std::string>{state_.tempFolder + "fl2.PBM", pdb.target}));
 }
@@ -202,25 +203,25 @@ TEST_F(RouteChain, TheSpecialTmgraphcCallsTakeTheirIntermediate) {
 TEST_F(RouteChain, LegacySourcesToTmgraphcTargets) {
     write_bytes(dir_ / "old.pi1", "whatever");
     // Only some targets: cmu is not one of them, and nothing is called.
-    BatchFile cmu = file("old.pi1", 3, 58, "old.cmu", 11);
+    BatchFile cmu = file("old.pi1", SourceRoute(3), FormatCode(58), "old.cmu", FormatCode(11));
     EXPECT_EQ(run(tmgraphc_target_route(c_), cmu).status, RouteStatus::NotWritten);
     EXPECT_TRUE(c_.calls.empty());
     // atk takes the pre-converted picture straight.
-    BatchFile atk = file("old.pi1", 3, 58, "old.atk", 97);
+    BatchFile atk = file("old.pi1", SourceRoute(3), FormatCode(58), "old.atk", FormatCode(97));
     ASSERT_EQ(run(tmgraphc_target_route(c_), atk).status, RouteStatus::Written);
     ASSERT_EQ(c_.calls.size(), 2u);
     EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{(dir_ / "old.pi1").string(), state_.tempFolder + "fl1.PPM"}));
     EXPECT_EQ(c_.calls[1].args, (std::vector<std::string>{state_.tempFolder + "fl1.PPM", atk.target}));
     // pi3 sets the PPM size and writes a PBM.
     c_.calls.clear();
-    BatchFile pi3 = file("old.pi1", 3, 58, "old.pi3", 59);
+    BatchFile pi3 = file("old.pi1", SourceRoute(3), FormatCode(58), "old.pi3", FormatCode(59));
     ASSERT_EQ(run(tmgraphc_target_route(c_), pi3).status, RouteStatus::Written);
     EXPECT_EQ(state_.overrides.ppmSize, "320x200");
     EXPECT_EQ(c_.calls.at(1).inputFormat, "PBM 8x8");
 }
 
 TEST_F(RouteChain, HdfTargetFromASingleJpeg) {
-    BatchFile f = file("pic.png", 1, 62, "pic.hdf", 33);
+    BatchFile f = file("pic.png", SourceRoute(1), FormatCode(62), "pic.hdf", FormatCode(33));
     ASSERT_EQ(run(hdf_target_route(c_), f).status, RouteStatus::Written);
     ASSERT_EQ(c_.calls.size(), 1u);
     EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{state_.tempFolder + "fl1.JPG", f.target}));
@@ -232,7 +233,7 @@ TEST_F(RouteChain, HdfTargetFromASingleJpeg) {
 // chosen format, and no JPEG is left anywhere.
 TEST_F(RouteChain, HdfSourcePicturesBecomeTargetsOfTheChosenFormat) {
     write_bytes(dir_ / "data.hdf", "x");
-    BatchFile f = file("data.hdf", 5, 33, "data.png", 62);
+    BatchFile f = file("data.hdf", SourceRoute(5), FormatCode(33), "data.png", FormatCode(62));
     RouteOutcome o = run(hdf_source_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     EXPECT_EQ(c_.calls.at(0).args,
@@ -253,7 +254,7 @@ TEST_F(RouteChain, HdfSourcePicturesBecomeTargetsOfTheChosenFormat) {
 // the work folder.
 TEST_F(RouteChain, HdfSourceWithOnePictureAndWithABrokenOne) {
     write_bytes(dir_ / "one.hdf", "x");
-    BatchFile f = file("one.hdf", 5, 33, "one.png", 62);
+    BatchFile f = file("one.hdf", SourceRoute(5), FormatCode(33), "one.png", FormatCode(62));
     c_.hdfPicturesWritten = 1;
     RouteOutcome o = run(hdf_source_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
@@ -278,13 +279,13 @@ TEST_F(RouteChain, SourceGroupsDifferByChain) {
         PreGroup group;
     };
     const Case cases[] = {
-        {11, 1, G::Pbm},  {154, 1, G::Ppm}, {154, 3, G::Pbm}, {102, 1, G::None}, {102, 4, G::Pbm},
-        {97, 5, G::None}, {97, 4, G::Pbm},  {20, 3, G::None}, {20, 1, G::Pgm},   {164, 4, G::None},
-        {164, 3, G::Pgm}, {192, 1, G::Ppm}, {192, 3, G::None}, {207, 5, G::None}, {213, 4, G::None},
-        {213, 5, G::Ppm}, {107, 4, G::None}, {107, 3, G::Ppm}, {176, 1, G::Bmp}, {176, 3, G::None},
-        {173, 4, G::Hpgl}, {226, 5, G::Ppm}, {62, 1, G::None},
+        {FormatCode(11), TargetRoute(1), G::Pbm},  {FormatCode(154), TargetRoute(1), G::Ppm}, {FormatCode(154), TargetRoute(3), G::Pbm}, {FormatCode(102), TargetRoute(1), G::None}, {FormatCode(102), TargetRoute(4), G::Pbm},
+        {FormatCode(97), TargetRoute(5), G::None}, {FormatCode(97), TargetRoute(4), G::Pbm},  {FormatCode(20), TargetRoute(3), G::None}, {FormatCode(20), TargetRoute(1), G::Pgm},   {FormatCode(164), TargetRoute(4), G::None},
+        {FormatCode(164), TargetRoute(3), G::Pgm}, {FormatCode(192), TargetRoute(1), G::Ppm}, {FormatCode(192), TargetRoute(3), G::None}, {FormatCode(207), TargetRoute(5), G::None}, {FormatCode(213), TargetRoute(4), G::None},
+        {FormatCode(213), TargetRoute(5), G::Ppm}, {FormatCode(107), TargetRoute(4), G::None}, {FormatCode(107), TargetRoute(3), G::Ppm}, {FormatCode(176), TargetRoute(1), G::Bmp}, {FormatCode(176), TargetRoute(3), G::None},
+        {FormatCode(173), TargetRoute(4), G::Hpgl}, {FormatCode(226), TargetRoute(5), G::Ppm}, {FormatCode(62), TargetRoute(1), G::None},
         // Other chains (the bitmap library's) take the groups before the differences.
-        {154, 2, G::Pbm}, {192, 2, G::Ppm}, {97, 2, G::Pbm}, {102, 2, G::None}, {176, 2, G::None},
+        {FormatCode(154), TargetRoute(2), G::Pbm}, {FormatCode(192), TargetRoute(2), G::Ppm}, {FormatCode(97), TargetRoute(2), G::Pbm}, {FormatCode(102), TargetRoute(2), G::None}, {FormatCode(176), TargetRoute(2), G::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pre_group(c.code, c.chain), c.group) << int(c.code) << " in chain " << int(c.chain);
@@ -305,7 +306,7 @@ TEST_F(RouteChain, AFailedPreConversionStopsTheChainWithTheCompanionsReason) {
         static WriteResult fail() { return WriteResult::failed("pi1toppm failed: bad header"); }
     } failing;
     write_bytes(dir_ / "bad.pi1", "x");
-    BatchFile f = file("bad.pi1", 3, 58, "bad.png", 62);
+    BatchFile f = file("bad.pi1", SourceRoute(3), FormatCode(58), "bad.png", FormatCode(62));
     RouteOutcome o = legacy_source_route(failing)(state_, settings_, host_, f);
     EXPECT_EQ(o.status, RouteStatus::NotWritten);
     EXPECT_EQ(o.reason, "pi1toppm failed: bad header");

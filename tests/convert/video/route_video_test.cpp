@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/format_numbers.h"
 #include "convert/route_video.h"
 #include "recording_video.h"
 #include "scripted_host.h"
@@ -33,8 +34,8 @@ protected:
         file_.currentSource = file_.displaySource = (dir_ / "film.mpg").string();
         file_.targetFolder = (dir_ / "out").string();
         file_.target = (dir_ / "out/film.png").string();
-        file_.sourceRoute = 9;
-        file_.targetRoute = 1;
+        file_.sourceRoute = SourceRoute(9);
+        file_.targetRoute = TargetRoute(1);
         host_.createProgress(ProgressBars::Two, 2);
     }
     RouteOutcome run_mpeg() { return mpeg_video_route(video_)(state_, settings_, host_, file_); }
@@ -173,13 +174,13 @@ TEST_F(VideoRoute, AudioOnlyWritesTheSoundtrackBesideTheTargets) {
 
 TEST(VideoRoutes, RegisteredInTheirRows) {
     const RouteTable& table = default_routes();
-    const RouteRow* mpeg = table.find(1, 9);
+    const RouteRow* mpeg = table.find(TargetRoute(1), SourceRoute(9));
     ASSERT_NE(mpeg, nullptr);
     EXPECT_TRUE(static_cast<bool>(mpeg->run));
-    const RouteRow* avi = table.find(7, 1);
+    const RouteRow* avi = table.find(TargetRoute(7), SourceRoute(1));
     ASSERT_NE(avi, nullptr);
     EXPECT_TRUE(static_cast<bool>(avi->run));
-    EXPECT_STREQ(table.find(1, 2)->name, "the bitmap library, then the imaging library")
+    EXPECT_STREQ(table.find(TargetRoute(1), SourceRoute(2))->name, "the bitmap library, then the imaging library")
         << "other rows untouched";
 }
 
