@@ -10,7 +10,8 @@
 #   --build DIR  the build tree whose bin/ holds the benchmarks (default: build)
 #   --log DIR    where each benchmark's whole output is kept (default: a new temporary folder)
 #   NAME ...     only these (bench_batch, imaging_bench, bench_mp3, bench_parallel_photos,
-#                bench_parallel_mp3, bench_parallel_huge, bench_selection, bench_window)
+#                bench_parallel_mp3, bench_parallel_huge, bench_selection, bench_window,
+#                bench_resize)
 #
 # Exit status: 0 every goal met, 1 a goal missed, 2 a benchmark gave no verdict or is not built.
 set -u
@@ -46,6 +47,7 @@ benches=(
     "bench_parallel_huge|bench_parallel|huge|-"
     "bench_selection|bench_selection||--files 10000 --folders 100 --passes 1 --warmups 1"
     "bench_window|bench_window||--files 80 --passes 1 --warmups 1"
+    "bench_resize|bench_resize||--files 20 --passes 1 --warmups 1"
 )
 
 wanted() {
