@@ -141,6 +141,9 @@ TEST_F(PictureOperations, OrientationComesFirst) {
     EXPECT_EQ(identify(out("turned.jpg"), "%wx%h"), "240x120");
     ASSERT_EQ(convert("JPG", source, {"--resize", "200x200"}).status, 0);
     EXPECT_EQ(identify(out("turned.jpg"), "%wx%h"), "150x200");
+    // A target format of a fixed size gets that size, the picture upright within it.
+    ASSERT_EQ(convert("BMP", source, {}, {"--set", "BMP/width=40", "--set", "BMP/height=20"}).status, 0);
+    EXPECT_EQ(identify(out("turned.bmp"), "%wx%h"), "40x20");
 }
 
 // What each metadata rule keeps, read back with exiftool from JPEG and PNG targets.
