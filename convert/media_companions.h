@@ -8,6 +8,7 @@
 
 #include "common/progress.h"
 #include "tmdib/tmdib.h"
+#include "tmlevel/tmlevel.h"
 
 namespace tram {
 
@@ -50,6 +51,11 @@ struct MediaCompanions {
         tmdib::Picture* (*op11)(void* mainWindow, const char* aniPath);
         const char* (*last_error)();
     } tmdib;
+    struct {
+        tmlevel::Result (*process)(const std::string& source, const std::string& wav, const tmlevel::Operations& ops);
+        tmlevel::AlbumLoudness (*album_loudness)(const std::vector<std::string>& sources,
+                                                 const tmlevel::Operations& ops, int threads);
+    } tmlevel;
 };
 
 // The module's operations, loaded on first use; nullptr when it cannot be loaded, and then

@@ -3,6 +3,7 @@
 #include "convert/paths.h"
 #include "convert/route_sound_args.h"
 #include "convert/route_text.h"
+#include "convert/sound_ops_route.h"
 
 namespace tram {
 namespace {
@@ -72,10 +73,10 @@ RouteFn mp3_route(SoundCompanions& c) {
 
 void register_sound_routes(RouteTable& table) {
     SoundCompanions& c = real_sound_companions();
-    table.set(8, 12, "MPEG audio decoding", mpeg_audio_route(c));
-    table.set(8, kAnySourceRoute, "Tmsound", sound_route(c));
+    table.set(8, 12, "MPEG audio decoding", with_sound_operations(mpeg_audio_route(c), SoundStep::After));
+    table.set(8, kAnySourceRoute, "Tmsound", with_sound_operations(sound_route(c), SoundStep::Before));
     table.set(11, 11, "Tmtext", text_route(c));
-    table.set(13, kAnySourceRoute, "Tmmp3", mp3_route(c));
+    table.set(13, kAnySourceRoute, "Tmmp3", with_sound_operations(mp3_route(c), SoundStep::Before, true));
 }
 
 }  // namespace tram

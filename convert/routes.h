@@ -11,6 +11,7 @@
 #include "convert/batch_host.h"
 #include "convert/batch_state.h"
 #include "convert/paths.h"
+#include "convert/sound_operations.h"
 #include "settings/settings.h"
 
 namespace tram {
@@ -49,8 +50,10 @@ enum class RouteStatus {
     Skipped,     // the user chose to skip it (WMF size prompt cancelled, ...)
 };
 struct RouteOutcome {
+    RouteOutcome(RouteStatus s = RouteStatus::NotWritten, std::string why = {}) : status(s), reason(std::move(why)) {}
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
+    SoundLevels sound;  // what the loudness step measured, when it ran
 
     static RouteOutcome written() { return {RouteStatus::Written, {}}; }
     static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }

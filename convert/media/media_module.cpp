@@ -5,6 +5,7 @@
 #include "tmmp3/tmmp3.h"
 #include "tmmpegd/tmmpegd.h"
 #include "tmsound/tmsound.h"
+#include "tmlevel/tmlevel.h"
 #ifdef TM_HAVE_TMMPEG
 #include "tmmpeg/tmmpeg.h"
 #endif
@@ -23,6 +24,7 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
 #endif
         {tmdib::release, tmdib::op2, tmdib::op3, tmdib::op4, tmdib::load_bitmap, tmdib::op7, tmdib::op8, tmdib::op9,
          tmdib::op11, tmdib::last_error},
+        {tmlevel::process, tmlevel::album_loudness},
     };
     return &table;
 }

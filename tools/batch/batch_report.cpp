@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 
 #include "convert/plain_reason.h"
@@ -36,7 +37,7 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0});
+        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}});
     }
 }
 
@@ -58,6 +59,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
     e->seconds = o.seconds;
+    e->sound = o.sound;
 }
 
 void BatchReport::notConverted(const std::string& source, const std::string& reason) {
@@ -96,6 +98,17 @@ std::string BatchReport::json(int exitStatus) const {
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
         f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
+        if (e.sound.measured) {
+            // One decimal: finer than a listener hears, coarser than the meters' noise.
+            auto tenth = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
+            QJsonObject l;
+            l["sourceLufs"] = tenth(e.sound.sourceLufs);
+            l["gainDb"] = tenth(e.sound.gainDb);
+            l["lufs"] = tenth(e.sound.lufs);
+            l["truePeakDb"] = tenth(e.sound.truePeakDb);
+            l["limited"] = e.sound.limited;
+            f["loudness"] = l;
+        }
         files.append(f);
     }
     QJsonArray leftOut;

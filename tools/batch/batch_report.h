@@ -51,6 +51,7 @@ private:
         std::vector<std::string> targets;
         const char* status = nullptr;  // nullptr: no decision reached
         double seconds = 0;
+        SoundLevels sound;
     };
     Entry* find(const std::string& source);
 

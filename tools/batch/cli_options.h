@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/sound_operations.h"
+
 namespace tram::cli {
 
 enum class OnExists { Settings, Overwrite, Skip, Rename, Cancel, Ask };
@@ -36,6 +38,7 @@ struct Options {
     bool progress = false;              // a progress line per file even when not on a terminal
     bool version = false;
     bool help = false;
+    SoundOperations sound;              // --loudness, --resample, --channels, --trim-silence
 };
 
 struct Parsed {

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
 
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);
+    choices.session.sound = opt.sound;
     LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());

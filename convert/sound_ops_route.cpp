@@ -1,0 +1,122 @@
+#include "convert/sound_ops_route.h"
+
+#include <cmath>
+
+#include "companions/common/temp_target.h"
+#include "convert/engine/pool.h"
+#include "convert/media_companions.h"
+
+namespace tram {
+namespace {
+
+tmlevel::Operations companion_ops(const SoundOperations& ops, bool sixteenBits) {
+    tmlevel::Operations o;
+    o.rate = ops.rate;
+    o.channels = ops.channels;
+    o.trimSilence = ops.trimSilence;
+    o.silenceDb = ops.silenceDb;
+    o.loudness = ops.loudness;
+    o.targetLufs = ops.targetLufs;
+    o.truePeakDb = ops.truePeakDb;
+    o.useGain = ops.album;
+    o.gainDb = ops.albumGainDb;
+    o.sixteenBits = sixteenBits;
+    return o;
+}
+
+class RealSoundOperator final : public SoundOperator {
+public:
+    bool process(const std::string& source, const std::string& wav, const SoundOperations& ops, bool sixteenBits,
+                 SoundLevels& levels, std::string& why) override {
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return false;
+        const tmlevel::Result r = m->tmlevel.process(source, wav, companion_ops(ops, sixteenBits));
+        if (!r.ok) {
+            why = r.error;
+            return false;
+        }
+        if (ops.loudness)
+            levels = SoundLevels{true, float(r.sourceLufs), float(r.gainDb), float(r.lufs), float(r.truePeakDb), r.limited};
+        return true;
+    }
+    bool albumLoudness(const std::vector<std::string>& sources, const SoundOperations& ops, double& lufs,
+                       std::string& why) override {
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return false;
+        const tmlevel::AlbumLoudness a = m->tmlevel.album_loudness(sources, companion_ops(ops, false), engine::usable_cores());
+        why = a.error;
+        lufs = a.lufs;
+        return a.ok;
+    }
+};
+
+const SoundOperations& operations_of(const BatchState& state) {
+    static const SoundOperations kNone;
+    return state.session ? state.session->sound : kNone;
+}
+
+// MOD to MIDI writes notes, not sound; a camera sound goes through a work file of its own.
+bool takes_operations(const BatchFile& file) { return file.sourceCode != 9 && file.sourceCode != 198; }
+
+RouteOutcome failed_operations(const std::string& why) {
+    return RouteOutcome::failed("the sound operations failed: " + why);
+}
+
+}  // namespace
+
+SoundOperator& real_sound_operator() {
+    static RealSoundOperator op;
+    return op;
+}
+
+RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, SoundOperator& op) {
+    return [inner = std::move(inner), step, sixteenBits, &op](BatchState& state, Settings& settings, BatchHost& host,
+                                                              BatchFile& file) {
+        const SoundOperations& ops = operations_of(state);
+        if (!ops.any() || !takes_operations(file)) return inner(state, settings, host, file);
+        if (ops.loudness && ops.album && !ops.albumMeasured)
+            return failed_operations(ops.albumError.empty() ? "the album's loudness was not measured" : ops.albumError);
+        SoundLevels levels;
+        std::string why;
+        if (step == SoundStep::Before) {
+            const std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".operated.wav");
+            if (!op.process(file.currentSource, work, ops, sixteenBits, levels, why)) {
+                paths::remove_file(work);
+                return failed_operations(why);
+            }
+            const std::string source = file.currentSource;
+            file.currentSource = work;
+            RouteOutcome outcome = inner(state, settings, host, file);
+            file.currentSource = source;
+            paths::remove_file(work);
+            outcome.sound = levels;
+            return outcome;
+        }
+        RouteOutcome outcome = inner(state, settings, host, file);
+        if (outcome.status != RouteStatus::Written || !paths::is_file(file.target)) return outcome;
+        // The written WAV is replaced whole or left as the route wrote it: never half done.
+        TempTarget temp(file.target, ".wav");
+        if (!temp.ok() || !op.process(file.target, temp.path(), ops, sixteenBits, levels, why) || !temp.commit()) {
+            if (why.empty()) why = temp.failure();
+            paths::remove_file(file.target);
+            return failed_operations(why);
+        }
+        outcome.sound = levels;
+        return outcome;
+    };
+}
+
+void measure_album(SoundOperations& ops, const std::vector<std::string>& sources, SoundOperator& op) {
+    if (!ops.loudness || !ops.album || ops.albumMeasured) return;
+    double lufs = 0;
+    std::string why;
+    if (!op.albumLoudness(sources, ops, lufs, why) || !std::isfinite(lufs)) {
+        ops.albumError = why.empty() ? "the album's loudness could not be measured" : why;
+        return;
+    }
+    ops.albumMeasured = true;
+    ops.albumGainDb = float(ops.targetLufs - lufs);
+    ops.albumError.clear();
+}
+
+}  // namespace tram
