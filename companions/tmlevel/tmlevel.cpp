@@ -91,7 +91,9 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
     // still rise above the ceiling, so the sample ceiling comes down until the true peak
     // is under it; in track mode the gain goes up to make good what the limiter took.
     std::vector<float> out;
-    double sampleCeiling = ceiling;
+    // A tenth of a dB below the ceiling: meters that oversample otherwise read a little over.
+    const double aim = ceiling * std::pow(10.0, -0.1 / 20.0);
+    double sampleCeiling = aim;
     Measure m;
     for (int attempt = 0; attempt < 6; ++attempt) {
         gain = std::pow(10.0, gainDb / 20.0);
@@ -100,8 +102,8 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
         result.samples.swap(out);
         if (!measure(result, true, m, r.error)) return false;
         result.samples.swap(out);
-        if (m.truePeak > ceiling * 1.0001) {
-            sampleCeiling *= ceiling / m.truePeak * 0.995;
+        if (m.truePeak > ceiling) {
+            sampleCeiling *= aim / m.truePeak;
             continue;
         }
         const double shortBy = ops.targetLufs - m.lufs;
