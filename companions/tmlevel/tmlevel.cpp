@@ -91,8 +91,8 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
     // still rise above the ceiling, so the sample ceiling comes down until the true peak
     // is under it; in track mode the gain goes up to make good what the limiter took.
     std::vector<float> out;
-    // A tenth of a dB below the ceiling: meters that oversample otherwise read a little over.
-    const double aim = ceiling * std::pow(10.0, -0.1 / 20.0);
+    // A little below the ceiling: meters that oversample finer read up to 0.2 dB higher.
+    const double aim = ceiling * std::pow(10.0, -0.3 / 20.0);
     double sampleCeiling = aim;
     Measure m;
     for (int attempt = 0; attempt < 6; ++attempt) {

@@ -102,7 +102,7 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
         ASSERT_EQ(r.status, 0) << r.err;
         const Meter m = measure(out(c.target));
         EXPECT_NEAR(m.lufs, std::stod(c.loudness), c.tolerance);
-        EXPECT_LE(m.truePeak, -1.0 + 0.2);
+        EXPECT_LE(m.truePeak, -1.0 + 0.05);
         EXPECT_NEAR(std::stod(jq(".sources[0].loudness.lufs", report)), std::stod(c.loudness), 0.2);
         const Meter source = measure(in(c.source));
         EXPECT_NEAR(std::stod(jq(".sources[0].loudness.sourceLufs", report)), source.lufs, 0.3);
