@@ -3,6 +3,7 @@
 
 #include "options/dialogs.h"
 #include "options/options.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -43,6 +44,7 @@ const std::vector<FactoryRow>& factories() {
         {kTiffDialog, make<TiffDialog>()},     {kPdfDialog, make<PdfDialog>()},
         {kWavDialog, make<WavDialog>()},       {kMp3Dialog, make<Mp3Dialog>()},
         {kMpegDialog, make<MpegDialog>()},     {kMpegAviDialog, make<MpegAviDialog>()},
+        {kSoundOpsDialog, make<SoundOpsDialog>()},
     };
     return rows;
 }
@@ -53,7 +55,8 @@ DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter) 
     switch (kind) {
     case TargetKind::WavOnly: return {kWavDialog, 0};
     case TargetKind::SoundWithMp3:
-        return position == kMp3Position ? DialogChoice{kMp3Dialog, 0} : DialogChoice{};
+        // The other sound targets have no options of their own, only the sound operations.
+        return position == kMp3Position ? DialogChoice{kMp3Dialog, 0} : DialogChoice{kSoundOpsDialog, 0};
     case TargetKind::Image: break;
     default: return {};
     }
