@@ -50,6 +50,7 @@ enum Command : int {
     kCmdSourceOptions = 1212,
     kCmdTargetChanged = 1318,
     kCmdBrowseTarget = 1320,
+    kCmdSoundOps = 4100,
 };
 
 inline QString id_name(int id) { return QStringLiteral("id%1").arg(id); }

@@ -153,6 +153,7 @@ private:
     void cmdSelectTree();
     void cmdFormats();
     void cmdShowPreview();
+    void cmdSoundOps();  // sound_ops_command.cpp
     void cmdConvert();
     void cmdDefaultTarget();
     void cmdDefaultSource();

@@ -55,8 +55,7 @@ DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter) 
     switch (kind) {
     case TargetKind::WavOnly: return {kWavDialog, 0};
     case TargetKind::SoundWithMp3:
-        // The other sound targets have no options of their own, only the sound operations.
-        return position == kMp3Position ? DialogChoice{kMp3Dialog, 0} : DialogChoice{kSoundOpsDialog, 0};
+        return position == kMp3Position ? DialogChoice{kMp3Dialog, 0} : DialogChoice{};
     case TargetKind::Image: break;
     default: return {};
     }

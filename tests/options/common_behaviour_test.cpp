@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "options_fixture.h"
-#include "options/sound_ops_dialog.h"
 #include "settings/first_values.h"
 
 namespace tram::options::testing {
@@ -130,7 +129,7 @@ TEST(DialogForTarget, FollowsTheConfigureTable) {
         {TargetKind::Image, 72, 0, kTiffDialog, 0},   {TargetKind::Image, 70, 0, kSysDialog, 0},
         {TargetKind::Image, 71, 0, kTgaDialog, 0},    {TargetKind::Image, 5, 0, 0, 0},
         {TargetKind::WavOnly, 0, 0, kWavDialog, 0},   {TargetKind::SoundWithMp3, 7, 0, kMp3Dialog, 0},
-        {TargetKind::SoundWithMp3, 3, 0, kSoundOpsDialog, 0}, {TargetKind::Sound, 4, 0, 0, 0},
+        {TargetKind::SoundWithMp3, 3, 0, 0, 0},       {TargetKind::Sound, 4, 0, 0, 0},
         {TargetKind::Text, 4, 0, 0, 0},
     };
     for (const auto& r : rows) {
