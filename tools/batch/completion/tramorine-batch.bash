@@ -11,7 +11,8 @@ _tramorine_batch() {
     local program=${COMP_WORDS[0]}
     local options="--recursive -r --files-from --null --keep-folders --to --list-targets --out -o --single
         --extract-all --metafile-size --on-exists --yes --no --set --list-settings --json --jobs --dry-run -n
-        --report --quiet -q --verbose -v --progress --version --help -h --"
+        --report --quiet -q --verbose -v --progress --version --help -h
+        --loudness --true-peak --resample --channels --trim-silence --"
 
     case $prev in
         --to)
@@ -40,7 +41,7 @@ _tramorine_batch() {
         --files-from|--report)
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --single|--metafile-size|--jobs)
+        --single|--metafile-size|--jobs|--loudness|--true-peak|--resample|--channels)
             return ;;
     esac
     if [[ $cur == -* ]]; then
