@@ -245,11 +245,12 @@ void png(Builder& b, const ColourNamer& namer) {
 
 void ppm(Builder& b) {
     const BatchOverrides& o = b.in.overrides;
-    if (o.ppmColours == 2) b.add("-monochrome");
-    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
+    // The size first: resampling after the colour reduction would bring new colours back.
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
+    if (o.ppmColours == 2) b.add("-monochrome");
+    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
     // Frames of a film go to the work folder, named as the MPEG encoder reads them
     // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
     // other frame routes name theirs.

@@ -1,5 +1,6 @@
 #include "convert/sound_ops_route.h"
 
+#include <bit>
 #include <cmath>
 
 #include "companions/common/temp_target.h"
@@ -58,6 +59,12 @@ const SoundOperations& operations_of(const BatchState& state) {
 // MOD to MIDI writes notes, not sound; a camera sound goes through a work file of its own.
 bool takes_operations(const BatchFile& file) { return file.sourceCode != 9 && file.sourceCode != 198; }
 
+bool mp3_rate(int rate) {
+    for (int r : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
+        if (r == rate) return true;
+    return false;
+}
+
 RouteOutcome failed_operations(const std::string& why) {
     return RouteOutcome::failed("the sound operations failed: " + why);
 }
@@ -86,7 +93,21 @@ RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, S
             }
             const std::string source = file.currentSource;
             file.currentSource = work;
-            RouteOutcome outcome = inner(state, settings, host, file);
+            // The MP3 encoder resamples to its own Setting: for this file, the rate asked for.
+            Settings local;
+            Settings* given = &settings;
+            if (sixteenBits && ops.rate > 0) {
+                if (!mp3_rate(ops.rate)) {
+                    paths::remove_file(work);
+                    file.currentSource = source;
+                    return failed_operations("MP3 holds 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or "
+                                             "48000 samples per second, not " + std::to_string(ops.rate));
+                }
+                local = settings;
+                local.mp3.samplesPerSec = std::bit_cast<uint32_t>(float(ops.rate) / 1000.0f);
+                given = &local;
+            }
+            RouteOutcome outcome = inner(state, *given, host, file);
             file.currentSource = source;
             paths::remove_file(work);
             outcome.sound = levels;

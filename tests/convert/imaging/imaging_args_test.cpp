@@ -117,7 +117,7 @@ std::vector<Row> rows() {
          {"/src/photo.jpg", "-interlace", "None", "-quality", "0", "/out/photo%04d.png"}},
         {"ppm_mono_geometry", 63, false, false,
          [](Settings&, BatchOverrides& o) { o.ppmColours = 2; o.ppmSize = "320x200"; },
-         {"/src/photo.jpg", "-monochrome", "-geometry", "320x200!", "PPM:" + T}},
+         {"/src/photo.jpg", "-geometry", "320x200!", "-monochrome", "PPM:" + T}},
         {"ppm_colors_x", 63, true, false, [](Settings&, BatchOverrides& o) { o.ppmColours = 64; },
          {"/src/photo.jpg", "-colors", "64", "PPM:/out/photo%04d.ppm"}},
         // A film's frames: named as the encoder reads them, in the work folder.
