@@ -123,7 +123,7 @@ struct MenuRow {
 };
 const std::vector<MenuRow>& menu_rows() {
     static const std::vector<MenuRow> rows = {
-        {"&Tramorine", {{kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
+        {"&Tramorine", {{kCmdOpenFolder, "&Open a folder..."}, {kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
         {"&Select",
          {{kCmdSelectAll, "Select &all in the folder"},
           {kCmdSelectTree, "&Select in folder and its subfolders"},
@@ -182,6 +182,7 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdFormats, &MainDialog::cmdFormats},
     {kCmdShowPreview, &MainDialog::cmdShowPreview},
     {kCmdSoundOps, &MainDialog::cmdSoundOps},
+    {kCmdOpenFolder, &MainDialog::cmdOpenFolder},
     {kCmdConvert, &MainDialog::cmdConvert},
     {kCmdDefaultTarget, &MainDialog::cmdDefaultTarget},
     {kCmdDefaultSource, &MainDialog::cmdDefaultSource},
@@ -282,6 +283,7 @@ void MainDialog::buildMenu() {
     // The keys users expect of a desktop program.
     actions_.at(kCmdConvert)->setShortcut(QKeySequence(Qt::Key_F5));
     actions_.at(kCmdExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions_.at(kCmdOpenFolder)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actions_.at(kCmdSettings)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     actions_.at(kCmdSelectAll)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 }

@@ -153,7 +153,8 @@ private:
     void cmdSelectTree();
     void cmdFormats();
     void cmdShowPreview();
-    void cmdSoundOps();  // sound_ops_command.cpp
+    void cmdSoundOps();    // menu_extras.cpp
+    void cmdOpenFolder();  // menu_extras.cpp
     void cmdConvert();
     void cmdDefaultTarget();
     void cmdDefaultSource();

@@ -22,6 +22,7 @@
 #include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
 #include "resources/help/help.h"
+#include "platform/desktop.h"
 #include "window_fixture.h"
 
 namespace tram::test {
@@ -199,7 +200,7 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
             seen.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
     }
     const std::vector<std::string> expected = {
-        "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
+        "&Tramorine", "cmd4101 &Open a folder...", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
         "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats",
@@ -208,6 +209,34 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(window->action(ui::kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(window->action(ui::kCmdOpenFolder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+// Ctrl+O asks for a folder, starting from the one browsed, and browses the one chosen;
+// a cancelled choice leaves the browser where it was.
+TEST_F(WindowTest, CtrlOOpensAFolderToBrowse) {
+    open();
+    const fs::path other = root() / "elsewhere";
+    fs::create_directories(other);
+    const std::string before = browser().folder();
+    std::string startedFrom, answer = other.string();
+    desktop::set_folder_chooser([&](QWidget*, const std::string&, const std::string& start) {
+        startedFrom = start;
+        return answer;
+    });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto press = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), Qt::Key_O, Qt::ControlModifier);
+    };
+    press();
+    EXPECT_EQ(startedFrom, before);
+    EXPECT_EQ(browser().folder(), other.string());
+    answer.clear();
+    press();
+    EXPECT_EQ(browser().folder(), other.string());
+    desktop::set_folder_chooser({});
 }
 
 TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
