@@ -216,10 +216,16 @@ void pdf(Builder& b) {
         const uint32_t across = m.largeur ? m.largeur : m.hauteur, down = m.hauteur ? m.hauteur : m.largeur;
         b.add("-density", Builder::size(across, down));
     }
+    // Encapsulated PDF is a picture to be placed in other documents: each page is its
+    // picture's own bounding box, so the page format and the position on it do not apply.
+    if (b.in.targetCode == 165) {
+        b.add(b.target("EPDF:"));
+        return;
+    }
     b.out.fields.centreOnPage = m.centre != 0;
     b.add("-page", m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" +
                        Builder::number(m.centre ? 0 : m.y));
-    b.add(b.target(b.in.targetCode == 165 ? "EPDF:" : "PDF:"));
+    b.add(b.target("PDF:"));
 }
 
 void png(Builder& b, const ColourNamer& namer) {

@@ -101,7 +101,7 @@ std::vector<Row> rows() {
          [](Settings& s, BatchOverrides&) { s.pdf.compression = 1; s.pdf.formatPage = "a4"; s.pdf.x = 10; s.pdf.y = 20; },
          {"/src/photo.jpg", "-compression", "Zip", "-page", "a4+10+20", "PDF:" + T}},
         {"epdf_s", 165, false, true, [](Settings& s, BatchOverrides&) { s.pdf.compression = 3; },
-         {"-adjoin", "/src/photo.jpg", "/src/b.gif", "/src/c.png", "-compression", "LZW", "-page", "+0+0", "EPDF:" + T}},
+         {"-adjoin", "/src/photo.jpg", "/src/b.gif", "/src/c.png", "-compression", "LZW", "EPDF:" + T}},
         {"png", 62, false, false,
          [](Settings& s, BatchOverrides&) {
              s.png.interlace = 1; s.png.quality = 9; s.png.comment = 1; s.png.commentTxt = "p";
