@@ -17,6 +17,8 @@ namespace tram {
 inline constexpr FormatCode kTextTargetsCode = 191;
 // Codes that options dialogs set and the image rule keeps for their rows.
 inline constexpr FormatCode kEpdfCode = 165;
+// The TargetList row of PDF, whose FormatCode is kEpdfCode when the PDF dialog chose it.
+inline constexpr int kPdfTargetRow = 42;
 inline constexpr FormatCode kSysLogoFirst = 76, kSysLogoLast = 78;
 
 // Each rule names "<folder>/<base name of path>.<ext>" with separator runs collapsed.

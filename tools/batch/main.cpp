@@ -228,6 +228,9 @@ int main(int argc, char** argv) {
         state.extractAll = opt.extractAll;
         state.session = &choices.session;
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
+        // PDF/epdf chooses the encapsulated variant of the PDF row, as the PDF dialog's box does.
+        if (plan.choice.list.kind == TargetKind::Image && plan.choice.list.index == kPdfTargetRow && settings.pdf.epdf)
+            state.targetCode = kEpdfCode;
         return state;
     };
     auto not_a_target = [&](const Plan& plan) {
