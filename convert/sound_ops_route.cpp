@@ -1,5 +1,6 @@
 #include "convert/sound_ops_route.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -44,7 +45,9 @@ public:
                        std::string& why) override {
         const MediaCompanions* m = media_companions(&why);
         if (!m) return false;
-        const tmlevel::AlbumLoudness a = m->tmlevel.album_loudness(sources, companion_ops(ops, false), engine::usable_cores());
+        // Each file measured is held whole in memory: a few at once.
+        const int threads = std::min(engine::usable_cores(), 4);
+        const tmlevel::AlbumLoudness a = m->tmlevel.album_loudness(sources, companion_ops(ops, false), threads);
         why = a.error;
         lufs = a.lufs;
         return a.ok;

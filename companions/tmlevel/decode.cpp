@@ -16,8 +16,9 @@ struct SwrDeleter {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
-// Samples kept in memory at most (4 GB of floats: hours of stereo sound).
-constexpr size_t kMostSamples = size_t(1) << 30;
+// Samples kept in memory at most: 2 GB of floats, 100 minutes of stereo sound at 44.1 kHz.
+// The limiter holds about as much again.
+constexpr size_t kMostSamples = size_t(1) << 29;
 
 int source_bits(const AVCodecContext* decoder) {
     const AVCodecDescriptor* d = avcodec_descriptor_get(decoder->codec_id);
@@ -57,7 +58,8 @@ bool decode(const std::string& path, int rate, Sound& out, std::string& why) {
         if (room < 0) return false;
         const size_t at = out.samples.size();
         if (at + size_t(room) * size_t(channels) > kMostSamples) {
-            why = "the sound is too long to be processed in memory";
+            why = "the sound is too long for the sound operations (at most 2^29 samples, 100 minutes of "
+                  "stereo at 44.1 kHz)";
             return false;
         }
         out.samples.resize(at + size_t(room) * size_t(channels));
