@@ -7,6 +7,8 @@
 #include "companions/common/temp_target.h"
 #include "convert/engine/pool.h"
 #include "convert/media_companions.h"
+#include "convert/route_sound_args.h"
+#include "convert/route_sound_companions.h"
 
 namespace tram {
 namespace {
@@ -26,13 +28,38 @@ tmlevel::Operations companion_ops(const SoundOperations& ops, bool sixteenBits) 
     return o;
 }
 
+// Sound files whose header says what they hold, which FFmpeg reads as the sound route
+// does. Others (headerless samples whose rate and encoding the extension gives, formats of
+// SoX alone) are read by the sound route's own companion into a WAV work file first.
+bool read_by_ffmpeg(const std::string& path) {
+    static const char* const kExtensions[] = {"wav", "wave", "aif", "aiff", "aifc", "mp3", "mp2", "mpa",
+                                              "flac", "ogg", "oga", "opus", "m4a", "au", "voc", "w64", "caf"};
+    const std::string ext = paths::lower_extension(path);
+    for (const char* e : kExtensions)
+        if (ext == std::string(".") + e) return true;
+    return false;
+}
+
 class RealSoundOperator final : public SoundOperator {
 public:
     bool process(const std::string& source, const std::string& wav, const SoundOperations& ops, bool sixteenBits,
                  SoundLevels& levels, std::string& why) override {
         const MediaCompanions* m = media_companions(&why);
         if (!m) return false;
-        const tmlevel::Result r = m->tmlevel.process(source, wav, companion_ops(ops, sixteenBits));
+        std::string input = source;
+        const std::string read = wav + ".source.wav";
+        if (!read_by_ffmpeg(source)) {
+            SoundCompanions& sound = real_sound_companions();
+            ArgVector args = sound_convert_args(source, read);
+            if (sound.convertSound(args) != 0 || !paths::is_file(read)) {
+                paths::remove_file(read);
+                why = sound.lastError().empty() ? "the sound could not be read" : sound.lastError();
+                return false;
+            }
+            input = read;
+        }
+        const tmlevel::Result r = m->tmlevel.process(input, wav, companion_ops(ops, sixteenBits));
+        if (input == read) paths::remove_file(read);
         if (!r.ok) {
             why = r.error;
             return false;

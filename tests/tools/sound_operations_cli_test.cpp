@@ -84,15 +84,19 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
     sound("hot.wav", {"-r", "44100", "-c", "2", "-b", "16"}, {"synth", "6", "pinknoise", "gain", "-20"});
     sound("song.wav", {"-r", "44100", "-c", "2", "-b", "16"}, {"synth", "6", "pinknoise", "gain", "-20"});
     ASSERT_EQ(run_program({"lame", "--quiet", in("song.wav"), in("tune.mp3")}).status, 0);
+    // Headerless samples: the extension says 8000 Hz, 16-bit signed, mono.
+    sound("raw.sw", {"-r", "8000", "-c", "1", "-b", "16", "-e", "signed"}, {"synth", "4", "pinknoise", "gain", "-28"});
     struct Case {
         std::string source, to, target, loudness;
         double tolerance;  // LU; a lossy target's encoder moves the level a little
+        bool headerless = false;  // FFmpeg cannot measure the source itself
     } cases[] = {
         {"quiet.wav", "WAV", "quiet.wav", "-16", 0.3},
         {"mono24.wav", "WAV", "mono24.wav", "-23", 0.3},
         {"hot.wav", "WAV", "hot.wav", "-9", 0.5},
         {"tune.mp3", "WAV", "tune.wav", "-16", 0.3},  // the WAV the MP3 decoder wrote, reworked
         {"song.wav", "MP3", "song.mp3", "-16", 1.0},
+        {"raw.sw", "WAV", "raw.wav", "-16", 0.3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " to " + c.to);
@@ -104,9 +108,11 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
         EXPECT_NEAR(m.lufs, std::stod(c.loudness), c.tolerance);
         EXPECT_LE(m.truePeak, -1.0 + 0.05);
         EXPECT_NEAR(std::stod(jq(".sources[0].loudness.lufs", report)), std::stod(c.loudness), 0.2);
+        if (c.headerless) continue;
         const Meter source = measure(in(c.source));
         EXPECT_NEAR(std::stod(jq(".sources[0].loudness.sourceLufs", report)), source.lufs, 0.3);
     }
+    EXPECT_EQ(soxi("-r", out("raw.wav")), "8000");
     EXPECT_EQ(soxi("-b", out("mono24.wav")), "24");
     EXPECT_EQ(soxi("-c", out("mono24.wav")), "1");
     EXPECT_EQ(jq(".sources[0].loudness.limited", at("hot.wav.json")), "true");
