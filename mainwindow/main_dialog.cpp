@@ -39,6 +39,7 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/file_field.h"
 #include "mainwindow/folder_walk.h"
+#include "mainwindow/selection_header.h"
 #include "mainwindow/selection_model.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
@@ -416,6 +417,7 @@ void MainDialog::buildCentral() {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
+    right->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, central));
     right->addWidget(list_, 1);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
             [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });

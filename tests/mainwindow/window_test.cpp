@@ -491,10 +491,35 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
         EXPECT_EQ(shown, s.shown) << s.what;
         EXPECT_EQ(count(), std::to_string(s.shown.size())) << s.what;
     }
+    // The header above the list sorts too, a second click the other way round, and its
+    // indicator says how the list is sorted.
+    auto* header = window->findChild<QHeaderView*>(QStringLiteral("selectionSort"));
+    ASSERT_NE(header, nullptr);
+    auto click = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < lines(); ++r) out.push_back(line(r));
+        return out;
+    };
+    click(2);  // Size
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{c, a, d, b}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(0);  // Name
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // A drop of dragged lines puts them before the line they are dropped on.
     window->selectionLines().moveRowsTo({3}, 0);
     EXPECT_EQ(line(0), c);
     EXPECT_EQ(window->selectionLines().sortKey(), ui::SortKey::Manual);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "moved by hand: sorted on no key";
 
     window->command(ui::kCmdConvert);
     ASSERT_EQ(runs.size(), 1u);
