@@ -417,8 +417,14 @@ void MainDialog::buildCentral() {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
-    right->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, central));
-    right->addWidget(list_, 1);
+    // The sort header sits on the list as a list's own header would.
+    auto* listBox = new QWidget(central);
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, listBox));
+    listColumn->addWidget(list_, 1);
+    right->addWidget(listBox, 1);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
             [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });
     split->addWidget(rightPane);

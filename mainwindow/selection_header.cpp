@@ -1,6 +1,7 @@
 #include "mainwindow/selection_header.h"
 
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include "mainwindow/selection_model.h"
 
@@ -20,6 +21,10 @@ SelectionHeader::SelectionHeader(SelectionModel& lines, std::function<void(int)>
     setSectionsClickable(true);
     setSortIndicatorShown(true);
     setSectionResizeMode(QHeaderView::Stretch);
+    // One line of text high, as the header of a list view (without a view the header
+    // would take the height its model's empty rows suggest).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2);
     setToolTip(QStringLiteral("Sort the selection; the files are converted in the order shown"));
     connect(this, &QHeaderView::sectionClicked, this, [this, sort = std::move(sort)](int section) {
         if (section >= 0 && section < 4) sort(static_cast<int>(kSections[section]));
