@@ -110,7 +110,15 @@ RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, S
     return [inner = std::move(inner), step, sixteenBits, &op](BatchState& state, Settings& settings, BatchHost& host,
                                                               BatchFile& file) {
         const SoundOperations& ops = operations_of(state);
-        if (!ops.any() || !takes_operations(file)) return inner(state, settings, host, file);
+        if (!ops.any()) return inner(state, settings, host, file);
+        if (!takes_operations(file)) {
+            // Written as asked otherwise; the line says what was not done.
+            RouteOutcome outcome = inner(state, settings, host, file);
+            if (outcome.status == RouteStatus::Written && outcome.reason.empty())
+                outcome.reason = file.sourceCode == 9 ? "the sound operations do not apply to MIDI notes"
+                                                      : "the sound operations do not apply to camera sound";
+            return outcome;
+        }
         if (ops.loudness && ops.album && !ops.albumMeasured)
             return failed_operations(ops.albumError.empty() ? "the album's loudness was not measured" : ops.albumError);
         SoundLevels levels;
