@@ -102,7 +102,7 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
         result.samples.swap(out);
         if (!measure(result, true, m, r.error)) return false;
         result.samples.swap(out);
-        if (m.truePeak > ceiling) {
+        if (m.truePeak > aim) {
             sampleCeiling *= aim / m.truePeak;
             continue;
         }
