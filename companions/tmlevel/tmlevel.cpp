@@ -95,20 +95,30 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
     const double aim = ceiling * std::pow(10.0, -0.3 / 20.0);
     double sampleCeiling = aim;
     Measure m;
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    auto limit = [&] {
         gain = std::pow(10.0, gainDb / 20.0);
         r.limited = gain_and_limit(s.samples, s.channels, s.rate, float(gain), float(sampleCeiling), out) || r.limited;
         Sound result{s.rate, s.channels, s.bits, {}};
         result.samples.swap(out);
-        if (!measure(result, true, m, r.error)) return false;
+        const bool measured = measure(result, true, m, r.error);
         result.samples.swap(out);
-        if (m.truePeak > aim) {
-            sampleCeiling *= aim / m.truePeak;
-            continue;
-        }
+        return measured;
+    };
+    // Both at once: the ceiling down when peaks still pass it, the gain up (track mode)
+    // when the limiter took the loudness under the target.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (!limit()) return false;
+        const bool over = m.truePeak > aim;
         const double shortBy = ops.targetLufs - m.lufs;
-        if (ops.useGain || shortBy < 0.1 || attempt == 5) break;
-        gainDb += shortBy;
+        const bool quiet = !ops.useGain && shortBy >= 0.05;
+        if (!over && !quiet) break;
+        if (over) sampleCeiling *= aim / m.truePeak;
+        if (quiet) gainDb += shortBy;
+    }
+    // Never above the ceiling itself, whatever the loudness.
+    for (int attempt = 0; attempt < 4 && m.truePeak > ceiling; ++attempt) {
+        sampleCeiling *= aim / m.truePeak;
+        if (!limit()) return false;
     }
     s.samples.swap(out);
     r.gainDb = gainDb;
