@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "companions/common/temp_target.h"
 #include "convert/engine/pool.h"
@@ -72,9 +74,31 @@ public:
                        std::string& why) override {
         const MediaCompanions* m = media_companions(&why);
         if (!m) return false;
+        // What FFmpeg cannot read as the route does is measured from WAV work files that
+        // the sound route's companion writes (one after another: SoX is not thread-safe).
+        std::vector<std::string> measured = sources;
+        std::string folder;
+        for (std::string& path : measured) {
+            if (read_by_ffmpeg(path)) continue;
+            if (folder.empty()) {
+                std::string pattern = (std::filesystem::temp_directory_path() / "tramorine-album-XXXXXX").string();
+                if (!::mkdtemp(pattern.data())) {
+                    why = "cannot make a work folder for the album";
+                    return false;
+                }
+                folder = pattern;
+            }
+            const std::string wav = paths::join(folder, std::to_string(&path - measured.data()) + ".wav");
+            ArgVector args = sound_convert_args(path, wav);
+            if (real_sound_companions().convertSound(args) == 0 && paths::is_file(wav)) path = wav;
+        }
         // Each file measured is held whole in memory: a few at once.
         const int threads = std::min(engine::usable_cores(), 4);
-        const tmlevel::AlbumLoudness a = m->tmlevel.album_loudness(sources, companion_ops(ops, false), threads);
+        const tmlevel::AlbumLoudness a = m->tmlevel.album_loudness(measured, companion_ops(ops, false), threads);
+        if (!folder.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
         why = a.error;
         lufs = a.lufs;
         return a.ok;

@@ -120,19 +120,24 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
 }
 
 // Album mode: one gain for every file, so two sources 12 LU apart stay 12 LU apart, and
-// the two together measure at the target.
+// the two together measure at the target; headerless samples are measured as they are read.
 TEST_F(SoundOperations, AlbumModeKeepsTheLevelsInRelation) {
-    sound("one.wav", {"-r", "44100", "-c", "2", "-b", "16"}, {"synth", "8", "pinknoise", "gain", "-20"});
-    sound("two.wav", {"-r", "44100", "-c", "2", "-b", "16"}, {"synth", "8", "pinknoise", "gain", "-32"});
-    const std::string report = at("album.json");
-    ProgramRun r = batch({"--to", "WAV", "-o", (root / "out").string(), "--loudness", "-18:album", "--report",
-                          report, in("one.wav"), in("two.wav")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const Meter one = measure(out("one.wav")), two = measure(out("two.wav"));
-    EXPECT_NEAR(one.lufs - two.lufs, 12.0, 0.3);
-    EXPECT_EQ(jq(".sources[0].loudness.gainDb == .sources[1].loudness.gainDb", report), "true");
-    ASSERT_EQ(run_program({"sox", out("one.wav"), out("two.wav"), at("both.wav")}).status, 0);
-    EXPECT_NEAR(measure(at("both.wav")).lufs, -18.0, 0.3);
+    for (const char* ext : {"wav", "sw"}) {
+        SCOPED_TRACE(ext);
+        const std::string one = std::string("one-") + ext, two = std::string("two-") + ext;
+        const std::vector<std::string> format = {"-r", "8000", "-c", "1", "-b", "16", "-e", "signed"};
+        sound(one + "." + ext, format, {"synth", "8", "pinknoise", "gain", "-20"});
+        sound(two + "." + ext, format, {"synth", "8", "pinknoise", "gain", "-32"});
+        const std::string report = at(std::string("album-") + ext + ".json");
+        ProgramRun r = batch({"--to", "WAV", "-o", (root / "out").string(), "--loudness", "-18:album", "--report",
+                              report, in(one + "." + ext), in(two + "." + ext)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Meter loud = measure(out(one + ".wav")), quiet = measure(out(two + ".wav"));
+        EXPECT_NEAR(loud.lufs - quiet.lufs, 12.0, 0.3);
+        EXPECT_EQ(jq(".sources[0].loudness.gainDb == .sources[1].loudness.gainDb", report), "true");
+        ASSERT_EQ(run_program({"sox", out(one + ".wav"), out(two + ".wav"), at("both.wav")}).status, 0);
+        EXPECT_NEAR(measure(at("both.wav")).lufs, -18.0, 0.3);
+    }
 }
 
 // Rate, channels and the silence at both ends, read back with soxi.
