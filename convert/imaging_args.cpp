@@ -135,7 +135,10 @@ void gif(Builder& b, const ColourNamer& namer) {
         b.add("-adjoin");
         b.add("-delay", Builder::number(m.interval == 0 ? 100 : m.interval));
         b.add("-size", Builder::size(512, 512));
+        // Endless, or played the count of times (once unless it says more): without a
+        // count the library writes an endless loop.
         if (m.loop) b.add("-loop");
+        else b.add("-loop", Builder::number(m.loopCount == 0 ? 1 : m.loopCount));
         b.others();
         b.add(b.target());
         return;

@@ -84,6 +84,7 @@ const A kAllowed[] = {
     c(list("GIF", "nbcolors", kGifColours, "the picture's colours"), "Maximum of colors to be used", "colors"),
     c(range("GIF", "interval", 0, 65535), "Delay between pictures (1/100 s)", "delay"),
     c(flag("GIF", "loop"), "Loop", ""),
+    c(range("GIF", "loopCount", 1, 65535, "once"), "Times played, when not endlessly", "loop-count"),
     c(flag("GIF", "transparency"), "Transparency on color", "transparency"),
     c(any("GIF", "color"), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)", "transparent-color"),
     c(flag("GIF", "interlace"), "Interlaced", "interlaced"),

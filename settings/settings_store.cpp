@@ -90,14 +90,14 @@ const Field kGifRead[] = {
     num<&S::gif, &G::interval>("interval"), num<&S::gif, &G::loop>("loop"),
     num<&S::gif, &G::transparency>("transparency"), num<&S::gif, &G::color>("color"),
     num<&S::gif, &G::interlace>("interlace"), num<&S::gif, &G::comment>("comment"),
-    text<&S::gif, &G::commentTxt>("commentTxt"),
+    text<&S::gif, &G::commentTxt>("commentTxt"), num<&S::gif, &G::loopCount>("loopCount"),
 };
 const Field kGifWrite[] = {
     num<&S::gif, &G::transparency>("transparency"), num<&S::gif, &G::color>("color"),
     num<&S::gif, &G::nbcolors>("nbcolors"), num<&S::gif, &G::interval>("interval"),
     num<&S::gif, &G::interlace>("interlace"), num<&S::gif, &G::loop>("loop"),
     num<&S::gif, &G::type>("type"), num<&S::gif, &G::comment>("comment"),
-    text<&S::gif, &G::commentTxt>("commentTxt"),
+    text<&S::gif, &G::commentTxt>("commentTxt"), num<&S::gif, &G::loopCount>("loopCount"),
 };
 
 const Field kHpgl[] = {

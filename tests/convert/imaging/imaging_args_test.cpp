@@ -72,8 +72,11 @@ std::vector<Row> rows() {
          {"/src/photo.jpg", "-interlace", "line", "GIF:/out/photo%04d.gif"}},
         {"gif_s_delay_100", 24, true, true, [](Settings& s, BatchOverrides&) { s.gif.loop = 1; },
          {"/src/photo.jpg", "-adjoin", "-delay", "100", "-size", "512x512", "-loop", "/src/b.gif", "/src/c.png", T}},
+        // Not endless: played once, or the count of times (the library loops without one).
         {"gif_s_interval", 24, false, true, [](Settings& s, BatchOverrides&) { s.gif.interval = 40; },
-         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "/src/b.gif", "/src/c.png", T}},
+         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "-loop", "1", "/src/b.gif", "/src/c.png", T}},
+        {"gif_s_count", 24, false, true, [](Settings& s, BatchOverrides&) { s.gif.interval = 40; s.gif.loopCount = 3; },
+         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "-loop", "3", "/src/b.gif", "/src/c.png", T}},
         {"gry", 32, false, false, none, {"/src/photo.jpg", "-size", "512x512", "GRAY:" + T}},
         {"jpg_colorspace_0", 43, false, false, [](Settings& s, BatchOverrides&) { s.jpeg.quality = 80; },
          {"/src/photo.jpg", "-quality", "80", T}},
