@@ -27,6 +27,7 @@
 #include "convert/naming.h"
 #include "convert/paths.h"
 #include "convert/picture_pipeline.h"
+#include "convert/sound_ops_route.h"
 #include "convert/work_files.h"
 #include "convert/target_check.h"
 #include "convert/written_files.h"
@@ -736,6 +737,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     // The target, or the numbered series the route wrote instead.
     slot.outcome.written = slot.written.after(written_);
     slot.outcome.actions = std::move(outcome.actions);
+    slot.outcome.sound = outcome.sound;
     written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {
     // A route may tell what it had to change or leave out (written with warnings).
@@ -877,11 +879,20 @@ BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host
     state.targetList = host.targetList();
     host.setBusy(true);
     BatchResult result;
+    // Album loudness: one gain for every file, measured before the first.
+    const SessionOptions* given = state.session;
+    SessionOptions album;
+    if (given && given->sound.loudness && given->sound.album && !given->sound.albumMeasured) {
+        album = *given;
+        measure_album(album.sound, state.selection.paths);
+        state.session = &album;
+    }
     {
         Batch batch(state, settings, host, routes, config, singleTargetName,
                     paths::collapse_separators(targetFolder));
         result = batch.run();
     }
+    state.session = given;
     host.setBusy(false);
     // The work folders went with their files; their names must not outlive them.
     state.tempFolder.clear();

@@ -145,7 +145,10 @@ void gif(Builder& b, const ColourNamer& namer) {
         b.add("-adjoin");
         b.add("-delay", Builder::number(m.interval == 0 ? 100 : m.interval));
         b.add("-size", Builder::size(512, 512));
+        // Endless, or played the count of times (once unless it says more): without a
+        // count the library writes an endless loop.
         if (m.loop) b.add("-loop");
+        else b.add("-loop", Builder::number(m.loopCount == 0 ? 1 : m.loopCount));
         b.others();
         b.add(b.target());
         return;
@@ -226,10 +229,16 @@ void pdf(Builder& b) {
         const uint32_t across = m.largeur ? m.largeur : m.hauteur, down = m.hauteur ? m.hauteur : m.largeur;
         b.add("-density", Builder::size(across, down));
     }
+    // Encapsulated PDF is a picture to be placed in other documents: each page is its
+    // picture's own bounding box, so the page format and the position on it do not apply.
+    if (b.in.targetCode == target_code(FormatId::Epdf)) {
+        b.add(b.target("EPDF:"));
+        return;
+    }
     b.out.fields.centreOnPage = m.centre != 0;
     b.add("-page", m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" +
                        Builder::number(m.centre ? 0 : m.y));
-    b.add(b.target(b.in.targetCode == target_code(FormatId::Epdf) ? "EPDF:" : "PDF:"));
+    b.add(b.target("PDF:"));
 }
 
 void png(Builder& b, const ColourNamer& namer) {
@@ -255,11 +264,12 @@ void png(Builder& b, const ColourNamer& namer) {
 
 void ppm(Builder& b) {
     const BatchOverrides& o = b.in.overrides;
-    if (o.ppmColours == 2) b.add("-monochrome");
-    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
+    // The size first: resampling after the colour reduction would bring new colours back.
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
+    if (o.ppmColours == 2) b.add("-monochrome");
+    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
     // Frames of a film go to the work folder, named as the MPEG encoder reads them
     // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
     // other frame routes name theirs.

@@ -10,6 +10,7 @@
 #include "common/result.h"
 #include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
+#include "tmlevel/tmlevel.h"
 
 namespace tram {
 
@@ -45,6 +46,11 @@ struct MediaCompanions {
         std::optional<tmdib::Picture> (*read_animated_cursor_file)(const std::string& path);
         tmdib::FilmFrames (*film_to_bmp_frames)(const tmdib::FilmRequest& request, ProgressWindow* progress);
     } tmdib;
+    struct {
+        tmlevel::Result (*process)(const std::string& source, const std::string& wav, const tmlevel::Operations& ops);
+        tmlevel::AlbumLoudness (*album_loudness)(const std::vector<std::string>& sources,
+                                                 const tmlevel::Operations& ops, int threads);
+    } tmlevel;
 };
 
 // The module's operations, loaded on first use; nullptr when it cannot be loaded, and then

@@ -339,14 +339,18 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
         if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Graph)) return *stop;
         if (row->final == Final::Direct) return graphc_final(c, Final::Op1, file.currentSource, file.target);
 
-        if (*row->ppmSize) state.overrides.ppmSize = row->ppmSize;
-        if (row->ppmColours) state.overrides.ppmColours = row->ppmColours;
-        if (row->pbmTwoColours) state.overrides.pbmTwoColours = true;
+        // The size and colours this target's intermediate needs hold for that one picture:
+        // the next file of the batch, whatever its route, is converted as the Settings say.
+        BatchOverrides forIntermediate;
+        forIntermediate.ppmSize = row->ppmSize;
+        forIntermediate.ppmColours = row->ppmColours;
+        forIntermediate.pbmTwoColours = row->pbmTwoColours;
+        const BatchOverrides before = std::exchange(state.overrides, forIntermediate);
         const std::string inter = intermediate(state, row->ext);
         std::string reason;
-        if (imaging_as(state, settings, host, file, file.currentSource, inter, row->intermediate, &reason) !=
-                kImagingWritten ||
-            !exists(inter))
+        const int made = imaging_as(state, settings, host, file, file.currentSource, inter, row->intermediate, &reason);
+        state.overrides = before;
+        if (made != kImagingWritten || !exists(inter))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no intermediate" : reason);
         return graphc_final(c, row->final, inter, file.target);
     };

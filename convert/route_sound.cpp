@@ -3,6 +3,7 @@
 #include "convert/paths.h"
 #include "convert/route_sound_args.h"
 #include "convert/route_text.h"
+#include "convert/sound_ops_route.h"
 
 namespace tram {
 namespace {
@@ -74,10 +75,11 @@ RouteFn mp3_route(SoundCompanions& c) {
 
 void register_sound_routes(RouteTable& table) {
     SoundCompanions& c = real_sound_companions();
-    table.set(TargetRoute::Sound, SourceRoute::MpegAudio, "MPEG audio decoding", mpeg_audio_route(c));
-    table.set(TargetRoute::Sound, kAnySourceRoute, "Tmsound", sound_route(c));
+    table.set(TargetRoute::Sound, SourceRoute::MpegAudio, "MPEG audio decoding",
+              with_sound_operations(mpeg_audio_route(c), SoundStep::After));
+    table.set(TargetRoute::Sound, kAnySourceRoute, "Tmsound", with_sound_operations(sound_route(c), SoundStep::Before));
     table.set(TargetRoute::Text, SourceRoute::Text, "Tmtext", text_route(c));
-    table.set(TargetRoute::Mp3, kAnySourceRoute, "Tmmp3", mp3_route(c));
+    table.set(TargetRoute::Mp3, kAnySourceRoute, "Tmmp3", with_sound_operations(mp3_route(c), SoundStep::Before, true));
 }
 
 }  // namespace tram

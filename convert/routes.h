@@ -12,6 +12,7 @@
 #include "convert/batch_host.h"
 #include "convert/batch_state.h"
 #include "convert/paths.h"
+#include "convert/sound_operations.h"
 #include "settings/settings.h"
 
 namespace tram {
@@ -50,14 +51,16 @@ enum class RouteStatus {
     Skipped,     // the user chose to skip it (WMF size prompt cancelled, ...)
 };
 struct RouteOutcome {
+    RouteOutcome(RouteStatus s = RouteStatus::NotWritten, std::string why = {}) : status(s), reason(std::move(why)) {}
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
     // What the picture operations did, one line per step (filled after the route ran).
     std::vector<std::string> actions{};
+    SoundLevels sound{};  // what the loudness step measured, when it ran
 
-    static RouteOutcome written() { return {RouteStatus::Written, {}, {}}; }
-    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why), {}}; }
-    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why), {}}; }
+    static RouteOutcome written() { return {RouteStatus::Written, {}}; }
+    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }
+    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why)}; }
 };
 
 // A route may end the batch after its file by setting the SelectionList count to 1 (it

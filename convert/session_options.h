@@ -3,6 +3,8 @@
 // at start-up. The sound, video and metafile routes read them.
 #include <string>
 
+#include "convert/sound_operations.h"
+
 namespace tram {
 
 struct SessionOptions {
@@ -23,6 +25,9 @@ struct SessionOptions {
     // Pixel size for rendering a Windows metafile, from the WMF size prompt.
     unsigned wmfWidth = 0;
     unsigned wmfHeight = 0;
+
+    // What happens to sound on its way to a sound target.
+    SoundOperations sound;
 };
 
 }  // namespace tram

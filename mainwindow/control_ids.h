@@ -52,6 +52,8 @@ enum Command : int {
     kCmdTargetChanged = 1318,
     kCmdBrowseTarget = 1320,
     kCmdActions = 1400,  // the Actions dialog
+    kCmdSoundOps = 4100,
+    kCmdOpenFolder = 4101,
 };
 
 inline QString id_name(int id) { return QStringLiteral("id%1").arg(id); }

@@ -40,6 +40,7 @@
 #include "mainwindow/control_ids.h"
 #include "mainwindow/file_field.h"
 #include "mainwindow/folder_walk.h"
+#include "mainwindow/selection_header.h"
 #include "mainwindow/selection_model.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
@@ -126,7 +127,7 @@ struct MenuRow {
 };
 const std::vector<MenuRow>& menu_rows() {
     static const std::vector<MenuRow> rows = {
-        {"&Tramorine", {{kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
+        {"&Tramorine", {{kCmdOpenFolder, "&Open a folder..."}, {kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
         {"&Select",
          {{kCmdSelectAll, "Select &all in the folder"},
           {kCmdSelectTree, "&Select in folder and its subfolders"},
@@ -135,6 +136,7 @@ const std::vector<MenuRow>& menu_rows() {
         {"&Misc",
          {{kCmdSettings, "&Settings"},
           {kCmdShowPreview, "Show &preview"},
+          {kCmdSoundOps, "Sound &operations..."},
           {0, nullptr},
           {kCmdFormats, "File &formats"}}},
         {"&Help",
@@ -184,6 +186,8 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdSelectTree, &MainDialog::cmdSelectTree},
     {kCmdFormats, &MainDialog::cmdFormats},
     {kCmdShowPreview, &MainDialog::cmdShowPreview},
+    {kCmdSoundOps, &MainDialog::cmdSoundOps},
+    {kCmdOpenFolder, &MainDialog::cmdOpenFolder},
     {kCmdConvert, &MainDialog::cmdConvert},
     {kCmdDefaultTarget, &MainDialog::cmdDefaultTarget},
     {kCmdDefaultSource, &MainDialog::cmdDefaultSource},
@@ -284,6 +288,7 @@ void MainDialog::buildMenu() {
     // The keys users expect of a desktop program.
     actions_.at(kCmdConvert)->setShortcut(QKeySequence(Qt::Key_F5));
     actions_.at(kCmdExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions_.at(kCmdOpenFolder)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actions_.at(kCmdSettings)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     actions_.at(kCmdSelectAll)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 }
@@ -420,7 +425,14 @@ void MainDialog::buildCentral() {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
-    right->addWidget(list_, 1);
+    // The sort header sits on the list as a list's own header would.
+    auto* listBox = new QWidget(central);
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, listBox));
+    listColumn->addWidget(list_, 1);
+    right->addWidget(listBox, 1);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
             [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });
     split->addWidget(rightPane);

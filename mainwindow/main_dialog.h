@@ -154,6 +154,8 @@ private:
     void cmdSelectTree();
     void cmdFormats();
     void cmdShowPreview();
+    void cmdSoundOps();    // menu_extras.cpp
+    void cmdOpenFolder();  // menu_extras.cpp
     void cmdConvert();
     void cmdDefaultTarget();
     void cmdDefaultSource();

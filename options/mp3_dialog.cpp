@@ -12,6 +12,7 @@
 
 #include "options/dialogs.h"
 #include "options/option_tables.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -82,7 +83,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
     setDialogHelp(kHelpContext);
-    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Cancel")), help});
+    auto* buttons = buttonRow({sound_ops_button(context, this), okButton(), cancelButton(QStringLiteral("&Cancel")), help});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -3,6 +3,7 @@
 
 #include "options/dialogs.h"
 #include "options/options.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -44,6 +45,7 @@ const std::vector<FactoryRow>& factories() {
         {kTiffDialog, make<TiffDialog>()},     {kPdfDialog, make<PdfDialog>()},
         {kWavDialog, make<WavDialog>()},       {kMp3Dialog, make<Mp3Dialog>()},
         {kMpegDialog, make<MpegDialog>()},     {kMpegAviDialog, make<MpegAviDialog>()},
+        {kSoundOpsDialog, make<SoundOpsDialog>()},
     };
     return rows;
 }

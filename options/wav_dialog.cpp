@@ -8,6 +8,7 @@
 
 #include "options/dialogs.h"
 #include "options/option_tables.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -62,7 +63,7 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     bits->hide();
     auto* channels = new QVBoxLayout;
     for (auto* r : {stereo, mono, left, right, source}) channels->addWidget(r);
-    auto* buttons = buttonRow({okButton()});
+    auto* buttons = buttonRow({sound_ops_button(context, this), okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(channels);

@@ -191,6 +191,8 @@ const Option kSchema[] = {
         .help_topic(810),
     num<&S::gif, &G::comment>("GIF", "comment", flag(), "Add a comment", "add-comment").help_topic(816),
     str<&S::gif, &G::commentTxt>("GIF", "commentTxt", chars(kCommentChars), "Comment", "comment-text"),
+    num<&S::gif, &G::loopCount>("GIF", "loopCount", range(1, 65535, "once"), "Times played, when not endlessly",
+                                "loop-count"),
 
     num<&S::hpgl, &HpglSettings::dpi>("HPGL", "dpi", among(kHpglDpi, "300"), "DPI"),
     num<&S::hpgl, &HpglSettings::rotation>("HPGL", "rotation", range(0, 360), "Rotation angle (degrees)",

@@ -73,6 +73,9 @@ void batch_fields(Io& io, Batch& b) {
     io(o.wavMono)(o.wavLeftOnly)(o.wavRightOnly)(o.mp3Title)(o.mp3Artist)(o.mp3Album)(o.mp3Comment);
     io(o.mpegBitRate)(o.wmfWidth)(o.wmfHeight)(s.selection.paths);
     io(s.actions);
+    auto& a = o.sound;
+    io(a.rate)(a.channels)(a.trimSilence)(a.silenceDb)(a.loudness)(a.targetLufs)(a.truePeakDb)(a.album);
+    io(a.albumMeasured)(a.albumGainDb)(a.albumError);
 }
 
 template <typename Io, typename J>
@@ -85,6 +88,8 @@ void job_fields(Io& io, J& j) {
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
     io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.selectionCount)(d.settings)(d.overridesSet);
+    auto& l = d.outcome.sound;
+    io(l.measured)(l.sourceLufs)(l.gainDb)(l.lufs)(l.truePeakDb)(l.limited);
     override_fields(io, d.overrides);
 }
 

@@ -5,6 +5,7 @@
 #include "tmmp3/tmmp3.h"
 #include "tmmpegd/tmmpegd.h"
 #include "tmsound/tmsound.h"
+#include "tmlevel/tmlevel.h"
 #ifdef TM_HAVE_TMMPEG
 #include "tmmpeg/tmmpeg.h"
 #endif
@@ -23,6 +24,7 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
 #endif
         {tmdib::capture, tmdib::write_bmp, tmdib::read_cursor_file, tmdib::read_animated_cursor_file,
          tmdib::film_to_bmp_frames},
+        {tmlevel::process, tmlevel::album_loudness},
     };
     return &table;
 }

@@ -333,6 +333,43 @@ TEST_F(Uninstall, RemovesWhatTheInstallationMadeAndNothingElse) {
     EXPECT_EQ(read_file(fs::path(folder).parent_path().string() + "/neighbour.txt"), "mine");
 }
 
+// The folders made for the install folder go with it when they are empty, innermost
+// first; a folder that was there before, or that holds a file of the user's, stays, and so
+// does every folder above one that stays.
+TEST_F(Uninstall, RemovesTheEmptyParentsItMadeAndOnlyThose) {
+    const std::string root = fs::path(folder).parent_path().string();  // there before
+    struct Case {
+        const char* name;
+        const char* usersFile;    // a file put into one of the made folders, or ""
+        const char* staysFrom;    // the outermost made folder that stays, or "" for none
+    } cases[] = {
+        {"all-empty", "", ""},
+        {"user-file", "a/b/mine.txt", "a/b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = root + "/" + c.name;
+        const std::string target = base + "/a/b/c/Tramorine";
+        fs::create_directories(base);  // the installer finds this one
+        InstallChoices choices = all_on(target);
+        choices.madeFolders = create_folder_path(target);
+        ASSERT_EQ(choices.madeFolders.size(), 4u);
+        ASSERT_EQ(run_installation(medium.folder, choices, ui, registry), InstallResult::Completed);
+        if (*c.usersFile) tram::test::write_file(base + "/" + c.usersFile, "mine");
+        UninstallReport report = run_uninstall(target, registry);
+        EXPECT_TRUE(report.kept.empty()) << report.kept.front();
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(base + "/a/b/c"));
+        EXPECT_TRUE(fs::is_directory(base)) << "not made by the installation";
+        if (*c.staysFrom) {
+            EXPECT_TRUE(fs::exists(base + "/" + c.usersFile));
+            EXPECT_TRUE(fs::is_directory(base + "/a"));
+        } else {
+            EXPECT_FALSE(fs::exists(base + "/a"));
+        }
+    }
+}
+
 // The front end lands on the user's PATH with its manual page and completion, as links
 // into the installation; the uninstaller takes them away, but never a file of the user's.
 TEST_F(Uninstall, FrontEndOnThePathComesAndGoesWithTheInstallation) {

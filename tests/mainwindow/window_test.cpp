@@ -23,6 +23,7 @@
 #include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
 #include "resources/help/help.h"
+#include "platform/desktop.h"
 #include "window_fixture.h"
 
 namespace tram::test {
@@ -203,15 +204,43 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
             seen.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
     }
     const std::vector<std::string> expected = {
-        "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
+        "&Tramorine", "cmd4101 &Open a folder...", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File &formats",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(window->action(ui::kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(window->action(ui::kCmdOpenFolder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+// Ctrl+O asks for a folder, starting from the one browsed, and browses the one chosen;
+// a cancelled choice leaves the browser where it was.
+TEST_F(WindowTest, CtrlOOpensAFolderToBrowse) {
+    open();
+    const fs::path other = root() / "elsewhere";
+    fs::create_directories(other);
+    const std::string before = browser().folder();
+    std::string startedFrom, answer = other.string();
+    desktop::set_folder_chooser([&](QWidget*, const std::string&, const std::string& start) {
+        startedFrom = start;
+        return answer;
+    });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto press = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), Qt::Key_O, Qt::ControlModifier);
+    };
+    press();
+    EXPECT_EQ(startedFrom, before);
+    EXPECT_EQ(browser().folder(), other.string());
+    answer.clear();
+    press();
+    EXPECT_EQ(browser().folder(), other.string());
+    desktop::set_folder_chooser({});
 }
 
 TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
@@ -466,10 +495,35 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
         EXPECT_EQ(shown, s.shown) << s.what;
         EXPECT_EQ(count(), std::to_string(s.shown.size())) << s.what;
     }
+    // The header above the list sorts too, a second click the other way round, and its
+    // indicator says how the list is sorted.
+    auto* header = window->findChild<QHeaderView*>(QStringLiteral("selectionSort"));
+    ASSERT_NE(header, nullptr);
+    auto click = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < lines(); ++r) out.push_back(line(r));
+        return out;
+    };
+    click(2);  // Size
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{c, a, d, b}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(0);  // Name
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // A drop of dragged lines puts them before the line they are dropped on.
     window->selectionLines().moveRowsTo({3}, 0);
     EXPECT_EQ(line(0), c);
     EXPECT_EQ(window->selectionLines().sortKey(), ui::SortKey::Manual);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "moved by hand: sorted on no key";
 
     window->command(ui::kCmdConvert);
     ASSERT_EQ(runs.size(), 1u);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 
 #include "convert/plain_reason.h"
@@ -36,7 +37,7 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0});
+        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}});
     }
 }
 
@@ -59,6 +60,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->targets = o.written;
     e->seconds = o.seconds;
     e->actions = o.actions;
+    e->sound = o.sound;
 }
 
 void BatchReport::notConverted(const std::string& source, const std::string& reason) {
@@ -101,6 +103,17 @@ std::string BatchReport::json(int exitStatus) const {
         QJsonArray actions;
         for (const auto& a : e.actions) actions.append(q(a));
         f["actions"] = actions;
+        if (e.sound.measured) {
+            // One decimal: finer than a listener hears, coarser than the meters' noise.
+            auto tenth = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
+            QJsonObject l;
+            l["sourceLufs"] = tenth(e.sound.sourceLufs);
+            l["gainDb"] = tenth(e.sound.gainDb);
+            l["lufs"] = tenth(e.sound.lufs);
+            l["truePeakDb"] = tenth(e.sound.truePeakDb);
+            l["limited"] = e.sound.limited;
+            f["loudness"] = l;
+        }
         files.append(f);
     }
     QJsonArray leftOut;

@@ -52,6 +52,7 @@ private:
         const char* status = nullptr;  // nullptr: no decision reached
         double seconds = 0;
         std::vector<std::string> actions{};
+        SoundLevels sound{};
     };
     Entry* find(const std::string& source);
 

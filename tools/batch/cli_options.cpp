@@ -93,6 +93,12 @@ const std::map<std::string, ValueSwitch>& value_switches() {
              o.jobs = *n;
              return std::string();
          }},
+        // Sound operations.
+        {"--loudness", [](const std::string& v, Options& o) { return parse_loudness(v, o.sound); }},
+        {"--true-peak", [](const std::string& v, Options& o) { return parse_true_peak(v, o.sound); }},
+        {"--resample", [](const std::string& v, Options& o) { return parse_rate(v, o.sound); }},
+        {"--channels", [](const std::string& v, Options& o) { return parse_channels(v, o.sound); }},
+        {"--trim-silence", [](const std::string& v, Options& o) { return parse_silence(v, o.sound); }},
         {"--set",
          [](const std::string& v, Options& o) {
              auto slash = v.find('/'), eq = v.find('=');
@@ -125,6 +131,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--dry-run", [](Options& o) { o.dryRun = true; }},
         {"-n", [](Options& o) { o.dryRun = true; }},
         {"--progress", [](Options& o) { o.progress = true; }},
+        {"--trim-silence", [](Options& o) { o.sound.trimSilence = true; }},
         {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
         {"-h", [](Options& o) { o.help = true; }},
@@ -448,6 +455,20 @@ Speed:
                       1: one after another); without it the Setting Tramorine/jobs
                       (0 when missing) decides. The files, names, lines and summary are
                       the same for every N.
+
+Sound (on the way to a sound target: WAV, MP3 and the other sound formats):
+  --loudness LUFS[:album]
+                      normalise the integrated loudness (EBU R128) to LUFS (-70 to -5,
+                      -16 for most players, -23 for broadcast); :album gives every file
+                      of the selection one gain, measured over them all, so that their
+                      levels keep their relation; the report gives each file's loudness
+  --true-peak DBTP    the ceiling of the normalised sound (-9 to 0, default -1): peaks
+                      above it are limited
+  --resample HZ       the sample rate of the target (8000 to 192000)
+  --channels N        the channel count of the target (1: a mix of all)
+  --trim-silence[=DBFS]
+                      cut the silence at both ends: what stays below DBFS (-90 to -20,
+                      default -50)
 
 Output:
   -n, --dry-run       print each source, its target and what the overwrite rule would

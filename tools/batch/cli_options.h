@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/sound_operations.h"
+
 namespace tram::cli {
 
 enum class OnExists { Settings, Overwrite, Skip, Rename, Cancel, Ask };
@@ -39,6 +41,7 @@ struct Options {
     // Picture operations in the order given (--resize, --crop, ...), encoded as
     // operations/registry.h makes them.
     std::vector<std::string> actions;
+    SoundOperations sound;              // --loudness, --resample, --channels, --trim-silence
 };
 
 struct Parsed {

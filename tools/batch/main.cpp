@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
 
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);
+    choices.session.sound = opt.sound;
     LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
     if (!loaded.error.empty()) return usage_error(loaded.error);
     if (!loaded.note.empty()) std::fprintf(stderr, "tramorine-batch: %s\n", loaded.note.c_str());
@@ -229,6 +230,10 @@ int main(int argc, char** argv) {
         state.session = &choices.session;
         state.actions = opt.actions;
         if (plan.choice.list.kind == TargetKind::Text) state.targetCode = target_code(FormatId::TextMac);
+        // PDF/epdf chooses the encapsulated variant of the PDF row, as the PDF dialog's box does.
+        if (plan.choice.list.kind == TargetKind::Image && plan.choice.list.index == list_position(FormatId::Pdf) &&
+            settings.pdf.epdf)
+            state.targetCode = target_code(FormatId::Epdf);
         return state;
     };
     auto not_a_target = [&](const Plan& plan) {

@@ -160,6 +160,26 @@ TEST_F(Imaging, PostScriptAndPdfAreWrittenAndReadBack) {
     EXPECT_EQ(identify(out + "/l.eps.png", "%wx%h"), "640x480");
 }
 
+// A PDF page takes the page format; an encapsulated PDF's page is the picture's own box,
+// whatever the page format says.
+TEST_F(Imaging, EncapsulatedPdfPageIsThePicturesBox) {
+    if (!tram::test::have_program("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+    settings.pdf.formatPage = "a4";
+    settings.pdf.x = 100;
+    settings.pdf.y = 200;
+    auto page_size = [](const std::string& pdf) {
+        const tram::test::ProgramRun r = tram::test::run_program({"pdfinfo", pdf});
+        const size_t at = r.out.find("Page size:");
+        return at == std::string::npos ? r.out : r.out.substr(at + 10, r.out.find(" pts", at) - at - 10);
+    };
+    ASSERT_EQ(convert(FormatCode(56), rose, out + "/page.pdf"), 1);
+    const std::string a4 = page_size(out + "/page.pdf");  // turned to the picture's orientation
+    EXPECT_TRUE(a4.find("842 x 595") != std::string::npos || a4.find("595 x 842") != std::string::npos) << a4;
+    ASSERT_EQ(convert(FormatCode(165), rose, out + "/box.pdf"), 1);
+    EXPECT_NE(page_size(out + "/box.pdf").find("70 x 46"), std::string::npos) << page_size(out + "/box.pdf");
+    EXPECT_EQ(pdf_pages(out + "/box.pdf"), 1);
+}
+
 TEST_F(Imaging, NumberedFramesWithExtractAll) {
     batch.extractAll = true;
     ASSERT_EQ(convert(FormatCode(62), anim, out + "/anim.png"), 1);

@@ -238,8 +238,13 @@ TEST_F(LegacyBatch, APictureReachesEveryTmgraphcTarget) {
         ToolRun id = tool({"identify", "-format", "%wx%h", at("read.pam")});
         EXPECT_EQ(id.out, std::to_string(t.width) + "x" + std::to_string(t.height));
     }
-    // The intermediate overrides stay for the batch; the window resets them afterwards.
-    EXPECT_EQ(state_.overrides.ppmSize, "320x200");
+    // The size and colours a target's intermediate needed held for it alone: a PPM
+    // converted next keeps the picture's own size.
+    EXPECT_EQ(state_.overrides.ppmSize, "");
+    EXPECT_EQ(state_.overrides.ppmColours, 0);
+    FileOutcome ppm = convert(at("pic.png"), {52, "PPM"});
+    ASSERT_EQ(ppm.status, FileStatus::Written) << ppm.reason;
+    EXPECT_EQ(identify(ppm.target), "PPM 64x40");
 }
 
 TEST_F(LegacyBatch, TargetsNotBuiltOrNotReachedSayWhy) {

@@ -17,6 +17,7 @@ struct Call {
     std::string op;
     std::vector<std::string> args;
     std::string inputFormat;  // identify of the input when the call was made
+    std::string inputColours; // its count of distinct colours
 };
 
 // Records every call; writes a small picture of the output's kind so the chain goes on.
@@ -44,7 +45,7 @@ public:
     }
     // Writes hdfPicturesWritten JPEG pictures to the pattern, numbered from 1.
     CountResult hdfPictures(const std::string& hdf, const std::string& pattern) override {
-        calls.push_back({"hdfPictures", {hdf, pattern}, ""});
+        calls.push_back({"hdfPictures", {hdf, pattern}, "", ""});
         for (int n = 1; n <= hdfPicturesWritten && !pattern.empty(); ++n) {
             std::string name = pattern;
             name.replace(name.rfind('#'), 1, std::to_string(n));
@@ -65,7 +66,8 @@ public:
 
 private:
     WriteResult take(const char* op, std::vector<std::string> args, const std::string& in, const std::string& out) {
-        calls.push_back({op, std::move(args), in.empty() ? "" : identify(in)});
+        calls.push_back({op, std::move(args), in.empty() ? "" : identify(in),
+                         in.empty() ? "" : tool({"identify", "-format", "%k", in}).out});
         if (!out.empty()) write_pnm(out, 8, 8, '4', blocks({kBlack, kWhite}));
         return WriteResult::written();
     }
@@ -180,9 +182,17 @@ TEST_F(RouteChain, TmgraphcTargetsGetTheirIntermediates) {
         EXPECT_EQ(c_.calls[0].op, t.op);
         EXPECT_EQ(c_.calls[0].inputFormat, t.intermediate);
         EXPECT_EQ(c_.calls[0].args.back(), f.target);
-        EXPECT_EQ(state_.overrides.ppmSize, t.ppmSize);
-        EXPECT_EQ(state_.overrides.ppmColours, t.ppmColours);
-        EXPECT_EQ(state_.overrides.pbmTwoColours, t.pbmTwoColours);
+        // The four colours of the source, or the count the intermediate needs; and that
+        // only for it: nothing is left for the next file.
+        const bool twoColours = t.ppmColours == 2 || std::string(t.intermediate).rfind("PBM", 0) == 0;
+        const int colours = std::stoi(c_.calls[0].inputColours);
+        if (twoColours) EXPECT_EQ(colours, 2);
+        else if (t.ppmColours) EXPECT_LE(colours, t.ppmColours);  // resampled, then reduced
+        else EXPECT_EQ(colours, 4);
+        if (*t.ppmSize) EXPECT_NE(c_.calls[0].inputFormat.find(t.ppmSize), std::string::npos);
+        EXPECT_EQ(state_.overrides.ppmSize, "");
+        EXPECT_EQ(state_.overrides.ppmColours, 0);
+        EXPECT_FALSE(state_.overrides.pbmTwoColours);
         EXPECT_EQ(state_.targetCode, t.target);
     }
     EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{state_.tempFolder + "fl2.PBM", (dir_ / "out/pic.atk").string()}));
@@ -212,11 +222,11 @@ TEST_F(RouteChain, LegacySourcesToTmgraphcTargets) {
     ASSERT_EQ(c_.calls.size(), 2u);
     EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{(dir_ / "old.pi1").string(), state_.tempFolder + "fl1.PPM"}));
     EXPECT_EQ(c_.calls[1].args, (std::vector<std::string>{state_.tempFolder + "fl1.PPM", atk.target}));
-    // pi3 sets the PPM size and writes a PBM.
+    // pi3 writes a PBM; the PPM size its row gives is left for no other picture.
     c_.calls.clear();
     BatchFile pi3 = file("old.pi1", SourceRoute(3), FormatCode(58), "old.pi3", FormatCode(59));
     ASSERT_EQ(run(tmgraphc_target_route(c_), pi3).status, RouteStatus::Written);
-    EXPECT_EQ(state_.overrides.ppmSize, "320x200");
+    EXPECT_EQ(state_.overrides.ppmSize, "");
     EXPECT_EQ(c_.calls.at(1).inputFormat, "PBM 8x8");
 }
 

@@ -14,7 +14,7 @@ _tramorine_batch() {
         --report --quiet -q --verbose -v --progress --version --help -h --
         --resize --resize-filter --crop --crop-at --rotate --flip --flip-axis --trim --trim-fuzz --pad --pad-at
         --srgb --grey --strip-metadata --watermark --watermark-at --watermark-margin --watermark-opacity
-        --watermark-scale"
+        --watermark-scale --loudness --true-peak --resample --channels --trim-silence"
 
     case $prev in
         --to)
@@ -43,7 +43,7 @@ _tramorine_batch() {
         --files-from|--report)
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --single|--metafile-size|--jobs)
+        --single|--metafile-size|--jobs|--loudness|--true-peak|--resample|--channels)
             return ;;
         --rotate)
             COMPREPLY=($(compgen -W "90 180 270" -- "$cur"))
