@@ -32,6 +32,8 @@ const std::map<std::string, std::vector<std::string>> kReaders = {
     {"mgr", {"mgrtopbm"}},       {"spu", {"sputoppm"}},       {"neo", {"neotoppm"}},
     {"pi1", {"pi1toppm"}},       {"pi3", {"pi3topbm"}},       {"mac", {"macptopbm"}},
     {"fac", {"fstopgm"}},        {"pdf", {"pdfinfo"}},
+    // A Palm Pilot Image Viewer database (palmtopnm reads Palm bitmaps, another format).
+    {"pdb", {"pdbimgtopam"}},
     // The imaging library's identify reads neither of these back (FITS cubes, 16-bit RLA),
     // and its policy refuses PostScript: GraphicsMagick reads them.
     {"fts", {"gm", "identify"}}, {"rla", {"gm", "identify"}}, {"ps", {"gm", "identify"}},
@@ -69,16 +71,12 @@ const std::map<std::string, const char*> kNoReader = {
     {"cur", "read back by the cursor writer tests"},
     {"iax", "no IBM eXecutive reader is installed"},
     {"pic", "the PIC target is the Psion 3 picture: no Psion reader is installed"},
-    {"pdb", "palmtopnm refuses the direct-colour flag of the 1-bit Palm bitmap this writer makes"},
     {"raw", "headerless sound: a reader needs its encoding"},
     {"snd", "headerless sound: a reader needs its encoding"},
 };
 
 // The name a target gets when it is not "<source base>.<ext>".
 const std::map<std::string, std::string> kTargetNames = {{"sys", "logo.sys"}};
-// Targets written under another name that the batch then reports as not written: it looks
-// for "<base>.sys". A fault of the batch's written-files check, not of the mark.
-const std::set<std::string> kReportedNotWritten = {"sys"};
 
 // The number of samples sox reads from a sound file, 0 when it reads none.
 long sox_samples(const std::string& path) {
@@ -153,8 +151,7 @@ TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
             const auto named = kTargetNames.find(ext);
             const std::string target = out(named != kTargetNames.end() ? named->second : "s." + ext);
             ProgramRun r = batch(std::string(f->item), in(is_sound(*f) ? "s.wav" : "s.png"));
-            if (!kReportedNotWritten.count(ext))
-                EXPECT_EQ(r.status, 0) << row.description << " (" << ext << "): " << r.out << r.err;
+            EXPECT_EQ(r.status, 0) << row.description << " (" << ext << "): " << r.out << r.err;
             if (!fs::exists(target) || fs::file_size(target) == 0) {
                 ADD_FAILURE() << row.description << " (" << ext << ") is marked written: nothing written";
                 continue;
