@@ -297,11 +297,10 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 94);
+    EXPECT_EQ(both, 95);
     EXPECT_EQ(readOnly, 50);
-    EXPECT_EQ(writeOnly, 9);
-    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson",
-                                                         "z80"}));
+    EXPECT_EQ(writeOnly, 8);
+    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson"}));
     // Rows this build neither reads nor writes keep their place, both marks "no" (among them
     // the cameras whose pictures no reader here knows).
     EXPECT_EQ(neitherSuffixes,

@@ -1,7 +1,7 @@
 // The read and written marks of the formats list say what this build does: every row
-// marked written gets a picture or a sound converted into it through its TargetList item,
-// read back by another program; every row marked read gets a sample made by another
-// program and converted to PNG or WAV. A mark that lies fails here. Formats that no tool
+// marked written gets a picture or a sound converted into it through the TargetList items
+// it names, read back by another program; every row marked read gets a sample made by
+// another program and converted to PNG or WAV. A mark that lies fails here. Formats that no tool
 // of this machine makes or reads are listed below with the reason.
 #include <gtest/gtest.h>
 
@@ -111,13 +111,6 @@ std::vector<std::string> split_suffixes(const char* list) {
     return out;
 }
 
-// The format-table row whose TargetList item writes the extension, or nullptr.
-const tram::Format* list_writer(const std::string& ext) {
-    for (const tram::Format& f : tram::kFormats)
-        if (f.list != tram::TargetKind::None && f.list != tram::TargetKind::Text && f.targetExt == ext) return &f;
-    return nullptr;
-}
-
 bool is_sound(const tram::Format& f) {
     return f.list == tram::TargetKind::Sound || f.list == tram::TargetKind::SoundWithMp3 ||
            f.list == tram::TargetKind::MidiOnly;
@@ -140,20 +133,23 @@ protected:
     }
 };
 
+// A row's written mark is read off the TargetList items it names: each of them converts
+// the sample, and another program reads the target back.
 TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
     for (const tram::FormatRow& row : tram::format_rows()) {
-        if (!row.written) continue;
-        bool anyWriter = false;
-        for (const std::string& ext : split_suffixes(row.suffix)) {
-            const tram::Format* f = list_writer(ext);
-            if (!f) continue;
-            anyWriter = true;
+        EXPECT_EQ(row.written, !row.writers.empty()) << row.description;
+        for (tram::FormatId id : row.writers) {
+            const tram::Format& f = tram::format(id);
+            // Text targets are written from text sources only (the text route's tests).
+            if (f.list == tram::TargetKind::Text) continue;
+            const std::string ext(f.targetExt);
             const auto named = kTargetNames.find(ext);
             const std::string target = out(named != kTargetNames.end() ? named->second : "s." + ext);
-            ProgramRun r = batch(std::string(f->item), in(is_sound(*f) ? "s.wav" : "s.png"));
-            EXPECT_EQ(r.status, 0) << row.description << " (" << ext << "): " << r.out << r.err;
+            fs::remove(target);
+            ProgramRun r = batch(std::string(f.item), in(is_sound(f) ? "s.wav" : "s.png"));
+            EXPECT_EQ(r.status, 0) << row.description << " (" << f.item << "): " << r.out << r.err;
             if (!fs::exists(target) || fs::file_size(target) == 0) {
-                ADD_FAILURE() << row.description << " (" << ext << ") is marked written: nothing written";
+                ADD_FAILURE() << row.description << " is marked written: " << f.item << " wrote nothing";
                 continue;
             }
             if (kNoReader.count(ext)) continue;
@@ -162,16 +158,15 @@ TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
                 std::vector<std::string> argv = reader->second;
                 argv.push_back(target);
                 ProgramRun back = run_program(argv);
-                EXPECT_EQ(back.status, 0) << row.description << ": " << argv[0] << " cannot read it: " << back.err;
-            } else if (is_sound(*f)) {
-                EXPECT_GT(sox_samples(target), 0) << row.description << ": sox reads no samples";
+                EXPECT_EQ(back.status, 0) << row.description << " (" << f.item << "): " << argv[0]
+                                          << " cannot read it: " << back.err;
+            } else if (is_sound(f)) {
+                EXPECT_GT(sox_samples(target), 0) << row.description << " (" << f.item << "): sox reads no samples";
             } else {
-                EXPECT_NE(tram::test::identify(target, "%w"), "") << row.description << ": identify cannot read it";
+                EXPECT_NE(tram::test::identify(target, "%w"), "")
+                    << row.description << " (" << f.item << "): identify cannot read it";
             }
         }
-        // Text targets are written from text sources only (the text route's tests).
-        if (std::string(row.suffix) != "txt")
-            EXPECT_TRUE(anyWriter) << row.description << " is marked written, but no target list item writes " << row.suffix;
     }
 }
 
@@ -180,6 +175,7 @@ TEST_F(FormatMarks, EveryFormatMarkedReadThatAToolMakesIsRead) {
                                             "sndr", "sndt", "sw", "txw", "ub", "ul", "uw", "voc", "wav", "wve", "8svx"};
     int sampled = 0;
     for (const tram::FormatRow& row : tram::format_rows()) {
+        EXPECT_EQ(row.read, !row.readers.empty()) << row.description;
         if (!row.read) continue;
         for (const std::string& ext : split_suffixes(row.suffix)) {
             const std::string sample = in("r." + ext);
