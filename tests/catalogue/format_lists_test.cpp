@@ -27,6 +27,11 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
@@ -124,6 +129,32 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             if (classify_source("/no/such/file" + ext, 0) == SourceRoute::None) unreadable.insert(ext);
         }
     EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
+}
+
+// The other way round: an extension a table row reads is offered by a filter entry of its
+// own and walked by the recursive selection, so that a format added to the table and
+// forgotten in these hand-kept lists fails here.
+TEST(SourceFilter, EveryExtensionTheTableReadsIsOffered) {
+    std::set<std::string> offered, walked;
+    for (const SourceFilterEntry& entry : source_filter_entries())
+        if (!entry.collective)
+            for (const std::string& pattern : entry.patterns) offered.insert(lower(pattern.substr(2)));
+    for (const auto* patterns : {&recursive_image_patterns(), &recursive_sound_patterns()})
+        for (const std::string& pattern : *patterns) walked.insert(lower(pattern.substr(2)));
+    std::set<std::string> notOffered, notWalked;
+    for (const Format& f : kFormats) {
+        if (f.reader == SourceRoute::None) continue;
+        for (std::string_view list : {f.reads, f.sniffed})
+            for_each_extension(list, [&](std::string_view dotted) {
+                const std::string ext(dotted.substr(1));
+                if (!offered.count(ext)) notOffered.insert(ext);
+                if (!walked.count(ext)) notWalked.insert(ext);
+            });
+    }
+    // The lists as the program has always shown them leave out these few.
+    EXPECT_EQ(notOffered, (std::set<std::string>{"pcl", "sit", "sp", "z80"}));
+    EXPECT_EQ(notWalked, (std::set<std::string>{"avi", "cmu", "doo", "fits", "flc", "ica", "mp1", "mp2", "mpeg",
+                                                "pcl", "pmp", "raw", "sit", "sna", "sp", "sw", "vcr", "z80"}));
 }
 
 // ---- filter entry -> TargetList ----
