@@ -204,4 +204,37 @@ TEST_F(FormatMarks, EveryFormatMarkedReadThatAToolMakesIsRead) {
     EXPECT_GT(sampled, 40);
 }
 
+// Read formats whose written files this build cannot read back by themselves.
+const std::map<std::string, const char*> kNotReadBack = {
+    {"yuv", "raw YUV has no header: a reader needs its size"},
+    {"mpg", "a film is read as a series of pictures: the MPEG route tests"},
+};
+
+// A row marked read that no other program makes a sample of, but that this build writes:
+// what its writer wrote is read back to PNG.
+TEST_F(FormatMarks, EveryFormatMarkedReadReadsWhatItsWriterWrote) {
+    int sampled = 0;
+    for (const tram::FormatRow& row : tram::format_rows()) {
+        if (!row.read) continue;
+        for (tram::FormatId id : row.writers) {
+            const tram::Format& f = tram::format(id);
+            const std::string ext(f.targetExt);
+            if (f.list != tram::TargetKind::Image || kMagickCoders.count(ext) || kTargetNames.count(ext) ||
+                kNotReadBack.count(ext))
+                continue;
+            fs::create_directories(root / "made");
+            ProgramRun made = run_program({kBatch, "--to", std::string(f.item), "--out", (root / "made").string(),
+                                           "--on-exists", "overwrite", in("s.png")});
+            const std::string sample = (root / "made" / ("s." + ext)).string();
+            if (made.status != 0 || !fs::exists(sample)) continue;  // the written test reports it
+            ++sampled;
+            ProgramRun r = batch("PNG - Portable Network Graphic", sample);
+            EXPECT_EQ(r.status, 0) << row.description << " (" << f.item << ") is marked read: " << r.out << r.err;
+            EXPECT_EQ(tram::test::identify(out("s.png"), "%m"), "PNG") << row.description << " (" << f.item << ")";
+            fs::remove(out("s.png"));
+        }
+    }
+    EXPECT_GT(sampled, 10);
+}
+
 }  // namespace
