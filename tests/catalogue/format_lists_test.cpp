@@ -377,6 +377,26 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
     }
 }
 
+// Every table format that is read or offered is named by a formats list row, so that a
+// format added to the table and forgotten in the list fails here.
+TEST(FormatRows, NameEveryFormatTheTableReadsOrOffers) {
+    std::set<FormatId> named;
+    for (const FormatRow& row : format_rows()) {
+        named.insert(row.readers.begin(), row.readers.end());
+        named.insert(row.writers.begin(), row.writers.end());
+    }
+    std::set<std::string> unnamed;
+    for (const Format& f : kFormats)
+        if ((f.reader != SourceRoute::None || f.list != TargetKind::None) && !named.count(f.id))
+            unnamed.insert(std::string(f.name) + (f.item.empty() ? "" : " (" + std::string(f.item) + ")"));
+    // Recognised but not decoded by this build (their rows name no reader), and the few the
+    // list as the program has always shown it leaves out.
+    EXPECT_EQ(unnamed, (std::set<std::string>{"AWG", "BMF", "CMT", "J6I", "PMP", "SDD", "XIF", "ZMF", "ANI", "PC3",
+                                              "ZXS", "MID (MID - MIDI)", "PCL (PCL - Page Control Language)",
+                                              "PGM (PGM - Portable GrayMap)", "SP (SP - Spectrum (VGASPEC))",
+                                              "ZX (ZX - Commodore Amiga)"}));
+}
+
 TEST(FormatRows, RowsExactlyAsStored) {
     struct Case {
         int number;
