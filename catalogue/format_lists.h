@@ -53,6 +53,10 @@ struct FormatRow {
     bool read;
     bool written;
     const char* suffix;
+    // The table formats whose reading route reads it, and whose TargetList items write it;
+    // the marks are read off these.
+    std::span<const FormatId> readers = {};
+    std::span<const FormatId> writers = {};
 };
 std::span<const FormatRow> format_rows();
 

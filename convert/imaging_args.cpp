@@ -294,8 +294,10 @@ void icon(Builder& b) {
 void logo(Builder& b) {
     b.add("-geometry", Builder::size(320, 400) + "!");
     b.add("-colors", Builder::number(256));
-    const char* name = b.in.targetCode == target_code(FormatId::SysWaitLogo) ? "logow.sys" : b.in.targetCode == target_code(FormatId::SysEndLogo) ? "logos.sys" : "logo.sys";
-    b.add(Builder::fmt("BMP:", paths::join(b.in.targetFolder, name)));
+    // The target naming gives the logo the name the system looks for; a name the batch
+    // chose instead (a free name, the user's new name) is kept, so that an earlier logo of
+    // the batch is never replaced unasked.
+    b.add(b.target("BMP:"));
 }
 
 void tga(Builder& b) {

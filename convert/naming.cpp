@@ -51,6 +51,13 @@ std::string target_path(const std::string& folder, const std::string& path, std:
     return paths::join(folder, paths::base_name(path) + "." + std::string(ext));
 }
 
+// A Windows logo works only under the name the system looks for, whatever the source's name.
+std::string logo_name(FormatCode code) {
+    if (code == target_code(FormatId::SysWaitLogo)) return "logow.sys";
+    if (code == target_code(FormatId::SysEndLogo)) return "logos.sys";
+    return "logo.sys";
+}
+
 bool begins_with_wav(const std::string& extension) {
     static constexpr std::string_view kWav = ".wav";
     if (extension.size() < kWav.size()) return false;
@@ -78,6 +85,7 @@ std::string image_target_name(BatchState& state, const std::string& path, const 
     if (row < 0 || row >= static_cast<int>(rows.size())) return {};
     const Format& f = *rows[static_cast<size_t>(row)];
     if (!keeps_dialog_code(f.id, state)) state.targetCode = f.targetCode;
+    if (f.id == FormatId::Sys) return paths::join(targetFolder, logo_name(state.targetCode));
     return target_path(targetFolder, path, f.targetExt);
 }
 

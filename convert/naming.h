@@ -15,7 +15,8 @@ namespace tram {
 
 // Each rule names "<folder>/<base name of path>.<ext>" with separator runs collapsed.
 // Image rule: row = state.targetList.index; sets state.targetCode (rows 9 and 10 keep it
-// while state.epsVariant is set, row 42 keeps 165, row 70 keeps 76 to 78). A row outside
+// while state.epsVariant is set, row 42 keeps 165, row 70 keeps 76 to 78 and names the
+// logo "logo.sys", "logow.sys" (77) or "logos.sys" (78) whatever the source). A row outside
 // the list gives "" (no name) and leaves the code.
 std::string image_target_name(BatchState& state, const std::string& path, const std::string& targetFolder);
 // Sound rule: the row is read in the list with MP3 when the extension of path begins with

@@ -48,7 +48,8 @@ constexpr GroupRow kGroups[] = {
     {source_code(FormatId::Mac), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
     {source_code(FormatId::Pi3), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
     {source_code(FormatId::Atk), G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},     // atk
-    {source_code(FormatId::Mrf), G::None, G::None, G::Pbm, G::None, G::None},  // mrf
+    // MRF goes through mrftopbm in every chain: the imaging library has no reader for it.
+    {source_code(FormatId::Mrf), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mrf
     {source_code(FormatId::PsionPic), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
     {source_code(FormatId::Pdb), G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pdb
     {source_code(FormatId::Doo), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo

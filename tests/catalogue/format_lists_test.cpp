@@ -27,6 +27,11 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
@@ -124,6 +129,32 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             if (classify_source("/no/such/file" + ext, 0) == SourceRoute::None) unreadable.insert(ext);
         }
     EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
+}
+
+// The other way round: an extension a table row reads is offered by a filter entry of its
+// own and walked by the recursive selection, so that a format added to the table and
+// forgotten in these hand-kept lists fails here.
+TEST(SourceFilter, EveryExtensionTheTableReadsIsOffered) {
+    std::set<std::string> offered, walked;
+    for (const SourceFilterEntry& entry : source_filter_entries())
+        if (!entry.collective)
+            for (const std::string& pattern : entry.patterns) offered.insert(lower(pattern.substr(2)));
+    for (const auto* patterns : {&recursive_image_patterns(), &recursive_sound_patterns()})
+        for (const std::string& pattern : *patterns) walked.insert(lower(pattern.substr(2)));
+    std::set<std::string> notOffered, notWalked;
+    for (const Format& f : kFormats) {
+        if (f.reader == SourceRoute::None) continue;
+        for (std::string_view list : {f.reads, f.sniffed})
+            for_each_extension(list, [&](std::string_view dotted) {
+                const std::string ext(dotted.substr(1));
+                if (!offered.count(ext)) notOffered.insert(ext);
+                if (!walked.count(ext)) notWalked.insert(ext);
+            });
+    }
+    // The lists as the program has always shown them leave out these few.
+    EXPECT_EQ(notOffered, (std::set<std::string>{"pcl", "sit", "sp", "z80"}));
+    EXPECT_EQ(notWalked, (std::set<std::string>{"avi", "cmu", "doo", "fits", "flc", "ica", "mp1", "mp2", "mpeg",
+                                                "pcl", "pmp", "raw", "sit", "sna", "sp", "sw", "vcr", "z80"}));
 }
 
 // ---- filter entry -> TargetList ----
@@ -297,11 +328,10 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 94);
+    EXPECT_EQ(both, 95);
     EXPECT_EQ(readOnly, 50);
-    EXPECT_EQ(writeOnly, 9);
-    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson",
-                                                         "z80"}));
+    EXPECT_EQ(writeOnly, 8);
+    EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson"}));
     // Rows this build neither reads nor writes keep their place, both marks "no" (among them
     // the cameras whose pictures no reader here knows).
     EXPECT_EQ(neitherSuffixes,
@@ -345,6 +375,26 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
             EXPECT_TRUE(markedWritten.count(target)) << target << " is offered but marked not written";
         }
     }
+}
+
+// Every table format that is read or offered is named by a formats list row, so that a
+// format added to the table and forgotten in the list fails here.
+TEST(FormatRows, NameEveryFormatTheTableReadsOrOffers) {
+    std::set<FormatId> named;
+    for (const FormatRow& row : format_rows()) {
+        named.insert(row.readers.begin(), row.readers.end());
+        named.insert(row.writers.begin(), row.writers.end());
+    }
+    std::set<std::string> unnamed;
+    for (const Format& f : kFormats)
+        if ((f.reader != SourceRoute::None || f.list != TargetKind::None) && !named.count(f.id))
+            unnamed.insert(std::string(f.name) + (f.item.empty() ? "" : " (" + std::string(f.item) + ")"));
+    // Recognised but not decoded by this build (their rows name no reader), and the few the
+    // list as the program has always shown it leaves out.
+    EXPECT_EQ(unnamed, (std::set<std::string>{"AWG", "BMF", "CMT", "J6I", "PMP", "SDD", "XIF", "ZMF", "ANI", "PC3",
+                                              "ZXS", "MID (MID - MIDI)", "PCL (PCL - Page Control Language)",
+                                              "PGM (PGM - Portable GrayMap)", "SP (SP - Spectrum (VGASPEC))",
+                                              "ZX (ZX - Commodore Amiga)"}));
 }
 
 TEST(FormatRows, RowsExactlyAsStored) {

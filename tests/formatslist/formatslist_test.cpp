@@ -40,9 +40,9 @@ int count_of(std::span<const FormatRow> rows, bool read, bool written) {
 TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
     EXPECT_EQ(rows.size(), 163u);
-    EXPECT_EQ(count_of(rows, true, true), 94);
+    EXPECT_EQ(count_of(rows, true, true), 95);
     EXPECT_EQ(count_of(rows, true, false), 50);
-    EXPECT_EQ(count_of(rows, false, true), 9);
+    EXPECT_EQ(count_of(rows, false, true), 8);
     EXPECT_EQ(count_of(rows, false, false), 10);
 }
 
@@ -51,7 +51,7 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     // Read: the write-only formats come first; Written: the read-only ones.
     struct Case { int column; int leading; bool (*isLeading)(const FormatRow&); };
     const Case cases[] = {
-        {1, 19, [](const FormatRow& r) { return !r.read; }},
+        {1, 18, [](const FormatRow& r) { return !r.read; }},
         {2, 60, [](const FormatRow& r) { return !r.written; }},
     };
     for (const auto& c : cases) {
@@ -96,8 +96,8 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
         EXPECT_LE(descriptions[i - 1].compare(descriptions[i], Qt::CaseInsensitive), 0);
 
     dialog.sortByColumn(1);
-    for (int i = 0; i < 19; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
-    EXPECT_EQ(list->topLevelItem(19)->text(1), "yes");
+    for (int i = 0; i < 18; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
+    EXPECT_EQ(list->topLevelItem(18)->text(1), "yes");
     dialog.sortByColumn(2);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
     EXPECT_EQ(list->topLevelItem(60)->text(2), "yes");

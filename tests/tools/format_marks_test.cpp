@@ -1,7 +1,7 @@
 // The read and written marks of the formats list say what this build does: every row
-// marked written gets a picture or a sound converted into it through its TargetList item,
-// read back by another program; every row marked read gets a sample made by another
-// program and converted to PNG or WAV. A mark that lies fails here. Formats that no tool
+// marked written gets a picture or a sound converted into it through the TargetList items
+// it names, read back by another program; every row marked read gets a sample made by
+// another program and converted to PNG or WAV. A mark that lies fails here. Formats that no tool
 // of this machine makes or reads are listed below with the reason.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,8 @@ const std::map<std::string, std::vector<std::string>> kReaders = {
     {"mgr", {"mgrtopbm"}},       {"spu", {"sputoppm"}},       {"neo", {"neotoppm"}},
     {"pi1", {"pi1toppm"}},       {"pi3", {"pi3topbm"}},       {"mac", {"macptopbm"}},
     {"fac", {"fstopgm"}},        {"pdf", {"pdfinfo"}},
+    // A Palm Pilot Image Viewer database (palmtopnm reads Palm bitmaps, another format).
+    {"pdb", {"pdbimgtopam"}},
     // The imaging library's identify reads neither of these back (FITS cubes, 16-bit RLA),
     // and its policy refuses PostScript: GraphicsMagick reads them.
     {"fts", {"gm", "identify"}}, {"rla", {"gm", "identify"}}, {"ps", {"gm", "identify"}},
@@ -69,16 +71,12 @@ const std::map<std::string, const char*> kNoReader = {
     {"cur", "read back by the cursor writer tests"},
     {"iax", "no IBM eXecutive reader is installed"},
     {"pic", "the PIC target is the Psion 3 picture: no Psion reader is installed"},
-    {"pdb", "palmtopnm refuses the direct-colour flag of the 1-bit Palm bitmap this writer makes"},
     {"raw", "headerless sound: a reader needs its encoding"},
     {"snd", "headerless sound: a reader needs its encoding"},
 };
 
 // The name a target gets when it is not "<source base>.<ext>".
 const std::map<std::string, std::string> kTargetNames = {{"sys", "logo.sys"}};
-// Targets written under another name that the batch then reports as not written: it looks
-// for "<base>.sys". A fault of the batch's written-files check, not of the mark.
-const std::set<std::string> kReportedNotWritten = {"sys"};
 
 // The number of samples sox reads from a sound file, 0 when it reads none.
 long sox_samples(const std::string& path) {
@@ -113,13 +111,6 @@ std::vector<std::string> split_suffixes(const char* list) {
     return out;
 }
 
-// The format-table row whose TargetList item writes the extension, or nullptr.
-const tram::Format* list_writer(const std::string& ext) {
-    for (const tram::Format& f : tram::kFormats)
-        if (f.list != tram::TargetKind::None && f.list != tram::TargetKind::Text && f.targetExt == ext) return &f;
-    return nullptr;
-}
-
 bool is_sound(const tram::Format& f) {
     return f.list == tram::TargetKind::Sound || f.list == tram::TargetKind::SoundWithMp3 ||
            f.list == tram::TargetKind::MidiOnly;
@@ -142,21 +133,23 @@ protected:
     }
 };
 
+// A row's written mark is read off the TargetList items it names: each of them converts
+// the sample, and another program reads the target back.
 TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
     for (const tram::FormatRow& row : tram::format_rows()) {
-        if (!row.written) continue;
-        bool anyWriter = false;
-        for (const std::string& ext : split_suffixes(row.suffix)) {
-            const tram::Format* f = list_writer(ext);
-            if (!f) continue;
-            anyWriter = true;
+        EXPECT_EQ(row.written, !row.writers.empty()) << row.description;
+        for (tram::FormatId id : row.writers) {
+            const tram::Format& f = tram::format(id);
+            // Text targets are written from text sources only (the text route's tests).
+            if (f.list == tram::TargetKind::Text) continue;
+            const std::string ext(f.targetExt);
             const auto named = kTargetNames.find(ext);
             const std::string target = out(named != kTargetNames.end() ? named->second : "s." + ext);
-            ProgramRun r = batch(std::string(f->item), in(is_sound(*f) ? "s.wav" : "s.png"));
-            if (!kReportedNotWritten.count(ext))
-                EXPECT_EQ(r.status, 0) << row.description << " (" << ext << "): " << r.out << r.err;
+            fs::remove(target);
+            ProgramRun r = batch(std::string(f.item), in(is_sound(f) ? "s.wav" : "s.png"));
+            EXPECT_EQ(r.status, 0) << row.description << " (" << f.item << "): " << r.out << r.err;
             if (!fs::exists(target) || fs::file_size(target) == 0) {
-                ADD_FAILURE() << row.description << " (" << ext << ") is marked written: nothing written";
+                ADD_FAILURE() << row.description << " is marked written: " << f.item << " wrote nothing";
                 continue;
             }
             if (kNoReader.count(ext)) continue;
@@ -165,16 +158,15 @@ TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
                 std::vector<std::string> argv = reader->second;
                 argv.push_back(target);
                 ProgramRun back = run_program(argv);
-                EXPECT_EQ(back.status, 0) << row.description << ": " << argv[0] << " cannot read it: " << back.err;
-            } else if (is_sound(*f)) {
-                EXPECT_GT(sox_samples(target), 0) << row.description << ": sox reads no samples";
+                EXPECT_EQ(back.status, 0) << row.description << " (" << f.item << "): " << argv[0]
+                                          << " cannot read it: " << back.err;
+            } else if (is_sound(f)) {
+                EXPECT_GT(sox_samples(target), 0) << row.description << " (" << f.item << "): sox reads no samples";
             } else {
-                EXPECT_NE(tram::test::identify(target, "%w"), "") << row.description << ": identify cannot read it";
+                EXPECT_NE(tram::test::identify(target, "%w"), "")
+                    << row.description << " (" << f.item << "): identify cannot read it";
             }
         }
-        // Text targets are written from text sources only (the text route's tests).
-        if (std::string(row.suffix) != "txt")
-            EXPECT_TRUE(anyWriter) << row.description << " is marked written, but no target list item writes " << row.suffix;
     }
 }
 
@@ -183,6 +175,7 @@ TEST_F(FormatMarks, EveryFormatMarkedReadThatAToolMakesIsRead) {
                                             "sndr", "sndt", "sw", "txw", "ub", "ul", "uw", "voc", "wav", "wve", "8svx"};
     int sampled = 0;
     for (const tram::FormatRow& row : tram::format_rows()) {
+        EXPECT_EQ(row.read, !row.readers.empty()) << row.description;
         if (!row.read) continue;
         for (const std::string& ext : split_suffixes(row.suffix)) {
             const std::string sample = in("r." + ext);
@@ -209,6 +202,39 @@ TEST_F(FormatMarks, EveryFormatMarkedReadThatAToolMakesIsRead) {
         }
     }
     EXPECT_GT(sampled, 40);
+}
+
+// Read formats whose written files this build cannot read back by themselves.
+const std::map<std::string, const char*> kNotReadBack = {
+    {"yuv", "raw YUV has no header: a reader needs its size"},
+    {"mpg", "a film is read as a series of pictures: the MPEG route tests"},
+};
+
+// A row marked read that no other program makes a sample of, but that this build writes:
+// what its writer wrote is read back to PNG.
+TEST_F(FormatMarks, EveryFormatMarkedReadReadsWhatItsWriterWrote) {
+    int sampled = 0;
+    for (const tram::FormatRow& row : tram::format_rows()) {
+        if (!row.read) continue;
+        for (tram::FormatId id : row.writers) {
+            const tram::Format& f = tram::format(id);
+            const std::string ext(f.targetExt);
+            if (f.list != tram::TargetKind::Image || kMagickCoders.count(ext) || kTargetNames.count(ext) ||
+                kNotReadBack.count(ext))
+                continue;
+            fs::create_directories(root / "made");
+            ProgramRun made = run_program({kBatch, "--to", std::string(f.item), "--out", (root / "made").string(),
+                                           "--on-exists", "overwrite", in("s.png")});
+            const std::string sample = (root / "made" / ("s." + ext)).string();
+            if (made.status != 0 || !fs::exists(sample)) continue;  // the written test reports it
+            ++sampled;
+            ProgramRun r = batch("PNG - Portable Network Graphic", sample);
+            EXPECT_EQ(r.status, 0) << row.description << " (" << f.item << ") is marked read: " << r.out << r.err;
+            EXPECT_EQ(tram::test::identify(out("s.png"), "%m"), "PNG") << row.description << " (" << f.item << ")";
+            fs::remove(out("s.png"));
+        }
+    }
+    EXPECT_GT(sampled, 10);
 }
 
 }  // namespace

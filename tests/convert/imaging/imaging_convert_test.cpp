@@ -92,7 +92,7 @@ const Case kCases[] = {
     {"ppm", FormatCode(63), "r.ppm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
     {"psd", FormatCode(65), "r.psd", [](Settings&) {}, "%m %wx%h", "PSD 70x46"},
     {"sgi", FormatCode(68), "r.rgb", [](Settings&) {}, "%m %wx%h", "SGI 70x46"},
-    {"logo", FormatCode(156), "ignored.sys", [](Settings&) {}, "", ""},
+    {"logo", FormatCode(156), "logo.sys", [](Settings&) {}, "%m %wx%h %k", "BMP 320x400 256"},
     {"tga_rle", FormatCode(80), "r.tga", [](Settings& s) { s.targa.compression = 1; }, "%m %C", "TGA RLE"},
     {"tiff_group4_copyright", FormatCode(81), "r.tif",
      [](Settings& s) { s.tiff.compression = 13; s.tiff.copyright = 1; s.tiff.copyrightTxt = "(c) us"; },
@@ -120,10 +120,7 @@ TEST_F(Imaging, EveryCoderPrefixWritesItsFormat) {
         const std::string target = out + "/" + c.target;
         const bool fromLogo = std::string(c.name).find("transparent") != std::string::npos;
         ASSERT_EQ(convert(c.code, fromLogo ? logo : rose, target), 1) << c.name;
-        if (c.code == 156) {
-            EXPECT_EQ(identify(out + "/logo.sys", "%m %wx%h %k"), "BMP 320x400 256") << c.name;
-            EXPECT_FALSE(fs::exists(target));
-        } else if (c.code == 32) {
+        if (c.code == 32) {
             EXPECT_EQ(fs::file_size(target), 70u * 46u) << c.name;
         } else if (c.code == 96) {
             EXPECT_EQ(fs::file_size(target), 70u * 46u * 3u) << c.name;

@@ -289,13 +289,13 @@ TEST_F(RouteChain, SourceGroupsDifferByChain) {
         PreGroup group;
     };
     const Case cases[] = {
-        {FormatCode(11), TargetRoute(1), G::Pbm},  {FormatCode(154), TargetRoute(1), G::Ppm}, {FormatCode(154), TargetRoute(3), G::Pbm}, {FormatCode(102), TargetRoute(1), G::None}, {FormatCode(102), TargetRoute(4), G::Pbm},
+        {FormatCode(11), TargetRoute(1), G::Pbm},  {FormatCode(154), TargetRoute(1), G::Ppm}, {FormatCode(154), TargetRoute(3), G::Pbm}, {FormatCode(102), TargetRoute(1), G::Pbm}, {FormatCode(102), TargetRoute(4), G::Pbm},
         {FormatCode(97), TargetRoute(5), G::None}, {FormatCode(97), TargetRoute(4), G::Pbm},  {FormatCode(20), TargetRoute(3), G::None}, {FormatCode(20), TargetRoute(1), G::Pgm},   {FormatCode(164), TargetRoute(4), G::None},
         {FormatCode(164), TargetRoute(3), G::Pgm}, {FormatCode(192), TargetRoute(1), G::Ppm}, {FormatCode(192), TargetRoute(3), G::None}, {FormatCode(207), TargetRoute(5), G::None}, {FormatCode(213), TargetRoute(4), G::None},
         {FormatCode(213), TargetRoute(5), G::Ppm}, {FormatCode(107), TargetRoute(4), G::None}, {FormatCode(107), TargetRoute(3), G::Ppm}, {FormatCode(176), TargetRoute(1), G::Bmp}, {FormatCode(176), TargetRoute(3), G::None},
         {FormatCode(173), TargetRoute(4), G::Hpgl}, {FormatCode(226), TargetRoute(5), G::Ppm}, {FormatCode(62), TargetRoute(1), G::None},
         // Other chains (the bitmap library's) take the groups before the differences.
-        {FormatCode(154), TargetRoute(2), G::Pbm}, {FormatCode(192), TargetRoute(2), G::Ppm}, {FormatCode(97), TargetRoute(2), G::Pbm}, {FormatCode(102), TargetRoute(2), G::None}, {FormatCode(176), TargetRoute(2), G::None},
+        {FormatCode(154), TargetRoute(2), G::Pbm}, {FormatCode(192), TargetRoute(2), G::Ppm}, {FormatCode(97), TargetRoute(2), G::Pbm}, {FormatCode(102), TargetRoute(2), G::Pbm}, {FormatCode(176), TargetRoute(2), G::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pre_group(c.code, c.chain), c.group) << int(c.code) << " in chain " << int(c.chain);
