@@ -1,0 +1,15 @@
+#pragma once
+// The readers of each kind, on a file's bytes (read_picture picks one by sniff).
+#include <string>
+
+#include "tmmodern/tmmodern.h"
+
+namespace tmmodern {
+
+ReadResult read_webp_bytes(const std::string& bytes);
+ReadResult read_heif_file(const std::string& path);
+ReadResult read_jxl_bytes(const std::string& bytes);
+ReadResult read_raw_file(const std::string& path, const ReadOptions& options);
+ReadResult read_work_bytes(const std::string& bytes);
+
+}  // namespace tmmodern

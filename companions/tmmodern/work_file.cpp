@@ -1,0 +1,272 @@
+// The imaging library's own format as a work file between it and Tmmodern: a text header
+// per image ("key=value", ended by "\f\n:\x1a"), then the profiles the header names (each
+// a 4-byte big-endian length and its bytes), the colour map of a palette image, and the
+// samples, most significant byte first.
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+#include "common/temp_target.h"
+#include "tmmodern/codecs.h"
+#include "tmmodern/samples.h"
+
+namespace tmmodern {
+namespace {
+
+const std::string kHeaderEnd("\f\n:\x1a", 4);
+const std::string kExifPrefix("Exif\0\0", 6);
+
+struct Header {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> profiles;  // in the order their bytes follow
+    std::string get(const std::string& key, const std::string& otherwise = "") const {
+        auto it = values.find(key);
+        return it == values.end() ? otherwise : it->second;
+    }
+};
+
+// The header at bytes[*at], *at moved past its end; false when there is none.
+bool parse_header(const std::string& bytes, std::size_t* at, Header* header) {
+    const std::size_t end = bytes.find(kHeaderEnd, *at);
+    if (end == std::string::npos) return false;
+    std::size_t i = *at;
+    while (i < end) {
+        while (i < end && std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (i >= end) break;
+        if (bytes[i] == '{') {  // a comment
+            const std::size_t close = bytes.find('}', i);
+            i = close == std::string::npos || close > end ? end : close + 1;
+            continue;
+        }
+        const std::size_t eq = bytes.find('=', i);
+        if (eq == std::string::npos || eq > end) return false;
+        std::string key = bytes.substr(i, eq - i);
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        i = eq + 1;
+        std::string value;
+        if (i < end && bytes[i] == '{') {
+            const std::size_t close = bytes.find('}', i);
+            if (close == std::string::npos || close > end) return false;
+            value = bytes.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < end && !std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
+            value = bytes.substr(start, i - start);
+        }
+        if (key == "profile")
+            header->profiles.push_back(value);
+        else
+            header->values[key] = value;
+    }
+    *at = end + kHeaderEnd.size();
+    return true;
+}
+
+bool same_text(const std::string& a, const char* b) {
+    std::string lower = a;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower == b;
+}
+
+long number(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end && end != text.c_str() ? value : -1;
+}
+
+}  // namespace
+
+ReadResult read_work_bytes(const std::string& bytes) {
+    ReadResult result;
+    Picture& picture = result.picture;
+    std::size_t at = 0;
+    auto fail = [&](const std::string& why) {
+        result.ok = false;
+        result.error = why;
+        return result;
+    };
+    while (at < bytes.size()) {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        if (at >= bytes.size()) break;
+        Header header;
+        if (!parse_header(bytes, &at, &header) || header.get("id") != "ImageMagick")
+            return fail("the work file has no image header where one should begin");
+        const long width = number(header.get("columns")), height = number(header.get("rows"));
+        const long depth = number(header.get("depth", "8"));
+        const bool palette = same_text(header.get("class", "DirectClass"), "pseudoclass");
+        const bool alpha = same_text(header.get("matte", "False"), "true");
+        const std::string space = header.get("colorspace", "sRGB");
+        const bool grey = same_text(space, "gray");
+        const long colours = number(header.get("colors", "0"));
+        if (width <= 0 || height <= 0 || width > 1 << 20 || height > 1 << 20)
+            return fail("the work file states no usable picture size");
+        if (depth != 8 && depth != 16) return fail("the work file has " + std::to_string(depth) + "-bit samples");
+        if (!same_text(header.get("compression", "None"), "none")) return fail("the work file is compressed");
+        if (!grey && !same_text(space, "srgb") && !same_text(space, "rgb"))
+            return fail("the work file's colours are " + space + ", not RGB");
+        if (palette && (colours <= 0 || colours > 65536)) return fail("the work file's colour map has no usable size");
+        const bool lsb = same_text(header.get("endian", "MSB"), "lsb");
+        const int sampleBytes = int(depth / 8);
+
+        auto take = [&](std::size_t n, std::string* out) {
+            if (n > bytes.size() - at) return false;
+            if (out) out->assign(bytes, at, n);
+            at += n;
+            return true;
+        };
+        auto sample = [&](const unsigned char* p) -> unsigned {
+            if (sampleBytes == 1) return p[0];
+            return lsb ? (p[1] << 8 | p[0]) : (p[0] << 8 | p[1]);
+        };
+        Metadata metadata;
+        for (const std::string& name : header.profiles) {
+            std::string length;
+            if (!take(4, &length)) return fail("the work file ends inside a profile");
+            const auto* l = reinterpret_cast<const unsigned char*>(length.data());
+            const std::size_t n = std::size_t(l[0]) << 24 | std::size_t(l[1]) << 16 | std::size_t(l[2]) << 8 | l[3];
+            std::string profile;
+            if (!take(n, &profile)) return fail("the work file ends inside a profile");
+            if (same_text(name, "exif"))
+                metadata.exif = exif_from_block(profile);
+            else if (same_text(name, "icc") || same_text(name, "icm"))
+                metadata.icc = std::move(profile);
+            else if (same_text(name, "xmp"))
+                metadata.xmp = std::move(profile);
+            else
+                add_dropped(result.dropped, name);  // IPTC and kin: no target of ours holds them
+        }
+        std::string map;
+        if (palette && !take(std::size_t(colours) * 3 * sampleBytes, &map))
+            return fail("the work file ends inside its colour map");
+
+        Frame frame;
+        Picture layout;
+        layout.width = int(width);
+        layout.height = int(height);
+        layout.bits = int(depth);
+        layout.alpha = alpha;
+        if (picture.frames.empty()) {
+            picture.width = layout.width;
+            picture.height = layout.height;
+            picture.bits = layout.bits;
+            picture.alpha = alpha;
+            picture.metadata = metadata;
+            picture.loops = int(std::max(0L, number(header.get("iterations", "0"))));
+        } else if (layout.width != picture.width || layout.height != picture.height) {
+            return fail("the work file's images differ in size");
+        }
+        const int inChannels = (palette ? 1 : grey ? 1 : 3) + (alpha ? 1 : 0);
+        const std::size_t pixels = std::size_t(width) * std::size_t(height);
+        std::string raw;
+        if (!take(pixels * inChannels * sampleBytes, &raw)) return fail("the work file ends inside its pixels");
+        frame.samples.resize(layout.frame_bytes());
+        auto* out8 = frame.samples.data();
+        auto* out16 = reinterpret_cast<uint16_t*>(frame.samples.data());
+        const auto* in = reinterpret_cast<const unsigned char*>(raw.data());
+        const auto* colourMap = reinterpret_cast<const unsigned char*>(map.data());
+        const int outChannels = layout.channels();
+        for (std::size_t p = 0; p < pixels; ++p) {
+            const unsigned char* px = in + p * inChannels * sampleBytes;
+            unsigned rgba[4];
+            if (palette) {
+                const unsigned index = sample(px);
+                if (index >= unsigned(colours)) return fail("the work file's pixels point past its colour map");
+                for (int c = 0; c < 3; ++c) rgba[c] = sample(colourMap + (index * 3 + c) * sampleBytes);
+            } else if (grey) {
+                rgba[0] = rgba[1] = rgba[2] = sample(px);
+            } else {
+                for (int c = 0; c < 3; ++c) rgba[c] = sample(px + c * sampleBytes);
+            }
+            if (alpha) rgba[3] = sample(px + (inChannels - 1) * sampleBytes);
+            for (int c = 0; c < outChannels; ++c) {
+                if (sampleBytes == 1)
+                    out8[p * outChannels + c] = uint8_t(rgba[c]);
+                else
+                    out16[p * outChannels + c] = uint16_t(rgba[c]);
+            }
+        }
+        // The frame's depth and channels are the first image's.
+        if (layout.bits != picture.bits || layout.alpha != picture.alpha)
+            frame.samples = convert_frame(layout, frame, picture.bits, picture.alpha);
+        const long ticks = number(header.get("ticks-per-second", "100"));
+        const long delay = number(header.get("delay", "0"));
+        if (ticks > 0 && delay > 0) frame.delayMs = int(delay * 1000 / ticks);
+        picture.frames.push_back(std::move(frame));
+    }
+    if (picture.frames.empty()) return fail("the work file holds no image");
+    result.ok = true;
+    return result;
+}
+
+ReadResult read_work_file(const std::string& path) {
+    std::string bytes, why;
+    if (!read_whole(path, &bytes, &why)) {
+        ReadResult result;
+        result.error = why;
+        return result;
+    }
+    return read_work_bytes(bytes);
+}
+
+WriteResult write_work_file(const Picture& picture, const std::string& path) {
+    WriteResult result;
+    if (picture.frames.empty() || picture.width <= 0 || picture.height <= 0) {
+        result.error = "there is no picture to write";
+        return result;
+    }
+    std::string out;
+    for (const Frame& frame : picture.frames) {
+        if (frame.samples.size() != picture.frame_bytes()) {
+            result.error = "a frame does not hold the picture's size";
+            return result;
+        }
+        out += "id=ImageMagick  version=1.0\nclass=DirectClass  colors=0  matte=";
+        out += picture.alpha ? "True" : "False";
+        out += "\ncolumns=" + std::to_string(picture.width) + "  rows=" + std::to_string(picture.height) +
+               "  depth=" + std::to_string(picture.bits) + "\ncolorspace=sRGB\ncompression=None\n";
+        if (picture.frames.size() > 1)
+            out += "iterations=" + std::to_string(picture.loops) + "  delay=" + std::to_string(frame.delayMs) +
+                   "  ticks-per-second=1000\n";
+        std::string profiles;
+        auto profile = [&](const char* name, const std::string& bytes) {
+            if (bytes.empty()) return;
+            out += std::string("profile=") + name + "\n";
+            const std::size_t n = bytes.size();
+            profiles += char(n >> 24 & 0xff);
+            profiles += char(n >> 16 & 0xff);
+            profiles += char(n >> 8 & 0xff);
+            profiles += char(n & 0xff);
+            profiles += bytes;
+        };
+        if (&frame == &picture.frames.front()) {
+            // The imaging library keeps EXIF as a JPEG segment holds it.
+            profile("exif", picture.metadata.exif.empty() ? "" : kExifPrefix + picture.metadata.exif);
+            profile("icc", picture.metadata.icc);
+            profile("xmp", picture.metadata.xmp);
+        }
+        out += kHeaderEnd;
+        out += profiles;
+        if (picture.bits == 8) {
+            out.append(reinterpret_cast<const char*>(frame.samples.data()), frame.samples.size());
+        } else {
+            const auto* s = reinterpret_cast<const uint16_t*>(frame.samples.data());
+            const std::size_t n = frame.samples.size() / 2;
+            const std::size_t start = out.size();
+            out.resize(start + n * 2);
+            for (std::size_t i = 0; i < n; ++i) {
+                out[start + 2 * i] = char(s[i] >> 8);
+                out[start + 2 * i + 1] = char(s[i] & 0xff);
+            }
+        }
+    }
+    std::string why;
+    if (!tram::write_whole_file(path, out, &why)) {
+        result.error = why;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace tmmodern
