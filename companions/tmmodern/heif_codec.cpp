@@ -174,9 +174,11 @@ WriteResult write_heif(const Picture& picture, const HeifOptions& options, const
                                                "fast",    "faster",   "veryfast", "superfast", "ultrafast"};
         heif_encoder_set_parameter_string(encoder.get(), "preset", kPresets[speed]);
     }
+    int depth = options.bitDepth >= 12 ? 12 : options.bitDepth >= 10 ? 10 : 8;
+    // libaom 3.6 under libheif 1.15 fails 10-bit AV1 alpha and stops the whole process on an
+    // assertion for 10-bit 4:2:0 and 4:4:4 colour; 12 bits encode, and hold every 10-bit value.
+    if (options.codec == HeifCodec::Av1 && depth == 10) depth = 12;
     if (options.lossless) heif_encoder_set_parameter_string(encoder.get(), "chroma", "444");
-
-    const int depth = options.bitDepth >= 12 ? 12 : options.bitDepth >= 10 ? 10 : 8;
     const bool alpha = picture.alpha && options.alpha;
     if (picture.alpha && !alpha) add_dropped(result.dropped, "alpha");
     if (depth < picture.bits) add_dropped(result.dropped, "depth");

@@ -1,0 +1,195 @@
+// Tmmodern's codecs: every written file is read back by the format's own tools (webpmux,
+// heif-info, avifdec, jxlinfo, djxl, exiftool) and the imaging library's compare; camera
+// raw files are DNGs written with libtiff here.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "tests/support/files.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tmmodern/tmmodern.h"
+
+namespace {
+
+using namespace tmmodern;
+using tram::test::run_program;
+namespace fs = std::filesystem;
+
+// A picture of colour ramps that differ by frame, alpha falling from left to right.
+Picture ramps(int width, int height, int bits, bool alpha, int frames = 1) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.bits = bits;
+    p.alpha = alpha;
+    const int top = bits == 16 ? 65535 : 255;
+    for (int f = 0; f < frames; ++f) {
+        Frame frame;
+        frame.delayMs = 100 + 50 * f;
+        frame.samples.resize(p.frame_bytes());
+        auto* s16 = reinterpret_cast<uint16_t*>(frame.samples.data());
+        std::size_t i = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int v[4] = {top * x / (width - 1), top * y / (height - 1), top * ((f * 97) % 256) / 255,
+                                  top - top * x / (2 * (width - 1))};
+                for (int c = 0; c < p.channels(); ++c, ++i)
+                    if (bits == 16)
+                        s16[i] = uint16_t(v[c]);
+                    else
+                        frame.samples[i] = uint8_t(v[c]);
+            }
+        p.frames.push_back(std::move(frame));
+    }
+    return p;
+}
+
+// EXIF with IFD0's orientation and artist.
+std::string exif_block(int orientation, const std::string& artist) {
+    std::string e("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](unsigned v) { e += char(v & 0xff), e += char(v >> 8); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
+    u16(2);
+    u16(0x0112), u16(3), u32(1), u16(unsigned(orientation)), u16(0);
+    u16(0x013b), u16(2), u32(uint32_t(artist.size() + 1)), u32(8 + 2 + 24 + 4);
+    u32(0);
+    e += artist;
+    e += '\0';
+    return e;
+}
+
+const char* const kXmp =
+    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+    "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Harbour at dusk"
+    "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+
+Metadata sample_metadata() {
+    Metadata m;
+    m.exif = exif_block(1, "Ada Quill");
+    m.icc = tram::test::read_file("/usr/share/color/icc/ghostscript/srgb.icc");
+    m.xmp = kXmp;
+    return m;
+}
+
+// exiftool's values of the tags, one per line, "-" for a missing one.
+std::string exif_tags(const std::string& path, std::vector<std::string> tags) {
+    std::vector<std::string> argv{"exiftool", "-s3", "-f"};
+    for (auto& t : tags) argv.push_back("-" + t);
+    argv.push_back(path);
+    return run_program(argv).out;
+}
+
+std::string program_out(const std::vector<std::string>& argv) {
+    auto run = run_program(argv);
+    return run.out + run.err;
+}
+
+// The peak signal-to-noise ratio of two pictures by the imaging library (inf when equal).
+double psnr(const std::string& a, const std::string& b) {
+    auto run = run_program({"compare", "-metric", "PSNR", a, b, "null:"});
+    if (run.err.find("inf") != std::string::npos) return INFINITY;
+    return std::atof(run.err.c_str());
+}
+
+int count(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+class Tmmodern : public ::testing::Test {
+protected:
+    fs::path dir = tram::test::fresh_folder("tmmodern");
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+// Each target written from a 16-bit RGBA picture with EXIF, ICC and XMP, then read by the
+// format's own tools: size, alpha, depth, metadata, and the pixels against the source.
+struct TargetCase {
+    const char* name;
+    const char* file;
+    std::function<WriteResult(const Picture&, const std::string&)> write;
+    std::function<std::string(const std::string&)> info;  // an independent reader's account
+    std::vector<std::string> infoHas;                        // what that account must state
+    std::vector<std::string> decode;                         // to a PNG at "OUT" by another tool
+    double minPsnr;
+    std::vector<std::string> dropped;
+    // libjxl stores a profile that names sRGB as its own colour encoding when lossy, and the
+    // ICC bytes inside the codestream (out of exiftool's sight) when lossless.
+    bool keepsIccBytes = true;
+    bool iccInBox = true;
+};
+
+TEST_F(Tmmodern, TargetsHoldSizeAlphaDepthMetadataAndPixels) {
+    const std::vector<TargetCase> cases = {
+        {"webp lossy", "a.webp", [](auto& p, auto& f) { return write_webp(p, WebpOptions{}, f); },
+         [](auto& f) { return program_out({"webpmux", "-info", f}); },
+         {"Canvas size: 48 x 32", "ICC profile", "EXIF metadata", "XMP metadata", "transparency"},
+         {"dwebp", "-quiet", "IN", "-o", "OUT"}, 30, {"depth"}},
+        {"webp lossless", "b.webp",
+         [](auto& p, auto& f) { WebpOptions o; o.lossless = true; o.effort = 6; return write_webp(p, o, f); },
+         [](auto& f) { return program_out({"webpinfo", f}); },
+         {"Canvas size 48 x 32", "Format: Lossless"}, {"dwebp", "-quiet", "IN", "-o", "OUT"}, 45, {"depth"}},
+        {"webp without alpha", "c.webp",
+         [](auto& p, auto& f) { WebpOptions o; o.alpha = false; return write_webp(p, o, f); },
+         [](auto& f) { return program_out({"webpinfo", f}); }, {"Alpha: 0"}, {}, 0, {"alpha", "depth"}},
+        {"heic", "a.heic", [](auto& p, auto& f) { HeifOptions o; o.codec = HeifCodec::Hevc; o.quality = 90; return write_heif(p, o, f); },
+         [](auto& f) { return program_out({"heif-info", f}); },
+         {"image: 48x32", "alpha channel: yes", "color profile: prof", "Exif: ", "XMP: "},
+         {"heif-convert", "IN", "OUT"}, 30, {"depth"}},
+        {"avif 10-bit, written with 12", "a.avif",
+         [](auto& p, auto& f) { HeifOptions o; o.quality = 90; o.bitDepth = 10; return write_heif(p, o, f); },
+         [](auto& f) { return program_out({"avifdec", "--info", f}); },
+         {"Resolution +: 48x32", "Bit Depth +: 12", "Alpha +: Not premultiplied", "ICC Profile +: Present",
+          "XMP Metadata +: Present", "Exif Metadata +: Present"},
+         {"avifdec", "-d", "8", "IN", "OUT"}, 30, {"depth"}},
+        {"jxl lossy", "a.jxl", [](auto& p, auto& f) { JxlOptions o; o.quality = 90; o.effort = 3; return write_jxl(p, o, f); },
+         [](auto& f) { return program_out({"jxlinfo", f}); }, {"48x32", "lossy", "16-bit RGBA"},
+         {"djxl", "IN", "OUT"}, 30, {}, false, false},
+        {"jxl lossless", "b.jxl", [](auto& p, auto& f) { JxlOptions o; o.lossless = true; o.effort = 3; return write_jxl(p, o, f); },
+         [](auto& f) { return program_out({"jxlinfo", f}); }, {"48x32", "lossless", "16-bit RGBA", "ICC profile"},
+         {"djxl", "IN", "OUT"}, INFINITY, {}, true, false},
+    };
+    Picture source = ramps(48, 32, 16, true);
+    source.metadata = sample_metadata();
+    ASSERT_TRUE(write_work_file(source, at("source.miff")).ok);
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = at(c.file);
+        const WriteResult written = c.write(source, file);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_EQ(written.dropped, c.dropped);
+        const std::string info = c.info(file);
+        for (const std::string& has : c.infoHas) EXPECT_TRUE(std::regex_search(info, std::regex(has))) << has << "\n" << info;
+        const bool metadataKept = c.name != std::string("webp without alpha");
+        if (metadataKept)
+            EXPECT_EQ(exif_tags(file, {"Artist", "Title", "ProfileDescription"}),
+                      std::string("Ada Quill\nHarbour at dusk\n") +
+                          (c.iccInBox ? "Artifex Software sRGB ICC Profile\n" : "-\n"));
+        if (!c.decode.empty()) {
+            std::vector<std::string> argv = c.decode;
+            for (auto& a : argv) a = a == "IN" ? file : a == "OUT" ? at(std::string(c.file) + ".png") : a;
+            ASSERT_EQ(run_program(argv).status, 0) << argv[0];
+            EXPECT_GE(psnr(at("source.miff"), at(std::string(c.file) + ".png")), c.minPsnr);
+        }
+        // Our own reader gives the picture back with its metadata.
+        const ReadResult back = read_picture(file);
+        ASSERT_TRUE(back.ok) << back.error;
+        EXPECT_EQ(back.picture.width, 48);
+        EXPECT_EQ(back.picture.height, 32);
+        EXPECT_EQ(back.picture.alpha, c.name != std::string("webp without alpha"));
+        if (metadataKept) {
+            EXPECT_TRUE(back.picture.metadata.exif == source.metadata.exif);
+            EXPECT_TRUE(back.picture.metadata.icc == (c.keepsIccBytes ? source.metadata.icc : ""));
+            EXPECT_EQ(back.picture.metadata.xmp, source.metadata.xmp);
+        }
+    }
+}
+
+}  // namespace
