@@ -193,3 +193,120 @@ TEST_F(Tmmodern, TargetsHoldSizeAlphaDepthMetadataAndPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three frames of 100, 150 and 200 ms: animations keep frames and timing, a HEIF collection
+// keeps the frames as its images and says that their timing is dropped.
+TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<WriteResult(const Picture&, const std::string&)> write;
+        std::function<int(const std::string&)> frames;  // as an independent reader counts them
+        bool timed;
+    };
+    const std::vector<Case> cases = {
+        {"webp", "anim.webp", [](auto& p, auto& f) { return write_webp(p, WebpOptions{}, f); },
+         [](auto& f) { return count(program_out({"webpmux", "-info", f}), "\\n +[0-9]+: +32 +24 "); }, true},
+        {"jxl", "anim.jxl", [](auto& p, auto& f) { JxlOptions o; o.effort = 3; return write_jxl(p, o, f); },
+         [](auto& f) { return count(program_out({"jxlinfo", f}), "frame: full image size"); }, true},
+        {"avif", "coll.avif", [](auto& p, auto& f) { return write_heif(p, HeifOptions{}, f); },
+         [](auto& f) { return count(program_out({"heif-info", f}), "image: 32x24"); }, false},
+        {"heic", "coll.heic", [](auto& p, auto& f) { HeifOptions o; o.codec = HeifCodec::Hevc; return write_heif(p, o, f); },
+         [](auto& f) { return count(program_out({"heif-info", f}), "image: 32x24"); }, false},
+    };
+    const Picture source = ramps(32, 24, 8, true, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = at(c.file);
+        const WriteResult written = c.write(source, file);
+        ASSERT_TRUE(written.ok) << written.error;
+        EXPECT_EQ(written.dropped, c.timed ? std::vector<std::string>{} : std::vector<std::string>{"delays"});
+        EXPECT_EQ(c.frames(file), 3);
+        const ReadResult back = read_picture(file);
+        ASSERT_TRUE(back.ok) << back.error;
+        ASSERT_EQ(back.picture.frames.size(), 3u);
+        if (c.timed)
+            for (int f = 0; f < 3; ++f) EXPECT_EQ(back.picture.frames[f].delayMs, 100 + 50 * f);
+        // The frames stay in order: the third frame's blue is its own.
+        const Frame& third = back.picture.frames[2];
+        EXPECT_NEAR(third.samples[2], (2 * 97) % 256, 12);
+        EXPECT_NEAR(back.picture.frames[0].samples[2], 0, 12);
+    }
+}
+
+// What the imaging library writes as a work file is read whole (palette, grey, alpha, 16
+// bits, frames, profiles), and what we write it reads back unchanged.
+TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
+    const std::string icc = "/usr/share/color/icc/ghostscript/srgb.icc";
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;  // convert's arguments before the work file
+        int frames, bits;
+        bool alpha;
+    };
+    const std::vector<Case> cases = {
+        {"palette frames with delays", {"-delay", "20", "-size", "9x7", "xc:red", "xc:navy", "-colors", "2", "-depth", "8"}, 2, 8, false},
+        {"16-bit grey", {"-size", "9x7", "gradient:", "-depth", "16", "-colorspace", "Gray"}, 1, 16, false},
+        {"grey with alpha", {"-size", "9x7", "gradient:", "-colorspace", "Gray", "-alpha", "set", "-channel", "A",
+                             "-evaluate", "set", "40%", "+channel", "-depth", "8"}, 1, 8, true},
+        {"16-bit RGBA with profile", {"-size", "9x7", "gradient:orange-teal", "-alpha", "set", "-channel", "A", "-fx",
+                                      "i/w", "+channel", "-depth", "16", "-profile", icc}, 1, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv{"convert"};
+        argv.insert(argv.end(), c.make.begin(), c.make.end());
+        argv.push_back(at("im.miff"));
+        ASSERT_EQ(run_program(argv).status, 0);
+        const ReadResult read = read_work_file(at("im.miff"));
+        ASSERT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.picture.frames.size(), std::size_t(c.frames));
+        EXPECT_EQ(read.picture.bits, c.bits);
+        EXPECT_EQ(read.picture.alpha, c.alpha);
+        EXPECT_EQ(read.picture.width, 9);
+        if (c.frames > 1) EXPECT_EQ(read.picture.frames[1].delayMs, 200);
+        ASSERT_TRUE(write_work_file(read.picture, at("ours.miff")).ok);
+        EXPECT_EQ(tram::test::identify(at("ours.miff"), "%n %z %A|"),
+                  tram::test::identify(at("im.miff"), "%n %z %A|"));
+        for (int f = 0; f < c.frames; ++f) {
+            const std::string scene = "[" + std::to_string(f) + "]";
+            EXPECT_EQ(psnr(at("im.miff") + scene, at("ours.miff") + scene), INFINITY);
+        }
+        if (c.name == std::string("16-bit RGBA with profile"))
+            EXPECT_EQ(read.picture.metadata.icc, tram::test::read_file(icc));
+    }
+    // EXIF and XMP of a JPEG come across, EXIF as its TIFF block.
+    ASSERT_EQ(run_program({"convert", "-size", "8x6", "xc:gray", at("tagged.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-Artist=Ada Quill", "-XMP-dc:Title=Harbour",
+                           at("tagged.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"convert", at("tagged.jpg"), at("tagged.miff")}).status, 0);
+    const ReadResult tagged = read_work_file(at("tagged.miff"));
+    ASSERT_TRUE(tagged.ok) << tagged.error;
+    ASSERT_EQ(tagged.picture.metadata.exif.substr(0, 2), "MM");
+    ASSERT_TRUE(write_webp(tagged.picture, WebpOptions{}, at("tagged.webp")).ok);
+    EXPECT_EQ(exif_tags(at("tagged.webp"), {"Artist", "Title"}), "Ada Quill\nHarbour\n");
+}
+
+// A WebP whose EXIF says the camera was turned is read upright, and its EXIF then says so.
+TEST_F(Tmmodern, WebpIsReadUprightAsItsExifSays) {
+    Picture p = ramps(30, 20, 8, false);
+    p.metadata.exif = exif_block(6, "x");
+    // The first stored pixel, marked: once turned a quarter clockwise it is the top right one.
+    p.frames[0].samples[0] = 255, p.frames[0].samples[1] = 255, p.frames[0].samples[2] = 255;
+    WebpOptions lossless;
+    lossless.lossless = true;
+    ASSERT_TRUE(write_webp(p, lossless, at("turned.webp")).ok);
+    const ReadResult back = read_picture(at("turned.webp"));
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.picture.width, 20);
+    EXPECT_EQ(back.picture.height, 30);
+    const auto& s = back.picture.frames[0].samples;
+    const std::size_t topRight = (20 - 1) * 3;
+    EXPECT_EQ(s[topRight] + s[topRight + 1] + s[topRight + 2], 3 * 255);
+    ASSERT_EQ(back.picture.metadata.exif.size(), p.metadata.exif.size());
+    EXPECT_EQ(back.picture.metadata.exif[18], 1);  // the value of IFD0's first entry
+}
+
+}  // namespace
