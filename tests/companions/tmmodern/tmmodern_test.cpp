@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,59 @@ double psnr(const std::string& a, const std::string& b) {
 int count(const std::string& text, const std::string& pattern) {
     const std::regex re(pattern);
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+
+#ifndef PHOTOMETRIC_LINEARRAW
+#define PHOTOMETRIC_LINEARRAW 34892
+#endif
+
+// A linear DNG (16-bit RGB) of a camera that records neutral grey with red at half and blue
+// at three quarters of green, as its AsShotNeutral says; its first 6 x 6 pixels are a
+// brighter grey, to show where the picture's first corner goes. Only the first rowsStored
+// rows are stored when it is set (a file cut short: its directory is whole, its data not).
+void write_dng(const std::string& path, int width, int height, int orientation, int rowsStored = -1) {
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    static const uint8_t version[4] = {1, 4, 0, 0};
+    // XYZ to linear sRGB: the camera's colours are sRGB's.
+    static const float toCamera[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f,
+                                      0.0415f,  0.0557f,  -0.2040f, 1.0570f};
+    static const float neutral[3] = {0.5f, 1.0f, 0.75f};
+    static const uint32_t white[3] = {65535, 65535, 65535};
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_LINEARRAW);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Tramorine");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Test Camera");
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Tramorine Test Camera");
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, toCamera);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);  // D65
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 3, white);
+    std::vector<uint16_t> row(std::size_t(width) * 3);
+    for (int y = 0; y < (rowsStored < 0 ? height : rowsStored); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t g = x < 6 && y < 6 ? 40000 : 16000;
+            row[x * 3] = g / 2, row[x * 3 + 1] = g, row[x * 3 + 2] = g * 3 / 4;
+        }
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0), 1);
+    }
+    TIFFClose(tif);
+}
+
+// The developed pixel at (x, y) as {r, g, b} of 16 bits.
+std::array<int, 3> pixel16(const Picture& p, int x, int y) {
+    const auto* s = reinterpret_cast<const uint16_t*>(p.frames[0].samples.data()) + (std::size_t(y) * p.width + x) * 3;
+    return {s[0], s[1], s[2]};
 }
 
 class Tmmodern : public ::testing::Test {
@@ -307,6 +361,75 @@ TEST_F(Tmmodern, WebpIsReadUprightAsItsExifSays) {
     EXPECT_EQ(s[topRight] + s[topRight + 1] + s[topRight + 2], 3 * 255);
     ASSERT_EQ(back.picture.metadata.exif.size(), p.metadata.exif.size());
     EXPECT_EQ(back.picture.metadata.exif[18], 1);  // the value of IFD0's first entry
+}
+
+}  // namespace
+
+namespace {
+
+// A camera raw file is developed at 16 bits with its white balance as shot (the tinted grey
+// comes out neutral), turned as it was taken, and goes on whole to a 16-bit target.
+TEST_F(Tmmodern, CameraRawIsDevelopedAsShotUprightAt16Bits) {
+    write_dng(at("camera.dng"), 64, 40, 6);
+    EXPECT_EQ(sniff(at("camera.dng")), Kind::CameraRaw);
+    const ReadResult raw = read_picture(at("camera.dng"));
+    ASSERT_TRUE(raw.ok) << raw.error;
+    const Picture& p = raw.picture;
+    EXPECT_EQ(p.bits, 16);
+    ASSERT_EQ(p.width, 40);
+    ASSERT_EQ(p.height, 64);
+    const auto centre = pixel16(p, 20, 32);
+    EXPECT_GT(centre[1], 2000);
+    for (int c : {0, 2}) EXPECT_NEAR(centre[c], centre[1], centre[1] * 0.05) << "channel " << c;
+    // Turned a quarter clockwise: the stored first corner is now the top right one.
+    EXPECT_GT(pixel16(p, 38, 1)[1], centre[1] * 3 / 2);
+    EXPECT_LT(pixel16(p, 1, 1)[1], centre[1] * 3 / 2);
+    EXPECT_EQ(raw.dropped, std::vector<std::string>{"exif"});
+
+    JxlOptions lossless;
+    lossless.lossless = true;
+    lossless.effort = 2;
+    ASSERT_TRUE(write_jxl(p, lossless, at("camera.jxl")).ok);
+    const std::string info = program_out({"jxlinfo", at("camera.jxl")});
+    EXPECT_TRUE(std::regex_search(info, std::regex("40x64, .*lossless, 16-bit RGB\\b"))) << info;
+
+    ReadOptions eight;
+    eight.rawBits = 8;
+    const ReadResult small = read_picture(at("camera.dng"), eight);
+    ASSERT_TRUE(small.ok) << small.error;
+    EXPECT_EQ(small.picture.bits, 8);
+}
+
+// Bad input is refused in words, and a write that fails leaves the target as it was.
+TEST_F(Tmmodern, BadInputIsRefusedAndFailedWritesLeaveNothing) {
+    write_dng(at("cut.dng"), 64, 40, 1, 12);
+    tram::test::write_file(at("text.webp"), std::string("RIFF\x16\0\0\0WEBPVP8 nonsense", 23));
+    tram::test::write_file(at("plain.txt"), "just some words, no picture at all");
+    Picture good = ramps(32, 24, 8, true);
+    ASSERT_TRUE(write_jxl(good, JxlOptions{}, at("whole.jxl")).ok);
+    std::string jxl = tram::test::read_file(at("whole.jxl"));
+    tram::test::write_file(at("cut.jxl"), jxl.substr(0, jxl.size() / 2));
+    ASSERT_TRUE(write_heif(good, HeifOptions{}, at("whole.avif")).ok);
+    std::string avif = tram::test::read_file(at("whole.avif"));
+    tram::test::write_file(at("cut.avif"), avif.substr(0, avif.size() * 2 / 3));
+    for (const char* name : {"cut.dng", "text.webp", "plain.txt", "cut.jxl", "cut.avif", "missing.webp"}) {
+        SCOPED_TRACE(name);
+        const ReadResult r = read_picture(at(name));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+    }
+
+    // WebP holds at most 16383 pixels a side: the encoder fails, the old target stays.
+    tram::test::write_file(at("kept.webp"), "the user's file");
+    const WriteResult tooWide = write_webp(ramps(17000, 2, 8, false), WebpOptions{}, at("kept.webp"));
+    EXPECT_FALSE(tooWide.ok);
+    EXPECT_NE(tooWide.error.find("16383"), std::string::npos) << tooWide.error;
+    EXPECT_EQ(tram::test::read_file(at("kept.webp")), "the user's file");
+    EXPECT_FALSE(write_heif(good, HeifOptions{}, at("no/such/folder/x.avif")).ok);
+    EXPECT_FALSE(write_webp(Picture{}, WebpOptions{}, at("empty.webp")).ok);
+    EXPECT_FALSE(fs::exists(at("empty.webp")));
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".tramorine-", 0), std::string::npos) << entry.path();
 }
 
 }  // namespace
