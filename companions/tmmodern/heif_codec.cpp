@@ -217,11 +217,12 @@ WriteResult write_heif(const Picture& picture, const HeifOptions& options, const
         }
         int stride = 0;
         uint8_t* plane = heif_image_get_plane(raw, heif_channel_interleaved, &stride);
-        const std::vector<unsigned char> samples = convert_frame(picture, picture.frames[i], deep ? 16 : 8, alpha);
-        const std::size_t rowBytes = samples.size() / picture.height;
+        std::vector<unsigned char> room;
+        const unsigned char* samples = frame_as(picture, picture.frames[i], deep ? 16 : 8, alpha, &room);
+        const std::size_t rowBytes = std::size_t(picture.width) * (alpha ? 4 : 3) * (deep ? 2 : 1);
         for (int y = 0; y < picture.height; ++y) {
             uint8_t* row = plane + std::size_t(y) * stride;
-            std::memcpy(row, samples.data() + y * rowBytes, rowBytes);
+            std::memcpy(row, samples + y * rowBytes, rowBytes);
             if (deep) {
                 auto* s = reinterpret_cast<uint16_t*>(row);
                 for (std::size_t k = 0; k < rowBytes / 2; ++k) s[k] = uint16_t(s[k] >> (16 - depth));

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace tmmodern {
 
@@ -35,6 +36,13 @@ std::vector<unsigned char> convert_frame(const Picture& picture, const Frame& fr
         }
     }
     return out;
+}
+
+const unsigned char* frame_as(const Picture& picture, const Frame& frame, int bits, bool alpha,
+                              std::vector<unsigned char>* room) {
+    if (bits == picture.bits && alpha == picture.alpha) return frame.samples.data();
+    *room = convert_frame(picture, frame, bits, alpha);
+    return room->data();
 }
 
 std::string exif_from_block(const std::string& block) {
@@ -122,17 +130,21 @@ void turn_upright(Picture& picture, int orientation) {
 }
 
 bool read_whole(const std::string& path, std::string* bytes, std::string* why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
         *why = "cannot open " + path;
         return false;
     }
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *why = "cannot read " + path;
-        return false;
-    }
-    return true;
+    bytes->clear();
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve(std::size_t(st.st_size));
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) *why = "cannot read " + path;
+    return !failed;
 }
 
 void add_dropped(std::vector<std::string>& dropped, const std::string& name) {

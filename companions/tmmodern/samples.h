@@ -12,6 +12,11 @@ namespace tmmodern {
 // picture has none).
 std::vector<unsigned char> convert_frame(const Picture& picture, const Frame& frame, int bits, bool alpha);
 
+// The frame's samples in that layout without a copy when they already are, else converted
+// into *room.
+const unsigned char* frame_as(const Picture& picture, const Frame& frame, int bits, bool alpha,
+                              std::vector<unsigned char>* room);
+
 // exif with the "Exif\0\0" of a JPEG segment or the offset word of a HEIF or JPEG XL box
 // taken off, so that it begins with its TIFF header; "" when no TIFF header is found.
 std::string exif_from_block(const std::string& block);

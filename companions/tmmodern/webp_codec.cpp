@@ -59,15 +59,16 @@ bool fill_config(const WebpOptions& options, WebPConfig* config) {
     return WebPValidateConfig(config) != 0;
 }
 
-// The frame imported into a WebPPicture (8-bit, RGB or RGBA).
-bool import_frame(const Picture& picture, const Frame& frame, bool alpha, WebPPicture* out) {
+// The frame imported into a WebPPicture (8-bit, RGB or RGBA): as YUV for the lossy coder,
+// which then needs no conversion pass of its own, as ARGB for the lossless one.
+bool import_frame(const Picture& picture, const Frame& frame, bool alpha, bool argb, WebPPicture* out) {
     if (!WebPPictureInit(out)) return false;
-    out->use_argb = 1;
+    out->use_argb = argb ? 1 : 0;
     out->width = picture.width;
     out->height = picture.height;
-    const std::vector<unsigned char> rgb = convert_frame(picture, frame, 8, alpha);
-    return alpha ? WebPPictureImportRGBA(out, rgb.data(), picture.width * 4)
-                 : WebPPictureImportRGB(out, rgb.data(), picture.width * 3);
+    std::vector<unsigned char> room;
+    const unsigned char* rgb = frame_as(picture, frame, 8, alpha, &room);
+    return alpha ? WebPPictureImportRGBA(out, rgb, picture.width * 4) : WebPPictureImportRGB(out, rgb, picture.width * 3);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ WriteResult write_webp(const Picture& picture, const WebpOptions& options, const
     std::unique_ptr<WebPMux, MuxDeleter> mux;
     if (picture.frames.size() == 1) {
         WebPPicture pic;
-        if (!import_frame(picture, picture.frames[0], alpha, &pic)) {
+        if (!import_frame(picture, picture.frames[0], alpha, config.lossless != 0, &pic)) {
             result.error = "there is not enough memory";
             return result;
         }
@@ -190,7 +191,7 @@ WriteResult write_webp(const Picture& picture, const WebpOptions& options, const
         int timestamp = 0;
         for (const Frame& frame : picture.frames) {
             WebPPicture pic;
-            if (!import_frame(picture, frame, alpha, &pic)) {
+            if (!import_frame(picture, frame, alpha, true, &pic)) {
                 result.error = "there is not enough memory";
                 return result;
             }

@@ -4,6 +4,7 @@
 // samples, most significant byte first.
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "common/temp_target.h"
@@ -158,15 +159,23 @@ ReadResult read_work_bytes(const std::string& bytes) {
         }
         const int inChannels = (palette ? 1 : grey ? 1 : 3) + (alpha ? 1 : 0);
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
-        std::string raw;
-        if (!take(pixels * inChannels * sampleBytes, &raw)) return fail("the work file ends inside its pixels");
+        const std::size_t pixelBytes = pixels * inChannels * sampleBytes;
+        if (pixelBytes > bytes.size() - at) return fail("the work file ends inside its pixels");
+        const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+        at += pixelBytes;
         frame.samples.resize(layout.frame_bytes());
         auto* out8 = frame.samples.data();
         auto* out16 = reinterpret_cast<uint16_t*>(frame.samples.data());
-        const auto* in = reinterpret_cast<const unsigned char*>(raw.data());
         const auto* colourMap = reinterpret_cast<const unsigned char*>(map.data());
         const int outChannels = layout.channels();
-        for (std::size_t p = 0; p < pixels; ++p) {
+        const bool direct = !palette && !grey;
+        if (direct && sampleBytes == 1) {
+            std::memcpy(out8, in, pixelBytes);
+        } else if (direct) {
+            const std::size_t n = pixelBytes / 2;
+            for (std::size_t i = 0; i < n; ++i) out16[i] = uint16_t(sample(in + 2 * i));
+        }
+        for (std::size_t p = 0; !direct && p < pixels; ++p) {
             const unsigned char* px = in + p * inChannels * sampleBytes;
             unsigned rgba[4];
             if (palette) {
