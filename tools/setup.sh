@@ -23,6 +23,8 @@ packages=(
   lame mpg123 ffmpeg midicsv xdg-utils jq parallel
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libtiff-dev libvips-tools
+  # Today's picture formats through their own libraries, and their tools for the tests.
+  libwebp-dev libheif-dev libjxl-dev webp libheif-examples libjxl-tools libavif-bin
 )
 
 sudo_cmd=()
