@@ -99,12 +99,14 @@ ReadResult read_work_bytes(const std::string& bytes) {
         const bool alpha = same_text(header.get("matte", "False"), "true");
         const std::string space = header.get("colorspace", "sRGB");
         const bool grey = same_text(space, "gray");
+        // Printing inks are turned into light as a plain conversion does, without a profile.
+        const bool cmyk = same_text(space, "cmyk");
         const long colours = number(header.get("colors", "0"));
         if (width <= 0 || height <= 0 || width > 1 << 20 || height > 1 << 20)
             return fail("the work file states no usable picture size");
         if (depth != 8 && depth != 16) return fail("the work file has " + std::to_string(depth) + "-bit samples");
         if (!same_text(header.get("compression", "None"), "none")) return fail("the work file is compressed");
-        if (!grey && !same_text(space, "srgb") && !same_text(space, "rgb"))
+        if (!grey && !cmyk && !same_text(space, "srgb") && !same_text(space, "rgb"))
             return fail("the work file's colours are " + space + ", not RGB");
         if (palette && (colours <= 0 || colours > 65536)) return fail("the work file's colour map has no usable size");
         const bool lsb = same_text(header.get("endian", "MSB"), "lsb");
@@ -130,8 +132,10 @@ ReadResult read_work_bytes(const std::string& bytes) {
             if (!take(n, &profile)) return fail("the work file ends inside a profile");
             if (same_text(name, "exif"))
                 metadata.exif = exif_from_block(profile);
-            else if (same_text(name, "icc") || same_text(name, "icm"))
+            else if ((same_text(name, "icc") || same_text(name, "icm")) && !cmyk)
                 metadata.icc = std::move(profile);
+            else if (same_text(name, "icc") || same_text(name, "icm"))
+                add_dropped(result.dropped, "icc");  // a CMYK profile describes no RGB pixel
             else if (same_text(name, "xmp"))
                 metadata.xmp = std::move(profile);
             else
@@ -157,7 +161,7 @@ ReadResult read_work_bytes(const std::string& bytes) {
         } else if (layout.width != picture.width || layout.height != picture.height) {
             return fail("the work file's images differ in size");
         }
-        const int inChannels = (palette ? 1 : grey ? 1 : 3) + (alpha ? 1 : 0);
+        const int inChannels = (palette ? 1 : grey ? 1 : cmyk ? 4 : 3) + (alpha ? 1 : 0);
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         const std::size_t pixelBytes = pixels * inChannels * sampleBytes;
         if (pixelBytes > bytes.size() - at) return fail("the work file ends inside its pixels");
@@ -168,7 +172,7 @@ ReadResult read_work_bytes(const std::string& bytes) {
         auto* out16 = reinterpret_cast<uint16_t*>(frame.samples.data());
         const auto* colourMap = reinterpret_cast<const unsigned char*>(map.data());
         const int outChannels = layout.channels();
-        const bool direct = !palette && !grey;
+        const bool direct = !palette && !grey && !cmyk;
         if (direct && sampleBytes == 1) {
             std::memcpy(out8, in, pixelBytes);
         } else if (direct) {
@@ -184,6 +188,9 @@ ReadResult read_work_bytes(const std::string& bytes) {
                 for (int c = 0; c < 3; ++c) rgba[c] = sample(colourMap + (index * 3 + c) * sampleBytes);
             } else if (grey) {
                 rgba[0] = rgba[1] = rgba[2] = sample(px);
+            } else if (cmyk) {
+                const unsigned top = sampleBytes == 1 ? 255u : 65535u, k = sample(px + 3 * sampleBytes);
+                for (int c = 0; c < 3; ++c) rgba[c] = (top - sample(px + c * sampleBytes)) * (top - k) / top;
             } else {
                 for (int c = 0; c < 3; ++c) rgba[c] = sample(px + c * sampleBytes);
             }

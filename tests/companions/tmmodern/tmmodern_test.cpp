@@ -305,6 +305,7 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
         {"16-bit grey", {"-size", "9x7", "gradient:", "-depth", "16", "-colorspace", "Gray"}, 1, 16, false},
         {"grey with alpha", {"-size", "9x7", "gradient:", "-colorspace", "Gray", "-alpha", "set", "-channel", "A",
                              "-evaluate", "set", "40%", "+channel", "-depth", "8"}, 1, 8, true},
+        {"CMYK", {"-size", "9x7", "xc:cyan", "-colorspace", "CMYK", "-depth", "8"}, 1, 8, false},
         {"16-bit RGBA with profile", {"-size", "9x7", "gradient:orange-teal", "-alpha", "set", "-channel", "A", "-fx",
                                       "i/w", "+channel", "-depth", "16", "-profile", icc}, 1, 16, true},
     };
@@ -322,6 +323,10 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
         EXPECT_EQ(read.picture.width, 9);
         if (c.frames > 1) EXPECT_EQ(read.picture.frames[1].delayMs, 200);
         ASSERT_TRUE(write_work_file(read.picture, at("ours.miff")).ok);
+        if (c.name == std::string("CMYK")) {
+            EXPECT_EQ(tram::test::identify(at("ours.miff"), "%[pixel:p{0,0}]"), "srgb(0,255,255)");
+            continue;
+        }
         EXPECT_EQ(tram::test::identify(at("ours.miff"), "%n %z %A|"),
                   tram::test::identify(at("im.miff"), "%n %z %A|"));
         for (int f = 0; f < c.frames; ++f) {
