@@ -70,6 +70,15 @@ bool same_text(const std::string& a, const char* b) {
     return lower == b;
 }
 
+// The EXIF number of the header's orientation name, 0 when it states none.
+int orientation_number(const std::string& name) {
+    static const char* const kNames[] = {"topleft",  "topright", "bottomright", "bottomleft",
+                                         "lefttop",  "righttop", "rightbottom", "leftbottom"};
+    for (int i = 0; i < 8; ++i)
+        if (same_text(name, kNames[i])) return i + 1;
+    return 0;
+}
+
 long number(const std::string& text) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -141,6 +150,10 @@ ReadResult read_work_bytes(const std::string& bytes) {
             else
                 add_dropped(result.dropped, name);  // IPTC and kin: no target of ours holds them
         }
+        // The header says how the pixels stand now (the library may have turned them); the
+        // EXIF block it carries along may still say how the camera stood.
+        if (const int orientation = orientation_number(header.get("orientation")))
+            set_exif_orientation(metadata.exif, orientation);
         std::string map;
         if (palette && !take(std::size_t(colours) * 3 * sampleBytes, &map))
             return fail("the work file ends inside its colour map");

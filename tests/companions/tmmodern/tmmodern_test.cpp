@@ -344,6 +344,18 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
     const ReadResult tagged = read_work_file(at("tagged.miff"));
     ASSERT_TRUE(tagged.ok) << tagged.error;
     ASSERT_EQ(tagged.picture.metadata.exif.substr(0, 2), "MM");
+    // The orientation the header states is the EXIF's once read.
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("tagged.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"convert", at("tagged.jpg"), at("turned.miff")}).status, 0);
+    std::string turned = tram::test::read_file(at("turned.miff"));
+    const std::size_t named = turned.find("orientation=RightTop");
+    ASSERT_NE(named, std::string::npos);
+    turned.replace(named, 20, "orientation=TopLeft ");
+    tram::test::write_file(at("turned.miff"), turned);
+    const ReadResult upright = read_work_file(at("turned.miff"));
+    ASSERT_TRUE(upright.ok) << upright.error;
+    ASSERT_TRUE(write_jxl(upright.picture, JxlOptions{}, at("upright.jxl")).ok);
+    EXPECT_EQ(exif_tags(at("upright.jxl"), {"Orientation#"}), "1\n");
     ASSERT_TRUE(write_webp(tagged.picture, WebpOptions{}, at("tagged.webp")).ok);
     EXPECT_EQ(exif_tags(at("tagged.webp"), {"Artist", "Title"}), "Ada Quill\nHarbour\n");
 }
