@@ -1,0 +1,35 @@
+#pragma once
+// Today's picture formats (WebP, HEIC, AVIF, JPEG XL, camera raw): Tmmodern reads and writes
+// them, the imaging library does everything in between. A source goes to the imaging
+// library as a work file of its own format (every frame, the depth, alpha and profiles); a
+// target is written by Tmmodern from the work file the imaging library makes.
+#include <string>
+#include <vector>
+
+#include "convert/routes.h"
+#include "tmmodern/tmmodern.h"
+
+namespace tram {
+
+enum class ModernFormat { Webp, Heic, Avif, Jxl };
+
+struct ModernTargetOptions {
+    tmmodern::WebpOptions webp;
+    tmmodern::HeifOptions heif;  // codec set from the format
+    tmmodern::JxlOptions jxl;
+};
+
+// "dropped: exif, xmp" for the file's result line; "" when nothing was.
+std::string dropped_text(const std::vector<std::string>& dropped);
+
+// The current source, which the imaging library reads, written by Tmmodern as the target
+// in that format. The result's reason names what the target could not hold.
+RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
+                                 ModernFormat format, const ModernTargetOptions& options);
+
+// A source only Tmmodern reads whole, made the work file the imaging library reads in its
+// place (in the batch's work folder); file.currentSource names it afterwards. The reason of
+// a written outcome names what the work file could not take of the source.
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options);
+
+}  // namespace tram
