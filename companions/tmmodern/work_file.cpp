@@ -3,6 +3,8 @@
 // a 4-byte big-endian length and its bytes), the colour map of a palette image, and the
 // samples, most significant byte first.
 #include <cctype>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -85,11 +87,75 @@ long number(const std::string& text) {
     return end && end != text.c_str() ? value : -1;
 }
 
+// One image of a work file and where it lies on the animation's canvas.
+struct Layer {
+    Picture image;  // one frame
+    long x = 0, y = 0;
+    std::string dispose;  // what becomes of it before the next image: None, Background, Previous
+};
+
+// Animation frames that cover part of the canvas, laid over what the earlier ones left, as
+// a viewer shows them: every frame of picture the whole canvas (RGBA; RGB when every pixel
+// ends up opaque).
+void compose(std::vector<Layer>& layers, Picture* picture) {
+    const std::size_t w = std::size_t(picture->width), h = std::size_t(picture->height);
+    std::vector<uint16_t> canvas(w * h * 4, 0), saved;
+    const Layer* previous = nullptr;
+    bool opaque = true;  // so far, every pixel of every frame
+    Picture deep = *picture;
+    deep.bits = 16;
+    deep.alpha = true;
+    auto rect = [&](const Layer& l, auto&& each) {
+        for (long y = std::max(0L, l.y); y < std::min<long>(long(h), l.y + l.image.height); ++y)
+            for (long x = std::max(0L, l.x); x < std::min<long>(long(w), l.x + l.image.width); ++x)
+                each(std::size_t(y) * w + std::size_t(x), std::size_t(y - l.y) * l.image.width + std::size_t(x - l.x));
+    };
+    for (Layer& layer : layers) {
+        if (previous && same_text(previous->dispose, "background"))
+            rect(*previous, [&](std::size_t at, std::size_t) { std::fill_n(&canvas[at * 4], 4, uint16_t(0)); });
+        else if (previous && same_text(previous->dispose, "previous") && !saved.empty())
+            canvas = saved;
+        if (same_text(layer.dispose, "previous")) saved = canvas;
+        const std::vector<unsigned char> rgba = convert_frame(layer.image, layer.image.frames[0], 16, true);
+        const auto* src = reinterpret_cast<const uint16_t*>(rgba.data());
+        rect(layer, [&](std::size_t at, std::size_t from) {
+            const uint16_t* s = src + from * 4;
+            uint16_t* d = &canvas[at * 4];
+            const uint32_t a = s[3];
+            if (a == 65535) {
+                std::copy_n(s, 4, d);
+            } else if (a > 0) {
+                const uint32_t below = uint32_t(d[3]) * (65535 - a) / 65535, out = a + below;
+                for (int c = 0; c < 3; ++c) d[c] = uint16_t((uint64_t(s[c]) * a + uint64_t(d[c]) * below) / out);
+                d[3] = uint16_t(out);
+            }
+        });
+        for (std::size_t i = 3; opaque && i < canvas.size(); i += 4) opaque = canvas[i] == 65535;
+        Frame whole;
+        whole.samples.resize(canvas.size() * 2);
+        std::memcpy(whole.samples.data(), canvas.data(), whole.samples.size());
+        Frame frame;
+        frame.delayMs = layer.image.frames[0].delayMs;
+        frame.samples = convert_frame(deep, whole, picture->bits, true);
+        layer.image.frames.clear();
+        picture->frames.push_back(std::move(frame));
+        previous = &layer;
+    }
+    picture->alpha = true;
+    if (!opaque) return;
+    Picture rgba = *picture;
+    rgba.frames.clear();
+    for (Frame& f : picture->frames) f.samples = convert_frame(rgba, f, picture->bits, false);
+    picture->alpha = false;
+}
+
 }  // namespace
 
 ReadResult read_work_bytes(const std::string& bytes) {
     ReadResult result;
     Picture& picture = result.picture;
+    std::vector<Layer> layers;
+    long canvasWidth = 0, canvasHeight = 0;
     std::size_t at = 0;
     auto fail = [&](const std::string& why) {
         result.ok = false;
@@ -164,15 +230,9 @@ ReadResult read_work_bytes(const std::string& bytes) {
         layout.height = int(height);
         layout.bits = int(depth);
         layout.alpha = alpha;
-        if (picture.frames.empty()) {
-            picture.width = layout.width;
-            picture.height = layout.height;
-            picture.bits = layout.bits;
-            picture.alpha = alpha;
+        if (layers.empty()) {
             picture.metadata = metadata;
             picture.loops = int(std::max(0L, number(header.get("iterations", "0"))));
-        } else if (layout.width != picture.width || layout.height != picture.height) {
-            return fail("the work file's images differ in size");
         }
         const int inChannels = (palette ? 1 : grey ? 1 : cmyk ? 4 : 3) + (alpha ? 1 : 0);
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
@@ -215,15 +275,43 @@ ReadResult read_work_bytes(const std::string& bytes) {
                     out16[p * outChannels + c] = uint16_t(rgba[c]);
             }
         }
-        // The frame's depth and channels are the first image's.
-        if (layout.bits != picture.bits || layout.alpha != picture.alpha)
-            frame.samples = convert_frame(layout, frame, picture.bits, picture.alpha);
         const long ticks = number(header.get("ticks-per-second", "100"));
         const long delay = number(header.get("delay", "0"));
-        if (ticks > 0 && delay > 0) frame.delayMs = int(delay * 1000 / ticks);
-        picture.frames.push_back(std::move(frame));
+        if (ticks > 0 && delay > 0) frame.delayMs = int(std::min(delay * 1000 / ticks, 1L << 30));
+        Layer layer;
+        layer.image = layout;
+        layer.image.frames.push_back(std::move(frame));
+        long pageWidth = 0, pageHeight = 0;
+        const std::string page = header.get("page");
+        if (std::sscanf(page.c_str(), "%ldx%ld%ld%ld", &pageWidth, &pageHeight, &layer.x, &layer.y) < 4)
+            layer.x = layer.y = 0;
+        if (layers.empty()) {
+            canvasWidth = pageWidth > 0 && pageWidth <= 1 << 20 ? pageWidth : width;
+            canvasHeight = pageHeight > 0 && pageHeight <= 1 << 20 ? pageHeight : height;
+        }
+        layer.dispose = header.get("dispose");
+        layers.push_back(std::move(layer));
     }
-    if (picture.frames.empty()) return fail("the work file holds no image");
+    if (layers.empty()) return fail("the work file holds no image");
+    const Picture& first = layers.front().image;
+    bool whole = true;  // every image fills the canvas: nothing to lay over another
+    for (const Layer& l : layers)
+        whole = whole && l.x == 0 && l.y == 0 && l.image.width == canvasWidth && l.image.height == canvasHeight;
+    picture.width = int(canvasWidth);
+    picture.height = int(canvasHeight);
+    picture.bits = first.bits;
+    if (whole) {
+        // The frame's depth and channels are the first image's.
+        picture.alpha = first.alpha;
+        for (Layer& l : layers) {
+            Frame& f = l.image.frames[0];
+            if (l.image.bits != picture.bits || l.image.alpha != picture.alpha)
+                f.samples = convert_frame(l.image, f, picture.bits, picture.alpha);
+            picture.frames.push_back(std::move(f));
+        }
+    } else {
+        compose(layers, &picture);
+    }
     result.ok = true;
     return result;
 }

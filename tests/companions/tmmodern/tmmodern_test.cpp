@@ -95,8 +95,8 @@ std::string program_out(const std::vector<std::string>& argv) {
 // The peak signal-to-noise ratio of two pictures by the imaging library (inf when equal).
 double psnr(const std::string& a, const std::string& b) {
     auto run = run_program({"compare", "-metric", "PSNR", a, b, "null:"});
-    if (run.err.find("inf") != std::string::npos) return INFINITY;
-    return std::atof(run.err.c_str());
+    if (run.err.rfind("inf", 0) == 0) return INFINITY;
+    return run.err.empty() || !std::isdigit(static_cast<unsigned char>(run.err[0])) ? -1 : std::atof(run.err.c_str());
 }
 
 int count(const std::string& text, const std::string& pattern) {
@@ -336,6 +336,22 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
         if (c.name == std::string("16-bit RGBA with profile"))
             EXPECT_EQ(read.picture.metadata.icc, tram::test::read_file(icc));
     }
+    // An optimised animation's frames cover only what changed (and one is undone before the
+    // next): each is laid over what the earlier ones left, as the library's coalescing does.
+    ASSERT_EQ(run_program({"convert", "-delay", "10", "-size", "40x30", "xc:white", "(", "-clone", "0", "-fill", "red",
+                           "-draw", "rectangle 5,5 15,15", ")", "(", "-clone", "0", "-fill", "blue", "-draw",
+                           "rectangle 20,10 30,20", ")", "-layers", "Optimize", at("optimised.gif")}).status, 0);
+    ASSERT_EQ(run_program({"convert", at("optimised.gif"), at("optimised.miff")}).status, 0);
+    ASSERT_EQ(run_program({"convert", at("optimised.gif"), "-coalesce", at("coalesced.miff")}).status, 0);
+    ASSERT_NE(tram::test::identify(at("optimised.miff"), "%wx%h|"), "40x30|40x30|40x30|");
+    const ReadResult optimised = read_work_file(at("optimised.miff"));
+    ASSERT_TRUE(optimised.ok) << optimised.error;
+    ASSERT_EQ(optimised.picture.frames.size(), 3u);
+    EXPECT_FALSE(optimised.picture.alpha);
+    ASSERT_TRUE(write_work_file(optimised.picture, at("laid.miff")).ok);
+    for (const char* scene : {"[0]", "[1]", "[2]"})
+        EXPECT_EQ(psnr(at("coalesced.miff") + scene, at("laid.miff") + scene), INFINITY) << scene;
+
     // EXIF and XMP of a JPEG come across, EXIF as its TIFF block.
     ASSERT_EQ(run_program({"convert", "-size", "8x6", "xc:gray", at("tagged.jpg")}).status, 0);
     ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-Artist=Ada Quill", "-XMP-dc:Title=Harbour",
