@@ -59,11 +59,16 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
     }
     tmmodern::ReadResult picture = tmmodern::read_work_file(work);
     paths::remove_file(work);
-    if (!picture.ok) return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
+    if (!picture.ok)
+        return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     tmmodern::WriteResult written;
     switch (format) {
-        case ModernFormat::Webp: written = tmmodern::write_webp(picture.picture, options.webp, file.target); break;
-        case ModernFormat::Jxl: written = tmmodern::write_jxl(picture.picture, options.jxl, file.target); break;
+        case ModernFormat::Webp:
+            written = tmmodern::write_webp(picture.picture, options.webp, file.target);
+            break;
+        case ModernFormat::Jxl:
+            written = tmmodern::write_jxl(picture.picture, options.jxl, file.target);
+            break;
         case ModernFormat::Heic:
         case ModernFormat::Avif: {
             tmmodern::HeifOptions heif = options.heif;

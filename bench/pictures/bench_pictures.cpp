@@ -21,7 +21,8 @@ using namespace tram::bench;
 
 namespace {
 
-std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command, const std::vector<std::string>& sources) {
+std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command,
+                                      const std::vector<std::string>& sources) {
     std::vector<std::string> argv{"parallel", "--will-cite", "-j" + std::to_string(cores)};
     argv.insert(argv.end(), command.begin(), command.end());
     argv.push_back(":::");
@@ -54,8 +55,8 @@ std::uintmax_t total_size(const fs::path& dir) {
 }
 
 struct Run {
-    const char* to;                      // tramorine-batch's --to
-    std::vector<std::string> settings;   // its --set values
+    const char* to;                     // tramorine-batch's --to
+    std::vector<std::string> settings;  // its --set values
     const char* peer;
     std::vector<std::string> peerCommand;  // {} the source, OUT the output folder
     const char* ext;
@@ -83,9 +84,11 @@ int run(Bench& bench, const fs::path& root, int files, const Run& r) {
     std::printf("\npeer: parallel -j%d", cores);
     for (const auto& a : command) std::printf(" %s", a.c_str());
     std::printf(" ::: <%d photos>\n", files);
-    bench.add("tramorine-batch", [&] { return timed_program(batch); }, [&] { empty_folder(ours); });
+    bench.add(
+        "tramorine-batch", [&] { return timed_program(batch); }, [&] { empty_folder(ours); });
     const std::string peerName = std::string("parallel ") + r.peer;
-    bench.add(peerName, [&] { return timed_program(gnu_parallel(cores, command, sources)); }, [&] { empty_folder(peer); });
+    bench.add(
+        peerName, [&] { return timed_program(gnu_parallel(cores, command, sources)); }, [&] { empty_folder(peer); });
     if (!bench.measure()) return bench.exit_code();
     if (count_files(ours) != files || count_files(peer) != files) {
         bench.fail("not every photo was written");
@@ -108,19 +111,28 @@ int main(int argc, char** argv) {
     int files = 40;
     const auto& rest = bench.rest();
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::max(1, std::atoi(rest[++i].c_str()));
-        else mode = rest[i];
+        if (rest[i] == "--files" && i + 1 < rest.size())
+            files = std::max(1, std::atoi(rest[++i].c_str()));
+        else
+            mode = rest[i];
     }
     const std::string folder = make_work_folder("bench-pictures");
     if (folder.empty()) return kNoVerdict;
     int rc = kNoVerdict;
     if (mode == "webp")
         rc = run(bench, folder, files,
-                 {"webp", {"WEBP/quality=80"}, "cwebp", {"cwebp", "-quiet", "-q", "80", "{}", "-o", "OUT/{/.}.webp"}, ".webp"});
+                 {"webp",
+                  {"WEBP/quality=80"},
+                  "cwebp",
+                  {"cwebp", "-quiet", "-q", "80", "{}", "-o", "OUT/{/.}.webp"},
+                  ".webp"});
     else if (mode == "avif")
         rc = run(bench, folder, files,
-                 {"avif", {"AVIF/quality=60", "AVIF/speed=6"}, "avifenc",
-                  {"avifenc", "-s", "6", "-j", "1", "--min", "25", "--max", "25", "{}", "OUT/{/.}.avif"}, ".avif"});
+                 {"avif",
+                  {"AVIF/quality=60", "AVIF/speed=6"},
+                  "avifenc",
+                  {"avifenc", "-s", "6", "-j", "1", "--min", "25", "--max", "25", "{}", "OUT/{/.}.avif"},
+                  ".avif"});
     else
         std::printf("usage: bench_pictures [webp|avif] [--files N]\n");
     std::error_code ec;

@@ -58,8 +58,9 @@ void read_metadata(const heif_image_handle* handle, Metadata* metadata) {
 // One decoded image as a frame of picture (its size and depth set by the first image).
 bool decode_frame(const heif_image_handle* handle, const Picture& picture, Frame* frame, std::string* why) {
     const bool deep = picture.bits == 16;
-    const heif_chroma chroma = deep ? (picture.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                    : (picture.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    const heif_chroma chroma =
+        deep ? (picture.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+             : (picture.alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB, chroma, nullptr);
     Image image(raw);
@@ -170,7 +171,7 @@ WriteResult write_heif(const Picture& picture, const HeifOptions& options, const
         heif_encoder_set_parameter_integer(encoder.get(), "speed", speed);
         heif_encoder_set_parameter_integer(encoder.get(), "threads", std::clamp(options.threads, 1, 64));
     } else {
-        static const char* const kPresets[] = {"placebo", "veryslow", "slower", "slow",      "medium",
+        static const char* const kPresets[] = {"placebo", "veryslow", "slower",   "slow",      "medium",
                                                "fast",    "faster",   "veryfast", "superfast", "ultrafast"};
         heif_encoder_set_parameter_string(encoder.get(), "preset", kPresets[speed]);
     }

@@ -61,7 +61,8 @@ ReadResult read_jxl_bytes(const std::string& bytes) {
     for (;;) {
         const JxlDecoderStatus status = JxlDecoderProcessInput(dec.get());
         if (status == JXL_DEC_ERROR || status == JXL_DEC_NEED_MORE_INPUT) {
-            result.error = status == JXL_DEC_ERROR ? "its JPEG XL data cannot be decoded" : "its JPEG XL data ends early";
+            result.error =
+                status == JXL_DEC_ERROR ? "its JPEG XL data cannot be decoded" : "its JPEG XL data ends early";
             return result;
         }
         if (status == JXL_DEC_SUCCESS) break;
@@ -108,7 +109,8 @@ ReadResult read_jxl_bytes(const std::string& bytes) {
                     break;
                 std::size_t size = 0;
                 if (JxlDecoderGetICCProfileSize(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
-                        JXL_DEC_SUCCESS && size > 0) {
+                        JXL_DEC_SUCCESS &&
+                    size > 0) {
                     std::string icc(size, '\0');
                     if (JxlDecoderGetColorAsICCProfile(dec.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
                                                        reinterpret_cast<uint8_t*>(icc.data()), size) == JXL_DEC_SUCCESS)
@@ -137,8 +139,11 @@ ReadResult read_jxl_bytes(const std::string& bytes) {
                 }
                 break;
             }
-            case JXL_DEC_FULL_IMAGE: picture.frames.push_back(std::move(frame)); break;
-            default: break;
+            case JXL_DEC_FULL_IMAGE:
+                picture.frames.push_back(std::move(frame));
+                break;
+            default:
+                break;
         }
     }
     finish_box();
@@ -186,7 +191,8 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
         info.animation.tps_denominator = 1;
         info.animation.num_loops = uint32_t(std::max(0, picture.loops));
     }
-    if (JxlEncoderSetBasicInfo(enc.get(), &info) != JXL_ENC_SUCCESS) return failed("libjxl refuses the picture's size or depth");
+    if (JxlEncoderSetBasicInfo(enc.get(), &info) != JXL_ENC_SUCCESS)
+        return failed("libjxl refuses the picture's size or depth");
     if (picture.alpha) {
         JxlExtraChannelInfo alphaInfo;
         JxlEncoderInitExtraChannelInfo(JXL_CHANNEL_ALPHA, &alphaInfo);
@@ -220,16 +226,16 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
         JxlEncoderCloseBoxes(enc.get());
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc.get(), nullptr);
-    if (!settings ||
-        JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(options.effort, 1, 9)) !=
-            JXL_ENC_SUCCESS)
+    if (!settings || JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT,
+                                                      std::clamp(options.effort, 1, 9)) != JXL_ENC_SUCCESS)
         return failed("libjxl refuses the effort");
     if (options.lossless) {
         if (JxlEncoderSetFrameLossless(settings, JXL_TRUE) != JXL_ENC_SUCCESS) return failed("libjxl refuses lossless");
     } else {
-        const float distance = options.quality >= 0 ? distance_of_quality(options.quality)
-                                                    : std::clamp(options.distance, 0.0f, 25.0f);
-        if (JxlEncoderSetFrameDistance(settings, distance) != JXL_ENC_SUCCESS) return failed("libjxl refuses the distance");
+        const float distance =
+            options.quality >= 0 ? distance_of_quality(options.quality) : std::clamp(options.distance, 0.0f, 25.0f);
+        if (JxlEncoderSetFrameDistance(settings, distance) != JXL_ENC_SUCCESS)
+            return failed("libjxl refuses the distance");
     }
     const JxlPixelFormat format{uint32_t(picture.channels()), picture.bits == 16 ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8,
                                 JXL_NATIVE_ENDIAN, 0};

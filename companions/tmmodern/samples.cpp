@@ -111,13 +111,34 @@ void turn_upright(Picture& picture, int orientation) {
                 // The stored pixel that shows at (x, y) once turned.
                 int sx, sy;
                 switch (orientation) {
-                    case 2: sx = w - 1 - x; sy = y; break;
-                    case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-                    case 4: sx = x; sy = h - 1 - y; break;
-                    case 5: sx = y; sy = x; break;
-                    case 6: sx = y; sy = h - 1 - x; break;
-                    case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-                    default: sx = w - 1 - y; sy = x; break;  // 8
+                    case 2:
+                        sx = w - 1 - x;
+                        sy = y;
+                        break;
+                    case 3:
+                        sx = w - 1 - x;
+                        sy = h - 1 - y;
+                        break;
+                    case 4:
+                        sx = x;
+                        sy = h - 1 - y;
+                        break;
+                    case 5:
+                        sx = y;
+                        sy = x;
+                        break;
+                    case 6:
+                        sx = y;
+                        sy = h - 1 - x;
+                        break;
+                    case 7:
+                        sx = w - 1 - y;
+                        sy = h - 1 - x;
+                        break;
+                    default:
+                        sx = w - 1 - y;
+                        sy = x;
+                        break;  // 8
                 }
                 std::memcpy(out.data() + (std::size_t(y) * ow + x) * pixelBytes,
                             frame.samples.data() + (std::size_t(sy) * w + sx) * pixelBytes, pixelBytes);
@@ -137,7 +158,8 @@ bool read_whole(const std::string& path, std::string* bytes, std::string* why) {
     }
     bytes->clear();
     struct stat st {};
-    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve(std::size_t(st.st_size));
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes->reserve(std::size_t(st.st_size));
     char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);

@@ -58,7 +58,7 @@ enum class Kind { Unknown, Webp, Heic, Avif, Jxl, CameraRaw, WorkFile };
 Kind sniff(const std::string& path);
 
 struct ReadOptions {
-    int rawBits = 16;               // camera raw files: 8 or 16 bits per sample
+    int rawBits = 16;                // camera raw files: 8 or 16 bits per sample
     bool cameraWhiteBalance = true;  // camera raw files: the white balance as shot
 };
 
@@ -67,22 +67,22 @@ struct ReadOptions {
 ReadResult read_picture(const std::string& path, const ReadOptions& options = {});
 
 struct WebpOptions {
-    int quality = 80;   // 0..100; with lossless, how hard to compress
+    int quality = 80;  // 0..100; with lossless, how hard to compress
     bool lossless = false;
     int effort = 4;     // 0 fastest .. 6 smallest
     bool alpha = true;  // keep the alpha channel
     int alphaQuality = 100;
-    int threads = 1;    // more than 1 lets the encoder use a second thread
+    int threads = 1;  // more than 1 lets the encoder use a second thread
 };
 WriteResult write_webp(const Picture& picture, const WebpOptions& options, const std::string& path);
 
 enum class HeifCodec { Hevc, Av1 };  // HEIC and AVIF
 struct HeifOptions {
     HeifCodec codec = HeifCodec::Av1;
-    int quality = 50;   // 0..100
+    int quality = 50;  // 0..100
     bool lossless = false;
-    int speed = 6;      // 0 slowest .. 9 fastest
-    int bitDepth = 8;   // 8, 10 or 12
+    int speed = 6;     // 0 slowest .. 9 fastest
+    int bitDepth = 8;  // 8, 10 or 12
     bool alpha = true;
     int threads = 1;
 };

@@ -40,10 +40,14 @@ std::string chunk(WebPDemuxer* demux, const char* fourcc) {
 const char* encode_error(WebPEncodingError code) {
     switch (code) {
         case VP8_ENC_ERROR_OUT_OF_MEMORY:
-        case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return "there is not enough memory";
-        case VP8_ENC_ERROR_BAD_DIMENSION: return "the picture is larger than WebP allows (16383 x 16383)";
-        case VP8_ENC_ERROR_FILE_TOO_BIG: return "the file would be larger than WebP allows (4 GiB)";
-        default: return "the WebP encoder failed";
+        case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+            return "there is not enough memory";
+        case VP8_ENC_ERROR_BAD_DIMENSION:
+            return "the picture is larger than WebP allows (16383 x 16383)";
+        case VP8_ENC_ERROR_FILE_TOO_BIG:
+            return "the file would be larger than WebP allows (4 GiB)";
+        default:
+            return "the WebP encoder failed";
     }
 }
 
@@ -68,7 +72,8 @@ bool import_frame(const Picture& picture, const Frame& frame, bool alpha, bool a
     out->height = picture.height;
     std::vector<unsigned char> room;
     const unsigned char* rgb = frame_as(picture, frame, 8, alpha, &room);
-    return alpha ? WebPPictureImportRGBA(out, rgb, picture.width * 4) : WebPPictureImportRGB(out, rgb, picture.width * 3);
+    return alpha ? WebPPictureImportRGBA(out, rgb, picture.width * 4)
+                 : WebPPictureImportRGB(out, rgb, picture.width * 3);
 }
 
 }  // namespace
@@ -205,8 +210,7 @@ WriteResult write_webp(const Picture& picture, const WebpOptions& options, const
             timestamp += std::max(frame.delayMs, 10);
         }
         WebPData anim{nullptr, 0};
-        if (!WebPAnimEncoderAdd(enc.get(), nullptr, timestamp, nullptr) ||
-            !WebPAnimEncoderAssemble(enc.get(), &anim)) {
+        if (!WebPAnimEncoderAdd(enc.get(), nullptr, timestamp, nullptr) || !WebPAnimEncoderAssemble(enc.get(), &anim)) {
             result.error = std::string("the WebP animation encoder failed: ") + WebPAnimEncoderGetError(enc.get());
             return result;
         }

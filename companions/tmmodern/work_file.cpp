@@ -74,8 +74,8 @@ bool same_text(const std::string& a, const char* b) {
 
 // The EXIF number of the header's orientation name, 0 when it states none.
 int orientation_number(const std::string& name) {
-    static const char* const kNames[] = {"topleft",  "topright", "bottomright", "bottomleft",
-                                         "lefttop",  "righttop", "rightbottom", "leftbottom"};
+    static const char* const kNames[] = {"topleft", "topright", "bottomright", "bottomleft",
+                                         "lefttop", "righttop", "rightbottom", "leftbottom"};
     for (int i = 0; i < 8; ++i)
         if (same_text(name, kNames[i])) return i + 1;
     return 0;

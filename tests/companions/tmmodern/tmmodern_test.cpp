@@ -104,7 +104,6 @@ int count(const std::string& text, const std::string& pattern) {
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
-
 #ifndef PHOTOMETRIC_LINEARRAW
 #define PHOTOMETRIC_LINEARRAW 34892
 #endif
@@ -119,7 +118,7 @@ void write_dng(const std::string& path, int width, int height, int orientation, 
     static const uint8_t version[4] = {1, 4, 0, 0};
     // XYZ to linear sRGB: the camera's colours are sRGB's.
     static const float toCamera[9] = {3.2406f, -1.5372f, -0.4986f, -0.9689f, 1.8758f,
-                                      0.0415f,  0.0557f,  -0.2040f, 1.0570f};
+                                      0.0415f, 0.0557f,  -0.2040f, 1.0570f};
     static const float neutral[3] = {0.5f, 1.0f, 0.75f};
     static const uint32_t white[3] = {65535, 65535, 65535};
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
@@ -170,8 +169,8 @@ struct TargetCase {
     const char* file;
     std::function<WriteResult(const Picture&, const std::string&)> write;
     std::function<std::string(const std::string&)> info;  // an independent reader's account
-    std::vector<std::string> infoHas;                        // what that account must state
-    std::vector<std::string> decode;                         // to a PNG at "OUT" by another tool
+    std::vector<std::string> infoHas;                     // what that account must state
+    std::vector<std::string> decode;                      // to a PNG at "OUT" by another tool
     double minPsnr;
     std::vector<std::string> dropped;
     // libjxl stores a profile that names sRGB as its own colour encoding when lossy, and the
@@ -182,37 +181,126 @@ struct TargetCase {
 
 TEST_F(Tmmodern, TargetsHoldSizeAlphaDepthMetadataAndPixels) {
     const std::vector<TargetCase> cases = {
-        {"webp lossy", "a.webp", [](auto& p, auto& f) { return write_webp(p, WebpOptions{}, f); },
-         [](auto& f) { return program_out({"webpmux", "-info", f}); },
+        {"webp lossy",
+         "a.webp",
+         [](auto& p, auto& f) { return write_webp(p, WebpOptions{}, f); },
+         [](auto& f) {
+             return program_out({"webpmux", "-info", f});
+         },
          {"Canvas size: 48 x 32", "ICC profile", "EXIF metadata", "XMP metadata", "transparency"},
-         {"dwebp", "-quiet", "IN", "-o", "OUT"}, 30, {"depth"}},
-        {"webp lossless", "b.webp",
-         [](auto& p, auto& f) { WebpOptions o; o.lossless = true; o.effort = 6; return write_webp(p, o, f); },
-         [](auto& f) { return program_out({"webpinfo", f}); },
-         {"Canvas size 48 x 32", "Format: Lossless"}, {"dwebp", "-quiet", "IN", "-o", "OUT"}, 45, {"depth"}},
-        {"webp without alpha", "c.webp",
-         [](auto& p, auto& f) { WebpOptions o; o.alpha = false; return write_webp(p, o, f); },
-         [](auto& f) { return program_out({"webpinfo", f}); }, {"Alpha: 0"}, {}, 0, {"alpha", "depth"}},
-        {"heic", "a.heic", [](auto& p, auto& f) { HeifOptions o; o.codec = HeifCodec::Hevc; o.quality = 90; return write_heif(p, o, f); },
-         [](auto& f) { return program_out({"heif-info", f}); },
+         {"dwebp", "-quiet", "IN", "-o", "OUT"},
+         30,
+         {"depth"}},
+        {"webp lossless",
+         "b.webp",
+         [](auto& p, auto& f) {
+             WebpOptions o;
+             o.lossless = true;
+             o.effort = 6;
+             return write_webp(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"webpinfo", f});
+         },
+         {"Canvas size 48 x 32", "Format: Lossless"},
+         {"dwebp", "-quiet", "IN", "-o", "OUT"},
+         45,
+         {"depth"}},
+        {"webp without alpha",
+         "c.webp",
+         [](auto& p, auto& f) {
+             WebpOptions o;
+             o.alpha = false;
+             return write_webp(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"webpinfo", f});
+         },
+         {"Alpha: 0"},
+         {},
+         0,
+         {"alpha", "depth"}},
+        {"heic",
+         "a.heic",
+         [](auto& p, auto& f) {
+             HeifOptions o;
+             o.codec = HeifCodec::Hevc;
+             o.quality = 90;
+             return write_heif(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"heif-info", f});
+         },
          {"image: 48x32", "alpha channel: yes", "color profile: prof", "Exif: ", "XMP: "},
-         {"heif-convert", "IN", "OUT"}, 30, {"depth"}},
-        {"avif 10-bit, written with 12", "a.avif",
-         [](auto& p, auto& f) { HeifOptions o; o.quality = 90; o.bitDepth = 10; return write_heif(p, o, f); },
-         [](auto& f) { return program_out({"avifdec", "--info", f}); },
+         {"heif-convert", "IN", "OUT"},
+         30,
+         {"depth"}},
+        {"avif 10-bit, written with 12",
+         "a.avif",
+         [](auto& p, auto& f) {
+             HeifOptions o;
+             o.quality = 90;
+             o.bitDepth = 10;
+             return write_heif(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"avifdec", "--info", f});
+         },
          {"Resolution +: 48x32", "Bit Depth +: 12", "Alpha +: Not premultiplied", "ICC Profile +: Present",
           "XMP Metadata +: Present", "Exif Metadata +: Present"},
-         {"avifdec", "-d", "8", "IN", "OUT"}, 30, {"depth"}},
-        {"avif lossless, 12-bit", "b.avif",
-         [](auto& p, auto& f) { HeifOptions o; o.lossless = true; o.bitDepth = 12; o.speed = 9; return write_heif(p, o, f); },
-         [](auto& f) { return program_out({"avifdec", "--info", f}); },
-         {"Bit Depth +: 12", "Format +: YUV444", "Matrix Coeffs. +: 0"}, {"avifdec", "IN", "OUT"}, 60, {"depth"}},
-        {"jxl lossy", "a.jxl", [](auto& p, auto& f) { JxlOptions o; o.quality = 90; o.effort = 3; return write_jxl(p, o, f); },
-         [](auto& f) { return program_out({"jxlinfo", f}); }, {"48x32", "lossy", "16-bit RGBA"},
-         {"djxl", "IN", "OUT"}, 30, {}, false, false},
-        {"jxl lossless", "b.jxl", [](auto& p, auto& f) { JxlOptions o; o.lossless = true; o.effort = 3; return write_jxl(p, o, f); },
-         [](auto& f) { return program_out({"jxlinfo", f}); }, {"48x32", "lossless", "16-bit RGBA", "ICC profile"},
-         {"djxl", "IN", "OUT"}, INFINITY, {}, true, false},
+         {"avifdec", "-d", "8", "IN", "OUT"},
+         30,
+         {"depth"}},
+        {"avif lossless, 12-bit",
+         "b.avif",
+         [](auto& p, auto& f) {
+             HeifOptions o;
+             o.lossless = true;
+             o.bitDepth = 12;
+             o.speed = 9;
+             return write_heif(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"avifdec", "--info", f});
+         },
+         {"Bit Depth +: 12", "Format +: YUV444", "Matrix Coeffs. +: 0"},
+         {"avifdec", "IN", "OUT"},
+         60,
+         {"depth"}},
+        {"jxl lossy",
+         "a.jxl",
+         [](auto& p, auto& f) {
+             JxlOptions o;
+             o.quality = 90;
+             o.effort = 3;
+             return write_jxl(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"jxlinfo", f});
+         },
+         {"48x32", "lossy", "16-bit RGBA"},
+         {"djxl", "IN", "OUT"},
+         30,
+         {},
+         false,
+         false},
+        {"jxl lossless",
+         "b.jxl",
+         [](auto& p, auto& f) {
+             JxlOptions o;
+             o.lossless = true;
+             o.effort = 3;
+             return write_jxl(p, o, f);
+         },
+         [](auto& f) {
+             return program_out({"jxlinfo", f});
+         },
+         {"48x32", "lossless", "16-bit RGBA", "ICC profile"},
+         {"djxl", "IN", "OUT"},
+         INFINITY,
+         {},
+         true,
+         false},
     };
     Picture source = ramps(48, 32, 16, true);
     source.metadata = sample_metadata();
@@ -224,12 +312,14 @@ TEST_F(Tmmodern, TargetsHoldSizeAlphaDepthMetadataAndPixels) {
         ASSERT_TRUE(written.ok) << written.error;
         EXPECT_EQ(written.dropped, c.dropped);
         const std::string info = c.info(file);
-        for (const std::string& has : c.infoHas) EXPECT_TRUE(std::regex_search(info, std::regex(has))) << has << "\n" << info;
+        for (const std::string& has : c.infoHas)
+            EXPECT_TRUE(std::regex_search(info, std::regex(has))) << has << "\n" << info;
         const bool metadataKept = c.name != std::string("webp without alpha");
-        if (metadataKept)
+        if (metadataKept) {
             EXPECT_EQ(exif_tags(file, {"Artist", "Title", "ProfileDescription"}),
                       std::string("Ada Quill\nHarbour at dusk\n") +
                           (c.iccInBox ? "Artifex Software sRGB ICC Profile\n" : "-\n"));
+        }
         if (!c.decode.empty()) {
             std::vector<std::string> argv = c.decode;
             for (auto& a : argv) a = a == "IN" ? file : a == "OUT" ? at(std::string(c.file) + ".png") : a;
@@ -266,13 +356,35 @@ TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
     };
     const std::vector<Case> cases = {
         {"webp", "anim.webp", [](auto& p, auto& f) { return write_webp(p, WebpOptions{}, f); },
-         [](auto& f) { return count(program_out({"webpmux", "-info", f}), "\\n +[0-9]+: +32 +24 "); }, true},
-        {"jxl", "anim.jxl", [](auto& p, auto& f) { JxlOptions o; o.effort = 3; return write_jxl(p, o, f); },
-         [](auto& f) { return count(program_out({"jxlinfo", f}), "frame: full image size"); }, true},
+         [](auto& f) {
+             return count(program_out({"webpmux", "-info", f}), "\\n +[0-9]+: +32 +24 ");
+         },
+         true},
+        {"jxl", "anim.jxl",
+         [](auto& p, auto& f) {
+             JxlOptions o;
+             o.effort = 3;
+             return write_jxl(p, o, f);
+         },
+         [](auto& f) {
+             return count(program_out({"jxlinfo", f}), "frame: full image size");
+         },
+         true},
         {"avif", "coll.avif", [](auto& p, auto& f) { return write_heif(p, HeifOptions{}, f); },
-         [](auto& f) { return count(program_out({"heif-info", f}), "image: 32x24"); }, false},
-        {"heic", "coll.heic", [](auto& p, auto& f) { HeifOptions o; o.codec = HeifCodec::Hevc; return write_heif(p, o, f); },
-         [](auto& f) { return count(program_out({"heif-info", f}), "image: 32x24"); }, false},
+         [](auto& f) {
+             return count(program_out({"heif-info", f}), "image: 32x24");
+         },
+         false},
+        {"heic", "coll.heic",
+         [](auto& p, auto& f) {
+             HeifOptions o;
+             o.codec = HeifCodec::Hevc;
+             return write_heif(p, o, f);
+         },
+         [](auto& f) {
+             return count(program_out({"heif-info", f}), "image: 32x24");
+         },
+         false},
     };
     const Picture source = ramps(32, 24, 8, true, 3);
     for (const Case& c : cases) {
@@ -285,8 +397,9 @@ TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
         const ReadResult back = read_picture(file);
         ASSERT_TRUE(back.ok) << back.error;
         ASSERT_EQ(back.picture.frames.size(), 3u);
-        if (c.timed)
+        if (c.timed) {
             for (int f = 0; f < 3; ++f) EXPECT_EQ(back.picture.frames[f].delayMs, 100 + 50 * f);
+        }
         // The frames stay in order: the third frame's blue is its own.
         const Frame& third = back.picture.frames[2];
         EXPECT_NEAR(third.samples[2], (2 * 97) % 256, 12);
@@ -305,13 +418,25 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
         bool alpha;
     };
     const std::vector<Case> cases = {
-        {"palette frames with delays", {"-delay", "20", "-size", "9x7", "xc:red", "xc:navy", "-colors", "2", "-depth", "8"}, 2, 8, false},
+        {"palette frames with delays",
+         {"-delay", "20", "-size", "9x7", "xc:red", "xc:navy", "-colors", "2", "-depth", "8"},
+         2,
+         8,
+         false},
         {"16-bit grey", {"-size", "9x7", "gradient:", "-depth", "16", "-colorspace", "Gray"}, 1, 16, false},
-        {"grey with alpha", {"-size", "9x7", "gradient:", "-colorspace", "Gray", "-alpha", "set", "-channel", "A",
-                             "-evaluate", "set", "40%", "+channel", "-depth", "8"}, 1, 8, true},
+        {"grey with alpha",
+         {"-size", "9x7", "gradient:", "-colorspace", "Gray", "-alpha", "set", "-channel", "A", "-evaluate", "set",
+          "40%", "+channel", "-depth", "8"},
+         1,
+         8,
+         true},
         {"CMYK", {"-size", "9x7", "xc:cyan", "-colorspace", "CMYK", "-depth", "8"}, 1, 8, false},
-        {"16-bit RGBA with profile", {"-size", "9x7", "gradient:orange-teal", "-alpha", "set", "-channel", "A", "-fx",
-                                      "i/w", "+channel", "-depth", "16", "-profile", icc}, 1, 16, true},
+        {"16-bit RGBA with profile",
+         {"-size", "9x7", "gradient:orange-teal", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel", "-depth",
+          "16", "-profile", icc},
+         1,
+         16,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,26 +450,52 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
         EXPECT_EQ(read.picture.bits, c.bits);
         EXPECT_EQ(read.picture.alpha, c.alpha);
         EXPECT_EQ(read.picture.width, 9);
-        if (c.frames > 1) EXPECT_EQ(read.picture.frames[1].delayMs, 200);
+        if (c.frames > 1) {
+            EXPECT_EQ(read.picture.frames[1].delayMs, 200);
+        }
         ASSERT_TRUE(write_work_file(read.picture, at("ours.miff")).ok);
         if (c.name == std::string("CMYK")) {
             EXPECT_EQ(tram::test::identify(at("ours.miff"), "%[pixel:p{0,0}]"), "srgb(0,255,255)");
             continue;
         }
-        EXPECT_EQ(tram::test::identify(at("ours.miff"), "%n %z %A|"),
-                  tram::test::identify(at("im.miff"), "%n %z %A|"));
+        EXPECT_EQ(tram::test::identify(at("ours.miff"), "%n %z %A|"), tram::test::identify(at("im.miff"), "%n %z %A|"));
         for (int f = 0; f < c.frames; ++f) {
             const std::string scene = "[" + std::to_string(f) + "]";
             EXPECT_EQ(psnr(at("im.miff") + scene, at("ours.miff") + scene), INFINITY);
         }
-        if (c.name == std::string("16-bit RGBA with profile"))
-            EXPECT_EQ(read.picture.metadata.icc, tram::test::read_file(icc));
+        if (c.name == std::string("16-bit RGBA with profile")) {
+            EXPECT_TRUE(read.picture.metadata.icc == tram::test::read_file(icc));
+        }
     }
     // An optimised animation's frames cover only what changed (and one is undone before the
     // next): each is laid over what the earlier ones left, as the library's coalescing does.
-    ASSERT_EQ(run_program({"convert", "-delay", "10", "-size", "40x30", "xc:white", "(", "-clone", "0", "-fill", "red",
-                           "-draw", "rectangle 5,5 15,15", ")", "(", "-clone", "0", "-fill", "blue", "-draw",
-                           "rectangle 20,10 30,20", ")", "-layers", "Optimize", at("optimised.gif")}).status, 0);
+    ASSERT_EQ(run_program({"convert",
+                           "-delay",
+                           "10",
+                           "-size",
+                           "40x30",
+                           "xc:white",
+                           "(",
+                           "-clone",
+                           "0",
+                           "-fill",
+                           "red",
+                           "-draw",
+                           "rectangle 5,5 15,15",
+                           ")",
+                           "(",
+                           "-clone",
+                           "0",
+                           "-fill",
+                           "blue",
+                           "-draw",
+                           "rectangle 20,10 30,20",
+                           ")",
+                           "-layers",
+                           "Optimize",
+                           at("optimised.gif")})
+                  .status,
+              0);
     ASSERT_EQ(run_program({"convert", at("optimised.gif"), at("optimised.miff")}).status, 0);
     ASSERT_EQ(run_program({"convert", at("optimised.gif"), "-coalesce", at("coalesced.miff")}).status, 0);
     ASSERT_NE(tram::test::identify(at("optimised.miff"), "%wx%h|"), "40x30|40x30|40x30|");
@@ -359,13 +510,16 @@ TEST_F(Tmmodern, WorkFilesGoBothWaysWithTheImagingLibrary) {
     // EXIF and XMP of a JPEG come across, EXIF as its TIFF block.
     ASSERT_EQ(run_program({"convert", "-size", "8x6", "xc:gray", at("tagged.jpg")}).status, 0);
     ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-Artist=Ada Quill", "-XMP-dc:Title=Harbour",
-                           at("tagged.jpg")}).status, 0);
+                           at("tagged.jpg")})
+                  .status,
+              0);
     ASSERT_EQ(run_program({"convert", at("tagged.jpg"), at("tagged.miff")}).status, 0);
     const ReadResult tagged = read_work_file(at("tagged.miff"));
     ASSERT_TRUE(tagged.ok) << tagged.error;
     ASSERT_EQ(tagged.picture.metadata.exif.substr(0, 2), "MM");
     // The orientation the header states is the EXIF's once read.
-    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("tagged.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("tagged.jpg")}).status,
+              0);
     ASSERT_EQ(run_program({"convert", at("tagged.jpg"), at("turned.miff")}).status, 0);
     std::string turned = tram::test::read_file(at("turned.miff"));
     const std::size_t named = turned.find("orientation=RightTop");
