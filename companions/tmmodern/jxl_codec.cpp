@@ -141,6 +141,7 @@ ReadResult read_jxl_bytes(const std::string& bytes) {
             }
             case JXL_DEC_FULL_IMAGE:
                 picture.frames.push_back(std::move(frame));
+                frame = Frame{};
                 break;
             default:
                 break;
