@@ -1,6 +1,7 @@
 #pragma once
 // The readers of each kind, on a file's bytes (read_picture picks one by sniff).
 #include <string>
+#include <string_view>
 
 #include "tmmodern/tmmodern.h"
 
@@ -10,6 +11,6 @@ ReadResult read_webp_bytes(const std::string& bytes);
 ReadResult read_heif_file(const std::string& path);
 ReadResult read_jxl_bytes(const std::string& bytes);
 ReadResult read_raw_file(const std::string& path, const ReadOptions& options);
-ReadResult read_work_bytes(const std::string& bytes);
+ReadResult read_work_bytes(std::string_view bytes);
 
 }  // namespace tmmodern

@@ -2,6 +2,11 @@
 // per image ("key=value", ended by "\f\n:\x1a"), then the profiles the header names (each
 // a 4-byte big-endian length and its bytes), the colour map of a palette image, and the
 // samples, most significant byte first.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +34,7 @@ struct Header {
 };
 
 // The header at bytes[*at], *at moved past its end; false when there is none.
-bool parse_header(const std::string& bytes, std::size_t* at, Header* header) {
+bool parse_header(std::string_view bytes, std::size_t* at, Header* header) {
     const std::size_t end = bytes.find(kHeaderEnd, *at);
     if (end == std::string::npos) return false;
     std::size_t i = *at;
@@ -43,19 +48,19 @@ bool parse_header(const std::string& bytes, std::size_t* at, Header* header) {
         }
         const std::size_t eq = bytes.find('=', i);
         if (eq == std::string::npos || eq > end) return false;
-        std::string key = bytes.substr(i, eq - i);
+        std::string key(bytes.substr(i, eq - i));
         for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
         i = eq + 1;
         std::string value;
         if (i < end && bytes[i] == '{') {
             const std::size_t close = bytes.find('}', i);
             if (close == std::string::npos || close > end) return false;
-            value = bytes.substr(i + 1, close - i - 1);
+            value = std::string(bytes.substr(i + 1, close - i - 1));
             i = close + 1;
         } else {
             const std::size_t start = i;
             while (i < end && !std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
-            value = bytes.substr(start, i - start);
+            value = std::string(bytes.substr(start, i - start));
         }
         if (key == "profile")
             header->profiles.push_back(value);
@@ -151,7 +156,7 @@ void compose(std::vector<Layer>& layers, Picture* picture) {
 
 }  // namespace
 
-ReadResult read_work_bytes(const std::string& bytes) {
+ReadResult read_work_bytes(std::string_view bytes) {
     ReadResult result;
     Picture& picture = result.picture;
     std::vector<Layer> layers;
@@ -189,7 +194,7 @@ ReadResult read_work_bytes(const std::string& bytes) {
 
         auto take = [&](std::size_t n, std::string* out) {
             if (n > bytes.size() - at) return false;
-            if (out) out->assign(bytes, at, n);
+            if (out) out->assign(bytes.substr(at, n));
             at += n;
             return true;
         };
@@ -317,13 +322,29 @@ ReadResult read_work_bytes(const std::string& bytes) {
 }
 
 ReadResult read_work_file(const std::string& path) {
-    std::string bytes, why;
-    if (!read_whole(path, &bytes, &why)) {
-        ReadResult result;
-        result.error = why;
+    // Mapped, not copied: a work file holds the whole picture uncompressed.
+    ReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        result.error = "cannot open " + path;
         return result;
     }
-    return read_work_bytes(bytes);
+    if (st.st_size == 0) {
+        ::close(fd);
+        result.error = "the work file is empty";
+        return result;
+    }
+    void* map = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        result.error = "cannot read " + path;
+        return result;
+    }
+    result = read_work_bytes(std::string_view(static_cast<const char*>(map), std::size_t(st.st_size)));
+    ::munmap(map, std::size_t(st.st_size));
+    return result;
 }
 
 WriteResult write_work_file(const Picture& picture, const std::string& path) {
