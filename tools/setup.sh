@@ -24,7 +24,7 @@ packages=(
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libtiff-dev libvips-tools
   # Today's picture formats through their own libraries, and their tools for the tests.
-  libwebp-dev libheif-dev libjxl-dev webp libheif-examples libjxl-tools libavif-bin
+  libwebp-dev libheif-dev libjxl-dev libavif-dev webp libheif-examples libjxl-tools libavif-bin
 )
 
 sudo_cmd=()

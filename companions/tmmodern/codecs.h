@@ -13,4 +13,9 @@ ReadResult read_jxl_bytes(const std::string& bytes);
 ReadResult read_raw_file(const std::string& path, const ReadOptions& options);
 ReadResult read_work_bytes(std::string_view bytes);
 
+// AV1 image sequences (animated AVIF), by libavif.
+bool is_avif_sequence(std::string_view head);
+ReadResult read_avif_sequence(const std::string& bytes);
+WriteResult write_avif_sequence(const Picture& picture, const HeifOptions& options, const std::string& path);
+
 }  // namespace tmmodern

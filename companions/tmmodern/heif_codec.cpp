@@ -154,6 +154,9 @@ WriteResult write_heif(const Picture& picture, const HeifOptions& options, const
         result.error = "there is no picture to write";
         return result;
     }
+    if (options.codec == HeifCodec::Av1 && picture.frames.size() > 1 &&
+        std::any_of(picture.frames.begin(), picture.frames.end(), [](const Frame& f) { return f.delayMs > 0; }))
+        return write_avif_sequence(picture, options, path);  // an animation stays one
     const char* format = options.codec == HeifCodec::Av1 ? "AVIF" : "HEIC";
     std::unique_ptr<heif_context, ContextDeleter> ctx(heif_context_alloc());
     heif_encoder* rawEncoder = nullptr;

@@ -24,6 +24,7 @@ Kind sniff(const std::string& path) {
     if (n >= 14 && std::memcmp(head, "id=ImageMagick", 14) == 0) return Kind::WorkFile;
     const JxlSignature jxl = JxlSignatureCheck(bytes, n);
     if (jxl == JXL_SIG_CODESTREAM || jxl == JXL_SIG_CONTAINER) return Kind::Jxl;
+    if (is_avif_sequence(std::string_view(head, n))) return Kind::Avif;
     if (n >= 12 && heif_check_filetype(bytes, int(n)) == heif_filetype_yes_supported) {
         const char* mime = heif_get_file_mime_type(bytes, int(n));
         return mime && std::strncmp(mime, "image/avif", 10) == 0 ? Kind::Avif : Kind::Heic;
@@ -34,7 +35,7 @@ Kind sniff(const std::string& path) {
 
 ReadResult read_picture(const std::string& path, const ReadOptions& options) {
     const Kind kind = sniff(path);
-    if (kind == Kind::Heic || kind == Kind::Avif) return read_heif_file(path);
+    if (kind == Kind::Heic) return read_heif_file(path);
     if (kind == Kind::CameraRaw) return read_raw_file(path, options);
     ReadResult result;
     if (kind == Kind::Unknown) {
@@ -44,6 +45,11 @@ ReadResult read_picture(const std::string& path, const ReadOptions& options) {
     }
     std::string bytes;
     if (!read_whole(path, &bytes, &result.error)) return result;
+    if (kind == Kind::Avif) {
+        // An image sequence has timed frames, which libheif does not read.
+        if (is_avif_sequence(std::string_view(bytes).substr(0, 64))) return read_avif_sequence(bytes);
+        return read_heif_file(path);
+    }
     if (kind == Kind::Webp) return read_webp_bytes(bytes);
     if (kind == Kind::Jxl) return read_jxl_bytes(bytes);
     return read_work_bytes(bytes);

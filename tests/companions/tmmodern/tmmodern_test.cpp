@@ -344,8 +344,9 @@ TEST_F(Tmmodern, TargetsHoldSizeAlphaDepthMetadataAndPixels) {
 
 namespace {
 
-// Three frames of 100, 150 and 200 ms: animations keep frames and timing, a HEIF collection
-// keeps the frames as its images and says that their timing is dropped.
+// Three frames of 100, 150 and 200 ms: animations (WebP, JPEG XL, an AVIF image sequence)
+// keep frames and timing, a HEIC collection keeps the frames as its images and says that
+// their timing is dropped.
 TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
     struct Case {
         const char* name;
@@ -370,12 +371,9 @@ TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
              return count(program_out({"jxlinfo", f}), "frame: full image size");
          },
          true},
-        {"avif", "coll.avif", [](auto& p, auto& f) { return write_heif(p, HeifOptions{}, f); },
-         [](auto& f) {
-             return count(program_out({"heif-info", f}), "image: 32x24");
-         },
-         false},
-        {"heic", "coll.heic",
+        {"avif", "anim.avif", [](auto& p, auto& f) { HeifOptions o; o.speed = 9; return write_heif(p, o, f); },
+         [](auto& f) { return count(program_out({"avifdec", "--info", f}), "Decoded frame \\["); }, true},
+                {"heic", "coll.heic",
          [](auto& p, auto& f) {
              HeifOptions o;
              o.codec = HeifCodec::Hevc;
