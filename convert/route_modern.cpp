@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "convert/imaging.h"
 #include "convert/paths.h"
 
 namespace tram {
@@ -16,22 +15,28 @@ std::string work_file_name(const BatchState& state, const BatchFile& file, const
     return paths::join(folder, paths::base_name(file.displaySource) + suffix);
 }
 
-// The imaging library writes input as an uncompressed work file of its own format, whatever
-// the user chose for MIFF targets; the batch's target and settings are given back after.
-RouteOutcome imaging_to_work_file(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
-                                  const std::string& output) {
+constexpr TargetRoute kImagingTarget = 1;
+
+// The route to an imaging-library target writes the file's picture as an uncompressed work
+// file of the library's own format, whatever the user chose for MIFF targets; the batch's
+// target and settings are given back after.
+RouteOutcome source_to_work_file(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
+                                 const std::string& output, const RouteTable& routes) {
+    const RouteRow* row = routes.find(kImagingTarget, file.sourceRoute);
+    if (!row) return RouteOutcome::failed("no route brings this source to the imaging library");
+    BatchFile inner = file;
+    inner.target = output;
+    inner.targetRoute = kImagingTarget;
     const FormatCode target = std::exchange(state.targetCode, kMiffCode);
     const bool extractAll = std::exchange(state.extractAll, false);
     const MiffSettings userMiff = std::exchange(settings.miff, MiffSettings{});
-    ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
-    route.userSource = file.displaySource;
-    const int rc = imaging_convert(route, file.currentSource, output, true);
+    RouteOutcome made = row->run(state, settings, host, inner);
     state.targetCode = target;
     state.extractAll = extractAll;
     settings.miff = userMiff;
-    if (rc == kImagingWritten && paths::is_file(output)) return {RouteStatus::Written, route.warning};
-    if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
-    return RouteOutcome::failed(rc == kImagingCancel ? "it cannot be read" : "the imaging library could not read it");
+    if (made.status == RouteStatus::Written && !paths::is_file(output))
+        return RouteOutcome::failed("the imaging library wrote no picture");
+    return made;
 }
 
 // Two reasons in one line, either may be empty.
@@ -50,9 +55,10 @@ std::string dropped_text(const std::vector<std::string>& dropped) {
 }
 
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                                 ModernFormat format, const ModernTargetOptions& options) {
+                                 ModernFormat format, const ModernTargetOptions& options,
+                                 const RouteTable& routes) {
     const std::string work = work_file_name(state, file, ".work.miff");
-    RouteOutcome made = imaging_to_work_file(state, settings, host, file, work);
+    RouteOutcome made = source_to_work_file(state, settings, host, file, work, routes);
     if (made.status != RouteStatus::Written) {
         paths::remove_file(work);
         return made;

@@ -22,10 +22,12 @@ struct ModernTargetOptions {
 // "dropped: exif, xmp" for the file's result line; "" when nothing was.
 std::string dropped_text(const std::vector<std::string>& dropped);
 
-// The current source, which the imaging library reads, written by Tmmodern as the target
-// in that format. The result's reason names what the target could not hold.
+// The current source written by Tmmodern as the target in that format, from the work file
+// the route to an imaging-library target makes of it (with every pre-conversion and picture
+// operation that route applies). The result's reason names what the target could not hold.
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                                 ModernFormat format, const ModernTargetOptions& options);
+                                 ModernFormat format, const ModernTargetOptions& options,
+                                 const RouteTable& routes);
 
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of
