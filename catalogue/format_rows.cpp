@@ -171,6 +171,11 @@ constexpr FormatRow kFormatRows[] = {
     {"Ability Draw", false, false, "awg"},
     {"OS/2 Warp bitmap", true, true, "bga"},
     {"Windows device independant bitmap", true, true, "dib"},
+    {"WebP picture or animation", true, true, "webp"},
+    {"High Efficiency Image File (HEIC, HEIF)", true, true, "heic, heif, hif"},
+    {"AV1 Image File", true, true, "avif"},
+    {"JPEG XL", true, true, "jxl"},
+    {"Camera raw (CR2, NEF, ARW, DNG, RAF ...)", true, false, "cr2, nef, arw, dng, raf ..."},
 };
 
 }  // namespace

@@ -34,4 +34,8 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
 // a written outcome names what the work file could not take of the source.
 RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options);
 
+// Puts the routes into the dispatch table: first among them, so that a modern source's rows
+// come before any row for every source.
+void register_modern_routes(RouteTable& table);
+
 }  // namespace tram

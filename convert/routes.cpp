@@ -3,12 +3,13 @@
 #include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
+#include "convert/route_modern.h"
 #include "convert/route_sound.h"
 #include "convert/route_video.h"
 
 namespace tram {
 
-void RouteTable::set(TargetRoute target, int source, const char* name, RouteFn run) {
+void RouteTable::set(TargetRoute target, std::optional<SourceRoute> source, const char* name, RouteFn run) {
     for (auto& row : rows_) {
         if (row.target == target && row.source == source) {
             row.name = name;
@@ -33,6 +34,7 @@ namespace {
 // no reading route for imaging-library targets and so no row there: such files yield no target.
 RouteTable build_default_routes() {
     RouteTable table;
+    register_modern_routes(table);
     register_sound_routes(table);
     register_bitmap_routes(table);
     register_chain_routes(table);
@@ -44,11 +46,9 @@ RouteTable build_default_routes() {
 }  // namespace
 
 bool runs_alone(const BatchState& state, const BatchFile& file) {
-    constexpr SourceRoute kHdfSource = 5, kMpegVideoSource = 9;
-    constexpr TargetRoute kHdfTarget = 5;
-    if (state.singleTarget || state.extractAll || state.targetCode == kMpegTargetCode) return true;
-    if (file.sourceCode == kFaxCode || file.sourceCode == kPdfSourceCode) return true;
-    return file.sourceRoute == kHdfSource || file.sourceRoute == kMpegVideoSource || file.targetRoute == kHdfTarget;
+    if (state.singleTarget || state.extractAll || state.targetCode == target_code(FormatId::Mpg)) return true;
+    if (file.sourceCode == source_code(FormatId::Fax) || file.sourceCode == source_code(FormatId::Pdf)) return true;
+    return file.sourceRoute == SourceRoute::Hdf || file.sourceRoute == SourceRoute::MpegVideo || file.targetRoute == TargetRoute::Hdf;
 }
 
 const RouteTable& default_routes() {

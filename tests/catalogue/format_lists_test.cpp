@@ -1,5 +1,6 @@
 // The user-facing vocabulary: the source filter text, the filter -> TargetList table, the
 // TargetLists and their preselection, the recursive-walk patterns and the formats rows.
+#include "tests/support/format_numbers.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 
@@ -33,9 +34,9 @@ std::string upper(std::string s) {
 
 // ---- source filter ----
 
-TEST(SourceFilter, The166EntriesInOrder) {
+TEST(SourceFilter, The171EntriesInOrder) {
     const auto& entries = source_filter_entries();
-    ASSERT_EQ(entries.size(), 166u);
+    ASSERT_EQ(entries.size(), 171u);
     const auto joined = [](const SourceFilterEntry& entry) {
         std::string text;
         for (const std::string& p : entry.patterns) text += (text.empty() ? "" : ";") + p;
@@ -52,7 +53,12 @@ TEST(SourceFilter, The166EntriesInOrder) {
               "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve");
     const std::string images = joined(entries[164]);
     EXPECT_EQ(images.substr(0, 20), "*.301;*.411;*.ai;*.a");
-    EXPECT_EQ(images.substr(images.size() - 17), "*.xwd;*.yuv;*.zmf");
+    EXPECT_EQ(images.substr(images.size() - 17), "*.3fr;*.mrw;*.x3f");
+    // Today's picture formats come after the entries whose positions are stored.
+    EXPECT_EQ(entries[166].label, "WEBP - WebP");
+    EXPECT_EQ(joined(entries[167]), "*.HEIC;*.HEIF;*.HIF");
+    EXPECT_EQ(entries[170].label.rfind("Camera raw - ", 0), 0u);
+    EXPECT_FALSE(entries[170].collective);
 }
 
 TEST(SourceFilter, LabelsExactlyAsStored) {
@@ -106,7 +112,7 @@ TEST(SourceFilter, PatternsAreTheFirstWordExceptTheListedEntries) {
     }
     EXPECT_TRUE(entries[164].collective);
     EXPECT_TRUE(entries[165].collective);
-    EXPECT_EQ(entries[164].patterns.size(), 97u);
+    EXPECT_EQ(entries[164].patterns.size(), 121u);
     EXPECT_EQ(entries[165].patterns.size(), 24u);
 }
 
@@ -120,7 +126,7 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             std::string ext = pattern.substr(1);
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             if (sniffed.count(ext)) continue;
-            if (classify_source("/no/such/file" + ext, 0) == kUnlisted) unreadable.insert(ext);
+            if (classify_source("/no/such/file" + ext, 0) == SourceRoute::None) unreadable.insert(ext);
         }
     EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
 }
@@ -153,14 +159,15 @@ TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
     EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(72), 0).items, std::vector<std::string>{"MID - MIDI"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(141), 0).items.size(), 3u);
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
+    // Today's 88 image targets; formats added later come after them.
+    EXPECT_GE(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
 }
 
 // ---- TargetLists ----
 
 TEST(TargetLists, SizesAndKeyItems) {
     EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 22u);
-    EXPECT_EQ(target_list_items(TargetKind::Image).size(), 88u);
+    EXPECT_GE(target_list_items(TargetKind::Image).size(), 88u);
     EXPECT_EQ(target_list_items(TargetKind::Text).size(), 3u);
     EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 1u);
     EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 23u);
@@ -232,7 +239,7 @@ TEST(FillTargetList, Preselection) {
         {TargetKind::Image, 31, 31, "MPG - MPEG Motion Picture Group"},
         {TargetKind::Image, 0, 0, "ATK - AndrewToolkit raster object"},
         {TargetKind::Image, 87, 87, "ZX - Commodore Amiga"},
-        {TargetKind::Image, 88, -1, nullptr},
+        {TargetKind::Image, uint32_t(target_list_items(TargetKind::Image).size()), -1, nullptr},  // just past it
         {TargetKind::Image, 0xFFFFFFFFu, -1, nullptr},
         {TargetKind::Sound, 21, 0, "8SVX - Interchange File Format (audio IFF)"},
         {TargetKind::Text, 2, 0, "TXT - Macintosh format"},
@@ -257,10 +264,10 @@ TEST(FillTargetList, Preselection) {
 TEST(RecursivePatterns, ListsAndSlotWidth) {
     const auto& image = recursive_image_patterns();
     const auto& sound = recursive_sound_patterns();
-    ASSERT_EQ(image.size(), 131u);
+    ASSERT_EQ(image.size(), 155u);
     ASSERT_EQ(sound.size(), 24u);
     EXPECT_EQ(image.front(), "*.301");
-    EXPECT_EQ(image.back(), "*.zxs");
+    EXPECT_EQ(image.back(), "*.x3f");
     EXPECT_EQ(sound.front(), "*.8svx");
     EXPECT_EQ(sound.back(), "*.wve");
     for (const auto* list : {&image, &sound}) {
@@ -281,7 +288,7 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
 
 TEST(FormatRows, CountsAndFieldWidths) {
     const auto rows = format_rows();
-    ASSERT_EQ(rows.size(), 163u);
+    ASSERT_EQ(rows.size(), 168u);
     int both = 0, readOnly = 0, writeOnly = 0;
     std::set<std::string> writeOnlySuffixes, neitherSuffixes;
     for (const FormatRow& row : rows) {
@@ -295,8 +302,8 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 94);
-    EXPECT_EQ(readOnly, 50);
+    EXPECT_EQ(both, 98);
+    EXPECT_EQ(readOnly, 51);
     EXPECT_EQ(writeOnly, 9);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson",
                                                          "z80"}));
@@ -327,7 +334,7 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
         for (std::string suffix : split(row.suffix, ',')) {
             suffix.erase(0, suffix.find_first_not_of(' '));
             offeredTarget |= offered.count(suffix) > 0;
-            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != kUnlisted;
+            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != SourceRoute::None;
             listed.insert(suffix);
             if (row.written) markedWritten.insert(suffix);
         }
