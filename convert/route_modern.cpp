@@ -15,7 +15,6 @@ std::string work_file_name(const BatchState& state, const BatchFile& file, const
     return paths::join(folder, paths::base_name(file.displaySource) + suffix);
 }
 
-
 // The route to an imaging-library target writes the file's picture as an uncompressed work
 // file of the library's own format, whatever the user chose for MIFF targets; the batch's
 // target and settings are given back after.
@@ -54,8 +53,7 @@ std::string dropped_text(const std::vector<std::string>& dropped) {
 }
 
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                                 ModernFormat format, const ModernTargetOptions& options,
-                                 const RouteTable& routes) {
+                                 ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
     const std::string work = work_file_name(state, file, ".work.miff");
     RouteOutcome made = source_to_work_file(state, settings, host, file, work, routes);
     if (made.status != RouteStatus::Written) {
@@ -163,9 +161,9 @@ RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHos
 void register_modern_routes(RouteTable& table) {
     // Before the rows for any source: a modern source first becomes a picture the imaging
     // library reads.
-    for (TargetRoute target : {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle,
-                               TargetRoute::Hdf, TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor,
-                               TargetRoute::Modern})
+    for (TargetRoute target :
+         {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle, TargetRoute::Hdf,
+          TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor, TargetRoute::Modern})
         table.set(target, SourceRoute::Modern, "Tmmodern, then the target's own route", route_modern_source);
     table.set(TargetRoute::Modern, kAnySourceRoute, "the imaging library's work file, then Tmmodern",
               route_modern_target);

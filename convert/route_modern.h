@@ -26,8 +26,7 @@ std::string dropped_text(const std::vector<std::string>& dropped);
 // the route to an imaging-library target makes of it (with every pre-conversion and picture
 // operation that route applies). The result's reason names what the target could not hold.
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                                 ModernFormat format, const ModernTargetOptions& options,
-                                 const RouteTable& routes);
+                                 ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes);
 
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of
