@@ -173,8 +173,14 @@ const std::vector<SourceFilterEntry> kSourceFilter = {
     {"YUV - CCIR 601 4:1:1", {"*.YUV"}},
     {"ZMF - Zoner Callisto Metafile", {"*.ZMF"}},
     {"ZXS - Atari ST", {"*.ZXS"}},
-    {"All image files", {"*.301", "*.411", "*.ai", "*.ani", "*.atk", "*.avs", "*.bga", "*.bie", "*.bmp", "*.cam", "*.cmt", "*.cur", "*.dcm", "*.dcx", "*.dib", "*.dis", "*.emf", "*.epi", "*.eps", "*.ept", "*.fax", "*.fts", "*.gem", "*.gif", "*.hdf", "*.hf", "*.hp", "*.hgl", "*.iax", "*.ica", "*.icb", "*.ico", "*.iff", "*.img", "*.jpg", "*.jpeg", "*.k25", "*.koa", "*.kps", "*.lbm", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg", "*.mrf", "*.mtv", "*.p7", "*.pbm", "*.pcd", "*.pct", "*.pcx", "*.pdb", "*.pdf", "*.pdx", "*.pgm", "*.pi1", "*.pi3", "*.pic", "*.pix", "*.plt", "*.pmp", "*.pms", "*.png", "*.pnm", "*.ppm", "*.ps", "*.psd", "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.sct", "*.sfw", "*.sgi", "*.sj1", "*.sld", "*.spc", "*.spu", "*.sys", "*.tga", "*.tif", "*.tim", "*.vda", "*.vga", "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xpm", "*.xwd", "*.yuv", "*.zmf"}, true},
+    {"All image files", {"*.301", "*.411", "*.ai", "*.ani", "*.atk", "*.avs", "*.bga", "*.bie", "*.bmp", "*.cam", "*.cmt", "*.cur", "*.dcm", "*.dcx", "*.dib", "*.dis", "*.emf", "*.epi", "*.eps", "*.ept", "*.fax", "*.fts", "*.gem", "*.gif", "*.hdf", "*.hf", "*.hp", "*.hgl", "*.iax", "*.ica", "*.icb", "*.ico", "*.iff", "*.img", "*.jpg", "*.jpeg", "*.k25", "*.koa", "*.kps", "*.lbm", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg", "*.mrf", "*.mtv", "*.p7", "*.pbm", "*.pcd", "*.pct", "*.pcx", "*.pdb", "*.pdf", "*.pdx", "*.pgm", "*.pi1", "*.pi3", "*.pic", "*.pix", "*.plt", "*.pmp", "*.pms", "*.png", "*.pnm", "*.ppm", "*.ps", "*.psd", "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.sct", "*.sfw", "*.sgi", "*.sj1", "*.sld", "*.spc", "*.spu", "*.sys", "*.tga", "*.tif", "*.tim", "*.vda", "*.vga", "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xpm", "*.xwd", "*.yuv", "*.zmf", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf", "*.sr2", "*.dng", "*.orf", "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f"}, true},
     {"All sound files", {"*.8svx", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod", "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.sw", "*.txw", "*.ub", "*.ul", "*.uw", "*.voc", "*.wav", "*.wve"}, true},
+    // Today's picture formats, after the entries whose positions are stored.
+    {"WEBP - WebP", {"*.WEBP"}},
+    {"HEIC - High Efficiency Image File", {"*.HEIC", "*.HEIF", "*.HIF"}},
+    {"AVIF - AV1 Image File", {"*.AVIF"}},
+    {"JXL - JPEG XL", {"*.JXL"}},
+    {"Camera raw - *.cr2, *.cr3, *.nef, *.arw, *.dng, *.orf, *.raf, *.rw2, *.pef ...", {"*.CR2", "*.CR3", "*.CRW", "*.NEF", "*.NRW", "*.ARW", "*.SRF", "*.SR2", "*.DNG", "*.ORF", "*.RAF", "*.RW2", "*.PEF", "*.SRW", "*.ERF", "*.3FR", "*.MRW", "*.X3F"}},
 };
 
 struct KindRow {
@@ -219,6 +225,7 @@ const std::vector<std::string> kRecursiveImagePatterns = {
     "*.st8", "*.sun", "*.sys", "*.tga", "*.tif", "*.tim", "*.ttf", "*.txt", "*.vda", "*.vga",
     "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xif", "*.xpm", "*.xwd", "*.yuv", "*.zmf",
     "*.zxs",
+    "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf", "*.sr2", "*.dng", "*.orf", "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f",
 };
 
 const std::vector<std::string> kRecursiveSoundPatterns = {

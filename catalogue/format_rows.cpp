@@ -184,6 +184,11 @@ constexpr Listed kListed[] = {
     {"Ability Draw", "awg", {}, {}},
     {"OS/2 Warp bitmap", "bga", {F::Bga}, {F::Bga}},
     {"Windows device independant bitmap", "dib", {F::Dib}, {F::Dib}},
+    {"WebP picture or animation", "webp", {F::Webp}, {F::Webp}},
+    {"High Efficiency Image File (HEIC, HEIF)", "heic, heif, hif", {F::Heic}, {F::Heic}},
+    {"AV1 Image File", "avif", {F::Avif}, {F::Avif}},
+    {"JPEG XL", "jxl", {F::Jxl}, {F::Jxl}},
+    {"Camera raw (CR2, NEF, ARW, DNG, RAF ...)", "cr2, nef, arw, dng, raf ...", {F::CameraRaw}, {}},
 };
 
 constexpr bool names_what_the_table_does() {

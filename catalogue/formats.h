@@ -25,6 +25,7 @@ enum class SourceRoute : uint8_t {
     MpegVideo = 9,  // MPEG video decoding
     Text = 11,      // the text converter
     MpegAudio = 12, // MPEG audio decoding
+    Modern = 13,    // Tmmodern (WebP, HEIF, AVIF, JPEG XL, camera raw), then the imaging library
     None = 255,     // cannot be read
 };
 
@@ -41,6 +42,7 @@ enum class TargetRoute : uint8_t {
     Text = 11,    // Tmtext
     Mp3 = 13,     // Tmmp3
     Cursor = 14,  // the cursor writer
+    Modern = 15,  // the imaging library's work file, then Tmmodern
     None = 255,   // nothing writes it
 };
 
@@ -68,6 +70,8 @@ enum class FormatId : uint16_t {
     Pictor, XeroxDiff,
     // Targets chosen in an options dialog rather than by a list item.
     Eps2, Epsf, Epdf, SysStartLogo, SysWaitLogo, SysEndLogo, MpegFilm, Uyvy, RawRgb, GraphPpm207,
+    // Today's picture formats.
+    Webp, Heic, Avif, Jxl, CameraRaw,
 };
 
 struct Format {
@@ -573,6 +577,22 @@ inline constexpr Format kFormats[] = {
     {.id = FormatId::RawRgb, .name = "RGB", .targetCode = FormatCode(96)},
     // A code the Tmgraphc PPM group knows that no extension gives.
     {.id = FormatId::GraphPpm207, .name = "PPM", .sourceCode = FormatCode(207)},
+    // Today's picture formats, read and written by Tmmodern through their own libraries.
+    {.id = FormatId::Webp, .name = "WEBP", .reads = ".webp", .reader = SourceRoute::Modern,
+     .sourceCode = FormatCode(240), .writes = ".webp", .writer = TargetRoute::Modern, .list = TargetKind::Image,
+     .item = "WEBP - WebP picture or animation", .targetExt = "webp", .targetCode = FormatCode(240), .options = "WEBP"},
+    {.id = FormatId::Heic, .name = "HEIC", .reads = ".heic .heif .hif", .reader = SourceRoute::Modern,
+     .sourceCode = FormatCode(241), .writes = ".heic", .writer = TargetRoute::Modern, .list = TargetKind::Image,
+     .item = "HEIC - High Efficiency Image File (HEVC)", .targetExt = "heic", .targetCode = FormatCode(241), .options = "HEIC"},
+    {.id = FormatId::Avif, .name = "AVIF", .reads = ".avif", .reader = SourceRoute::Modern,
+     .sourceCode = FormatCode(242), .writes = ".avif", .writer = TargetRoute::Modern, .list = TargetKind::Image,
+     .item = "AVIF - AV1 Image File", .targetExt = "avif", .targetCode = FormatCode(242), .options = "AVIF"},
+    {.id = FormatId::Jxl, .name = "JXL", .reads = ".jxl", .reader = SourceRoute::Modern,
+     .sourceCode = FormatCode(243), .writes = ".jxl", .writer = TargetRoute::Modern, .list = TargetKind::Image,
+     .item = "JXL - JPEG XL", .targetExt = "jxl", .targetCode = FormatCode(243), .options = "JXL"},
+    {.id = FormatId::CameraRaw, .name = "RAW",
+     .reads = ".cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .dng .orf .raf .rw2 .pef .srw .erf .3fr .mrw .x3f",
+     .reader = SourceRoute::Modern, .sourceCode = FormatCode(244)},
 };
 
 constexpr const Format& format(FormatId id) { return kFormats[static_cast<size_t>(id)]; }

@@ -3,6 +3,7 @@
 #include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
+#include "convert/route_modern.h"
 #include "convert/route_sound.h"
 #include "convert/route_video.h"
 
@@ -33,6 +34,7 @@ namespace {
 // no reading route for imaging-library targets and so no row there: such files yield no target.
 RouteTable build_default_routes() {
     RouteTable table;
+    register_modern_routes(table);
     register_sound_routes(table);
     register_bitmap_routes(table);
     register_chain_routes(table);

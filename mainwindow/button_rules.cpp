@@ -18,7 +18,7 @@ ToolbarState start_up(TargetKind kind, int target, int source) {
             s.configureEnabled = is_options_position(target);
             s.singleEnabled = is_multi_image_position(target);
             s.singlePressed = mpeg_pressed(target, source);
-            s.sourceOptionsEnabled = source == kHpglSourceFilter;
+            s.sourceOptionsEnabled = has_source_options(source);
             break;
         case TargetKind::SoundWithMp3: s.configureEnabled = target == kMp3TargetPosition; break;
         case TargetKind::WavOnly: s.configureEnabled = true; break;
@@ -33,7 +33,7 @@ ToolbarState into_group(TargetKind kind, int target, int source, ToolbarState s)
             s.configureEnabled = is_options_position(target);
             if (is_multi_image_position(target)) s.singleEnabled = true;
             if (mpeg_pressed(target, source)) s.singlePressed = true;
-            s.sourceOptionsEnabled = source == kHpglSourceFilter;
+            s.sourceOptionsEnabled = has_source_options(source);
             break;
         case TargetKind::WavOnly: s.configureEnabled = true; break;
         case TargetKind::SoundWithMp3: s.configureEnabled = target == kMp3TargetPosition; break;
@@ -44,7 +44,7 @@ ToolbarState into_group(TargetKind kind, int target, int source, ToolbarState s)
 
 ToolbarState within_image(int source, int formatOut, ToolbarState s) {
     if (source != kHpglSourceFilter) s.singlePressed = mpeg_pressed(formatOut, source);
-    s.sourceOptionsEnabled = source == kHpglSourceFilter;
+    s.sourceOptionsEnabled = has_source_options(source);
     return s;
 }
 

@@ -28,6 +28,11 @@ inline constexpr int kMpegTargetPosition = list_position(FormatId::Mpg);
 inline constexpr int kMp3TargetPosition = 7;
 inline constexpr int kAviSourceFilter = 11;   // 1-based
 inline constexpr int kHpglSourceFilter = 50;  // 1-based
+inline constexpr int kCameraRawSourceFilter = 171;  // 1-based: "Camera raw - ..."
+// The source types whose reading has options (the Source file options button).
+constexpr bool has_source_options(int source) {
+    return source == kHpglSourceFilter || source == kCameraRawSourceFilter;
+}
 
 // The button states after the event. kind: the TargetList kind after it; target: formatOut
 // or the picked position; source: the 1-based source filter index; formatOut: the setting.

@@ -30,6 +30,7 @@
 #include "mainwindow/file_field.h"
 #include "mainwindow/folder_walk.h"
 #include "mainwindow/selection_model.h"
+#include "mainwindow/button_rules.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
 #include "mainwindow/preview_pane.h"
@@ -89,12 +90,15 @@ void MainDialog::cmdActions() {
 }
 
 void MainDialog::cmdSourceOptions() {
+    // HPGL sources have their drawing options, camera raw sources their developing.
+    const bool camera = browser_->sourceType() + 1 == kCameraRawSourceFilter;
+    const int dialog = camera ? options::kModernDialog : options::kHpglDialog, parameter = camera ? 5 : 0;
     if (optionsOpener_) {
-        optionsOpener_(options::kHpglDialog, 0);
+        optionsOpener_(dialog, parameter);
         return;
     }
     auto options = options_context(ctx_);
-    options::run_options_dialog(options::kHpglDialog, 0, options, this);
+    options::run_options_dialog(dialog, parameter, options, this);
 }
 
 void MainDialog::cmdShowPreview() {

@@ -2,10 +2,13 @@
 // One class per option dialog. Each builds its controls (object names "id<N>"), takes its
 // initial state from the Settings or its fixed start, and stores on OK.
 #include <cstdint>
+#include <vector>
 
 #include "options/option_dialog.h"
 
 class QCheckBox;
+class QGridLayout;
+class QLineEdit;
 class QFrame;
 class QRadioButton;
 
@@ -168,6 +171,27 @@ public:
     MpegAviDialog(OptionsContext& context, QWidget* owner = nullptr);
 protected:
     void confirm() override;
+};
+
+// Today's picture formats: parameter 1 WebP, 2 HEIC, 3 AVIF, 4 JPEG XL, 5 the developing of
+// camera raw sources.
+class ModernDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    ModernDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+private:
+    struct NumberRow { int id; const char* name; };
+    static QString title_of(int parameter);
+    QLineEdit* numberRow(int id, const QString& caption, const char* name, uint32_t value);
+    QCheckBox* flagRow(int id, const QString& caption, bool on);
+    void finish(std::vector<HelpRow> help, int dialogHelp);
+    bool takeNumbers(std::vector<uint32_t>& values);
+    int parameter_;
+    const char* group_ = "";
+    QGridLayout* grid_;
+    std::vector<NumberRow> numbers_;
 };
 
 }  // namespace tram::options

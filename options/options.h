@@ -32,6 +32,8 @@ enum DialogId : int {
     kBmpDialog = 248, kEpsDialog = 251, kSysDialog = 262, kMpegAviDialog = 273,
     kIcoDialog = 274, kWavDialog = 275, kWmfDialog = 340, kMpegDialog = 341,
     kHpglDialog = 342, kMp3Dialog = 351,
+    // Today's picture formats (parameter 1 WebP, 2 HEIC, 3 AVIF, 4 JPEG XL, 5 camera raw sources).
+    kModernDialog = 400,
 };
 
 struct DialogChoice {

@@ -16,6 +16,8 @@ constexpr ImageRow kImageDialogs[] = {
     {list_position(FormatId::Lbm), kIffLbmDialog, 2},  {list_position(FormatId::Mif), kMiffDialog, 0},   {list_position(FormatId::Mng), kPngDialog, 0},
     {list_position(FormatId::Pdf), kPdfDialog, 0},     {list_position(FormatId::Png), kPngDialog, 0},    {list_position(FormatId::Ptiff), kTiffDialog, 0},
     {list_position(FormatId::Sys), kSysDialog, 0},     {list_position(FormatId::Tga), kTgaDialog, 0},    {list_position(FormatId::Tif), kTiffDialog, 0},
+    {list_position(FormatId::Webp), kModernDialog, 1}, {list_position(FormatId::Heic), kModernDialog, 2},
+    {list_position(FormatId::Avif), kModernDialog, 3}, {list_position(FormatId::Jxl), kModernDialog, 4},
 };
 constexpr int kMpegPosition = list_position(FormatId::Mpg);
 constexpr int kMp3Position = 7;       // "MP3 - Audio MPEG" in the sound list with MP3
@@ -46,6 +48,10 @@ const std::vector<FactoryRow>& factories() {
         {kWavDialog, make<WavDialog>()},       {kMp3Dialog, make<Mp3Dialog>()},
         {kMpegDialog, make<MpegDialog>()},     {kMpegAviDialog, make<MpegAviDialog>()},
         {kSoundOpsDialog, make<SoundOpsDialog>()},
+        {kModernDialog,
+         [](OptionsContext& c, int parameter, QWidget* owner) {
+             return std::make_unique<ModernDialog>(c, parameter, owner);
+         }},
     };
     return rows;
 }

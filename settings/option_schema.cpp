@@ -90,6 +90,8 @@ constexpr uint32_t kPdfCompressions[] = {0, 1, 3, 4, 255};
 constexpr uint32_t kTiffCompressions[] = {1, 3, 7, 10, 12, 13, 43};
 constexpr uint32_t kWavRates[] = {32000, 44100, 48000};
 constexpr uint32_t kWavBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
+constexpr uint32_t kHeifDepths[] = {8, 10, 12};
+constexpr uint32_t kCameraRawDepths[] = {8, 16};
 
 constexpr uint32_t kPathChars = kPathCapacity - 1;
 constexpr uint32_t kCommentChars = kTextCapacity - 1;
@@ -111,6 +113,10 @@ using PN = PngSettings;
 using T = TargaSettings;
 using TI = TiffSettings;
 using W = WavSettings;
+using WB = WebpSettings;
+using HF = HeifSettings;
+using JX = JxlSettings;
+using CR = CameraRawSettings;
 
 // Lines in the order the store saves them; first_value(v, n): the installation writes v as
 // the group's n-th value.
@@ -334,6 +340,33 @@ const Option kSchema[] = {
     num<&S::wav, &W::stereo>("WAV", "stereo", flag(), "Stereo"),
     num<&S::wav, &W::samplesPerSec>("WAV", "samplesPerSec", among(kWavRates, "the source's rate"),
                                     "Samples / second (Hz)", "samplerate"),
+    // Today's picture formats: a stored 0 is the value a new installation starts with.
+    num<&S::webp, &WB::quality>("WEBP", "quality", range(1, 100, "80"), "Quality").first_value(80u, 1).help_topic(2401),
+    num<&S::webp, &WB::effort>("WEBP", "effort", range(1, 6, "4"), "Effort").first_value(4u, 2).help_topic(2403),
+    num<&S::webp, &WB::lossless>("WEBP", "lossless", flag(), "Lossless").first_value(0u, 3).help_topic(2402),
+    num<&S::webp, &WB::dropAlpha>("WEBP", "dropAlpha", flag(), "Write without transparency", "no-alpha")
+        .first_value(0u, 4).help_topic(2404),
+    num<&S::heic, &HF::quality>("HEIC", "quality", range(1, 100, "60"), "Quality").first_value(60u, 1).help_topic(2411),
+    num<&S::heic, &HF::speed>("HEIC", "speed", range(1, 9, "6"), "Speed").first_value(6u, 2).help_topic(2413),
+    num<&S::heic, &HF::depth>("HEIC", "depth", among(kHeifDepths, "8"), "Bits per colour", "bits")
+        .first_value(8u, 3).help_topic(2414),
+    num<&S::heic, &HF::lossless>("HEIC", "lossless", flag(), "Lossless").first_value(0u, 4).help_topic(2412),
+    num<&S::heic, &HF::dropAlpha>("HEIC", "dropAlpha", flag(), "Write without transparency", "no-alpha")
+        .first_value(0u, 5).help_topic(2415),
+    num<&S::avif, &HF::quality>("AVIF", "quality", range(1, 100, "60"), "Quality").first_value(60u, 1).help_topic(2411),
+    num<&S::avif, &HF::speed>("AVIF", "speed", range(1, 9, "6"), "Speed").first_value(6u, 2).help_topic(2413),
+    num<&S::avif, &HF::depth>("AVIF", "depth", among(kHeifDepths, "8"), "Bits per colour", "bits")
+        .first_value(8u, 3).help_topic(2414),
+    num<&S::avif, &HF::lossless>("AVIF", "lossless", flag(), "Lossless").first_value(0u, 4).help_topic(2412),
+    num<&S::avif, &HF::dropAlpha>("AVIF", "dropAlpha", flag(), "Write without transparency", "no-alpha")
+        .first_value(0u, 5).help_topic(2415),
+    num<&S::jxl, &JX::quality>("JXL", "quality", range(1, 100, "90"), "Quality").first_value(90u, 1).help_topic(2421),
+    num<&S::jxl, &JX::effort>("JXL", "effort", range(1, 9, "7"), "Effort").first_value(7u, 2).help_topic(2422),
+    num<&S::jxl, &JX::lossless>("JXL", "lossless", flag(), "Lossless").first_value(0u, 3).help_topic(2423),
+    num<&S::cameraRaw, &CR::depth>("RAW", "depth", among(kCameraRawDepths, "16"), "Bits per colour", "bits")
+        .first_value(16u, 1).help_topic(2431),
+    num<&S::cameraRaw, &CR::daylight>("RAW", "daylight", flag(), "Daylight white balance (not as shot)", "daylight")
+        .first_value(0u, 2).help_topic(2432),
 };
 
 }  // namespace

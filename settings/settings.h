@@ -94,6 +94,12 @@ struct TiffSettings {
     std::string copyrightTxt, authorTxt, commentTxt;
 };
 struct WavSettings { uint32_t stereo = 0, samplesPerSec = 0, bitsPerSample = 0; };
+// Today's picture formats; a stored 0 stands for the value a new installation starts with
+// (80, 4 for WebP; 60, 6, 8 bits for HEIC and AVIF; 90, 7 for JPEG XL; 16 bits for camera raw).
+struct WebpSettings { uint32_t quality = 0, effort = 0, lossless = 0, dropAlpha = 0; };
+struct HeifSettings { uint32_t quality = 0, speed = 0, depth = 0, lossless = 0, dropAlpha = 0; };
+struct JxlSettings { uint32_t quality = 0, effort = 0, lossless = 0; };
+struct CameraRawSettings { uint32_t depth = 0, daylight = 0; };
 
 struct Settings {
     RootSettings root;
@@ -113,6 +119,10 @@ struct Settings {
     TargaSettings targa;
     TiffSettings tiff;
     WavSettings wav;
+    WebpSettings webp;
+    HeifSettings heic, avif;
+    JxlSettings jxl;
+    CameraRawSettings cameraRaw;
 
     // Derived at load from root.installPath: the HTML help in the installation folder.
     std::string helpPath;

@@ -53,6 +53,14 @@ long write_field(RegistryKey& key, const Option& field, Settings& settings) {
     return key.setString(field.name, *field.text(settings));
 }
 
+// Groups of formats added after installations were first made: an older hive has no subkey
+// for them. Their values then stay 0, which stands for each one's first value, and the
+// first save makes the subkey.
+bool added_later(std::string_view group) {
+    static constexpr std::string_view kLater[] = {"WEBP", "HEIC", "AVIF", "JXL", "RAW"};
+    return std::find(std::begin(kLater), std::end(kLater), group) != std::end(kLater);
+}
+
 int load(Settings& settings, Registry& registry) {
     long rc = kRegOk;
     auto root = registry.open(kSettingsKey, RegAccess::Read, &rc);
@@ -64,6 +72,7 @@ int load(Settings& settings, Registry& registry) {
     if (settings.root.installPath.empty()) return 1;
     for (const char* group : option_groups().subspan(1)) {
         auto key = registry.open(key_path(group), RegAccess::Read, &rc);
+        if (!key && added_later(group)) continue;
         if (!key) return 1;
         each_in(group, [&](const Option& o) {
             if (o.loaded()) read_field(*key, o, settings);
@@ -80,6 +89,7 @@ template <typename Pass>
 bool write_key(Registry& registry, const char* group, Settings& settings, Pass pass) {
     long rc = kRegOk;
     auto key = registry.open(key_path(group), RegAccess::AllAccess, &rc);
+    if (!key && added_later(group)) key = registry.create(key_path(group), &rc);
     if (!key) return false;
     bool ok = true;
     each_in(group, [&](const Option& o) {

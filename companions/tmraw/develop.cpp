@@ -17,11 +17,12 @@ struct ImageDeleter {
 
 }  // namespace
 
-Outcome develop(std::string_view bytes, Developed* out, std::string* why) {
+Outcome develop(std::string_view bytes, const DevelopSettings& settings, Developed* out, std::string* why) {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->set_dataerror_handler(ignore_data_error, nullptr);
-    raw->imgdata.params.use_camera_wb = 1;
-    raw->imgdata.params.output_bps = 8;
+    const int bits = settings.bits == 16 ? 16 : 8;
+    raw->imgdata.params.use_camera_wb = settings.cameraWhiteBalance ? 1 : 0;
+    raw->imgdata.params.output_bps = bits;
     // LibRaw keeps the pointer while the picture is open; it does not write through it.
     int rc = raw->open_buffer(const_cast<char*>(bytes.data()), bytes.size());
     if (rc == LIBRAW_FILE_UNSUPPORTED) return Outcome::Unknown;
@@ -35,13 +36,20 @@ Outcome develop(std::string_view bytes, Developed* out, std::string* why) {
     int error = 0;
     std::unique_ptr<libraw_processed_image_t, ImageDeleter> image(raw->dcraw_make_mem_image(&error));
     if (!image) return damaged(error);
-    if (image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 8 || image->width == 0 ||
-        image->height == 0 || image->data_size != size_t(image->width) * image->height * 3)
+    if (image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != bits || image->width == 0 ||
+        image->height == 0 || image->data_size != size_t(image->width) * image->height * 3 * (bits / 8))
         return damaged(LIBRAW_UNSPECIFIED_ERROR);
     out->width = image->width;
     out->height = image->height;
+    out->bits = bits;
     out->rgb.assign(reinterpret_cast<const char*>(image->data), image->data_size);
     return Outcome::Developed;
+}
+
+bool identifies(const char* path) {
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    raw->set_dataerror_handler(ignore_data_error, nullptr);
+    return raw->open_file(path) == LIBRAW_SUCCESS;
 }
 
 }  // namespace tmraw

@@ -13,7 +13,7 @@
 namespace tmraw {
 namespace {
 
-std::string g_error;
+thread_local std::string g_error;
 
 int failed(std::string why, int result) {
     g_error = std::move(why);
@@ -22,20 +22,28 @@ int failed(std::string why, int result) {
 
 }  // namespace
 
-int op1(const char* cameraPath, const char* ppmPath) {
+int develop_file(const char* cameraPath, const DevelopSettings& settings, Developed* out) {
     g_error.clear();
-    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath) return failed("Tmraw: the call needs two paths", kDamaged);
+    if (!cameraPath || !*cameraPath || !out) return failed("Tmraw: the call needs a path", kDamaged);
     std::ifstream in(cameraPath, std::ios::binary);
     if (!in) return failed(std::string("cannot open ") + cameraPath, kDamaged);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return failed(std::string("cannot read ") + cameraPath, kDamaged);
-    Developed picture;
     std::string why;
-    switch (develop(bytes, &picture, &why)) {
+    switch (develop(bytes, settings, out, &why)) {
         case Outcome::Unknown: return failed("it is no camera picture that LibRaw knows", kUnknown);
         case Outcome::Damaged: return failed(why, kDamaged);
         case Outcome::Developed: break;
     }
+    return kWritten;
+}
+
+int op1(const char* cameraPath, const char* ppmPath) {
+    g_error.clear();
+    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath) return failed("Tmraw: the call needs two paths", kDamaged);
+    Developed picture;
+    if (int rc = develop_file(cameraPath, DevelopSettings{}, &picture); rc != kWritten) return rc;
+    std::string why;
     const std::string ppm = tram::netpbm::encode_ppm(picture.width, picture.height,
                                                      reinterpret_cast<const uint8_t*>(picture.rgb.data()),
                                                      size_t(picture.width) * 3);

@@ -1,4 +1,4 @@
-// libFuzzer harness: one reader of Tmdib, Tmmisc (or Tmaudio, Tmhdf, Tmraw) on arbitrary bytes. Every reader must
+// libFuzzer harness: one reader of Tmdib, Tmmisc (or Tmaudio, Tmhdf, Tmraw, Tmmodern) on arbitrary bytes. Every reader must
 // return without reading outside its input; a picture it returns must be whole.
 #include <unistd.h>
 
@@ -16,6 +16,8 @@
 #include "tmmisc/misc_io.h"
 #elif defined(TM_FUZZ_READER_camera)
 #include "tmraw/develop.h"
+#elif defined(TM_FUZZ_READER_workfile)
+#include "tmmodern/codecs.h"
 #else
 #include "tmmisc/misc_io.h"
 #include "tmmisc/tmmisc.h"
@@ -110,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tmraw::Outcome::Developed &&
         (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != size_t(picture.width) * picture.height * 3))
         std::abort();
+#elif defined(TM_FUZZ_READER_workfile)
+    const tmmodern::ReadResult read = tmmodern::read_work_bytes(std::string(reinterpret_cast<const char*>(data), size));
+    if (read.ok) {
+        const tmmodern::Picture& p = read.picture;
+        if (p.frames.empty() || p.width <= 0 || p.height <= 0) std::abort();
+        for (const tmmodern::Frame& f : p.frames)
+            if (f.samples.size() != p.frame_bytes()) std::abort();
+    }
 #elif defined(TM_FUZZ_READER_clp)
     static const std::string out = output_name();
     tmmisc::clipboard_to_bmp(std::string(reinterpret_cast<const char*>(data), size), out);

@@ -39,9 +39,9 @@ std::string upper(std::string s) {
 
 // ---- source filter ----
 
-TEST(SourceFilter, The166EntriesInOrder) {
+TEST(SourceFilter, The171EntriesInOrder) {
     const auto& entries = source_filter_entries();
-    ASSERT_EQ(entries.size(), 166u);
+    ASSERT_EQ(entries.size(), 171u);
     const auto joined = [](const SourceFilterEntry& entry) {
         std::string text;
         for (const std::string& p : entry.patterns) text += (text.empty() ? "" : ";") + p;
@@ -58,7 +58,12 @@ TEST(SourceFilter, The166EntriesInOrder) {
               "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve");
     const std::string images = joined(entries[164]);
     EXPECT_EQ(images.substr(0, 20), "*.301;*.411;*.ai;*.a");
-    EXPECT_EQ(images.substr(images.size() - 17), "*.xwd;*.yuv;*.zmf");
+    EXPECT_EQ(images.substr(images.size() - 17), "*.3fr;*.mrw;*.x3f");
+    // Today's picture formats come after the entries whose positions are stored.
+    EXPECT_EQ(entries[166].label, "WEBP - WebP");
+    EXPECT_EQ(joined(entries[167]), "*.HEIC;*.HEIF;*.HIF");
+    EXPECT_EQ(entries[170].label.rfind("Camera raw - ", 0), 0u);
+    EXPECT_FALSE(entries[170].collective);
 }
 
 TEST(SourceFilter, LabelsExactlyAsStored) {
@@ -112,7 +117,7 @@ TEST(SourceFilter, PatternsAreTheFirstWordExceptTheListedEntries) {
     }
     EXPECT_TRUE(entries[164].collective);
     EXPECT_TRUE(entries[165].collective);
-    EXPECT_EQ(entries[164].patterns.size(), 97u);
+    EXPECT_EQ(entries[164].patterns.size(), 121u);
     EXPECT_EQ(entries[165].patterns.size(), 24u);
 }
 
@@ -290,10 +295,10 @@ TEST(FillTargetList, Preselection) {
 TEST(RecursivePatterns, ListsAndSlotWidth) {
     const auto& image = recursive_image_patterns();
     const auto& sound = recursive_sound_patterns();
-    ASSERT_EQ(image.size(), 131u);
+    ASSERT_EQ(image.size(), 155u);
     ASSERT_EQ(sound.size(), 24u);
     EXPECT_EQ(image.front(), "*.301");
-    EXPECT_EQ(image.back(), "*.zxs");
+    EXPECT_EQ(image.back(), "*.x3f");
     EXPECT_EQ(sound.front(), "*.8svx");
     EXPECT_EQ(sound.back(), "*.wve");
     for (const auto* list : {&image, &sound}) {
@@ -314,7 +319,7 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
 
 TEST(FormatRows, CountsAndFieldWidths) {
     const auto rows = format_rows();
-    ASSERT_EQ(rows.size(), 163u);
+    ASSERT_EQ(rows.size(), 168u);
     int both = 0, readOnly = 0, writeOnly = 0;
     std::set<std::string> writeOnlySuffixes, neitherSuffixes;
     for (const FormatRow& row : rows) {
@@ -328,8 +333,8 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 95);
-    EXPECT_EQ(readOnly, 50);
+    EXPECT_EQ(both, 99);
+    EXPECT_EQ(readOnly, 51);
     EXPECT_EQ(writeOnly, 8);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson"}));
     // Rows this build neither reads nor writes keep their place, both marks "no" (among them

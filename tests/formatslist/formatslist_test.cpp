@@ -39,9 +39,9 @@ int count_of(std::span<const FormatRow> rows, bool read, bool written) {
 
 TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
-    EXPECT_EQ(rows.size(), 163u);
-    EXPECT_EQ(count_of(rows, true, true), 95);
-    EXPECT_EQ(count_of(rows, true, false), 50);
+    EXPECT_EQ(rows.size(), 168u);
+    EXPECT_EQ(count_of(rows, true, true), 99);
+    EXPECT_EQ(count_of(rows, true, false), 51);
     EXPECT_EQ(count_of(rows, false, true), 8);
     EXPECT_EQ(count_of(rows, false, false), 10);
 }
@@ -52,14 +52,14 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     struct Case { int column; int leading; bool (*isLeading)(const FormatRow&); };
     const Case cases[] = {
         {1, 18, [](const FormatRow& r) { return !r.read; }},
-        {2, 60, [](const FormatRow& r) { return !r.written; }},
+        {2, 61, [](const FormatRow& r) { return !r.written; }},
     };
     for (const auto& c : cases) {
         const auto order = formats_display_order(rows, c.column);
-        for (int i = 0; i < 163; ++i)
+        for (int i = 0; i < int(rows.size()); ++i)
             EXPECT_EQ(c.isLeading(rows[size_t(order[size_t(i)])]), i < c.leading) << "column " << c.column << " row " << i;
         // Within equal flags, descriptions ascend case-insensitively.
-        for (int i = 1; i < 163; ++i) {
+        for (int i = 1; i < int(rows.size()); ++i) {
             const auto& a = rows[size_t(order[size_t(i - 1)])];
             const auto& b = rows[size_t(order[size_t(i)])];
             if (compare_format_rows(a, b, c.column) == 0) {
@@ -69,7 +69,7 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     }
     for (int column : {0, 3}) {
         const auto order = formats_display_order(rows, column);
-        for (int i = 1; i < 163; ++i)
+        for (int i = 1; i < int(rows.size()); ++i)
             EXPECT_LE(compare_format_rows(rows[size_t(order[size_t(i - 1)])], rows[size_t(order[size_t(i)])], column), 0);
     }
     // Sorting twice by the same column gives the same order (no toggling).
@@ -81,26 +81,26 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     FormatsDialog dialog;
     auto* list = dialog.findChild<QTreeWidget*>("id1152");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 163);
+    ASSERT_EQ(list->topLevelItemCount(), 168);
     EXPECT_EQ(list->headerItem()->text(0), "File Type");
     EXPECT_EQ(list->headerItem()->text(3), "Suffix");
     EXPECT_EQ(list->columnWidth(0), 250);
 
     QStringList descriptions;
-    for (int i = 0; i < 163; ++i) descriptions << list->topLevelItem(i)->text(0);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) descriptions << list->topLevelItem(i)->text(0);
     for (const char* exact : {"CCIR 601  4:1:1 YUV", "Spectrum compressé", "EPS avec aperçu TIFF",
                               "Sound Tools HCOML", "Motion Picture GrouP"})
         EXPECT_TRUE(descriptions.contains(QString::fromUtf8(exact))) << exact;
     // Initially by description, case-insensitively.
-    for (int i = 1; i < 163; ++i)
+    for (int i = 1; i < list->topLevelItemCount(); ++i)
         EXPECT_LE(descriptions[i - 1].compare(descriptions[i], Qt::CaseInsensitive), 0);
 
     dialog.sortByColumn(1);
     for (int i = 0; i < 18; ++i) EXPECT_EQ(list->topLevelItem(i)->text(1), "no");
     EXPECT_EQ(list->topLevelItem(18)->text(1), "yes");
     dialog.sortByColumn(2);
-    for (int i = 0; i < 60; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
-    EXPECT_EQ(list->topLevelItem(60)->text(2), "yes");
+    for (int i = 0; i < 61; ++i) EXPECT_EQ(list->topLevelItem(i)->text(2), "no");
+    EXPECT_EQ(list->topLevelItem(61)->text(2), "yes");
     EXPECT_TRUE(list->header()->isSortIndicatorShown());
     EXPECT_EQ(list->header()->sortIndicatorSection(), 2);
     EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
@@ -190,7 +190,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
     dialog.sortByColumn(3);
     const Printout printout = print_to_pdf(dialog, QPageSize(QPageSize::A4));
     const std::string& text = printout.text;
-    EXPECT_NE(text.find("Number of formats: 163"), std::string::npos);
+    EXPECT_NE(text.find("Number of formats: 168"), std::string::npos);
     // Headings and page numbers on every page.
     const std::regex headings(R"(File type +Read +Written +Su\S*x)");
     const int pages = printout.pages;
@@ -229,8 +229,8 @@ TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
         const int bottom = layout.height - layout.margin;
         const int first = (bottom - layout.firstRowY) / layout.lineStep - 1,
                   later = (bottom - layout.laterRowY) / layout.lineStep - 1;
-        std::vector<int> expected{std::min(163, first)};
-        for (int left = 163 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
+        std::vector<int> expected{std::min(168, first)};
+        for (int left = 168 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
         EXPECT_EQ(row_lines_per_page(printout.text), expected);
         EXPECT_EQ(printout.pages, int(expected.size()));
     }
@@ -256,7 +256,7 @@ TEST(FormatsPrint, TextHasTheSamePointSizesAtEveryPrinterResolution) {
                 EXPECT_LE(w.height, 10 * 1.25) << w.text;
             }
         }
-        EXPECT_EQ(marks, 2 * 163);
+        EXPECT_EQ(marks, 2 * 168);
         EXPECT_GE(heading, body * 1.5);
     }
 }

@@ -104,7 +104,7 @@ TEST_F(WindowTest, TheChosenTargetAndFolderStayAcrossSourceTypesAndRestarts) {
 
 TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
     open();
-    ASSERT_EQ(types().count(), 166);
+    ASSERT_EQ(types().count(), 171);
     EXPECT_EQ(types().itemText(0).toStdString(), "301 - Brooktrout 301");
     EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows & Aldus metafile");
     EXPECT_EQ(types().itemText(44).toStdString(), "GIF - Compuserve (87a, 89a)");

@@ -25,5 +25,12 @@ int main(int argc, char** argv) {
         app.processEvents();
         dialog->grab().save(QStringLiteral("%1/dialog-%2.png").arg(folder).arg(id));
     }
+    // Today's picture formats: one dialog, a parameter for each.
+    for (int parameter = 1; parameter <= 5; ++parameter) {
+        auto dialog = make_options_dialog(kModernDialog, parameter, context);
+        dialog->show();
+        app.processEvents();
+        dialog->grab().save(QStringLiteral("%1/dialog-%2-%3.png").arg(folder).arg(kModernDialog).arg(parameter));
+    }
     return 0;
 }

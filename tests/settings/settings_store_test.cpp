@@ -61,6 +61,28 @@ TEST_F(SettingsHive, EverySubkeyIsRequired) {
     }
 }
 
+// An installation made before the WebP, HEIC, AVIF, JPEG XL and camera raw groups existed
+// loads (their values 0, the first values) and its first save makes their subkeys.
+TEST_F(SettingsHive, AnOlderInstallationLacksTheLaterGroups) {
+    {
+        HiveRegistry r;
+        install_bare(r);
+        long rc = kRegOk;
+        for (const char* later : {"WEBP", "HEIC", "AVIF", "JXL", "RAW"})
+            EXPECT_FALSE(r.open(key(later), RegAccess::Read, &rc));
+    }
+    Settings s;
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+        EXPECT_EQ(s.webp.quality, 0u);
+        s.webp.quality = 70;
+        ASSERT_EQ(settings_store(s, kSettingsSave, r), 0);
+    }
+    HiveRegistry r;
+    EXPECT_EQ(dword(r, key("WEBP"), "quality"), 70u);
+}
+
 TEST_F(SettingsHive, MissingRootKeyOrEmptyInstallPathFails) {
     Settings s;
     {
@@ -201,7 +223,9 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     std::vector<std::string> opened;
     for (const auto& line : r.journal())
         if (line.rfind("open ", 0) == 0) opened.push_back(line);
-    ASSERT_EQ(opened.size(), 17u);
+    // The root, the 16 subkeys, and the 5 groups added later, which a bare installation lacks
+    // (each tried, then made).
+    ASSERT_EQ(opened.size(), 22u);
     EXPECT_EQ(opened[0], "open Software\\Tramorine all");
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(opened[i + 1], "open " + key(kSubkeys[i]) + " all");
     const std::vector<std::string> rootWrite = {

@@ -38,6 +38,8 @@ const std::map<std::string, std::vector<std::string>> kReaders = {
     // and its policy refuses PostScript: GraphicsMagick reads them.
     {"fts", {"gm", "identify"}}, {"rla", {"gm", "identify"}}, {"ps", {"gm", "identify"}},
     {"eps", {"gm", "identify"}}, {"p7", {"gm", "identify"}},
+    // This imaging library has no JPEG XL coder: libjxl's own tool reads it.
+    {"jxl", {"jxlinfo"}},
 };
 
 // Written formats that no program of this machine reads; the conversion must still succeed

@@ -425,6 +425,8 @@ TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
     const std::set<std::pair<int, int>> expected = {
         {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 9}, {2, any}, {3, any}, {4, any},
         {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
+        // Today's picture formats: their sources to every picture target, and their targets.
+        {1, 13}, {2, 13}, {3, 13}, {4, 13}, {5, 13}, {6, 13}, {7, 13}, {14, 13}, {15, 13}, {15, any},
     };
     std::set<std::pair<int, int>> rows;
     for (const RouteRow& row : default_routes().rows()) {
