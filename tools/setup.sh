@@ -24,6 +24,8 @@ packages=(
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libtiff-dev libvips-tools
   libebur128-dev
+  # Picture operations: colour profiles and metadata.
+  liblcms2-dev libexiv2-dev
   # Today's picture formats through their own libraries, and their tools for the tests.
   libwebp-dev libheif-dev libjxl-dev libavif-dev webp libheif-examples libjxl-tools libavif-bin
 )
