@@ -45,7 +45,7 @@ benches=(
     "bench_parallel_photos|bench_parallel|photos|photos --files 80 --passes 1 --warmups 1"
     "bench_parallel_mp3|bench_parallel|mp3|mp3 --files 16 --passes 1 --warmups 1"
     "bench_parallel_huge|bench_parallel|huge|-"
-    "bench_selection|bench_selection||--files 10000 --folders 100 --passes 1 --warmups 1"
+    "bench_selection|bench_selection||--files 20000 --folders 100 --passes 1 --warmups 1"
     "bench_window|bench_window||--files 80 --passes 1 --warmups 1"
     "bench_resize|bench_resize||--files 20 --passes 1 --warmups 1"
 )

@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
     char name[] = "bench_selection";
     char* qargv[] = {name, nullptr};
     QApplication app(qargc, qargv);
-    tram::ScriptedPrompter prompts;  // a duplicate would be a message: there must be none
+    // Emptying the list with nothing highlighted asks first (answered Yes); any other message
+    // (a duplicate, a full selection) is a fault of the run.
+    tram::ScriptedPrompter prompts;
     tram::ScopedPrompter scoped(prompts);
     tram::Settings settings;
     tram::BatchState batch;
@@ -140,10 +142,15 @@ int main(int argc, char** argv) {
     const bool measured = bench.measure();
     fs::remove_all(root);
     if (!measured) return bench.exit_code();
-    if (found != files || !allSelected || !prompts.messages.empty()) {
+    const std::string removeAll = "Remove all " + std::to_string(files) + " files from the selection?";
+    std::vector<std::string> others;
+    for (const auto& text : prompts.texts())
+        if (text != removeAll) others.push_back(text);
+    if (found != files || !allSelected || !others.empty()) {
         bench.fail("find counted " + std::to_string(found) + " files, the walk selected " +
-                   std::to_string(batch.selection.count()) + " with " + std::to_string(prompts.messages.size()) +
-                   " messages, of " + std::to_string(files));
+                   std::to_string(batch.selection.count()) + " of " + std::to_string(files) + ", with " +
+                   std::to_string(others.size()) + " unexpected messages" +
+                   (others.empty() ? std::string() : ", the first: \"" + others.front() + "\""));
         return bench.exit_code();
     }
     std::printf("folder walk / find: %.1f\n", bench.median("folder walk") / bench.median("find | wc -l"));

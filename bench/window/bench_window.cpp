@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/harness/bench_harness.h"
+#include "catalogue/format_lists.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
@@ -51,8 +52,6 @@ using namespace tram::bench;
 
 namespace {
 
-constexpr uint32_t kPngSourceType = 49;
-constexpr uint32_t kJpgRow = 24;
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -105,15 +104,34 @@ int window_run(const fs::path& in, const fs::path& out, const fs::path& phases, 
     return written ? 0 : 1;
 }
 
+// The position of the first row whose text starts with prefix ("JPG - "); -1 when none.
+template <class Rows, class Text>
+int row_of(const Rows& rows, const std::string& prefix, Text text) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (text(rows[i]).starts_with(prefix)) return static_cast<int>(i);
+    return -1;
+}
+
 // Settings of a fresh installation with the batch's choices: PNG sources, JPEG at 85, the
-// window's target folder; the window loads them, tramorine-batch is told the same.
+// window's target folder; the window loads them, tramorine-batch is told the same. The
+// window chooses its target by the row text last chosen, so that text is set with the
+// position: the position alone leaves a fresh installation's PNG chosen.
 bool write_settings(const fs::path& installFolder, const fs::path& in, const fs::path& out) {
+    const auto& sourceTypes = source_filter_entries();
+    const auto& imageTargets = target_list_items(TargetKind::Image);
+    const int pngSource = row_of(sourceTypes, "PNG - ", [](const SourceFilterEntry& e) { return e.label; });
+    const int jpgRow = row_of(imageTargets, "JPG - ", [](const std::string& item) { return item; });
+    if (pngSource < 0 || jpgRow < 0) {
+        std::fprintf(stderr, "bench_window: no PNG source type or no JPG target row\n");
+        return false;
+    }
     HiveRegistry hive;
     if (!hive.ok() || settings_write_first_values(hive, installFolder.string()) != 0) return false;
     Settings settings;
     if (settings_store(settings, kSettingsLoad, hive) != 0) return false;
-    settings.root.formatIn = kPngSourceType;
-    settings.root.formatOut = kJpgRow;
+    settings.root.formatIn = static_cast<uint32_t>(pngSource);
+    settings.root.formatOut = static_cast<uint32_t>(jpgRow);
+    settings.root.lastImageTarget = imageTargets[static_cast<std::size_t>(jpgRow)];
     settings.root.pathLaunch = in.string();
     settings.root.pathSave = out.string();
     settings.jpeg.quality = 85;
@@ -147,6 +165,26 @@ double report_elapsed(const fs::path& report) {
     const QJsonObject totals =
         QJsonDocument::fromJson(QByteArray::fromStdString(read_all(report))).object()["totals"].toObject();
     return totals.contains("elapsed") ? totals["elapsed"].toDouble() : -1;
+}
+
+// Whether both folders hold p0.jpg ... p<files-1>.jpg with the same bytes, and nothing
+// else; else what differs first.
+std::string first_difference(const fs::path& a, const fs::path& b, int files) {
+    for (const fs::path& dir : {a, b})
+        if (const int n = count_files(dir); n != files)
+            return dir.filename().string() + " holds " + std::to_string(n) + " files, not " + std::to_string(files);
+    for (int i = 0; i < files; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        std::error_code ec;
+        if (!fs::is_regular_file(a / name, ec) || !fs::is_regular_file(b / name, ec))
+            return name + " is missing from " + (fs::is_regular_file(a / name, ec) ? b : a).filename().string();
+        const std::string x = read_all(a / name), y = read_all(b / name);
+        if (x != y)
+            return name + " has " + std::to_string(x.size()) + " bytes against " + std::to_string(y.size()) +
+                   ", differing from byte " +
+                   std::to_string(std::mismatch(x.begin(), x.end(), y.begin(), y.end()).first - x.begin());
+    }
+    return {};
 }
 
 }  // namespace
@@ -244,8 +282,8 @@ int main(int argc, char** argv) {
                     window.median(0, p), window.median(1, p), window.median(3, p), commandLine.median(0, p),
                     window.median(0, p) / commandLine.median(0, p));
         // The same work: the encoder is deterministic, so the targets are the same bytes.
-        if (read_all(ours / "p0.jpg") != read_all(cli / "p0.jpg"))
-            bench.fail("the window and tramorine-batch wrote different files");
+        if (const std::string differ = first_difference(ours, cli, files); !differ.empty())
+            bench.fail("the window and tramorine-batch wrote different files: " + differ);
         else
             bench.ratio_at_most("window", "tramorine-batch", 1.15, "batch start to end on both");
     }

@@ -376,6 +376,12 @@ TEST_F(BatchCli, TargetListFollowsTheSourcesType) {
     EXPECT_NE(text.out.find("*  2  TXT - Unix format"), std::string::npos) << text.out;
     ProgramRun image = batch({"--list-targets", "--to", "PNG", in("notes.txt")});
     EXPECT_NE(image.out.find("* 49  PNG - Portable Network Graphic"), std::string::npos) << image.out;
+    // Every list, with no source: each marks the row a batch of its kind takes, which in a
+    // fresh installation is WAV for sounds (row 20, and 21 in the list with MP3).
+    ProgramRun all = batch({"--list-targets"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    for (auto row : {"* 49  PNG - Portable Network Graphic", "* 20  WAV - Windows PCM", "* 21  WAV - Windows PCM"})
+        EXPECT_NE(all.out.find(row), std::string::npos) << row << "\n" << all.out;
 }
 
 // A text source named ".txt" has an empty base name for the converter and for Tmtext

@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
     if (opt.listTargets && opt.sources.empty() && !opt.filesFrom) {
         for (TargetKind kind : {TargetKind::Image, TargetKind::Sound, TargetKind::SoundWithMp3, TargetKind::WavOnly,
                                 TargetKind::MidiOnly, TargetKind::Text}) {
-            TargetChoice c = choose_target(kind, std::nullopt, settings.root.formatOut);
+            // Marked as a batch of that kind would choose: by the row text last chosen.
+            TargetChoice c = choose_target(kind, std::nullopt, settings.root.formatOut,
+                                           {settings.root.lastImageTarget, settings.root.lastSoundTarget});
             if (!c.error.empty()) c.list = {kind, -1, ""};
             print_targets(c.list, true);
         }
