@@ -23,6 +23,8 @@ packages=(
   lame mpg123 ffmpeg midicsv xdg-utils jq parallel
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libtiff-dev libvips-tools
+  # sound tags (TagLib) and the compressed sound formats' own tools, for tests and benchmarks
+  libtag1-dev flac opus-tools vorbis-tools
 )
 
 sudo_cmd=()

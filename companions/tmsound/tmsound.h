@@ -13,9 +13,30 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath);
 // ".ul" work file: 8000 Hz mono mu-law without header. 0 = written.
 int op4(const char* j6sPath, const char* ulPath);
 
-// What op1 does with the two paths of its vector. 0 = written.
+// The settings of the four compressed targets of encode_sound; each takes only its own.
+struct EncodeOptions {
+    int flacLevel = 5;          // 0 (fastest) to 12 (smallest)
+    int flacBits = 0;           // 16 or 24; 0 = the source's (24 for more than 16)
+    int opusKbps = 128;         // 6 to 510
+    bool opusVbr = true;
+    double vorbisQuality = 5;   // -1 to 10
+    int aacKbps = 192;          // 16 to 512
+    bool carryTags = true;      // the source's tags and cover into the target
+};
+
+// Operation 5: source to a ".flac", ".opus", ".ogg" (Vorbis) or ".m4a" (AAC) target, the
+// codec by the target's extension. The current-file bar gets command 40 with a percentage.
+// 0 = written; on failure nothing is left and an existing target is kept.
+int encode_sound(const char* source, const char* target, const EncodeOptions* options, tram::ProgressWindow* bar);
+
+// The source's tag fields the last op1 or encode_sound could not carry into its target,
+// comma-separated ("title,cover"), "" when none.
+const char* last_dropped();
+
+// What op1 does with the two paths of its vector; the source's tags follow into the
+// targets that hold them. 0 = written.
 int convert_sound(const char* source, const char* target);
-// Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
+// Why the last operation (1, 2 or 5) failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
 // What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
 const char* last_warning();
