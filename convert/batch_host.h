@@ -73,6 +73,8 @@ struct FileOutcome {
     std::vector<std::string> written;
     // How long the file took, from its turn to its outcome (questions included).
     double seconds = 0;
+    // The source's tag fields the written target could not hold ("cover" ...).
+    std::vector<std::string> dropped{};
 };
 
 // What a report line names as written: the target, or "first ... last (N files)".

@@ -746,6 +746,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     case RouteStatus::Written:
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
+        slot.outcome.dropped = outcome.dropped;
         checkWritten(slot.outcome);
         break;
     case RouteStatus::Skipped:

@@ -8,6 +8,7 @@
 
 #include "common/progress.h"
 #include "tmdib/tmdib.h"
+#include "tmsound/tmsound.h"
 
 namespace tram {
 
@@ -19,11 +20,15 @@ struct MediaCompanions {
         int (*op4)(const char* j6sPath, const char* ulPath);
         const char* (*last_error)();
         const char* (*last_warning)();
+        int (*encode_sound)(const char* source, const char* target, const tmsound::EncodeOptions* options,
+                            ProgressWindow* fileBar);
+        const char* (*last_dropped)();
     } tmsound;
     struct {
         int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);
         const char* (*last_error)();
         const char* (*last_warning)();
+        const char* (*last_dropped)();
     } tmmp3;
     struct {
         int (*op1)(const char* targetPath, const char* mpegPath, ProgressWindow* progress);

@@ -15,7 +15,8 @@ const SessionOptions& session_of(const BatchState& state) {
 // The companions' contract: the output file is what counts.
 RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
                      const char* library) {
-    if (succeeded && paths::is_file(target)) return {RouteStatus::Written, companions.lastWarning()};
+    if (succeeded && paths::is_file(target))
+        return {RouteStatus::Written, companions.lastWarning(), companions.lastDropped()};
     std::string why = companions.lastError();
     return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
 }
@@ -25,14 +26,15 @@ void move_file_bar(BatchHost& host, int percent) {
 }
 
 // Camera sound: first to a mu-law work file in the batch's temporary folder, then as any
-// other sound file.
-RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file) {
+// other sound file (convert: the second step on the work file, true when it wrote).
+template <typename Convert>
+RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file,
+                            Convert convert) {
     std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
     if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
         return RouteOutcome::failed("its camera sound could not be decoded");
     move_file_bar(host, 40);
-    ArgVector args = sound_convert_args(work, file.target);
-    bool ok = c.convertSound(args) == 0;
+    bool ok = convert(work);
     move_file_bar(host, 100);
     paths::remove_file(work);
     return outcome(ok, file.target, c, "Tmsound");
@@ -46,9 +48,25 @@ RouteFn sound_route(SoundCompanions& c) {
             bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
             return outcome(ok, file.target, c, "Tmsound");
         }
-        if (file.sourceCode == kJ6sSourceCode) return two_step_sound(c, state, host, file);
+        if (file.sourceCode == kJ6sSourceCode)
+            return two_step_sound(c, state, host, file, [&](const std::string& work) {
+                ArgVector args = sound_convert_args(work, file.target);
+                return c.convertSound(args) == 0;
+            });
         ArgVector args = sound_convert_args(file.currentSource, file.target);
         return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+    };
+}
+
+RouteFn encoded_sound_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        const tmsound::EncodeOptions options = sound_encode_options(settings);
+        if (file.sourceCode == kJ6sSourceCode)
+            return two_step_sound(c, state, host, file, [&](const std::string& work) {
+                return c.encodeSound(nullptr, work, file.target, options) == 0;
+            });
+        const bool ok = c.encodeSound(host.progress(), file.currentSource, file.target, options) == 0;
+        return outcome(ok, file.target, c, "Tmsound");
     };
 }
 
@@ -74,6 +92,7 @@ void register_sound_routes(RouteTable& table) {
     SoundCompanions& c = real_sound_companions();
     table.set(8, 12, "MPEG audio decoding", mpeg_audio_route(c));
     table.set(8, kAnySourceRoute, "Tmsound", sound_route(c));
+    table.set(kEncodedSoundTarget, kAnySourceRoute, "Tmsound encoders", encoded_sound_route(c));
     table.set(11, 11, "Tmtext", text_route(c));
     table.set(13, kAnySourceRoute, "Tmmp3", mp3_route(c));
 }

@@ -58,6 +58,10 @@ ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
     return args;
 }
 
+tmsound::EncodeOptions sound_encode_options(const Settings&) {
+    return tmsound::EncodeOptions{};
+}
+
 ArgVector sound_convert_args(const std::string& source, const std::string& target) {
     return ArgVector{"Tramorine", source, target};
 }

@@ -7,6 +7,7 @@
 #include "companions/common/argvector.h"
 #include "convert/session_options.h"
 #include "settings/settings.h"
+#include "tmsound/tmsound.h"
 
 namespace tram {
 
@@ -22,6 +23,9 @@ ArgVector wav_decode_args(const WavSettings& wav, const SessionOptions& session,
 // source, target.
 ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
                           const std::string& source, const std::string& target);
+
+// The settings of the FLAC, Opus, Vorbis and AAC targets.
+tmsound::EncodeOptions sound_encode_options(const Settings& settings);
 
 // Tmsound operation 1: "Tramorine", source, target.
 ArgVector sound_convert_args(const std::string& source, const std::string& target);

@@ -51,10 +51,12 @@ enum class RouteStatus {
 struct RouteOutcome {
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
+    // The source's tag fields the target holds no place for ("cover", "replayGain" ...).
+    std::vector<std::string> dropped{};
 
-    static RouteOutcome written() { return {RouteStatus::Written, {}}; }
-    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }
-    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why)}; }
+    static RouteOutcome written() { return {RouteStatus::Written, {}, {}}; }
+    static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why), {}}; }
+    static RouteOutcome skipped(std::string why) { return {RouteStatus::Skipped, std::move(why), {}}; }
 };
 
 // A route may end the batch after its file by setting the SelectionList count to 1 (it

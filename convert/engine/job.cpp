@@ -83,7 +83,7 @@ void job_fields(Io& io, J& j) {
 
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
-    io(d.outcome.status)(d.outcome.reason)(d.selectionCount)(d.settings)(d.overridesSet);
+    io(d.outcome.status)(d.outcome.reason)(d.outcome.dropped)(d.selectionCount)(d.settings)(d.overridesSet);
     override_fields(io, d.overrides);
 }
 

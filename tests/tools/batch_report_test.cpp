@@ -77,6 +77,23 @@ TEST_F(BatchReport, WrittenSkippedAndFailedFilesInSelectionOrder) {
     EXPECT_EQ(jq(".exitStatus", report), "1");
 }
 
+// A tagged WAV to a format without tags is written, and the report names what stayed behind;
+// to MP3 everything comes across and nothing is named.
+TEST_F(BatchReport, TagsATargetCannotHoldAreListedAsDropped) {
+    if (!have_program("jq") || !have_program("ffmpeg")) GTEST_SKIP() << "jq or ffmpeg is not installed";
+    ProgramRun made = run_program({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                                   "-metadata", "title=A Tone", "-metadata", "artist=Someone", in("tone.wav")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string report = at("report.json");
+    ProgramRun r = run_program({kBatch, "--to", "AU", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jq(".sources[0].status", report), "written");
+    EXPECT_EQ(jq(".sources[0].dropped | join(\",\")", report), "title,artist");
+    r = run_program({kBatch, "--to", "MP3", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jq(".sources[0] | has(\"dropped\")", report), "false");
+}
+
 TEST_F(BatchReport, FilesFromTakesNamesWithSpacesAndNewLines) {
     if (!have_program("jq")) GTEST_SKIP() << "jq is not installed";
     const std::vector<std::string> names = {"with space.png", "new\nline.png", "-dash.png"};

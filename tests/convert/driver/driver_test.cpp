@@ -423,7 +423,7 @@ TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
     constexpr int any = kAnySourceRoute;
     const std::set<std::pair<int, int>> expected = {
         {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 9}, {2, any}, {3, any}, {4, any},
-        {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
+        {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any}, {15, any},
     };
     std::set<std::pair<int, int>> rows;
     for (const RouteRow& row : default_routes().rows()) {

@@ -31,6 +31,12 @@ public:
         (void)main;
         return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
     }
+    int encodeSound(ProgressWindow* bar, const std::string& source, const std::string& target,
+                    const tmsound::EncodeOptions& o) override {
+        encoded = o;
+        return answer({"encode", {source, target}, bar}, target);
+    }
+    std::vector<std::string> lastDropped() const override { return dropped; }
     int convertText(const std::string& source, const std::string& folder, int code) override {
         std::string base = source.substr(source.rfind('/') + 1);
         base = base.substr(0, base.rfind('.'));
@@ -42,7 +48,9 @@ public:
     bool ok = true;           // the library reports success
     bool writeOutput = true;  // and leaves its output file
     std::string error;
+    std::vector<std::string> dropped;  // what the library names as left behind
     // Record.
+    tmsound::EncodeOptions encoded;
     std::vector<Call> calls;
 
 private:
