@@ -23,6 +23,7 @@ struct MediaCompanions {
         int (*encode_sound)(const char* source, const char* target, const tmsound::EncodeOptions* options,
                             ProgressWindow* fileBar);
         const char* (*last_dropped)();
+        int (*carry_tags)(const char* source, const char* target);
     } tmsound;
     struct {
         int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);

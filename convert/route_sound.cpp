@@ -74,7 +74,13 @@ RouteFn mpeg_audio_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         // The driver has named the target "<target folder>/<display base>.wav".
         ArgVector args = wav_decode_args(settings.wav, session_of(state), file.target, file.displaySource);
-        return outcome(c.toWav(host.progress(), args) == 0, file.target, c, "Tmaudio");
+        if (c.toWav(host.progress(), args) != 0 || !paths::is_file(file.target))
+            return outcome(false, file.target, c, "Tmaudio");
+        // The decoder writes no tags: the source's follow in a step of their own. The WAV
+        // stands without them when they cannot be written, and the outcome says so.
+        if (c.carryTags(file.currentSource, file.target) != 0)
+            return RouteOutcome{RouteStatus::Written, "its tags could not be carried: " + c.lastError(), {}};
+        return outcome(true, file.target, c, "Tmaudio");
     };
 }
 

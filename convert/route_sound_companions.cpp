@@ -73,6 +73,16 @@ public:
         dropped_ = split_fields(m->tmsound.last_dropped());
         return result;
     }
+    int carryTags(const std::string& source, const std::string& target) override {
+        warning_.clear();
+        dropped_.clear();
+        const MediaCompanions* m = media_companions(&error_.text);
+        if (!m) return 1;
+        const int result =
+            error_.keep([&] { return m->tmsound.carry_tags(source.c_str(), target.c_str()); }, m->tmsound.last_error);
+        dropped_ = split_fields(m->tmsound.last_dropped());
+        return result;
+    }
     int convertText(const std::string& source, const std::string& targetFolder, int code) override {
         warning_.clear();
         dropped_.clear();

@@ -22,6 +22,7 @@ public:
     virtual int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) = 0;  // Tmmp3 1
     virtual int encodeSound(ProgressWindow* fileBar, const std::string& source, const std::string& target,
                             const tmsound::EncodeOptions& options) = 0;                    // Tmsound 5
+    virtual int carryTags(const std::string& source, const std::string& target) = 0;    // Tmsound 6
     virtual int convertText(const std::string& source, const std::string& targetFolder, int code) = 0;  // Tmtext 1
     // Why the last call failed, in the companion's words ("" when it said nothing).
     virtual std::string lastError() const = 0;

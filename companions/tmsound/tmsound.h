@@ -29,7 +29,12 @@ struct EncodeOptions {
 // 0 = written; on failure nothing is left and an existing target is kept.
 int encode_sound(const char* source, const char* target, const EncodeOptions* options, tram::ProgressWindow* bar);
 
-// The source's tag fields the last op1 or encode_sound could not carry into its target,
+// Operation 6: the source's tags into target, a sound file already written (by another
+// companion); the target is replaced only once tagged whole. 0 = done, also when there was
+// nothing to carry or the target's kind holds no tags (last_dropped() names them then).
+int carry_tags(const char* source, const char* target);
+
+// The source's tag fields the last op1, encode_sound or carry_tags could not carry into its target,
 // comma-separated ("title,cover"), "" when none.
 const char* last_dropped();
 

@@ -384,17 +384,10 @@ WriteResult write_tags(const std::string& path, const std::string& kindPath, con
     case Kind::Wav: {
         TagLib::RIFF::WAV::File f(p, false);
         if (!f.isValid()) return failed(cannot);
+        // ID3v2 alone: FFmpeg's reader takes an INFO list instead of the ID3 chunk when both
+        // are there, and INFO holds only the basic fields.
         put_id3(f.ID3v2Tag(), tags);
-        // The INFO list too, for readers that know only it; it holds the basic fields.
-        TagLib::RIFF::Info::Tag* info = f.InfoTag();
-        info->setTitle(text(tags.title));
-        info->setArtist(text(tags.artist));
-        info->setAlbum(text(tags.album));
-        info->setComment(text(tags.comment));
-        info->setGenre(text(tags.genre));
-        info->setYear(static_cast<unsigned>(std::atoi(tags.year.c_str())));
-        info->setTrack(static_cast<unsigned>(std::atoi(tags.track.c_str())));
-        if (!f.save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripOthers, TagLib::ID3v2::v4)) return failed(cannot);
+        if (!f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4)) return failed(cannot);
         return result;
     }
     case Kind::Aiff: {

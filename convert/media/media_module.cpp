@@ -13,7 +13,7 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
     static const tram::MediaCompanions table{
         sizeof(tram::MediaCompanions),
         {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning, tmsound::encode_sound,
-         tmsound::last_dropped},
+         tmsound::last_dropped, tmsound::carry_tags},
         {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning, tmmp3::last_dropped},
         {tmmpegd::op1, tmmpegd::last_error},
         {tmavi::op1, tmavi::op2, tmavi::last_error},

@@ -331,6 +331,24 @@ TEST_F(SoundTags, TypedMp3TagsOverrideOnlyWhereTyped) {
     EXPECT_EQ(tool_output({"exiftool", "-G1", "-s", mp3.string()}).find("[ID3v1]"), std::string::npos);
 }
 
+// Tags into a WAV another decoder wrote (MPEG audio): all of them, cover too; a target that
+// is not there is a failure, and a kind without tags names what it leaves.
+TEST_F(SoundTags, TagsFollowIntoAFileWrittenBefore) {
+    const fs::path wav = dir_ / "decoded.wav";
+    ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "tagged.mp3").string(), "-map_metadata", "-1",
+                           "-vn", wav.string()})
+                  .status,
+              0);
+    ASSERT_EQ(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), wav.c_str()), 0) << tmsound::last_error();
+    expect_tags(wav);
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), sound_stats(wav.string())), "");
+    EXPECT_NE(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), (dir_ / "none.wav").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "none.wav"));
+    ASSERT_EQ(tmsound::convert_sound((dir_ / "sweep.wav").c_str(), (dir_ / "plain.voc").c_str()), 0);
+    ASSERT_EQ(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), (dir_ / "plain.voc").c_str()), 0);
+    EXPECT_EQ(std::string(tmsound::last_dropped()).substr(0, 18), "title,artist,album");
+}
+
 // A target without tags drops them, and says which; one with tags keeps them.
 TEST_F(SoundTags, WhatATargetCannotHoldIsNamed) {
     const fs::path flac = dir_ / "tagged.flac";

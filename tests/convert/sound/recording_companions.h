@@ -36,6 +36,10 @@ public:
         encoded = o;
         return answer({"encode", {source, target}, bar}, target);
     }
+    int carryTags(const std::string& source, const std::string& target) override {
+        calls.push_back({"tags", {source, target}});
+        return tagsOk ? 0 : 1;
+    }
     std::vector<std::string> lastDropped() const override { return dropped; }
     int convertText(const std::string& source, const std::string& folder, int code) override {
         std::string base = source.substr(source.rfind('/') + 1);
@@ -49,6 +53,7 @@ public:
     bool writeOutput = true;  // and leaves its output file
     std::string error;
     std::vector<std::string> dropped;  // what the library names as left behind
+    bool tagsOk = true;                // carrying the tags succeeds
     // Record.
     tmsound::EncodeOptions encoded;
     std::vector<Call> calls;

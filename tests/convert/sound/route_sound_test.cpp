@@ -114,11 +114,19 @@ TEST_F(SoundRoutes, MpegAudioDecodesWithTheWavSettingsAndTheProgressDialog) {
     session_.wavRightOnly = true;
     std::string target = (dir_ / "news.wav").string();
     EXPECT_EQ(run(mpeg_audio_route(companions_), file("/in/news.mp2", target)).status, RouteStatus::Written);
-    ASSERT_EQ(companions_.calls.size(), 1u);
+    ASSERT_EQ(companions_.calls.size(), 2u);
     EXPECT_EQ(companions_.calls[0].op, "toWAV");
     EXPECT_EQ(companions_.calls[0].args,
               (Items{"Tramorine", "-b", "256000", "-s", "48000", "-c", "-r", "-p", target, "/in/news.mp2"}));
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
+    // Then the source's tags; a WAV they cannot be written into is written with a warning.
+    EXPECT_EQ(companions_.calls[1].op, "tags");
+    EXPECT_EQ(companions_.calls[1].args, (Items{"/in/news.mp2", target}));
+    companions_.tagsOk = false;
+    companions_.error = "cannot write the tags into news.wav";
+    RouteOutcome o = run(mpeg_audio_route(companions_), file("/in/news.mp2", target));
+    EXPECT_EQ(o.status, RouteStatus::Written);
+    EXPECT_EQ(o.reason, "its tags could not be carried: cannot write the tags into news.wav");
 }
 
 TEST_F(SoundRoutes, Mp3EncodingReportsOnTheFileBar) {
