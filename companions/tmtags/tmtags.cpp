@@ -230,6 +230,13 @@ TagLib::FLAC::Picture* flac_picture_of(const Picture& cover) {
 
 void put_id3(TagLib::ID3v2::Tag* tag, const Tags& tags) {
     tag->setProperties(to_map(tags, false));
+    // The frames come in the property names' alphabetical order; readers that list the tag
+    // as stored expect title, artist and album first, as taggers write them.
+    std::vector<TagLib::ID3v2::Frame*> ordered;
+    for (const char* id : {"TIT2", "TPE1", "TALB", "TPE2", "TRCK", "TPOS", "TDRC", "TCON", "COMM", "TXXX"})
+        for (TagLib::ID3v2::Frame* frame : tag->frameList(id)) ordered.push_back(frame);
+    for (TagLib::ID3v2::Frame* frame : ordered) tag->removeFrame(frame, false);
+    for (TagLib::ID3v2::Frame* frame : ordered) tag->addFrame(frame);
     tag->removeFrames("APIC");
     if (!tags.cover.data.empty()) tag->addFrame(apic_of(tags.cover));
 }
