@@ -126,6 +126,11 @@ public:
         if (format && (format->flags & AVFMT_GLOBALHEADER)) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (int rc = avcodec_open2(enc_.get(), codec, nullptr); rc < 0)
             return fail(std::string("the ") + codec_.name + " encoder refuses these settings: " + avkit::error_text(rc));
+        // The Opus header keeps the source's rate for players that decode back to it.
+        if (enc_->extradata_size >= 16 && std::memcmp(enc_->extradata, "OpusHead", 8) == 0) {
+            const uint32_t rate = uint32_t(dec->sample_rate);
+            for (int i = 0; i < 4; ++i) enc_->extradata[12 + i] = uint8_t(rate >> (8 * i));
+        }
         if (!muxer_.open(target, codec_.muxer, why)) return fail(why);
         if ((out_ = muxer_.add_stream(enc_.get(), why)) < 0 || !muxer_.begin(why)) return fail(why);
         fifo_.reset(av_audio_fifo_alloc(enc_->sample_fmt, channels, 4096));

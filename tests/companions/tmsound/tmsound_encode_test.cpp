@@ -115,7 +115,7 @@ TEST_F(SoundEncode, EachTargetReadsBackByItsOwnToolAndFfprobe) {
     const EncodeCase cases[] = {
         {"flac16", "a", 44100, 2, 16, "flac", "flac", 44100, {"metaflac", "--show-bps", "--show-channels"}, "16\n2"},
         {"flac24", "b", 96000, 1, 24, "flac", "flac", 96000, {"metaflac", "--show-bps", "--show-channels"}, "24\n1"},
-        {"opus", "a", 44100, 2, 16, "opus", "opus", 48000, {"opusinfo"}, "Channels: 2"},
+        {"opus", "a", 44100, 2, 16, "opus", "opus", 48000, {"opusinfo"}, "Original sample rate: 44100 Hz"},
         {"opusMono", "c", 22050, 1, 16, "opus", "opus", 48000, {"opusinfo"}, "Channels: 1"},
         {"vorbis", "a", 44100, 2, 16, "ogg", "vorbis", 44100, {"ogginfo"}, "Channels: 2"},
         {"aac", "a", 44100, 2, 16, "m4a", "aac", 44100, {"ffprobe", "-v", "error", "-show_format"}, "major_brand=M4A"},
