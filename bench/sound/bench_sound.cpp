@@ -80,9 +80,9 @@ bool encode_forked(const std::vector<fs::path>& sources, const fs::path& out, co
 }
 
 struct Format {
-    const char* ext;      // of the targets
-    const char* to;       // tramorine-batch's --to
-    const char* peer;     // its name in the table
+    const char* ext;                    // of the targets
+    const char* to;                     // tramorine-batch's --to
+    const char* peer;                   // its name in the table
     std::vector<std::string> peerArgs;  // after "parallel -j N", with {} and {/.} as parallel reads them
 };
 
@@ -95,11 +95,15 @@ int main(int argc, char** argv) {
     bool direct = false;
     const auto& rest = bench.rest();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--seconds" && i + 1 < rest.size()) seconds = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--direct") direct = true;
+        if (rest[i] == "--files" && i + 1 < rest.size())
+            files = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--seconds" && i + 1 < rest.size())
+            seconds = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--direct")
+            direct = true;
         else {
-            std::fprintf(stderr, "usage: bench_sound [--files N] [--seconds S] [--direct] [--passes P] [--warmups W]\n");
+            std::fprintf(stderr,
+                         "usage: bench_sound [--files N] [--seconds S] [--direct] [--passes P] [--warmups W]\n");
             return kNoVerdict;
         }
     }
@@ -137,8 +141,10 @@ int main(int argc, char** argv) {
         std::vector<std::string> peer = {"parallel", "--will-cite", "-j", std::to_string(cores)};
         peer.insert(peer.end(), f.peerArgs.begin(), f.peerArgs.end());
         // flac takes "-o target source", opusenc "source target".
-        if (std::string(f.ext) == "flac") peer.insert(peer.end(), {(peerOut / ("{/.}." + std::string(f.ext))).string(), "{}"});
-        else peer.insert(peer.end(), {"{}", (peerOut / ("{/.}." + std::string(f.ext))).string()});
+        if (std::string(f.ext) == "flac")
+            peer.insert(peer.end(), {(peerOut / ("{/.}." + std::string(f.ext))).string(), "{}"});
+        else
+            peer.insert(peer.end(), {"{}", (peerOut / ("{/.}." + std::string(f.ext))).string()});
         peer.push_back(":::");
         for (const auto& wav : sources) peer.push_back(wav.string());
 
@@ -147,7 +153,7 @@ int main(int argc, char** argv) {
             return timed([&] { return encode_forked(sources, oursOut, ext, cores); });
         };
 #ifdef TM_BATCH_PROGRAM
-        std::vector<std::string> batch = {TM_BATCH_PROGRAM, "--quiet", "--yes", "--to", f.to, "--out",
+        std::vector<std::string> batch = {TM_BATCH_PROGRAM, "--quiet",     "--yes",     "--to",   f.to, "--out",
                                           oursOut.string(), "--on-exists", "overwrite", "--jobs", "0"};
         // The batch program where it writes the format (a trial of one file).
         const bool batchWrites = !direct && [&] {
@@ -169,13 +175,15 @@ int main(int argc, char** argv) {
         (void)direct;
 #endif
         std::printf("%s: %s against %s\n", f.ext, oursName.c_str(), f.peer);
-        bench.add(f.peer, [peer] { return timed_program(peer); }, [peerOut] { empty_folder(peerOut); });
+        bench.add(
+            f.peer, [peer] { return timed_program(peer); }, [peerOut] { empty_folder(peerOut); });
         bench.add(oursName, ours, [oursOut] { empty_folder(oursOut); });
         pairs.push_back({oursName, f.peer, oursOut, peerOut});
     }
     if (bench.measure()) {
         for (const Pair& p : pairs) {
-            bench.ratio_at_most(p.ours, p.peer, kTimeGoal, std::to_string(files) + " files on " + std::to_string(cores) + " cores");
+            bench.ratio_at_most(p.ours, p.peer, kTimeGoal,
+                                std::to_string(files) + " files on " + std::to_string(cores) + " cores");
             const double ours = double(folder_bytes(p.oursOut)), peer = double(folder_bytes(p.peerOut));
             const double off = peer > 0 ? ours / peer - 1 : 1;
             std::printf("%s: %.0f bytes, %s: %.0f bytes (%+.1f %%)\n", p.ours.c_str(), ours, p.peer.c_str(), peer,

@@ -43,11 +43,8 @@ struct Codec {
     const char* name;  // for messages
 };
 constexpr Codec kCodecs[] = {
-    {"flac", "flac", "flac", "FLAC"},
-    {"opus", "libopus", "opus", "Opus"},
-    {"ogg", "libvorbis", "ogg", "Vorbis"},
-    {"oga", "libvorbis", "ogg", "Vorbis"},
-    {"m4a", "aac", "ipod", "AAC"},
+    {"flac", "flac", "flac", "FLAC"},      {"opus", "libopus", "opus", "Opus"}, {"ogg", "libvorbis", "ogg", "Vorbis"},
+    {"oga", "libvorbis", "ogg", "Vorbis"}, {"m4a", "aac", "ipod", "AAC"},
 };
 
 const Codec* codec_for(const std::string& target) {
@@ -61,8 +58,12 @@ const Codec* codec_for(const std::string& target) {
 // further files.
 constexpr const char* kSoundDemuxers = "wav,aiff,mp3,flac,ogg,mov,mp4,m4a,au,voc,w64,caf,aac,matroska,mpeg";
 
-struct SwrDeleter { void operator()(SwrContext* s) const { swr_free(&s); } };
-struct FifoDeleter { void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); } };
+struct SwrDeleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct FifoDeleter {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
 
 bool is_integer16(AVSampleFormat f) {
     f = av_get_packed_sample_fmt(f);
@@ -76,8 +77,9 @@ bool configure(AVCodecContext* enc, const Codec& codec, const EncodeOptions& o, 
     av_channel_layout_default(&enc->ch_layout, channels);
     enc->sample_rate = dec->sample_rate;
     if (name == "flac") {
-        const int sourceBits = dec->bits_per_raw_sample > 0 ? dec->bits_per_raw_sample
-                               : is_integer16(dec->sample_fmt) ? 16 : 24;
+        const int sourceBits = dec->bits_per_raw_sample > 0    ? dec->bits_per_raw_sample
+                               : is_integer16(dec->sample_fmt) ? 16
+                                                               : 24;
         const int bits = o.flacBits == 16 || o.flacBits == 24 ? o.flacBits : (sourceBits <= 16 ? 16 : 24);
         enc->sample_fmt = bits == 16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S32;
         enc->bits_per_raw_sample = bits;
@@ -125,7 +127,8 @@ public:
         const AVOutputFormat* format = av_guess_format(codec_.muxer, nullptr, nullptr);
         if (format && (format->flags & AVFMT_GLOBALHEADER)) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (int rc = avcodec_open2(enc_.get(), codec, nullptr); rc < 0)
-            return fail(std::string("the ") + codec_.name + " encoder refuses these settings: " + avkit::error_text(rc));
+            return fail(std::string("the ") + codec_.name +
+                        " encoder refuses these settings: " + avkit::error_text(rc));
         // The Opus header keeps the source's rate for players that decode back to it.
         if (enc_->extradata_size >= 16 && std::memcmp(enc_->extradata, "OpusHead", 8) == 0) {
             const uint32_t rate = uint32_t(dec->sample_rate);
@@ -136,9 +139,11 @@ public:
         fifo_.reset(av_audio_fifo_alloc(enc_->sample_fmt, channels, 4096));
         if (!fifo_) return fail("out of memory");
         auto sink = [&](int, AVFrame* frame) { return take(frame); };
-        if (!input_.decode_all(sink, avkit::Input::OnBadPacket::Fail, why)) return fail(why.empty() ? last_message() : why);
+        if (!input_.decode_all(sink, avkit::Input::OnBadPacket::Fail, why))
+            return fail(why.empty() ? last_message() : why);
         if (!swr_) return fail("no sound could be decoded");
-        if (!resample(nullptr, 0) || !send(true) || !muxer_.finish(why)) return fail(why.empty() ? last_message() : why);
+        if (!resample(nullptr, 0) || !send(true) || !muxer_.finish(why))
+            return fail(why.empty() ? last_message() : why);
         if (bar_) bar_->command(tram::kCmdFileProgress, 100);
         return true;
     }
@@ -166,9 +171,11 @@ private:
         const int room = swr_get_out_samples(swr_.get(), count);
         if (room < 0) return fail("the decoded samples cannot be converted");
         if (room == 0) return true;
-        if (av_audio_fifo_realloc(fifo_.get(), av_audio_fifo_size(fifo_.get()) + room) < 0) return fail("out of memory");
+        if (av_audio_fifo_realloc(fifo_.get(), av_audio_fifo_size(fifo_.get()) + room) < 0)
+            return fail("out of memory");
         uint8_t** planes = nullptr;
-        if (av_samples_alloc_array_and_samples(&planes, nullptr, enc_->ch_layout.nb_channels, room, enc_->sample_fmt, 0) < 0)
+        if (av_samples_alloc_array_and_samples(&planes, nullptr, enc_->ch_layout.nb_channels, room, enc_->sample_fmt,
+                                               0) < 0)
             return fail("out of memory");
         const int got = swr_convert(swr_.get(), planes, room, in, count);
         const bool ok = got >= 0 && av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), got) == got;
@@ -180,7 +187,8 @@ private:
     // Hands whole encoder frames to the encoder; at the end, the rest as a shorter frame.
     bool send(bool last) {
         const int size = enc_->frame_size > 0 && !(enc_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)
-                             ? enc_->frame_size : 4608;
+                             ? enc_->frame_size
+                             : 4608;
         std::string why;
         while (av_audio_fifo_size(fifo_.get()) >= size || (last && av_audio_fifo_size(fifo_.get()) > 0)) {
             const int n = std::min(size, av_audio_fifo_size(fifo_.get()));
@@ -189,7 +197,8 @@ private:
             frame->nb_samples = n;
             frame->format = enc_->sample_fmt;
             frame->sample_rate = enc_->sample_rate;
-            if (av_channel_layout_copy(&frame->ch_layout, &enc_->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
+            if (av_channel_layout_copy(&frame->ch_layout, &enc_->ch_layout) < 0 ||
+                av_frame_get_buffer(frame.get(), 0) < 0)
                 return fail("out of memory");
             if (av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), n) != n)
                 return fail("the decoded samples cannot be converted");

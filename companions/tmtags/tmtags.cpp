@@ -255,10 +255,13 @@ bool put_mp4(TagLib::MP4::Tag* tag, const Tags& tags) {
     const std::string gains[] = {tags.trackGain, tags.trackPeak, tags.albumGain, tags.albumPeak};
     for (size_t i = 0; i < 4; ++i) {
         std::string lower = kGainKeys[i];
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         const String key = String(kFreeform) + String(lower);
-        if (gains[i].empty()) tag->removeItem(key);
-        else tag->setItem(key, TagLib::StringList(text(gains[i])));
+        if (gains[i].empty())
+            tag->removeItem(key);
+        else
+            tag->setItem(key, TagLib::StringList(text(gains[i])));
     }
     tag->removeItem("covr");
     if (tags.cover.data.empty()) return true;
@@ -308,62 +311,63 @@ bool read_tags(const std::string& path, Tags& tags, std::string& why) {
     tags = Tags{};
     const char* p = path.c_str();
     switch (kind_of(path)) {
-    case Kind::Mp3: {
-        TagLib::MPEG::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        if (f.hasID3v2Tag()) {
-            take(f.ID3v2Tag()->properties(), tags);
-            take_id3_picture(f.ID3v2Tag(), tags);
+        case Kind::Mp3: {
+            TagLib::MPEG::File f(p, false);
+            if (invalid(f, path, why)) return false;
+            if (f.hasID3v2Tag()) {
+                take(f.ID3v2Tag()->properties(), tags);
+                take_id3_picture(f.ID3v2Tag(), tags);
+            }
+            take(f.properties(), tags);  // an ID3v1 or APE tag fills what version 2 lacks
+            return true;
         }
-        take(f.properties(), tags);  // an ID3v1 or APE tag fills what version 2 lacks
-        return true;
-    }
-    case Kind::Wav: {
-        TagLib::RIFF::WAV::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        if (f.hasID3v2Tag()) {
-            take(f.ID3v2Tag()->properties(), tags);
-            take_id3_picture(f.ID3v2Tag(), tags);
+        case Kind::Wav: {
+            TagLib::RIFF::WAV::File f(p, false);
+            if (invalid(f, path, why)) return false;
+            if (f.hasID3v2Tag()) {
+                take(f.ID3v2Tag()->properties(), tags);
+                take_id3_picture(f.ID3v2Tag(), tags);
+            }
+            if (f.hasInfoTag()) take(f.InfoTag()->properties(), tags);
+            return true;
         }
-        if (f.hasInfoTag()) take(f.InfoTag()->properties(), tags);
-        return true;
-    }
-    case Kind::Aiff: {
-        TagLib::RIFF::AIFF::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        if (f.hasID3v2Tag()) {
+        case Kind::Aiff: {
+            TagLib::RIFF::AIFF::File f(p, false);
+            if (invalid(f, path, why)) return false;
+            if (f.hasID3v2Tag()) {
+                take(f.tag()->properties(), tags);
+                take_id3_picture(f.tag(), tags);
+            }
+            return true;
+        }
+        case Kind::Flac: {
+            TagLib::FLAC::File f(p, false);
+            if (invalid(f, path, why)) return false;
+            take(f.properties(), tags);
+            take_flac_pictures(f.pictureList(), tags);
+            return true;
+        }
+        case Kind::Ogg:
+            if (read_ogg(path, tags)) return true;
+            why = "the tags of " + path + " cannot be read";
+            return false;
+        case Kind::Opus: {
+            TagLib::Ogg::Opus::File f(p, false);
+            if (invalid(f, path, why)) return false;
             take(f.tag()->properties(), tags);
-            take_id3_picture(f.tag(), tags);
+            take_flac_pictures(f.tag()->pictureList(), tags);
+            return true;
         }
-        return true;
-    }
-    case Kind::Flac: {
-        TagLib::FLAC::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        take(f.properties(), tags);
-        take_flac_pictures(f.pictureList(), tags);
-        return true;
-    }
-    case Kind::Ogg:
-        if (read_ogg(path, tags)) return true;
-        why = "the tags of " + path + " cannot be read";
-        return false;
-    case Kind::Opus: {
-        TagLib::Ogg::Opus::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        take(f.tag()->properties(), tags);
-        take_flac_pictures(f.tag()->pictureList(), tags);
-        return true;
-    }
-    case Kind::Mp4: {
-        TagLib::MP4::File f(p, false);
-        if (invalid(f, path, why)) return false;
-        take(f.tag()->properties(), tags);
-        take_mp4_gain(f.tag(), tags);
-        take_mp4_cover(f.tag(), tags);
-        return true;
-    }
-    case Kind::None: break;
+        case Kind::Mp4: {
+            TagLib::MP4::File f(p, false);
+            if (invalid(f, path, why)) return false;
+            take(f.tag()->properties(), tags);
+            take_mp4_gain(f.tag(), tags);
+            take_mp4_cover(f.tag(), tags);
+            return true;
+        }
+        case Kind::None:
+            break;
     }
     return true;
 }
@@ -380,62 +384,65 @@ WriteResult write_tags(const std::string& path, const std::string& kindPath, con
     if (tags.empty()) return result;
     const std::string cannot = "cannot write the tags into " + kindPath;
     switch (kind) {
-    case Kind::Mp3: {
-        TagLib::MPEG::File f(p, false);
-        if (!f.isValid()) return failed(cannot);
-        put_id3(f.ID3v2Tag(true), tags);
-        const int which = TagLib::MPEG::File::ID3v2 | (options.id3v1 ? TagLib::MPEG::File::ID3v1 : 0);
-        if (!f.save(which, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::Duplicate)) return failed(cannot);
-        return result;
-    }
-    case Kind::Wav: {
-        TagLib::RIFF::WAV::File f(p, false);
-        if (!f.isValid()) return failed(cannot);
-        // ID3v2 alone: FFmpeg's reader takes an INFO list instead of the ID3 chunk when both
-        // are there, and INFO holds only the basic fields.
-        put_id3(f.ID3v2Tag(), tags);
-        if (!f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4)) return failed(cannot);
-        return result;
-    }
-    case Kind::Aiff: {
-        TagLib::RIFF::AIFF::File f(p, false);
-        if (!f.isValid()) return failed(cannot);
-        put_id3(f.tag(), tags);
-        if (!f.save(TagLib::ID3v2::v4)) return failed(cannot);
-        return result;
-    }
-    case Kind::Flac: {
-        TagLib::FLAC::File f(p, false);
-        if (!f.isValid()) return failed(cannot);
-        TagLib::Ogg::XiphComment* comment = f.xiphComment(true);
-        comment->setProperties(to_map(tags, true));
-        f.removePictures();
-        if (!tags.cover.data.empty()) f.addPicture(flac_picture_of(tags.cover));
-        if (!f.save()) return failed(cannot);
-        return result;
-    }
-    case Kind::Ogg: {
-        TagLib::Ogg::Vorbis::File f(p, false);
-        if (!f.isValid() || !f.tag()) return failed(cannot);
-        put_xiph(f.tag(), tags);
-        if (!f.save()) return failed(cannot);
-        return result;
-    }
-    case Kind::Opus: {
-        TagLib::Ogg::Opus::File f(p, false);
-        if (!f.isValid() || !f.tag()) return failed(cannot);
-        put_xiph(f.tag(), tags);
-        if (!f.save()) return failed(cannot);
-        return result;
-    }
-    case Kind::Mp4: {
-        TagLib::MP4::File f(p, false);
-        if (!f.isValid() || !f.tag()) return failed(cannot);
-        if (!put_mp4(f.tag(), tags)) result.dropped.push_back("cover");
-        if (!f.save()) return failed(cannot);
-        return result;
-    }
-    case Kind::None: break;
+        case Kind::Mp3: {
+            TagLib::MPEG::File f(p, false);
+            if (!f.isValid()) return failed(cannot);
+            put_id3(f.ID3v2Tag(true), tags);
+            const int which = TagLib::MPEG::File::ID3v2 | (options.id3v1 ? TagLib::MPEG::File::ID3v1 : 0);
+            if (!f.save(which, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::Duplicate))
+                return failed(cannot);
+            return result;
+        }
+        case Kind::Wav: {
+            TagLib::RIFF::WAV::File f(p, false);
+            if (!f.isValid()) return failed(cannot);
+            // ID3v2 alone: FFmpeg's reader takes an INFO list instead of the ID3 chunk when both
+            // are there, and INFO holds only the basic fields.
+            put_id3(f.ID3v2Tag(), tags);
+            if (!f.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4))
+                return failed(cannot);
+            return result;
+        }
+        case Kind::Aiff: {
+            TagLib::RIFF::AIFF::File f(p, false);
+            if (!f.isValid()) return failed(cannot);
+            put_id3(f.tag(), tags);
+            if (!f.save(TagLib::ID3v2::v4)) return failed(cannot);
+            return result;
+        }
+        case Kind::Flac: {
+            TagLib::FLAC::File f(p, false);
+            if (!f.isValid()) return failed(cannot);
+            TagLib::Ogg::XiphComment* comment = f.xiphComment(true);
+            comment->setProperties(to_map(tags, true));
+            f.removePictures();
+            if (!tags.cover.data.empty()) f.addPicture(flac_picture_of(tags.cover));
+            if (!f.save()) return failed(cannot);
+            return result;
+        }
+        case Kind::Ogg: {
+            TagLib::Ogg::Vorbis::File f(p, false);
+            if (!f.isValid() || !f.tag()) return failed(cannot);
+            put_xiph(f.tag(), tags);
+            if (!f.save()) return failed(cannot);
+            return result;
+        }
+        case Kind::Opus: {
+            TagLib::Ogg::Opus::File f(p, false);
+            if (!f.isValid() || !f.tag()) return failed(cannot);
+            put_xiph(f.tag(), tags);
+            if (!f.save()) return failed(cannot);
+            return result;
+        }
+        case Kind::Mp4: {
+            TagLib::MP4::File f(p, false);
+            if (!f.isValid() || !f.tag()) return failed(cannot);
+            if (!put_mp4(f.tag(), tags)) result.dropped.push_back("cover");
+            if (!f.save()) return failed(cannot);
+            return result;
+        }
+        case Kind::None:
+            break;
     }
     return result;
 }

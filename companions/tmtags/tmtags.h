@@ -9,7 +9,7 @@
 namespace tmtags {
 
 struct Picture {
-    std::string mime;         // "image/jpeg", "image/png"
+    std::string mime;  // "image/jpeg", "image/png"
     std::string description;
     std::vector<unsigned char> data;  // empty: no picture
 };

@@ -105,10 +105,10 @@ struct EncodeCase {
     const char* source;  // a sox "synth" source: rate, channels, bits
     int rate, channels, bits;
     const char* ext;
-    const char* codec;       // as ffprobe names it
-    int storedRate;          // what the target says it holds
+    const char* codec;              // as ffprobe names it
+    int storedRate;                 // what the target says it holds
     std::vector<std::string> tool;  // the format's own reader, with the file last
-    const char* toolSays;    // a line the reader must print
+    const char* toolSays;           // a line the reader must print
 };
 
 TEST_F(SoundEncode, EachTargetReadsBackByItsOwnToolAndFfprobe) {
@@ -123,10 +123,11 @@ TEST_F(SoundEncode, EachTargetReadsBackByItsOwnToolAndFfprobe) {
     for (const EncodeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path source = dir_ / (std::string(c.name) + ".wav");
-        ASSERT_EQ(run_program({"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels), "-b",
-                               std::to_string(c.bits), source.string(), "synth", "1.5", "sine", "300-3000", "gain", "-3"})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            run_program({"sox", "-n", "-r", std::to_string(c.rate), "-c", std::to_string(c.channels), "-b",
+                         std::to_string(c.bits), source.string(), "synth", "1.5", "sine", "300-3000", "gain", "-3"})
+                .status,
+            0);
         const fs::path target = dir_ / (std::string(c.name) + "." + c.ext);
         tram::test::RecordingProgress bar;
         ASSERT_EQ(tmsound::encode_sound(source.c_str(), target.c_str(), nullptr, &bar), 0) << tmsound::last_error();
@@ -200,14 +201,16 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
         // And each new format from each other one.
         for (const char* other : {"flac", "opus", "ogg", "m4a"}) {
             const fs::path out = dir_ / (std::string(ext) + "-to." + other);
-            ASSERT_EQ(tmsound::encode_sound(encoded.c_str(), out.c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+            ASSERT_EQ(tmsound::encode_sound(encoded.c_str(), out.c_str(), nullptr, nullptr), 0)
+                << tmsound::last_error();
             EXPECT_NEAR(probe(out).seconds, 2.0, 0.1) << other;
         }
     }
     // A headerless source: SoX's reading assumption (8000 Hz mono) carries over.
     const fs::path ul = dir_ / "sweep.ul";
     ASSERT_EQ(tmsound::convert_sound(wav.c_str(), ul.c_str()), 0) << tmsound::last_error();
-    ASSERT_EQ(tmsound::encode_sound(ul.c_str(), (dir_ / "ul.flac").c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+    ASSERT_EQ(tmsound::encode_sound(ul.c_str(), (dir_ / "ul.flac").c_str(), nullptr, nullptr), 0)
+        << tmsound::last_error();
     EXPECT_EQ(probe(dir_ / "ul.flac").rate, 8000);
 }
 
@@ -229,9 +232,7 @@ uint32_t syncsafe(const std::string& b, size_t at) {
     return uint32_t(b[at] & 0x7f) << 21 | uint32_t(b[at + 1] & 0x7f) << 14 | uint32_t(b[at + 2] & 0x7f) << 7 |
            uint32_t(b[at + 3] & 0x7f);
 }
-std::string le32(uint32_t v) {
-    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-}
+std::string le32(uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
 class SoundTags : public SoundEncode {
 protected:
@@ -243,13 +244,42 @@ protected:
                                (dir_ / "cover.jpg").string()})
                       .status,
                   0);
-        ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "sweep.wav").string(), "-i",
-                               (dir_ / "cover.jpg").string(), "-map", "0:a", "-map", "1", "-c:v", "copy",
-                               "-id3v2_version", "4", "-metadata", "title=Sweep Über", "-metadata", "artist=Tone Maker",
-                               "-metadata", "album=Test Signals", "-metadata", "album_artist=Various",
-                               "-metadata", "track=3/12", "-metadata", "disc=1/2", "-metadata", "date=2021",
-                               "-metadata", "genre=Electronic", "-metadata", "comment=made by sox",
-                               "-metadata", "REPLAYGAIN_TRACK_GAIN=-6.20 dB", (dir_ / "tagged.mp3").string()})
+        ASSERT_EQ(run_program({"ffmpeg",
+                               "-v",
+                               "error",
+                               "-i",
+                               (dir_ / "sweep.wav").string(),
+                               "-i",
+                               (dir_ / "cover.jpg").string(),
+                               "-map",
+                               "0:a",
+                               "-map",
+                               "1",
+                               "-c:v",
+                               "copy",
+                               "-id3v2_version",
+                               "4",
+                               "-metadata",
+                               "title=Sweep Über",
+                               "-metadata",
+                               "artist=Tone Maker",
+                               "-metadata",
+                               "album=Test Signals",
+                               "-metadata",
+                               "album_artist=Various",
+                               "-metadata",
+                               "track=3/12",
+                               "-metadata",
+                               "disc=1/2",
+                               "-metadata",
+                               "date=2021",
+                               "-metadata",
+                               "genre=Electronic",
+                               "-metadata",
+                               "comment=made by sox",
+                               "-metadata",
+                               "REPLAYGAIN_TRACK_GAIN=-6.20 dB",
+                               (dir_ / "tagged.mp3").string()})
                       .status,
                   0);
         // ... put into the WAV as its "id3 " chunk, as taggers of WAV files write it.
@@ -264,7 +294,7 @@ protected:
         cover_ = read_file(dir_ / "cover.jpg");
     }
 
-    void expect_tags(const fs::path& file, bool replayGain = true) {
+    void expect_tags(const fs::path& file) {
         SCOPED_TRACE(file.filename().string());
         const Probe p = probe(file);
         EXPECT_EQ(tag(p, {"title"}), "Sweep Über");
@@ -281,7 +311,7 @@ protected:
         EXPECT_EQ(tag(p, {"date"}), "2021");
         EXPECT_EQ(tag(p, {"genre"}), "Electronic");
         EXPECT_EQ(tag(p, {"comment"}), "made by sox");
-        if (replayGain) EXPECT_EQ(tag(p, {"replaygain_track_gain"}), "-6.20 dB");
+        EXPECT_EQ(tag(p, {"replaygain_track_gain"}), "-6.20 dB");
         EXPECT_TRUE(p.cover);
     }
     std::string cover_;
@@ -313,15 +343,17 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     EXPECT_NE(exif.find("[ID3v2_4]"), std::string::npos) << exif;
     EXPECT_NE(exif.find("[ID3v1]"), std::string::npos) << exif;
     // The FLAC's picture block as metaflac lists it.
-    EXPECT_NE(tool_output({"metaflac", "--list", "--block-type=PICTURE", flac.string()}).find("type: 3 (Cover (front))"),
-              std::string::npos);
+    EXPECT_NE(
+        tool_output({"metaflac", "--list", "--block-type=PICTURE", flac.string()}).find("type: 3 (Cover (front))"),
+        std::string::npos);
 }
 
 // Typed MP3 tags replace their own fields only; "--no-id3v1" leaves version 1 out.
 TEST_F(SoundTags, TypedMp3TagsOverrideOnlyWhereTyped) {
     const fs::path mp3 = dir_ / "typed.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-b", "128", "--tt", "Typed Title", "--no-id3v1",
-                         (dir_ / "tagged.wav").string(), mp3.string()};
+    tram::ArgVector args{"Tramorine", "-S",          "-b",         "128",
+                         "--tt",      "Typed Title", "--no-id3v1", (dir_ / "tagged.wav").string(),
+                         mp3.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
     const Probe p = probe(mp3);
     EXPECT_EQ(tag(p, {"title"}), "Typed Title");
@@ -335,8 +367,8 @@ TEST_F(SoundTags, TypedMp3TagsOverrideOnlyWhereTyped) {
 // is not there is a failure, and a kind without tags names what it leaves.
 TEST_F(SoundTags, TagsFollowIntoAFileWrittenBefore) {
     const fs::path wav = dir_ / "decoded.wav";
-    ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "tagged.mp3").string(), "-map_metadata", "-1",
-                           "-vn", wav.string()})
+    ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "tagged.mp3").string(), "-map_metadata", "-1", "-vn",
+                           wav.string()})
                   .status,
               0);
     ASSERT_EQ(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), wav.c_str()), 0) << tmsound::last_error();
