@@ -20,10 +20,10 @@ struct MediaCompanions {
         int (*op4)(const char* j6sPath, const char* ulPath);
         const char* (*last_error)();
         const char* (*last_warning)();
-        int (*encode_sound)(const char* source, const char* target, const tmsound::EncodeOptions* options,
-                            ProgressWindow* fileBar);
         const char* (*last_dropped)();
-        int (*carry_tags)(const char* source, const char* target);
+        tmsound::SoundResult (*encode_sound)(const std::string& source, const std::string& target,
+                                             const tmsound::EncodeOptions& options, ProgressWindow* fileBar);
+        tmsound::SoundResult (*carry_tags)(const std::string& source, const std::string& target);
     } tmsound;
     struct {
         int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);

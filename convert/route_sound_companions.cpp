@@ -67,21 +67,14 @@ public:
         dropped_.clear();
         const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
-        const int result = error_.keep(
-            [&] { return m->tmsound.encode_sound(source.c_str(), target.c_str(), &options, fileBar); },
-            m->tmsound.last_error);
-        dropped_ = split_fields(m->tmsound.last_dropped());
-        return result;
+        return keep(m->tmsound.encode_sound(source, target, options, fileBar));
     }
     int carryTags(const std::string& source, const std::string& target) override {
         warning_.clear();
         dropped_.clear();
         const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
-        const int result =
-            error_.keep([&] { return m->tmsound.carry_tags(source.c_str(), target.c_str()); }, m->tmsound.last_error);
-        dropped_ = split_fields(m->tmsound.last_dropped());
-        return result;
+        return keep(m->tmsound.carry_tags(source, target));
     }
     int convertText(const std::string& source, const std::string& targetFolder, int code) override {
         warning_.clear();
@@ -93,6 +86,13 @@ public:
     std::vector<std::string> lastDropped() const override { return dropped_; }
 
 private:
+    // A typed call's result as the seam's: 0 = done, its reason and what it left behind kept.
+    int keep(tmsound::SoundResult result) {
+        error_.text = std::move(result.error);
+        dropped_ = std::move(result.dropped);
+        return result.ok ? 0 : 1;
+    }
+
     CompanionError error_;
     std::string warning_;
     std::vector<std::string> dropped_;

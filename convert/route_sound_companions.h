@@ -21,8 +21,8 @@ public:
     virtual int j6sToUl(const std::string& j6s, const std::string& ul) = 0;           // Tmsound 4
     virtual int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) = 0;  // Tmmp3 1
     virtual int encodeSound(ProgressWindow* fileBar, const std::string& source, const std::string& target,
-                            const tmsound::EncodeOptions& options) = 0;                    // Tmsound 5
-    virtual int carryTags(const std::string& source, const std::string& target) = 0;    // Tmsound 6
+                            const tmsound::EncodeOptions& options) = 0;                    // Tmsound, compressed
+    virtual int carryTags(const std::string& source, const std::string& target) = 0;    // Tmsound, tags only
     virtual int convertText(const std::string& source, const std::string& targetFolder, int code) = 0;  // Tmtext 1
     // Why the last call failed, in the companion's words ("" when it said nothing).
     virtual std::string lastError() const = 0;

@@ -61,8 +61,9 @@ bool encode_forked(const std::vector<fs::path>& sources, const fs::path& out, co
             tmsound::EncodeOptions options;  // FLAC level 5, Opus 128 kbit/s VBR
             for (size_t i; (i = __atomic_fetch_add(next, 1, __ATOMIC_RELAXED)) < sources.size();) {
                 const fs::path target = out / (sources[i].stem().string() + "." + ext);
-                if (tmsound::encode_sound(sources[i].c_str(), target.c_str(), &options, nullptr) != 0) {
-                    std::fprintf(stderr, "%s: %s\n", sources[i].c_str(), tmsound::last_error());
+                const tmsound::SoundResult r = tmsound::encode_sound(sources[i].string(), target.string(), options);
+                if (!r.ok) {
+                    std::fprintf(stderr, "%s: %s\n", sources[i].c_str(), r.error.c_str());
                     ::_exit(1);
                 }
             }

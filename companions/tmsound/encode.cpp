@@ -1,7 +1,7 @@
-// Operation 5: a sound file to FLAC, Opus, Ogg Vorbis or AAC in M4A through FFmpeg's
+// A sound file to FLAC, Opus, Ogg Vorbis or AAC in M4A through FFmpeg's
 // encoders (libopus and libvorbis for the two Xiph codecs: FFmpeg's own are experimental).
 // Sources FFmpeg reads are decoded directly; the headerless and old formats of the SoX table
-// first become a WAV work file through operation 1. The source's tags follow (Tmtags).
+// first become a WAV work file through SoX (convert_sound). The source's tags follow (Tmtags).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -231,6 +231,41 @@ bool read_by_sox(const std::string& source) {
     return ext != "wav" && ext != "aiff";
 }
 
+// The whole encoding: false with last_message() saying why.
+bool encode(const std::string& source, const std::string& target, const EncodeOptions& o, tram::ProgressWindow* bar,
+            std::vector<std::string>& dropped) {
+    last_message().clear();
+    avkit::clear_error();
+    const Codec* codec = codec_for(target);
+    if (!codec) return fail("no FLAC, Opus, Vorbis or M4A name: " + target);
+    std::string input = source;
+    std::optional<tram::TempTarget> work;
+    if (read_by_sox(source)) {
+        work.emplace(target, ".wav");
+        if (!work->ok()) return fail("cannot create a file beside " + target);
+        if (convert_sound(source.c_str(), work->path().c_str()) != 0) return false;
+        last_message().clear();
+        input = work->path();
+    }
+    tram::TempTarget temp(target, std::string(".") + codec->extension);
+    if (!temp.ok()) return fail("cannot create a file beside " + target);
+    {
+        Encoder encoder(*codec, o, bar);
+        if (!encoder.run(input, temp.path())) {
+            if (last_message().empty()) last_message() = avkit::last_error();
+            return false;
+        }
+    }
+    tmtags::Tags tags;
+    std::string why;
+    if (o.carryTags && tmtags::read_tags(source, tags, why) && !tags.empty()) {
+        const tmtags::WriteResult result = tmtags::write_tags(temp.path(), target, tags);
+        if (!result.ok) return fail(result.error);
+        dropped = result.dropped;
+    }
+    return temp.commit() || fail(temp.failure());
+}
+
 }  // namespace
 
 void set_dropped(const std::vector<std::string>& fields) {
@@ -240,43 +275,16 @@ void set_dropped(const std::vector<std::string>& fields) {
 
 const char* last_dropped() { return dropped_fields().c_str(); }
 
-int encode_sound(const char* source, const char* target, const EncodeOptions* options, tram::ProgressWindow* bar) {
-    last_message().clear();
-    dropped_fields().clear();
-    avkit::clear_error();
-    const EncodeOptions defaults;
-    const EncodeOptions& o = options ? *options : defaults;
-    if (!source || !target) return fail("missing path"), 1;
-    const Codec* codec = codec_for(target);
-    if (!codec) return fail(std::string("no FLAC, Opus, Vorbis or M4A name: ") + target), 1;
-    std::string input = source;
-    std::optional<tram::TempTarget> work;
-    if (read_by_sox(source)) {
-        work.emplace(target, ".wav");
-        if (!work->ok()) return fail(std::string("cannot create a file beside ") + target), 1;
-        if (convert_sound(source, work->path().c_str()) != 0) return 1;
-        last_message().clear();
-        set_dropped({});
-        input = work->path();
+SoundResult encode_sound(const std::string& source, const std::string& target, const EncodeOptions& o,
+                         tram::ProgressWindow* bar) {
+    SoundResult result;
+    result.ok = encode(source, target, o, bar, result.dropped);
+    if (!result.ok) {
+        result.dropped.clear();
+        result.error = last_message().empty() ? std::string("the sound could not be encoded") : last_message();
     }
-    tram::TempTarget temp(target, std::string(".") + codec->extension);
-    if (!temp.ok()) return fail(std::string("cannot create a file beside ") + target), 1;
-    {
-        Encoder encoder(*codec, o, bar);
-        if (!encoder.run(input, temp.path())) {
-            if (last_message().empty()) last_message() = avkit::last_error();
-            return 1;
-        }
-    }
-    tmtags::Tags tags;
-    std::string why;
-    if (o.carryTags && tmtags::read_tags(source, tags, why) && !tags.empty()) {
-        const tmtags::WriteResult result = tmtags::write_tags(temp.path(), target, tags);
-        if (!result.ok) return fail(result.error), 1;
-        set_dropped(result.dropped);
-    }
-    if (!temp.commit()) return fail(temp.failure()), 1;
-    return 0;
+    last_message().clear();  // the reason travels with the result alone
+    return result;
 }
 
 }  // namespace tmsound

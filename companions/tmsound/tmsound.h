@@ -1,5 +1,8 @@
 #pragma once
 // Operations of libTmsound.so that the converter calls. Sound conversion (formats from the extensions).
+#include <string>
+#include <vector>
+
 #include "common/argvector.h"
 #include "common/progress.h"
 
@@ -24,24 +27,34 @@ struct EncodeOptions {
     bool carryTags = true;      // the source's tags and cover into the target
 };
 
-// Operation 5: source to a ".flac", ".opus", ".ogg" (Vorbis) or ".m4a" (AAC) target, the
-// codec by the target's extension. The current-file bar gets command 40 with a percentage.
-// 0 = written; on failure nothing is left and an existing target is kept.
-int encode_sound(const char* source, const char* target, const EncodeOptions* options, tram::ProgressWindow* bar);
+// What encode_sound and carry_tags hand back: done, or why not; and the source's tag fields
+// the target holds no place for ("cover", "replayGain" ...).
+struct SoundResult {
+    bool ok = false;
+    std::string error;
+    std::vector<std::string> dropped;
+    explicit operator bool() const { return ok; }
+};
 
-// Operation 6: the source's tags into target, a sound file already written (by another
-// companion); the target is replaced only once tagged whole. 0 = done, also when there was
-// nothing to carry or the target's kind holds no tags (last_dropped() names them then).
-int carry_tags(const char* source, const char* target);
+// Source to a ".flac", ".opus", ".ogg" (Vorbis) or ".m4a" (AAC) target, the codec by the
+// target's extension, the source's tags along. The current-file bar gets command 40 with a
+// percentage. On failure nothing is left and an existing target is kept.
+SoundResult encode_sound(const std::string& source, const std::string& target, const EncodeOptions& options = {},
+                         tram::ProgressWindow* bar = nullptr);
 
-// The source's tag fields the last op1, encode_sound or carry_tags could not carry into its target,
-// comma-separated ("title,cover"), "" when none.
+// The source's tags into target, a sound file already written (by another companion); the
+// target is replaced only once tagged whole. ok also when there was nothing to carry or the
+// target's kind holds no tags (dropped names them then).
+SoundResult carry_tags(const std::string& source, const std::string& target);
+
+// The source's tag fields the last op1 could not carry into its target, comma-separated
+// ("title,cover"), "" when none.
 const char* last_dropped();
 
 // What op1 does with the two paths of its vector; the source's tags follow into the
 // targets that hold them. 0 = written.
 int convert_sound(const char* source, const char* target);
-// Why the last operation (1, 2 or 5) failed ("" after a success), for the batch's diagnostics.
+// Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
 // What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
 const char* last_warning();

@@ -12,8 +12,8 @@
 extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* tram_media_companions() {
     static const tram::MediaCompanions table{
         sizeof(tram::MediaCompanions),
-        {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning, tmsound::encode_sound,
-         tmsound::last_dropped, tmsound::carry_tags},
+        {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning, tmsound::last_dropped,
+         tmsound::encode_sound, tmsound::carry_tags},
         {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning, tmmp3::last_dropped},
         {tmmpegd::op1, tmmpegd::last_error},
         {tmavi::op1, tmavi::op2, tmavi::last_error},

@@ -90,6 +90,14 @@ tram::test::SoundStats signal_of(const fs::path& file) {
     return stats;
 }
 
+// encode_sound's result as a test's: its reason on failure.
+::testing::AssertionResult encoded(const fs::path& source, const fs::path& target,
+                                   const tmsound::EncodeOptions& o = {}) {
+    const tmsound::SoundResult r = tmsound::encode_sound(source.string(), target.string(), o);
+    if (r.ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << r.error;
+}
+
 class SoundEncode : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,7 +138,8 @@ TEST_F(SoundEncode, EachTargetReadsBackByItsOwnToolAndFfprobe) {
             0);
         const fs::path target = dir_ / (std::string(c.name) + "." + c.ext);
         tram::test::RecordingProgress bar;
-        ASSERT_EQ(tmsound::encode_sound(source.c_str(), target.c_str(), nullptr, &bar), 0) << tmsound::last_error();
+        const tmsound::SoundResult r = tmsound::encode_sound(source.string(), target.string(), {}, &bar);
+        ASSERT_TRUE(r.ok) << r.error;
         const Probe p = probe(target);
         EXPECT_EQ(p.codec, c.codec);
         EXPECT_EQ(p.rate, c.storedRate);
@@ -155,7 +164,7 @@ TEST_F(SoundEncode, OptionsChangeWhatIsWritten) {
               0);
     auto size_with = [&](const char* name, const tmsound::EncodeOptions& o) {
         const fs::path target = dir_ / name;
-        EXPECT_EQ(tmsound::encode_sound(source.c_str(), target.c_str(), &o, nullptr), 0) << tmsound::last_error();
+        EXPECT_TRUE(encoded(source, target, o));
         return fs::exists(target) ? fs::file_size(target) : 0;
     };
     tmsound::EncodeOptions low, high;
@@ -183,45 +192,45 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
     const tram::test::SoundStats original = sound_stats(wav.string());
     for (const char* ext : {"flac", "opus", "ogg", "m4a"}) {
         SCOPED_TRACE(ext);
-        const fs::path encoded = dir_ / (std::string("src.") + ext);
-        ASSERT_EQ(tmsound::encode_sound(wav.c_str(), encoded.c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+        const fs::path compressed = dir_ / (std::string("src.") + ext);
+        ASSERT_TRUE(encoded(wav, compressed));
         for (const char* target : {"au", "aiff", "wav", "8svx"}) {
             SCOPED_TRACE(target);
             const fs::path out = dir_ / (std::string(ext) + "." + target);
-            ASSERT_EQ(tmsound::convert_sound(encoded.c_str(), out.c_str()), 0) << tmsound::last_error();
+            ASSERT_EQ(tmsound::convert_sound(compressed.c_str(), out.c_str()), 0) << tmsound::last_error();
             EXPECT_EQ(soxi("-c", out.string()), 2);
             EXPECT_NEAR(soxi("-D", out.string()), 2.0, 0.06);
             EXPECT_EQ(same_signal(original, sound_stats(out.string())), "");
         }
         const fs::path mp3 = dir_ / (std::string(ext) + ".mp3");
-        tram::ArgVector args{"Tramorine", "-S", "-b", "128", encoded.string(), mp3.string()};
+        tram::ArgVector args{"Tramorine", "-S", "-b", "128", compressed.string(), mp3.string()};
         ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
         EXPECT_EQ(probe(mp3).codec, "mp3");
         EXPECT_NEAR(probe(mp3).seconds, 2.0, 0.1);
         // And each new format from each other one.
         for (const char* other : {"flac", "opus", "ogg", "m4a"}) {
             const fs::path out = dir_ / (std::string(ext) + "-to." + other);
-            ASSERT_EQ(tmsound::encode_sound(encoded.c_str(), out.c_str(), nullptr, nullptr), 0)
-                << tmsound::last_error();
+            ASSERT_TRUE(encoded(compressed, out));
             EXPECT_NEAR(probe(out).seconds, 2.0, 0.1) << other;
         }
     }
     // A headerless source: SoX's reading assumption (8000 Hz mono) carries over.
     const fs::path ul = dir_ / "sweep.ul";
     ASSERT_EQ(tmsound::convert_sound(wav.c_str(), ul.c_str()), 0) << tmsound::last_error();
-    ASSERT_EQ(tmsound::encode_sound(ul.c_str(), (dir_ / "ul.flac").c_str(), nullptr, nullptr), 0)
-        << tmsound::last_error();
+    ASSERT_TRUE(encoded(ul, (dir_ / "ul.flac")));
     EXPECT_EQ(probe(dir_ / "ul.flac").rate, 8000);
 }
 
 TEST_F(SoundEncode, FailureLeavesNothingAndKeepsAnOldTarget) {
     write_file(dir_ / "noise.mp3", "this is not a sound at all, only words");
     write_file(dir_ / "kept.flac", "old target");
-    EXPECT_NE(tmsound::encode_sound((dir_ / "noise.mp3").c_str(), (dir_ / "kept.flac").c_str(), nullptr, nullptr), 0);
-    EXPECT_NE(std::string(tmsound::last_error()), "");
+    const tmsound::SoundResult noise =
+        tmsound::encode_sound((dir_ / "noise.mp3").string(), (dir_ / "kept.flac").string());
+    EXPECT_FALSE(noise.ok);
+    EXPECT_NE(noise.error, "");
     EXPECT_EQ(read_file(dir_ / "kept.flac"), "old target");
-    EXPECT_NE(tmsound::encode_sound((dir_ / "gone.wav").c_str(), (dir_ / "gone.opus").c_str(), nullptr, nullptr), 0);
-    EXPECT_NE(tmsound::encode_sound((dir_ / "sweep.wav").c_str(), (dir_ / "sweep.xyz").c_str(), nullptr, nullptr), 0);
+    EXPECT_FALSE(encoded((dir_ / "gone.wav"), (dir_ / "gone.opus")));
+    EXPECT_FALSE(encoded((dir_ / "sweep.wav"), (dir_ / "sweep.xyz")));
     EXPECT_FALSE(fs::exists(dir_ / "gone.opus"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
@@ -323,11 +332,11 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     tram::ArgVector toMp3{"Tramorine", "-S", "-b", "128", (dir_ / "tagged.wav").string(), mp3.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, toMp3.count(), toMp3.argv()), 1) << tmmp3::last_error();
     expect_tags(mp3);
-    ASSERT_EQ(tmsound::encode_sound(mp3.c_str(), flac.c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+    ASSERT_TRUE(encoded(mp3, flac));
     expect_tags(flac);
-    ASSERT_EQ(tmsound::encode_sound(flac.c_str(), opus.c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+    ASSERT_TRUE(encoded(flac, opus));
     expect_tags(opus);
-    ASSERT_EQ(tmsound::encode_sound(opus.c_str(), m4a.c_str(), nullptr, nullptr), 0) << tmsound::last_error();
+    ASSERT_TRUE(encoded(opus, m4a));
     expect_tags(m4a);
     EXPECT_EQ(std::string(tmsound::last_dropped()), "");
     tram::ArgVector again{"Tramorine", "-S", "-b", "128", m4a.string(), last.string()};
@@ -371,20 +380,23 @@ TEST_F(SoundTags, TagsFollowIntoAFileWrittenBefore) {
                            wav.string()})
                   .status,
               0);
-    ASSERT_EQ(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), wav.c_str()), 0) << tmsound::last_error();
+    const tmsound::SoundResult carried = tmsound::carry_tags((dir_ / "tagged.mp3").string(), wav.string());
+    ASSERT_TRUE(carried.ok) << carried.error;
     expect_tags(wav);
     EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), sound_stats(wav.string())), "");
-    EXPECT_NE(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), (dir_ / "none.wav").c_str()), 0);
+    EXPECT_FALSE(tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "none.wav").string()).ok);
     EXPECT_FALSE(fs::exists(dir_ / "none.wav"));
     ASSERT_EQ(tmsound::convert_sound((dir_ / "sweep.wav").c_str(), (dir_ / "plain.voc").c_str()), 0);
-    ASSERT_EQ(tmsound::carry_tags((dir_ / "tagged.mp3").c_str(), (dir_ / "plain.voc").c_str()), 0);
-    EXPECT_EQ(std::string(tmsound::last_dropped()).substr(0, 18), "title,artist,album");
+    const tmsound::SoundResult voc = tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "plain.voc").string());
+    ASSERT_TRUE(voc.ok);
+    ASSERT_GE(voc.dropped.size(), 3u);
+    EXPECT_EQ(voc.dropped[0] + "," + voc.dropped[1] + "," + voc.dropped[2], "title,artist,album");
 }
 
 // A target without tags drops them, and says which; one with tags keeps them.
 TEST_F(SoundTags, WhatATargetCannotHoldIsNamed) {
     const fs::path flac = dir_ / "tagged.flac";
-    ASSERT_EQ(tmsound::encode_sound((dir_ / "tagged.wav").c_str(), flac.c_str(), nullptr, nullptr), 0);
+    ASSERT_TRUE(encoded((dir_ / "tagged.wav"), flac));
     expect_tags(flac);
     ASSERT_EQ(tmsound::convert_sound(flac.c_str(), (dir_ / "plain.au").c_str()), 0) << tmsound::last_error();
     EXPECT_EQ(std::string(tmsound::last_dropped()),
@@ -401,9 +413,10 @@ TEST_F(SoundTags, WhatATargetCannotHoldIsNamed) {
                            (dir_ / "plain.flac").string()})
                   .status,
               0);
-    ASSERT_EQ(tmsound::encode_sound((dir_ / "plain.flac").c_str(), (dir_ / "webp.m4a").c_str(), nullptr, nullptr), 0)
-        << tmsound::last_error();
-    EXPECT_EQ(std::string(tmsound::last_dropped()), "cover");
+    const tmsound::SoundResult webp =
+        tmsound::encode_sound((dir_ / "plain.flac").string(), (dir_ / "webp.m4a").string());
+    ASSERT_TRUE(webp.ok) << webp.error;
+    EXPECT_EQ(webp.dropped, std::vector<std::string>{"cover"});
     EXPECT_EQ(tag(probe(dir_ / "webp.m4a"), {"title"}), "x");
 }
 
