@@ -37,14 +37,6 @@ namespace tram {
 
 namespace {
 
-inline constexpr FormatCode kFaxCopyCode = 193;   // ".301"
-inline constexpr FormatCode kModCode = 9;
-inline constexpr FormatCode kWindowsLogoCode = 156;
-inline constexpr SourceRoute kTextSource = 11;
-inline constexpr SourceRoute kSoundSource = 8;
-inline constexpr SourceRoute kMpegAudioSource = 12;
-inline constexpr SourceRoute kImagingSource = 1;
-
 // What the loop does after a step.
 enum class Step { Go, NextFile, EndBatch, Stop };
 
@@ -303,8 +295,8 @@ bool Batch::startWorkFolder(int i) {
         return false;
     }
     state_.tempFolder = work_->path();
-    state_.workA = state_.tempFolder + "fl1.bmp";
-    state_.workB = state_.tempFolder + "fl2.bmp";
+    state_.workA = paths::join(state_.tempFolder, "fl1.bmp");
+    state_.workB = paths::join(state_.tempFolder, "fl2.bmp");
     state_.workC.clear();
     state_.workD.clear();
     return true;
@@ -385,16 +377,16 @@ Step Batch::convertFile(int i) {
     file.sourceRoute = classify_source(file.currentSource, state_.targetList.index);
     file.sourceCode = state_.sourceCode = source_format_code(file.currentSource);
 
-    if (file.sourceCode == kFaxCopyCode && copyFaxSource(file) != Step::Go) return Step::NextFile;
+    if (file.sourceCode == source_code(FormatId::Fax301) && copyFaxSource(file) != Step::Go) return Step::NextFile;
     if (developCamera(file) != Step::Go) return Step::NextFile;
 
-    if (file.sourceRoute == kTextSource) {
-        if (state_.targetCode == kTextTargetsCode) return textSource(file);
-        file.sourceRoute = kImagingSource;  // the imaging library renders the text
+    if (file.sourceRoute == SourceRoute::Text) {
+        if (state_.targetCode == target_code(FormatId::TextMac)) return textSource(file);
+        file.sourceRoute = SourceRoute::Imaging;  // the imaging library renders the text
     }
 
     if (Step s = nameTarget(file); s != Step::Go) return s;
-    if (file.sourceRoute == kMpegAudioSource) {
+    if (file.sourceRoute == SourceRoute::MpegAudio) {
         if (Step s = mpegAudioTarget(file); s != Step::Go) return s;
         // No compatibility test here; but the WAV it writes over may be the user's, so the
         // overwrite question applies as on every other route.
@@ -412,7 +404,7 @@ Step Batch::convertFile(int i) {
     if (Step s = existingTarget(file); s != Step::Go) return s;
     showProgress(file);
 
-    if (file.sourceCode == kWindowsLogoCode && !is_windows_logo(file.currentSource)) {
+    if (file.sourceCode == source_code(FormatId::Sys) && !is_windows_logo(file.currentSource)) {
         host_.tell(fill_text(kNotWindowsLogoText, file.currentSource), BoxIcon::Error);
         notWritten(file, "it is not a real Windows logo (it does not begin with \"BM\")");
         return Step::Stop;
@@ -467,7 +459,7 @@ Step Batch::textSource(BatchFile& file) {
 }
 
 Step Batch::nameTarget(BatchFile& file) {
-    if (file.sourceRoute == kSoundSource && file.sourceCode == kModCode) {
+    if (file.sourceRoute == SourceRoute::Sound && file.sourceCode == source_code(FormatId::Mod)) {
         file.target = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".mid");
         if (!begins_with_ci(state_.targetList.itemText, "mid")) {
             BoxAnswer a = host_.message(fill_text(kModQuestionText, file.currentSource, file.target),
@@ -479,7 +471,7 @@ Step Batch::nameTarget(BatchFile& file) {
         }
         return Step::Go;
     }
-    if (file.sourceRoute == kSoundSource)
+    if (file.sourceRoute == SourceRoute::Sound)
         file.target = sound_target_name(state_, file.currentSource, file.targetFolder);
     else
         file.target = image_target_name(

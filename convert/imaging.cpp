@@ -10,13 +10,14 @@
 
 namespace tram {
 namespace {
-
-constexpr FormatCode kGifCode = 24;
-constexpr FormatCode kIcoSourceCode = 36;
-constexpr bool is_mpeg(FormatCode code) { return code == 139 || code == 157; }
+constexpr bool is_mpeg(FormatCode code) {
+    return code == target_code(FormatId::MpegFilm) || code == target_code(FormatId::Mpg);
+}
 // Sources drawn by Ghostscript: AI, EPS, EPSI, EPT, PDF and PostScript.
 constexpr bool is_page_source(FormatCode code) {
-    return code == 190 || code == 17 || code == 162 || code == 135 || code == 56 || code == 64;
+    for (FormatId id : {FormatId::Ai, FormatId::Eps, FormatId::Epi, FormatId::Ept, FormatId::Pdf, FormatId::Ps})
+        if (code == source_code(id)) return true;
+    return false;
 }
 
 class Progress {
@@ -60,7 +61,7 @@ int unreadable(ImagingRoute& route, const std::string& lastTried, const std::str
 // The one picture a single-picture target takes from a multi-picture source: the first
 // (the picture a viewer shows; for a layered PSD the composite), for an icon the largest.
 tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCode) {
-    if (sourceCode != kIcoSourceCode) return images;
+    if (sourceCode != source_code(FormatId::Ico)) return images;
     tmgraph::Image* best = images;
     std::size_t bestArea = 0;
     for (tmgraph::Image* p = images; p != nullptr; p = tmgraph::NextImage(p)) {
@@ -72,7 +73,7 @@ tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCo
 
 int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath) {
     MpegEncoder& encoder = route.encoder ? *route.encoder : tmmpeg_encoder();
-    if (route.batch.sourceCode != kGifCode) {
+    if (route.batch.sourceCode != source_code(FormatId::Gif)) {
         mpeg_encode(route.settings, route.batch, targetPath,
                     static_cast<unsigned>(route.batch.selection.count()), encoder);
         return kImagingNothing;

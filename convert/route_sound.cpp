@@ -26,7 +26,7 @@ void move_file_bar(BatchHost& host, int percent) {
 }
 
 // Camera sound: first to a mu-law work file in the batch's temporary folder, then as any
-// other sound file (convert: the second step on the work file, true when it wrote).
+// other sound file (convert: the second step on the work file, its outcome).
 template <typename Convert>
 RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file,
                             Convert convert) {
@@ -34,24 +34,30 @@ RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHo
     if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
         return RouteOutcome::failed("its camera sound could not be decoded");
     move_file_bar(host, 40);
-    bool ok = convert(work);
+    RouteOutcome result = convert(work);
     move_file_bar(host, 100);
     paths::remove_file(work);
-    return outcome(ok, file.target, c, "Tmsound");
+    return result;
+}
+
+// A typed sound call's result: written when the target is there, with what it left behind.
+RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target) {
+    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, {}, r.dropped};
+    return RouteOutcome::failed(r.error.empty() ? "Tmsound could not encode it" : r.error);
 }
 
 }  // namespace
 
 RouteFn sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        if (file.sourceCode == kModSourceCode) {
+        if (file.sourceCode == source_code(FormatId::Mod)) {
             bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
             return outcome(ok, file.target, c, "Tmsound");
         }
-        if (file.sourceCode == kJ6sSourceCode)
+        if (file.sourceCode == source_code(FormatId::J6s))
             return two_step_sound(c, state, host, file, [&](const std::string& work) {
                 ArgVector args = sound_convert_args(work, file.target);
-                return c.convertSound(args) == 0;
+                return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
             });
         ArgVector args = sound_convert_args(file.currentSource, file.target);
         return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
@@ -61,26 +67,26 @@ RouteFn sound_route(SoundCompanions& c) {
 RouteFn encoded_sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         const tmsound::EncodeOptions options = sound_encode_options(settings);
-        if (file.sourceCode == kJ6sSourceCode)
+        if (file.sourceCode == source_code(FormatId::J6s))
             return two_step_sound(c, state, host, file, [&](const std::string& work) {
-                return c.encodeSound(nullptr, work, file.target, options) == 0;
+                return sound_outcome(c.encodeSound(nullptr, work, file.target, options), file.target);
             });
-        const bool ok = c.encodeSound(host.progress(), file.currentSource, file.target, options) == 0;
-        return outcome(ok, file.target, c, "Tmsound");
+        return sound_outcome(c.encodeSound(host.progress(), file.currentSource, file.target, options), file.target);
     };
 }
 
 RouteFn mpeg_audio_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         // The driver has named the target "<target folder>/<display base>.wav".
-        ArgVector args = wav_decode_args(settings.wav, session_of(state), file.target, file.displaySource);
-        if (c.toWav(host.progress(), args) != 0 || !paths::is_file(file.target))
-            return outcome(false, file.target, c, "Tmaudio");
+        const WriteResult r = c.toWav(host.progress(), wav_decode_request(settings.wav, session_of(state), file.target,
+                                                                           file.displaySource));
+        if (!r.ok || !paths::is_file(file.target))
+            return RouteOutcome::failed(r.error.empty() ? "Tmaudio could not convert it" : r.error);
         // The decoder writes no tags: the source's follow in a step of their own. The WAV
         // stands without them when they cannot be written, and the outcome says so.
-        if (c.carryTags(file.currentSource, file.target) != 0)
-            return RouteOutcome{RouteStatus::Written, "its tags could not be carried: " + c.lastError(), {}};
-        return outcome(true, file.target, c, "Tmaudio");
+        tmsound::SoundResult tags = c.carryTags(file.currentSource, file.target);
+        if (!tags.ok) return RouteOutcome{RouteStatus::Written, "its tags could not be carried: " + tags.error, {}};
+        return RouteOutcome{RouteStatus::Written, {}, std::move(tags.dropped)};
     };
 }
 
@@ -96,11 +102,11 @@ RouteFn mp3_route(SoundCompanions& c) {
 
 void register_sound_routes(RouteTable& table) {
     SoundCompanions& c = real_sound_companions();
-    table.set(8, 12, "MPEG audio decoding", mpeg_audio_route(c));
-    table.set(8, kAnySourceRoute, "Tmsound", sound_route(c));
-    table.set(kEncodedSoundTarget, kAnySourceRoute, "Tmsound encoders", encoded_sound_route(c));
-    table.set(11, 11, "Tmtext", text_route(c));
-    table.set(13, kAnySourceRoute, "Tmmp3", mp3_route(c));
+    table.set(TargetRoute::Sound, SourceRoute::MpegAudio, "MPEG audio decoding", mpeg_audio_route(c));
+    table.set(TargetRoute::Sound, kAnySourceRoute, "Tmsound", sound_route(c));
+    table.set(TargetRoute::SoundCodec, kAnySourceRoute, "Tmsound encoders", encoded_sound_route(c));
+    table.set(TargetRoute::Text, SourceRoute::Text, "Tmtext", text_route(c));
+    table.set(TargetRoute::Mp3, kAnySourceRoute, "Tmmp3", mp3_route(c));
 }
 
 }  // namespace tram

@@ -4,8 +4,6 @@
 
 #include "convert/companion_error.h"
 #include "convert/media_companions.h"
-#include "tmaudio/tmaudio.h"
-#include "tmtext/tmtext.h"
 
 namespace tram {
 namespace {
@@ -20,10 +18,10 @@ std::vector<std::string> split_fields(const char* text) {
 
 class RealSoundCompanions final : public SoundCompanions {
 public:
-    int toWav(ProgressWindow* progress, ArgVector& args) override {
+    WriteResult toWav(ProgressWindow* progress, const tmaudio::WavRequest& request) override {
         warning_.clear();
         dropped_.clear();
-        return error_.keep([&] { return tmaudio::toWAV(progress, args.count(), args.argv()); }, tmaudio::last_error);
+        return tmaudio::mpeg_audio_to_wav(request, progress);
     }
     int convertSound(ArgVector& args) override {
         warning_.clear();
@@ -61,38 +59,34 @@ public:
         dropped_ = split_fields(m->tmmp3.last_dropped());
         return result;
     }
-    int encodeSound(ProgressWindow* fileBar, const std::string& source, const std::string& target,
-                    const tmsound::EncodeOptions& options) override {
+    tmsound::SoundResult encodeSound(ProgressWindow* fileBar, const std::string& source, const std::string& target,
+                                     const tmsound::EncodeOptions& options) override {
         warning_.clear();
         dropped_.clear();
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return keep(m->tmsound.encode_sound(source, target, options, fileBar));
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return {false, why, {}};
+        return m->tmsound.encode_sound(source, target, options, fileBar);
     }
-    int carryTags(const std::string& source, const std::string& target) override {
+    tmsound::SoundResult carryTags(const std::string& source, const std::string& target) override {
         warning_.clear();
         dropped_.clear();
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return keep(m->tmsound.carry_tags(source, target));
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return {false, why, {}};
+        return m->tmsound.carry_tags(source, target);
     }
-    int convertText(const std::string& source, const std::string& targetFolder, int code) override {
+    WriteResult convertText(const std::string& source, const std::string& targetFolder,
+                            tmtext::LineEnding ending) override {
         warning_.clear();
         dropped_.clear();
-        return error_.keep([&] { return tmtext::op1(source.c_str(), targetFolder.c_str(), code); });
+        return tmtext::convert_line_endings(source, targetFolder, ending);
     }
     std::string lastError() const override { return error_.text; }
     std::string lastWarning() const override { return warning_; }
     std::vector<std::string> lastDropped() const override { return dropped_; }
 
 private:
-    // A typed call's result as the seam's: 0 = done, its reason and what it left behind kept.
-    int keep(tmsound::SoundResult result) {
-        error_.text = std::move(result.error);
-        dropped_ = std::move(result.dropped);
-        return result.ok ? 0 : 1;
-    }
-
     CompanionError error_;
     std::string warning_;
     std::vector<std::string> dropped_;

@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 namespace tram::ui {
 namespace {
 
-constexpr int kMultiTargetPositions[] = {7, 15, 30, 31, 42, 72};
 constexpr int kPathLimit = 259;
 
 bool pressed_and_enabled(const QAction* a) { return a && a->isEnabled() && a->isChecked(); }
@@ -232,7 +231,7 @@ void MainDialog::cmdTargetChanged() {
     setToolbarState(apply_button_rules(RuleEvent::TargetPicked, kind_, position, browser_->sourceType() + 1,
                                        static_cast<int>(ctx_.settings.root.formatOut), toolbarState()));
     if (kind_ == TargetKind::Image) ctx_.batch.epsVariant = false;
-    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
 }
 
 void MainDialog::cmdBrowseTarget() {
@@ -302,8 +301,7 @@ void MainDialog::cmdConvert() {
     std::string singleName;
     const int position = targets_->currentIndex();
     if (kind_ == TargetKind::Image &&
-        std::find(std::begin(kMultiTargetPositions), std::end(kMultiTargetPositions), position) !=
-            std::end(kMultiTargetPositions) &&
+        holds_many_sources(position) &&
         pressed_and_enabled(action(kCmdSingleTarget))) {
         const auto name = host_->askSingleTargetName();
         if (!name) {

@@ -245,7 +245,7 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     const std::string& lastFolder = ctx_.settings.root.lastTargetFolder;
     folder_->setText(QString::fromStdString(lastFolder.empty() ? ctx_.settings.root.pathSave : lastFolder));
     fillTargetList(target_kind_for_filter(source));
-    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
     setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_,
                                        static_cast<int>(ctx_.settings.root.formatOut), source,
                                        static_cast<int>(ctx_.settings.root.formatOut), {}));
@@ -528,7 +528,7 @@ void MainDialog::sourceTypeChanged(int index) {
         return;
     }
     fillTargetList(kind);
-    if (kind == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
     setToolbarState(apply_button_rules(RuleEvent::SourceIntoGroup, kind, formatOut, source,
                                        formatOut, toolbarState()));
 }

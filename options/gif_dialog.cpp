@@ -22,7 +22,6 @@ struct GifType { uint32_t interlaced, plain; };
 constexpr GifType kGif87a = {30, 31};
 constexpr GifType kGif89a = {25, 26};
 constexpr GifType kGif89aBlackWhite = {28, 29};
-constexpr uint32_t kGifColours[] = {2, 16, 256};
 constexpr int kGifDelay = 1400;
 constexpr int kGifLoop = 1401;
 constexpr uint32_t kGifDefaultDelay = 100;  // what an animation shows without a stored delay
@@ -58,7 +57,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     auto* colours = dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"),
                                     QStringLiteral("256")});
     // What will be written: the stored count (none stored: up to 256).
-    const int stored = position_of(kGifColours, gif.nbcolors);
+    const int stored = position_of(setting_allowed("GIF", "nbcolors")->values, gif.nbcolors);
     colours->setCurrentIndex(stored >= 0 ? stored : 2);
 
     auto* transparency = tag(
@@ -139,8 +138,11 @@ uint32_t GifDialog::workingColour() const { return swatch_->colour(); }
 void GifDialog::confirm() {
     bool delayOk = false;
     const uint32_t delay = edit_number(control<QLineEdit>(kGifDelay), &delayOk);
-    if (!delayOk || delay == 0 || delay > 65535) {
-        refuse(control<QLineEdit>(kGifDelay), QStringLiteral("The delay is a number from 1 to 65535 (hundredths of a second)."),
+    // An animation needs a delay: 0, which the store keeps, is refused here.
+    const uint32_t longest = setting_allowed("GIF", "interval")->max;
+    if (!delayOk || delay == 0 || delay > longest) {
+        refuse(control<QLineEdit>(kGifDelay),
+               QStringLiteral("The delay is a number from 1 to %1 (hundredths of a second).").arg(longest),
                PromptIcon::Information);
         return;
     }
@@ -156,7 +158,7 @@ void GifDialog::confirm() {
     gif.interlace = interlaced ? 1 : 0;
 
     const int position = control<QComboBox>(1201)->currentIndex();
-    if (position >= 0) gif.nbcolors = kGifColours[position];
+    if (position >= 0) gif.nbcolors = setting_allowed("GIF", "nbcolors")->values[position];
     if (position == 0 && !is87)
         gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
 

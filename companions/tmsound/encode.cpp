@@ -235,7 +235,7 @@ bool read_by_sox(const std::string& source) {
 bool encode(const std::string& source, const std::string& target, const EncodeOptions& o, tram::ProgressWindow* bar,
             std::vector<std::string>& dropped) {
     last_message().clear();
-    avkit::clear_error();
+    const avkit::Diagnostics diagnostics;  // FFmpeg's own messages of this call
     const Codec* codec = codec_for(target);
     if (!codec) return fail("no FLAC, Opus, Vorbis or M4A name: " + target);
     std::string input = source;
@@ -252,7 +252,7 @@ bool encode(const std::string& source, const std::string& target, const EncodeOp
     {
         Encoder encoder(*codec, o, bar);
         if (!encoder.run(input, temp.path())) {
-            if (last_message().empty()) last_message() = avkit::last_error();
+            if (last_message().empty()) last_message() = diagnostics.message();
             return false;
         }
     }

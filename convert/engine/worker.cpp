@@ -13,6 +13,7 @@
 
 #include "convert/engine/fork_server.h"
 #include "convert/engine/job.h"
+#include "convert/paths.h"
 #include "convert/engine/wire.h"
 #include "settings/settings_store.h"
 
@@ -136,8 +137,8 @@ int serve_jobs(int fd, const RouteTable& routes) {
         Settings settings = batch.settings;
         state.session = &batch.session;
         state.tempFolder = job.workFolder;
-        state.workA = state.tempFolder + "fl1.bmp";
-        state.workB = state.tempFolder + "fl2.bmp";
+        state.workA = paths::join(state.tempFolder, "fl1.bmp");
+        state.workB = paths::join(state.tempFolder, "fl2.bmp");
         state.multiFrameCount = 1;
         state.targetCode = job.targetCode;
         state.sourceCode = job.file.sourceCode;

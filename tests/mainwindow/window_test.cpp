@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "tests/support/format_numbers.h"
 #include "convert/driver.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/selection_model.h"
@@ -29,6 +30,9 @@ namespace {
 
 using ui::control;
 
+// The image TargetList: today's 88 items and any format added after them.
+const int kImageItems = int(target_list_items(TargetKind::Image).size());
+
 struct StartCase {
     uint32_t formatIn;
     uint32_t formatOut;
@@ -40,11 +44,11 @@ struct StartCase {
 
 TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
     const StartCase cases[] = {
-        {164, 49, TargetKind::Image, 88, false, false},  // "All image files"
+        {164, 49, TargetKind::Image, kImageItems, false, false},  // "All image files"
         {165, 49, TargetKind::Sound, 22, false, false},  // "All sound files"
         {57, 49, TargetKind::Sound, 22, false, false},   // J6S
-        {10, 31, TargetKind::Image, 88, true, false},    // AVI to MPG: enabled, not pressed
-        {19, 31, TargetKind::Image, 88, true, true},     // BMP to MPG: pressed
+        {10, 31, TargetKind::Image, kImageItems, true, false},    // AVI to MPG: enabled, not pressed
+        {19, 31, TargetKind::Image, kImageItems, true, true},     // BMP to MPG: pressed
         {153, 7, TargetKind::SoundWithMp3, 23, false, false},
         {140, 7, TargetKind::Text, 3, false, false},
     };
@@ -142,7 +146,7 @@ TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
     EXPECT_EQ(targets().count(), 3);
     EXPECT_EQ(batch.targetCode, 191);
     pickSourceType(49);  // HPGL: back to images
-    EXPECT_EQ(targets().count(), 88);
+    EXPECT_EQ(targets().count(), kImageItems);
     EXPECT_EQ(targets().currentIndex(), 49);
     EXPECT_TRUE(act(ui::kCmdSourceOptions).isEnabled());
     // Within the image group the list is not refilled: a picked target stays.

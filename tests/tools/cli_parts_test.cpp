@@ -83,8 +83,9 @@ TEST(CliTargets, RowsByTextFirstWordOrPosition) {
     EXPECT_EQ(find_row(image, "PS  - Adobe Postscript file", &error), 53);
     EXPECT_EQ(find_row(image, "PS", &error), 53);  // PS2 and PS3 are other words
     EXPECT_EQ(find_row(image, "87", &error), 87);
-    EXPECT_FALSE(find_row(image, "88", &error));
-    EXPECT_EQ(error, "there is no target at position 88");
+    const std::string past = std::to_string(image.size());
+    EXPECT_FALSE(find_row(image, past, &error));
+    EXPECT_EQ(error, "there is no target at position " + past);
     EXPECT_FALSE(find_row(image, "YUV", &error));
     EXPECT_NE(error.find("YUV - Abekas YUV"), std::string::npos);
     EXPECT_FALSE(find_row(image, "WAV", &error));

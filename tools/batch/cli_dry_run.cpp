@@ -13,9 +13,6 @@ namespace tram::cli {
 
 namespace {
 
-constexpr SourceRoute kSoundRoute = 8, kMpegAudioRoute = 12;
-constexpr FormatCode kModCode = 9;
-
 bool exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -32,14 +29,14 @@ std::string folder_for(const BatchState& state, const Settings& settings, const 
 
 std::string target_of(BatchState& state, const std::string& source, const std::string& folder) {
     const SourceRoute route = classify_source(source, state.targetList.index);
-    if (route == kMpegAudioRoute) return paths::join(folder, paths::base_name(source) + ".wav");
-    if (route == kSoundRoute && source_format_code(source) == kModCode)
+    if (route == SourceRoute::MpegAudio) return paths::join(folder, paths::base_name(source) + ".wav");
+    if (route == SourceRoute::Sound && source_format_code(source) == source_code(FormatId::Mod))
         return paths::join(folder, paths::base_name(source) + ".mid");
     if (state.targetList.kind == TargetKind::Text) {
         int code = 0;
         return text_target_name(state, source, folder, &code);
     }
-    if (route == kSoundRoute) return sound_target_name(state, source, folder);
+    if (route == SourceRoute::Sound) return sound_target_name(state, source, folder);
     return image_target_name(state, source, folder);
 }
 
@@ -93,7 +90,7 @@ std::vector<DryRunLine> dry_run(BatchState state, const Settings& settings, cons
         }
         const TargetRoute route = classify_target(target, source_format_code(source), state.targetCode);
         const SourceRoute from = classify_source(source, state.targetList.index);
-        if (from != kMpegAudioRoute && !is_convertible(from, route)) {
+        if (from != SourceRoute::MpegAudio && !is_convertible(from, route)) {
             lines.push_back({source, target, "would not write: it cannot be converted to this target"});
             continue;
         }

@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
         state.singleTarget = opt.single.has_value();
         state.extractAll = opt.extractAll;
         state.session = &choices.session;
-        if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
+        if (plan.choice.list.kind == TargetKind::Text) state.targetCode = target_code(FormatId::TextMac);
         return state;
     };
     auto not_a_target = [&](const Plan& plan) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "tests/support/format_numbers.h"
 #include "convert/imaging_args.h"
 
 using namespace tram;
@@ -13,7 +14,7 @@ const std::vector<std::string> kSelection = {"/src/photo.jpg", "/src/b.gif", "/s
 
 struct Row {
     const char* name;
-    FormatCode code;
+    int code;  // the target FormatCode by number
     bool x, s;
     std::function<void(Settings&, BatchOverrides&)> set;
     std::vector<std::string> expected;  // the elements after "Tramorine"
@@ -180,7 +181,7 @@ ImagingArgs build(const Row& r, Settings& s, const std::string& source = "/src/p
     s.gif.color = s.png.color = 0xFFFFFFFF;
     r.set(s, o);
     ImagingArgsInput in;
-    in.targetCode = r.code;
+    in.targetCode = FormatCode(r.code);
     in.extractAll = r.x;
     in.singleTarget = r.s;
     in.sourcePath = source;
