@@ -171,6 +171,10 @@ constexpr FormatRow kFormatRows[] = {
     {"Ability Draw", false, false, "awg"},
     {"OS/2 Warp bitmap", true, true, "bga"},
     {"Windows device independant bitmap", true, true, "dib"},
+    {"Free Lossless Audio Codec", true, true, "flac"},
+    {"Opus audio in Ogg", true, true, "opus"},
+    {"Ogg Vorbis audio", true, true, "ogg,oga"},
+    {"AAC audio in MPEG-4", true, true, "m4a"},
 };
 
 }  // namespace

@@ -69,6 +69,8 @@ enum class FormatId : uint16_t {
     Pictor, XeroxDiff,
     // Targets chosen in an options dialog rather than by a list item.
     Eps2, Epsf, Epdf, SysStartLogo, SysWaitLogo, SysEndLogo, MpegFilm, Uyvy, RawRgb, GraphPpm207,
+    // The compressed sound formats, read and written through FFmpeg.
+    Flac, Opus, OggVorbis, M4a,
 };
 
 struct Format {
@@ -574,6 +576,20 @@ inline constexpr Format kFormats[] = {
     {.id = FormatId::RawRgb, .name = "RGB", .targetCode = FormatCode(96)},
     // A code the Tmgraphc PPM group knows that no extension gives.
     {.id = FormatId::GraphPpm207, .name = "PPM", .sourceCode = FormatCode(207)},
+    // The compressed sound formats: at the ends of the sound lists (after today's items),
+    // the MPEG-audio list among them, so that MP3 sources reach them too.
+    {.id = FormatId::Flac, .name = "FLAC", .reads = ".flac", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(28), .writes = ".flac", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "FLAC - Free Lossless Audio Codec", .targetExt = "flac", .targetCode = FormatCode(28), .options = "FLAC"},
+    {.id = FormatId::Opus, .name = "OPUS", .reads = ".opus", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(29), .writes = ".opus", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "OPUS - Opus audio in Ogg", .targetExt = "opus", .targetCode = FormatCode(29), .options = "OPUS"},
+    {.id = FormatId::OggVorbis, .name = "OGG", .reads = ".ogg .oga", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(30), .writes = ".ogg .oga", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "OGG - Ogg Vorbis audio", .targetExt = "ogg", .targetCode = FormatCode(30), .options = "VORBIS"},
+    {.id = FormatId::M4a, .name = "M4A", .reads = ".m4a", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(31), .writes = ".m4a", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "M4A - AAC audio in MPEG-4", .targetExt = "m4a", .targetCode = FormatCode(31), .options = "AAC"},
 };
 
 constexpr const Format& format(FormatId id) { return kFormats[static_cast<size_t>(id)]; }

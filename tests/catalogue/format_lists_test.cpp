@@ -34,9 +34,9 @@ std::string upper(std::string s) {
 
 // ---- source filter ----
 
-TEST(SourceFilter, The166EntriesInOrder) {
+TEST(SourceFilter, The170EntriesInOrder) {
     const auto& entries = source_filter_entries();
-    ASSERT_EQ(entries.size(), 166u);
+    ASSERT_EQ(entries.size(), 170u);
     const auto joined = [](const SourceFilterEntry& entry) {
         std::string text;
         for (const std::string& p : entry.patterns) text += (text.empty() ? "" : ";") + p;
@@ -50,7 +50,11 @@ TEST(SourceFilter, The166EntriesInOrder) {
     EXPECT_EQ(entries[165].label, "All sound files");
     EXPECT_EQ(joined(entries[165]),
               "*.8svx;*.aiff;*.al;*.au;*.cdr;*.hcom;*.j6s;*.maud;*.mod;*.mp3;*.sb;*.sf;*.smp;*.snd;"
-              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve");
+              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve;*.flac;*.opus;*.ogg;*.oga;*.m4a");
+    // The compressed sound formats come after the entries whose positions are stored.
+    EXPECT_EQ(entries[166].label, "FLAC - Free Lossless Audio Codec");
+    EXPECT_EQ(joined(entries[168]), "*.OGG;*.OGA");
+    EXPECT_EQ(entries[169].label, "OPUS - Opus audio in Ogg");
     const std::string images = joined(entries[164]);
     EXPECT_EQ(images.substr(0, 20), "*.301;*.411;*.ai;*.a");
     EXPECT_EQ(images.substr(images.size() - 17), "*.xwd;*.yuv;*.zmf");
@@ -108,7 +112,7 @@ TEST(SourceFilter, PatternsAreTheFirstWordExceptTheListedEntries) {
     EXPECT_TRUE(entries[164].collective);
     EXPECT_TRUE(entries[165].collective);
     EXPECT_EQ(entries[164].patterns.size(), 97u);
-    EXPECT_EQ(entries[165].patterns.size(), 24u);
+    EXPECT_EQ(entries[165].patterns.size(), 29u);
 }
 
 // Every pattern the filter offers is an extension the catalogue reads, but for the two
@@ -133,25 +137,32 @@ TEST(FilterKinds, EveryEntry) {
                                  125, 128, 129, 130, 142, 143, 144, 145, 152, 156, 166};
     const std::map<int, TargetKind> others = {
         {72, TargetKind::MidiOnly}, {73, TargetKind::WavOnly}, {127, TargetKind::WavOnly},
-        {141, TargetKind::Text},    {154, TargetKind::SoundWithMp3},
+        {141, TargetKind::Text},    {154, TargetKind::SoundWithMp3}, {167, TargetKind::SoundWithMp3},
+        {168, TargetKind::SoundWithMp3}, {169, TargetKind::SoundWithMp3}, {170, TargetKind::SoundWithMp3},
     };
-    for (int index = 1; index <= 166; ++index) {
+    for (int index = 1; index <= 170; ++index) {
         TargetKind expected = TargetKind::Image;
         if (sound.count(index)) expected = TargetKind::Sound;
         if (auto other = others.find(index); other != others.end()) expected = other->second;
         EXPECT_EQ(target_kind_for_filter(index), expected)
             << index << " " << source_filter_entries()[size_t(index - 1)].label;
     }
-    for (int index : {0, -1, 167, 1000}) EXPECT_EQ(target_kind_for_filter(index), TargetKind::Image) << index;
+    for (int index : {0, -1, 171, 1000}) EXPECT_EQ(target_kind_for_filter(index), TargetKind::Image) << index;
 }
 
 TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(154), 0).items.size(), 23u);
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(154), 0).items.size(), 27u);
     const auto sound = fill_target_list(target_kind_for_filter(3), 0).items;
-    EXPECT_EQ(sound.size(), 22u);
+    EXPECT_EQ(sound.size(), 26u);
     EXPECT_EQ(std::count(sound.begin(), sound.end(), "MP3 - Audio MPEG"), 0);
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(73), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
+    // MPEG audio: WAV first, as stored, then the compressed formats.
+    const std::vector<std::string> mpegAudio = {"WAV - Windows PCM", "FLAC - Free Lossless Audio Codec",
+                                                "OPUS - Opus audio in Ogg", "OGG - Ogg Vorbis audio",
+                                                "M4A - AAC audio in MPEG-4"};
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(73), 0).items, mpegAudio);
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, mpegAudio);
+    // A FLAC source's list offers MP3 at the place a WAV source's does.
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(167), 0).items[7], "MP3 - Audio MPEG");
     EXPECT_EQ(fill_target_list(target_kind_for_filter(72), 0).items, std::vector<std::string>{"MID - MIDI"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(141), 0).items.size(), 3u);
     // Today's 88 image targets; formats added later come after them.
@@ -161,11 +172,11 @@ TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
 // ---- TargetLists ----
 
 TEST(TargetLists, SizesAndKeyItems) {
-    EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 22u);
+    EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 26u);
     EXPECT_GE(target_list_items(TargetKind::Image).size(), 88u);
     EXPECT_EQ(target_list_items(TargetKind::Text).size(), 3u);
-    EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 1u);
-    EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 23u);
+    EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 5u);
+    EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 27u);
     EXPECT_EQ(target_list_items(TargetKind::MidiOnly).size(), 1u);
     EXPECT_TRUE(target_list_items(TargetKind::None).empty());
 
@@ -226,7 +237,8 @@ TEST(FillTargetList, Preselection) {
     };
     const Case cases[] = {
         {TargetKind::SoundWithMp3, 30, 0, "8SVX - Interchange File Format (audio IFF)"},
-        {TargetKind::SoundWithMp3, 23, 0, "8SVX - Interchange File Format (audio IFF)"},
+        {TargetKind::SoundWithMp3, 23, 23, "FLAC - Free Lossless Audio Codec"},
+        {TargetKind::SoundWithMp3, 27, 0, "8SVX - Interchange File Format (audio IFF)"},
         {TargetKind::SoundWithMp3, 22, 22, "WVE - Psion audio"},
         {TargetKind::SoundWithMp3, 21, 21, "WAV - Windows PCM"},
         {TargetKind::SoundWithMp3, 7, 7, "MP3 - Audio MPEG"},
@@ -260,11 +272,11 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
     const auto& image = recursive_image_patterns();
     const auto& sound = recursive_sound_patterns();
     ASSERT_EQ(image.size(), 131u);
-    ASSERT_EQ(sound.size(), 24u);
+    ASSERT_EQ(sound.size(), 29u);
     EXPECT_EQ(image.front(), "*.301");
     EXPECT_EQ(image.back(), "*.zxs");
     EXPECT_EQ(sound.front(), "*.8svx");
-    EXPECT_EQ(sound.back(), "*.wve");
+    EXPECT_EQ(sound.back(), "*.m4a");
     for (const auto* list : {&image, &sound}) {
         EXPECT_EQ(std::set<std::string>(list->begin(), list->end()).size(), list->size());
         for (const std::string& p : *list) {
@@ -283,7 +295,7 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
 
 TEST(FormatRows, CountsAndFieldWidths) {
     const auto rows = format_rows();
-    ASSERT_EQ(rows.size(), 163u);
+    ASSERT_EQ(rows.size(), 167u);
     int both = 0, readOnly = 0, writeOnly = 0;
     std::set<std::string> writeOnlySuffixes, neitherSuffixes;
     for (const FormatRow& row : rows) {
@@ -297,7 +309,7 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 94);
+    EXPECT_EQ(both, 98);
     EXPECT_EQ(readOnly, 50);
     EXPECT_EQ(writeOnly, 9);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson",

@@ -39,8 +39,8 @@ int count_of(std::span<const FormatRow> rows, bool read, bool written) {
 
 TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
-    EXPECT_EQ(rows.size(), 163u);
-    EXPECT_EQ(count_of(rows, true, true), 94);
+    EXPECT_EQ(rows.size(), 167u);
+    EXPECT_EQ(count_of(rows, true, true), 98);
     EXPECT_EQ(count_of(rows, true, false), 50);
     EXPECT_EQ(count_of(rows, false, true), 9);
     EXPECT_EQ(count_of(rows, false, false), 10);
@@ -56,10 +56,10 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     };
     for (const auto& c : cases) {
         const auto order = formats_display_order(rows, c.column);
-        for (int i = 0; i < 163; ++i)
+        for (int i = 0; i < 167; ++i)
             EXPECT_EQ(c.isLeading(rows[size_t(order[size_t(i)])]), i < c.leading) << "column " << c.column << " row " << i;
         // Within equal flags, descriptions ascend case-insensitively.
-        for (int i = 1; i < 163; ++i) {
+        for (int i = 1; i < 167; ++i) {
             const auto& a = rows[size_t(order[size_t(i - 1)])];
             const auto& b = rows[size_t(order[size_t(i)])];
             if (compare_format_rows(a, b, c.column) == 0) {
@@ -69,7 +69,7 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     }
     for (int column : {0, 3}) {
         const auto order = formats_display_order(rows, column);
-        for (int i = 1; i < 163; ++i)
+        for (int i = 1; i < 167; ++i)
             EXPECT_LE(compare_format_rows(rows[size_t(order[size_t(i - 1)])], rows[size_t(order[size_t(i)])], column), 0);
     }
     // Sorting twice by the same column gives the same order (no toggling).
@@ -81,18 +81,18 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     FormatsDialog dialog;
     auto* list = dialog.findChild<QTreeWidget*>("id1152");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 163);
+    ASSERT_EQ(list->topLevelItemCount(), 167);
     EXPECT_EQ(list->headerItem()->text(0), "File Type");
     EXPECT_EQ(list->headerItem()->text(3), "Suffix");
     EXPECT_EQ(list->columnWidth(0), 250);
 
     QStringList descriptions;
-    for (int i = 0; i < 163; ++i) descriptions << list->topLevelItem(i)->text(0);
+    for (int i = 0; i < 167; ++i) descriptions << list->topLevelItem(i)->text(0);
     for (const char* exact : {"CCIR 601  4:1:1 YUV", "Spectrum compressé", "EPS avec aperçu TIFF",
                               "Sound Tools HCOML", "Motion Picture GrouP"})
         EXPECT_TRUE(descriptions.contains(QString::fromUtf8(exact))) << exact;
     // Initially by description, case-insensitively.
-    for (int i = 1; i < 163; ++i)
+    for (int i = 1; i < 167; ++i)
         EXPECT_LE(descriptions[i - 1].compare(descriptions[i], Qt::CaseInsensitive), 0);
 
     dialog.sortByColumn(1);
@@ -190,7 +190,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
     dialog.sortByColumn(3);
     const Printout printout = print_to_pdf(dialog, QPageSize(QPageSize::A4));
     const std::string& text = printout.text;
-    EXPECT_NE(text.find("Number of formats: 163"), std::string::npos);
+    EXPECT_NE(text.find("Number of formats: 167"), std::string::npos);
     // Headings and page numbers on every page.
     const std::regex headings(R"(File type +Read +Written +Su\S*x)");
     const int pages = printout.pages;
@@ -229,8 +229,8 @@ TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
         const int bottom = layout.height - layout.margin;
         const int first = (bottom - layout.firstRowY) / layout.lineStep - 1,
                   later = (bottom - layout.laterRowY) / layout.lineStep - 1;
-        std::vector<int> expected{std::min(163, first)};
-        for (int left = 163 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
+        std::vector<int> expected{std::min(167, first)};
+        for (int left = 167 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
         EXPECT_EQ(row_lines_per_page(printout.text), expected);
         EXPECT_EQ(printout.pages, int(expected.size()));
     }
@@ -256,7 +256,7 @@ TEST(FormatsPrint, TextHasTheSamePointSizesAtEveryPrinterResolution) {
                 EXPECT_LE(w.height, 10 * 1.25) << w.text;
             }
         }
-        EXPECT_EQ(marks, 2 * 163);
+        EXPECT_EQ(marks, 2 * 167);
         EXPECT_GE(heading, body * 1.5);
     }
 }

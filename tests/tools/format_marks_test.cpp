@@ -36,6 +36,8 @@ const std::map<std::string, std::vector<std::string>> kReaders = {
     // and its policy refuses PostScript: GraphicsMagick reads them.
     {"fts", {"gm", "identify"}}, {"rla", {"gm", "identify"}}, {"ps", {"gm", "identify"}},
     {"eps", {"gm", "identify"}}, {"p7", {"gm", "identify"}},
+    // sox reads neither Opus nor AAC; their own tool and FFmpeg's prober do.
+    {"opus", {"opusinfo"}},      {"m4a", {"ffprobe", "-v", "error", "-show_streams"}},
 };
 
 // Written formats that no program of this machine reads; the conversion must still succeed
