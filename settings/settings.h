@@ -91,6 +91,11 @@ struct TiffSettings {
     std::string copyrightTxt, authorTxt, commentTxt;
 };
 struct WavSettings { uint32_t stereo = 0, samplesPerSec = 0, bitsPerSample = 0; };
+// The compressed sound targets, each a key of its own.
+struct FlacSettings { uint32_t level = 0, bits = 0; };  // bits 0: the source's (24 above 16)
+struct OpusSettings { uint32_t bitrate = 0, vbr = 0; };  // kbit/s
+struct VorbisSettings { uint32_t quality = 0; };         // 0 to 10
+struct AacSettings { uint32_t bitrate = 0; };            // kbit/s
 
 struct Settings {
     RootSettings root;
@@ -110,6 +115,10 @@ struct Settings {
     TargaSettings targa;
     TiffSettings tiff;
     WavSettings wav;
+    FlacSettings flac;
+    OpusSettings opus;
+    VorbisSettings vorbis;
+    AacSettings aac;
 
     // Derived at load from root.installPath: the HTML help in the installation folder.
     std::string helpPath;

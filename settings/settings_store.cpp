@@ -53,6 +53,20 @@ long write_field(RegistryKey& key, const Option& field, Settings& settings) {
     return key.setString(field.name, *field.text(settings));
 }
 
+// Keys added after the sixteen of the first installations: an installation that lacks one
+// still starts, its options on their first values, and the next save writes the key.
+bool added_later(const char* group) {
+    for (const char* later : {"FLAC", "OPUS", "VORBIS", "AAC"})
+        if (std::strcmp(group, later) == 0) return true;
+    return false;
+}
+
+void take_first_values(const char* group, Settings& settings) {
+    each_in(group, [&](const Option& o) {
+        if (o.number && o.first == FirstFrom::Number) *o.number(settings) = o.firstNumber;
+    });
+}
+
 int load(Settings& settings, Registry& registry) {
     long rc = kRegOk;
     auto root = registry.open(kSettingsKey, RegAccess::Read, &rc);
@@ -64,6 +78,10 @@ int load(Settings& settings, Registry& registry) {
     if (settings.root.installPath.empty()) return 1;
     for (const char* group : option_groups().subspan(1)) {
         auto key = registry.open(key_path(group), RegAccess::Read, &rc);
+        if (!key && added_later(group)) {
+            take_first_values(group, settings);
+            continue;
+        }
         if (!key) return 1;
         each_in(group, [&](const Option& o) {
             if (o.loaded()) read_field(*key, o, settings);
@@ -80,6 +98,7 @@ template <typename Pass>
 bool write_key(Registry& registry, const char* group, Settings& settings, Pass pass) {
     long rc = kRegOk;
     auto key = registry.open(key_path(group), RegAccess::AllAccess, &rc);
+    if (!key && added_later(group)) key = registry.create(key_path(group), &rc);
     if (!key) return false;
     bool ok = true;
     each_in(group, [&](const Option& o) {

@@ -95,7 +95,7 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
     const auto pdf = reg_read(registry, "Software\\Tramorine", "pdf");
     ASSERT_TRUE(pdf);
     EXPECT_EQ(std::string(pdf->data.begin(), pdf->data.end()), folder + "/fonts");
-    // The sixteen subkeys are made in the order the store saves them, each closed before
+    // The twenty subkeys are made in the order the store saves them, each closed before
     // the next (the hive file lists keys by name whatever the order).
     std::vector<std::string> created;
     for (const std::string& line : registry.journal())
@@ -105,7 +105,8 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
         "Software\\Tramorine\\ICO", "Software\\Tramorine\\IFF", "Software\\Tramorine\\JPEG", "Software\\Tramorine\\LBM",
         "Software\\Tramorine\\MIFF", "Software\\Tramorine\\MP3", "Software\\Tramorine\\MPEG",
         "Software\\Tramorine\\MPEG_AVI", "Software\\Tramorine\\PDF", "Software\\Tramorine\\PNG",
-        "Software\\Tramorine\\TARGA", "Software\\Tramorine\\TIFF", "Software\\Tramorine\\WAV"};
+        "Software\\Tramorine\\TARGA", "Software\\Tramorine\\TIFF", "Software\\Tramorine\\WAV", "Software\\Tramorine\\FLAC",
+        "Software\\Tramorine\\OPUS", "Software\\Tramorine\\VORBIS", "Software\\Tramorine\\AAC"};
     EXPECT_EQ(created, expected);
     Settings settings;
     ASSERT_EQ(settings_store(settings, kSettingsLoad, registry), 0);
