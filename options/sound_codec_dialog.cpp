@@ -22,13 +22,13 @@ struct CodecPage {
 };
 // By the dialog's parameter.
 constexpr CodecPage kPages[] = {
-    {"FLAC", "FLAC", kFlacHelp}, {"Opus", "OPUS", kOpusHelp}, {"Ogg Vorbis", "VORBIS", kVorbisHelp},
+    {"FLAC", "FLAC", kFlacHelp},
+    {"Opus", "OPUS", kOpusHelp},
+    {"Ogg Vorbis", "VORBIS", kVorbisHelp},
     {"AAC (M4A)", "AAC", kAacHelp},
 };
 
-const CodecPage& page_of(int parameter) {
-    return kPages[parameter >= 1 && parameter <= 4 ? parameter - 1 : 0];
-}
+const CodecPage& page_of(int parameter) { return kPages[parameter >= 1 && parameter <= 4 ? parameter - 1 : 0]; }
 
 constexpr int kNumberId = 1400, kBitsId = 1401, kVbrId = 1402;
 
@@ -42,14 +42,17 @@ SoundCodecDialog::SoundCodecDialog(OptionsContext& context, int parameter, QWidg
     const SettingAllowed* allowed = setting_allowed(page.group, numberName);
     auto* number = tag(new QSpinBox(this), kNumberId);
     number->setRange(static_cast<int>(allowed->min), static_cast<int>(allowed->max));
-    const uint32_t stored = codec_ == 1 ? s.flac.level : codec_ == 2 ? s.opus.bitrate : codec_ == 3 ? s.vorbis.quality
-                                                                                                     : s.aac.bitrate;
+    const uint32_t stored = codec_ == 1   ? s.flac.level
+                            : codec_ == 2 ? s.opus.bitrate
+                            : codec_ == 3 ? s.vorbis.quality
+                                          : s.aac.bitrate;
     number->setValue(static_cast<int>(stored));
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QString::fromUtf8(allowed->caption) + QStringLiteral(":"), this), 0, 0);
     grid->addWidget(number, 0, 1);
     if (codec_ == 1) {
-        auto* bits = dropDown(kBitsId, {QStringLiteral("Bits of the source"), QStringLiteral("16"), QStringLiteral("24")});
+        auto* bits =
+            dropDown(kBitsId, {QStringLiteral("Bits of the source"), QStringLiteral("16"), QStringLiteral("24")});
         bits->setCurrentIndex(s.flac.bits == 16 ? 1 : s.flac.bits == 24 ? 2 : 0);
         grid->addWidget(new QLabel(QStringLiteral("Bits per sample:"), this), 1, 0);
         grid->addWidget(bits, 1, 1);
@@ -82,8 +85,12 @@ void SoundCodecDialog::confirm() {
             s.opus.bitrate = value;
             s.opus.vbr = checked(control<QCheckBox>(kVbrId)) ? 1 : 0;
             break;
-        case 3: s.vorbis.quality = value; break;
-        default: s.aac.bitrate = value; break;
+        case 3:
+            s.vorbis.quality = value;
+            break;
+        default:
+            s.aac.bitrate = value;
+            break;
     }
     accept();
 }
