@@ -21,4 +21,8 @@ FormatCode source_format_code(const std::string& path);
 TargetRoute classify_target(const std::string& targetPath, FormatCode sourceCode, FormatCode targetCode);
 bool is_convertible(SourceRoute source, TargetRoute target);
 
+// Whether the sound TargetList of a source offers MP3, by its extension: WAV (".wav...")
+// and the compressed formats that FFmpeg writes.
+bool sound_list_has_mp3(const std::string& path);
+
 }  // namespace tram

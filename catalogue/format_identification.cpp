@@ -196,4 +196,12 @@ bool is_convertible(SourceRoute source, TargetRoute target) {
     return source != SourceRoute::None;
 }
 
+bool sound_list_has_mp3(const std::string& path) {
+    const std::string ext = paths::lower_extension(path);
+    if (ext.compare(0, 4, ".wav") == 0) return true;
+    for (const Format& f : kFormats)
+        if (f.writer == TargetRoute::SoundCodec && lists_extension(f.reads, ext)) return true;
+    return false;
+}
+
 }  // namespace tram

@@ -174,13 +174,18 @@ const std::vector<SourceFilterEntry> kSourceFilter = {
     {"ZMF - Zoner Callisto Metafile", {"*.ZMF"}},
     {"ZXS - Atari ST", {"*.ZXS"}},
     {"All image files", {"*.301", "*.411", "*.ai", "*.ani", "*.atk", "*.avs", "*.bga", "*.bie", "*.bmp", "*.cam", "*.cmt", "*.cur", "*.dcm", "*.dcx", "*.dib", "*.dis", "*.emf", "*.epi", "*.eps", "*.ept", "*.fax", "*.fts", "*.gem", "*.gif", "*.hdf", "*.hf", "*.hp", "*.hgl", "*.iax", "*.ica", "*.icb", "*.ico", "*.iff", "*.img", "*.jpg", "*.jpeg", "*.k25", "*.koa", "*.kps", "*.lbm", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg", "*.mrf", "*.mtv", "*.p7", "*.pbm", "*.pcd", "*.pct", "*.pcx", "*.pdb", "*.pdf", "*.pdx", "*.pgm", "*.pi1", "*.pi3", "*.pic", "*.pix", "*.plt", "*.pmp", "*.pms", "*.png", "*.pnm", "*.ppm", "*.ps", "*.psd", "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.sct", "*.sfw", "*.sgi", "*.sj1", "*.sld", "*.spc", "*.spu", "*.sys", "*.tga", "*.tif", "*.tim", "*.vda", "*.vga", "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xpm", "*.xwd", "*.yuv", "*.zmf", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf", "*.sr2", "*.dng", "*.orf", "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f"}, true},
-    {"All sound files", {"*.8svx", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod", "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.sw", "*.txw", "*.ub", "*.ul", "*.uw", "*.voc", "*.wav", "*.wve"}, true},
+    {"All sound files", {"*.8svx", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod", "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.sw", "*.txw", "*.ub", "*.ul", "*.uw", "*.voc", "*.wav", "*.wve", "*.flac", "*.opus", "*.ogg", "*.oga", "*.m4a"}, true},
     // Today's picture formats, after the entries whose positions are stored.
     {"WEBP - WebP", {"*.WEBP"}},
     {"HEIC - High Efficiency Image File", {"*.HEIC", "*.HEIF", "*.HIF"}},
     {"AVIF - AV1 Image File", {"*.AVIF"}},
     {"JXL - JPEG XL", {"*.JXL"}},
     {"Camera raw - *.cr2, *.cr3, *.nef, *.arw, *.dng, *.orf, *.raf, *.rw2, *.pef ...", {"*.CR2", "*.CR3", "*.CRW", "*.NEF", "*.NRW", "*.ARW", "*.SRF", "*.SR2", "*.DNG", "*.ORF", "*.RAF", "*.RW2", "*.PEF", "*.SRW", "*.ERF", "*.3FR", "*.MRW", "*.X3F"}},
+    // The compressed sound formats, after the entries whose positions are stored.
+    {"FLAC - Free Lossless Audio Codec", {"*.FLAC"}},
+    {"M4A - AAC audio in MPEG-4", {"*.M4A"}},
+    {"OGG - Ogg Vorbis audio", {"*.OGG", "*.OGA"}},
+    {"OPUS - Opus audio in Ogg", {"*.OPUS"}},
 };
 
 struct KindRow {
@@ -199,6 +204,8 @@ constexpr KindRow kFilterKinds[] = {
     {141, TargetKind::Text},  {142, TargetKind::Sound}, {143, TargetKind::Sound},
     {144, TargetKind::Sound}, {145, TargetKind::Sound}, {152, TargetKind::Sound},
     {154, TargetKind::SoundWithMp3}, {156, TargetKind::Sound}, {166, TargetKind::Sound},
+    {172, TargetKind::SoundWithMp3}, {173, TargetKind::SoundWithMp3}, {174, TargetKind::SoundWithMp3},
+    {175, TargetKind::SoundWithMp3},
 };
 
 // The items of the lists whose rows are in the format table, in table order.
@@ -231,7 +238,7 @@ const std::vector<std::string> kRecursiveImagePatterns = {
 const std::vector<std::string> kRecursiveSoundPatterns = {
     "*.8svx", "*.aif", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod",
     "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.txw", "*.ub", "*.ul",
-    "*.uw", "*.voc", "*.wav", "*.wve",
+    "*.uw", "*.voc", "*.wav", "*.wve", "*.flac", "*.opus", "*.ogg", "*.oga", "*.m4a",
 };
 
 // How a filler picks its item from the stored default position.
@@ -250,7 +257,13 @@ const std::vector<ListRow>& list_rows() {
     static const std::vector<std::string> kSoundTargetsWithMp3 =
         items_of([](TargetKind k) { return k == TargetKind::Sound || k == TargetKind::SoundWithMp3; });
     static const std::vector<std::string> kSoundTargets = items_of([](TargetKind k) { return k == TargetKind::Sound; });
-    static const std::vector<std::string> kWavOnlyTargets = {std::string(format(FormatId::Wav).item)};
+    // MPEG audio: WAV, and the compressed formats FFmpeg writes from it.
+    static const std::vector<std::string> kWavOnlyTargets = [] {
+        std::vector<std::string> items = {std::string(format(FormatId::Wav).item)};
+        for (const Format& f : kFormats)
+            if (f.writer == TargetRoute::SoundCodec && !f.item.empty()) items.emplace_back(f.item);
+        return items;
+    }();
     static const std::vector<std::string> kMidiOnlyTargets =
         items_of([](TargetKind k) { return k == TargetKind::MidiOnly; });
     static const std::vector<std::string> kTextTargets = items_of([](TargetKind k) { return k == TargetKind::Text; });

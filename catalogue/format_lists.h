@@ -18,7 +18,7 @@ struct SourceFilterEntry {
     bool collective = false;
 };
 
-// The 166 entries in order (index 0 is filter entry 1).
+// The 170 entries in order (index 0 is filter entry 1).
 const std::vector<SourceFilterEntry>& source_filter_entries();
 // TargetKind of a 1-based filter entry (Image for every entry not listed as another kind).
 TargetKind target_kind_for_filter(int filterIndex1);

@@ -189,6 +189,10 @@ constexpr Listed kListed[] = {
     {"AV1 Image File", "avif", {F::Avif}, {F::Avif}},
     {"JPEG XL", "jxl", {F::Jxl}, {F::Jxl}},
     {"Camera raw (CR2, NEF, ARW, DNG, RAF ...)", "cr2, nef, arw, dng, raf ...", {F::CameraRaw}, {}},
+    {"Free Lossless Audio Codec", "flac", {F::Flac}, {F::Flac}},
+    {"Opus audio in Ogg", "opus", {F::Opus}, {F::Opus}},
+    {"Ogg Vorbis audio", "ogg,oga", {F::OggVorbis}, {F::OggVorbis}},
+    {"AAC audio in MPEG-4", "m4a", {F::M4a}, {F::M4a}},
 };
 
 constexpr bool names_what_the_table_does() {

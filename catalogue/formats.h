@@ -43,6 +43,7 @@ enum class TargetRoute : uint8_t {
     Mp3 = 13,     // Tmmp3
     Cursor = 14,  // the cursor writer
     Modern = 15,  // the imaging library's work file, then Tmmodern
+    SoundCodec = 16,  // FFmpeg's sound encoders (FLAC, Opus, Vorbis, AAC), through Tmsound
     None = 255,   // nothing writes it
 };
 
@@ -72,6 +73,8 @@ enum class FormatId : uint16_t {
     Eps2, Epsf, Epdf, SysStartLogo, SysWaitLogo, SysEndLogo, MpegFilm, Uyvy, RawRgb, GraphPpm207,
     // Today's picture formats.
     Webp, Heic, Avif, Jxl, CameraRaw,
+    // The compressed sound formats, read and written through FFmpeg.
+    Flac, Opus, OggVorbis, M4a,
 };
 
 struct Format {
@@ -593,6 +596,20 @@ inline constexpr Format kFormats[] = {
     {.id = FormatId::CameraRaw, .name = "RAW",
      .reads = ".cr2 .cr3 .crw .nef .nrw .arw .srf .sr2 .dng .orf .raf .rw2 .pef .srw .erf .3fr .mrw .x3f",
      .reader = SourceRoute::Modern, .sourceCode = FormatCode(244)},
+    // The compressed sound formats: at the ends of the sound lists (after today's items),
+    // the MPEG-audio list among them, so that MP3 sources reach them too.
+    {.id = FormatId::Flac, .name = "FLAC", .reads = ".flac", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(28), .writes = ".flac", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "FLAC - Free Lossless Audio Codec", .targetExt = "flac", .targetCode = FormatCode(28), .options = "FLAC"},
+    {.id = FormatId::Opus, .name = "OPUS", .reads = ".opus", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(29), .writes = ".opus", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "OPUS - Opus audio in Ogg", .targetExt = "opus", .targetCode = FormatCode(29), .options = "OPUS"},
+    {.id = FormatId::OggVorbis, .name = "OGG", .reads = ".ogg .oga", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(30), .writes = ".ogg .oga", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "OGG - Ogg Vorbis audio", .targetExt = "ogg", .targetCode = FormatCode(30), .options = "VORBIS"},
+    {.id = FormatId::M4a, .name = "M4A", .reads = ".m4a", .reader = SourceRoute::Sound,
+     .sourceCode = FormatCode(31), .writes = ".m4a", .writer = TargetRoute::SoundCodec, .list = TargetKind::Sound,
+     .item = "M4A - AAC audio in MPEG-4", .targetExt = "m4a", .targetCode = FormatCode(31), .options = "AAC"},
 };
 
 constexpr const Format& format(FormatId id) { return kFormats[static_cast<size_t>(id)]; }

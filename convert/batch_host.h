@@ -80,6 +80,8 @@ struct FileOutcome {
     // What the picture operations did to it, one line per step.
     std::vector<std::string> actions{};
     SoundLevels sound{};  // what the loudness step measured, when it ran
+    // The source's tag fields the written target could not hold ("cover" ...).
+    std::vector<std::string> dropped{};
 };
 
 // What a report line names as written: the target, or "first ... last (N files)".

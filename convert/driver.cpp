@@ -483,6 +483,14 @@ Step Batch::nameTarget(BatchFile& file) {
 
 // MPEG audio is always decoded to WAV beside the other targets, without a compatibility test.
 Step Batch::mpegAudioTarget(BatchFile& file) {
+    // A compressed sound format chosen in the list is encoded from the MPEG audio directly.
+    for (const Format& f : kFormats) {
+        if (f.writer != TargetRoute::SoundCodec || f.item.empty() || state_.targetList.itemText != f.item) continue;
+        file.target = paths::join(file.targetFolder, paths::base_name(file.displaySource) + "." + std::string(f.targetExt));
+        state_.targetCode = f.targetCode;
+        file.targetRoute = TargetRoute::SoundCodec;
+        return Step::Go;
+    }
     std::string wav = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".wav");
     if (!begins_with_ci(state_.targetList.itemText, "wav")) {
         file.target = wav;
@@ -744,6 +752,7 @@ void Batch::complete(int id, RouteOutcome outcome) {
     case RouteStatus::Written:
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
+        slot.outcome.dropped = outcome.dropped;
         checkWritten(slot.outcome);
         break;
     case RouteStatus::Skipped:

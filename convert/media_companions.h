@@ -11,6 +11,7 @@
 #include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
 #include "tmlevel/tmlevel.h"
+#include "tmsound/tmsound.h"
 
 namespace tram {
 
@@ -22,11 +23,16 @@ struct MediaCompanions {
         int (*op4)(const char* j6sPath, const char* ulPath);
         const char* (*last_error)();
         const char* (*last_warning)();
+        const char* (*last_dropped)();
+        tmsound::SoundResult (*encode_sound)(const std::string& source, const std::string& target,
+                                             const tmsound::EncodeOptions& options, ProgressWindow* fileBar);
+        tmsound::SoundResult (*carry_tags)(const std::string& source, const std::string& target);
     } tmsound;
     struct {
         int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);
         const char* (*last_error)();
         const char* (*last_warning)();
+        const char* (*last_dropped)();
     } tmmp3;
     struct {
         CountResult (*mpeg_to_frames)(const std::string& mpeg, const std::string& folder, ProgressWindow* progress);

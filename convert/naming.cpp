@@ -58,14 +58,6 @@ std::string logo_name(FormatCode code) {
     return "logo.sys";
 }
 
-bool begins_with_wav(const std::string& extension) {
-    static constexpr std::string_view kWav = ".wav";
-    if (extension.size() < kWav.size()) return false;
-    for (size_t i = 0; i < kWav.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(extension[i])) != kWav[i]) return false;
-    return true;
-}
-
 std::string escape_glob(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -95,7 +87,7 @@ std::string image_target_name(BatchState& state, const std::string& path, const 
 bool list_has_mp3(const BatchState& state, const std::string& path) {
     if (state.targetList.kind == TargetKind::SoundWithMp3) return true;
     if (state.targetList.kind == TargetKind::Sound) return false;
-    return begins_with_wav(paths::extension_of(path));
+    return sound_list_has_mp3(path);
 }
 
 std::string sound_target_name(BatchState& state, const std::string& path, const std::string& targetFolder) {

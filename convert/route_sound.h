@@ -11,6 +11,8 @@ namespace tram {
 RouteFn sound_route(SoundCompanions& companions);       // TargetRoute 8
 RouteFn mpeg_audio_route(SoundCompanions& companions);  // TargetRoute 8 from SourceRoute 12
 RouteFn mp3_route(SoundCompanions& companions);         // TargetRoute 13
+// FLAC, Opus, Ogg Vorbis and AAC in M4A through FFmpeg's encoders, from every sound source.
+RouteFn encoded_sound_route(SoundCompanions& companions);  // TargetRoute SoundCodec
 
 // Puts the sound, MPEG-audio, MP3 and text routes on the real libraries into their rows.
 void register_sound_routes(RouteTable& table);

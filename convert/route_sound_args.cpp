@@ -57,6 +57,17 @@ ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
     return args;
 }
 
+tmsound::EncodeOptions sound_encode_options(const Settings& settings) {
+    tmsound::EncodeOptions o;
+    o.flacLevel = static_cast<int>(settings.flac.level);
+    o.flacBits = static_cast<int>(settings.flac.bits);
+    o.opusKbps = static_cast<int>(settings.opus.bitrate);
+    o.opusVbr = settings.opus.vbr != 0;
+    o.vorbisQuality = settings.vorbis.quality;
+    o.aacKbps = static_cast<int>(settings.aac.bitrate);
+    return o;
+}
+
 ArgVector sound_convert_args(const std::string& source, const std::string& target) {
     return ArgVector{"Tramorine", source, target};
 }

@@ -8,6 +8,7 @@
 #include "convert/session_options.h"
 #include "settings/settings.h"
 #include "tmaudio/tmaudio.h"
+#include "tmsound/tmsound.h"
 
 namespace tram {
 
@@ -24,6 +25,9 @@ tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOpti
 // source, target.
 ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
                           const std::string& source, const std::string& target);
+
+// The settings of the FLAC, Opus, Vorbis and AAC targets.
+tmsound::EncodeOptions sound_encode_options(const Settings& settings);
 
 // Tmsound operation 1: "Tramorine", source, target.
 ArgVector sound_convert_args(const std::string& source, const std::string& target);

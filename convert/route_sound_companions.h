@@ -4,11 +4,13 @@
 // Tmaudio and Tmtext hand back their result with its reason; for the others the result is
 // the companion's own (Tmmp3: 1 = written; the others: 0 = written).
 #include <string>
+#include <vector>
 
 #include "companions/common/argvector.h"
 #include "companions/common/progress.h"
 #include "companions/common/result.h"
 #include "tmaudio/tmaudio.h"
+#include "tmsound/tmsound.h"
 #include "tmtext/tmtext.h"
 
 namespace tram {
@@ -22,12 +24,19 @@ public:
                           const std::string& midi) = 0;                               // Tmsound 2
     virtual int j6sToUl(const std::string& j6s, const std::string& ul) = 0;           // Tmsound 4
     virtual int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) = 0;  // Tmmp3 1
+    // The compressed targets, and tags into a file already written: the result with its
+    // reason and what the target could not hold.
+    virtual tmsound::SoundResult encodeSound(ProgressWindow* fileBar, const std::string& source,
+                                             const std::string& target, const tmsound::EncodeOptions& options) = 0;
+    virtual tmsound::SoundResult carryTags(const std::string& source, const std::string& target) = 0;
     virtual WriteResult convertText(const std::string& source, const std::string& targetFolder,
                                     tmtext::LineEnding ending) = 0;  // Tmtext
     // Why the last call failed, in the companion's words ("" when it said nothing).
     virtual std::string lastError() const = 0;
     // What the last call that succeeded had to pass over (a cut source), "" when nothing.
     virtual std::string lastWarning() const { return {}; }
+    // The source's tag fields the last call that succeeded could not carry into its target.
+    virtual std::vector<std::string> lastDropped() const { return {}; }
 };
 
 // The real libraries.

@@ -51,12 +51,15 @@ enum class RouteStatus {
     Skipped,     // the user chose to skip it (WMF size prompt cancelled, ...)
 };
 struct RouteOutcome {
-    RouteOutcome(RouteStatus s = RouteStatus::NotWritten, std::string why = {}) : status(s), reason(std::move(why)) {}
+    RouteOutcome(RouteStatus s = RouteStatus::NotWritten, std::string why = {}, std::vector<std::string> lost = {})
+        : status(s), reason(std::move(why)), dropped(std::move(lost)) {}
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
     // What the picture operations did, one line per step (filled after the route ran).
     std::vector<std::string> actions{};
     SoundLevels sound{};  // what the loudness step measured, when it ran
+    // The source's tag fields the target holds no place for ("cover", "replayGain" ...).
+    std::vector<std::string> dropped{};
 
     static RouteOutcome written() { return {RouteStatus::Written, {}}; }
     static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }

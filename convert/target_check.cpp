@@ -161,7 +161,8 @@ const Check kChecks[] = {
     {"mid midi", "MIDI", [](const Sample& s) { return starts(s.head, "MThd"); }},
     {"voc", "VOC", [](const Sample& s) { return starts(s.head, "Creative Voice File"); }},
     {"flac", "FLAC", [](const Sample& s) { return starts(s.head, "fLaC"); }},
-    {"ogg", "Ogg", [](const Sample& s) { return starts(s.head, "OggS"); }},
+    {"ogg oga opus", "Ogg", [](const Sample& s) { return starts(s.head, "OggS"); }},
+    {"m4a", "M4A", [](const Sample& s) { return starts(s.head, "ftyp", 4); }},
     {"mp3", "MP3",
      [](const Sample& s) {
          return starts(s.head, "ID3") || (s.head.size() >= 2 && uint8_t(s.head[0]) == 0xff && (uint8_t(s.head[1]) & 0xe0) == 0xe0);

@@ -22,7 +22,8 @@ using O = Origin;
 // places; the converter's icon (for the menu entries and shortcuts), the headless front end
 // with its manual page and shell completion,
 // the preview decoder and the batch's worker program ride along in group 1, and the module
-// through which the converter loads the sound and film companions in group 2.
+// through which the converter loads the sound and film companions, with the sound tags'
+// companion, in group 2.
 const CopyEntry kFixed[] = {
     {1, "Tmgraphb.dl_",   "libTmgraphb.so",  O::Program, "libTmgraphb.so", true},
     {1, "Tramorine.ex_",  "Tramorine",       O::Program, "Tramorine", true},
@@ -49,6 +50,7 @@ const CopyEntry kFixed[] = {
     {2, "Tmavi.dl_",      "libTmavi.so",     O::Program, "libTmavi.so", true},
     {2, "Tmgraph.dl_",    "libTmgraph.so",   O::Program, "libTmgraph.so", true},
     {2, "Tmsound.dl_",    "libTmsound.so",   O::Program, "libTmsound.so", true},
+    {2, "Tmtags.dl_",     "libTmtags.so",    O::Program, "libTmtags.so", true},
     {2, "Tmmedia.dl_",    "libtm_media.so",  O::Program, "libtm_media.so", true},
     {2, "uninst.ex_",     "uninst",          O::Program, "uninst", true},
     {2, "Tmhdf.dl_",      "libTmhdf.so",     O::Program, "libTmhdf.so", true},

@@ -6,6 +6,18 @@
 namespace tram {
 namespace {
 
+// Whether the sound list item at this position has an options dialog: MP3 and the
+// compressed formats (every item of the MPEG-audio list has one).
+bool sound_options_position(TargetKind kind, int position) {
+    if (kind == TargetKind::WavOnly) return true;
+    int at = 0;
+    for (const Format& f : kFormats) {
+        const bool listed = f.list == TargetKind::Sound || (kind == TargetKind::SoundWithMp3 && f.list == kind);
+        if (!listed) continue;
+        if (at++ == position) return f.writer == TargetRoute::SoundCodec || f.list == TargetKind::SoundWithMp3;
+    }
+    return false;
+}
 
 bool mpeg_pressed(int target, int source) {
     return target == kMpegTargetPosition && source != kAviSourceFilter;
@@ -20,8 +32,9 @@ ToolbarState start_up(TargetKind kind, int target, int source) {
             s.singlePressed = mpeg_pressed(target, source);
             s.sourceOptionsEnabled = has_source_options(source);
             break;
-        case TargetKind::SoundWithMp3: s.configureEnabled = target == kMp3TargetPosition; break;
-        case TargetKind::WavOnly: s.configureEnabled = true; break;
+        case TargetKind::Sound:
+        case TargetKind::SoundWithMp3:
+        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, target); break;
         default: break;
     }
     return s;
@@ -35,9 +48,10 @@ ToolbarState into_group(TargetKind kind, int target, int source, ToolbarState s)
             if (mpeg_pressed(target, source)) s.singlePressed = true;
             s.sourceOptionsEnabled = has_source_options(source);
             break;
-        case TargetKind::WavOnly: s.configureEnabled = true; break;
-        case TargetKind::SoundWithMp3: s.configureEnabled = target == kMp3TargetPosition; break;
-        default: s.configureEnabled = false; break;  // sound, MIDI only, text
+        case TargetKind::Sound:
+        case TargetKind::SoundWithMp3:
+        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, target); break;
+        default: s.configureEnabled = false; break;  // MIDI only, text
     }
     return s;
 }
@@ -54,9 +68,10 @@ ToolbarState picked(TargetKind kind, int position, ToolbarState s) {
             s.configureEnabled = is_options_position(position);
             s.singleEnabled = is_multi_image_position(position);
             break;
-        case TargetKind::SoundWithMp3: s.configureEnabled = position == kMp3TargetPosition; break;
-        case TargetKind::WavOnly: s.configureEnabled = true; break;
-        default: break;  // text, sound, MIDI only: unchanged
+        case TargetKind::Sound:
+        case TargetKind::SoundWithMp3:
+        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, position); break;
+        default: break;  // text, MIDI only: unchanged
     }
     return s;
 }

@@ -168,8 +168,6 @@ std::vector<std::vector<std::string>> patterns_of(const std::vector<SourceFilter
     return out;
 }
 
-constexpr int kSourceFilterCount = 166;
-
 }  // namespace
 
 const MainDialog::CommandRow MainDialog::kCommands[] = {
@@ -247,7 +245,7 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     const auto& entries = source_filter_entries();
     browser_->setSourceTypes(labels_of(entries), patterns_of(entries));
     int source = static_cast<int>(ctx_.settings.root.formatIn) + 1;
-    if (source < 1 || source > kSourceFilterCount) source = 1;
+    if (source < 1 || source > static_cast<int>(entries.size())) source = 1;
     browser_->setSourceType(source - 1);
     if (!ctx_.settings.root.pathLaunch.empty()) browser_->setFolder(ctx_.settings.root.pathLaunch);
     const std::string& lastFolder = ctx_.settings.root.lastTargetFolder;

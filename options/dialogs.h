@@ -149,6 +149,17 @@ protected:
     void confirm() override;
 };
 
+// FLAC (parameter 1), Opus (2), Ogg Vorbis (3) and AAC in M4A (4).
+class SoundCodecDialog final : public OptionDialog {
+    Q_OBJECT
+public:
+    SoundCodecDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+protected:
+    void confirm() override;
+private:
+    int codec_;
+};
+
 class Mp3Dialog final : public OptionDialog {
     Q_OBJECT
 public:

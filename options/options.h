@@ -31,10 +31,13 @@ enum DialogId : int {
     kPdfDialog = 193, kTgaDialog = 204, kTiffDialog = 206, kMiffDialog = 232,
     kBmpDialog = 248, kEpsDialog = 251, kSysDialog = 262, kMpegAviDialog = 273,
     kIcoDialog = 274, kWavDialog = 275, kWmfDialog = 340, kMpegDialog = 341,
-    kHpglDialog = 342, kMp3Dialog = 351,
+    kHpglDialog = 342, kMp3Dialog = 351, kSoundCodecDialog = 360,
     // Today's picture formats (parameter 1 WebP, 2 HEIC, 3 AVIF, 4 JPEG XL, 5 camera raw sources).
     kModernDialog = 400,
 };
+
+// The help topics of the compressed sound formats' dialog, one per format.
+enum SoundCodecHelp : int { kFlacHelp = 361, kOpusHelp = 362, kVorbisHelp = 363, kAacHelp = 364 };
 
 struct DialogChoice {
     int dialogId = 0;    // 0: the target has no options dialog

@@ -51,6 +51,10 @@ const std::vector<FactoryRow>& factories() {
         {kModernDialog,
          [](OptionsContext& c, int parameter, QWidget* owner) {
              return std::make_unique<ModernDialog>(c, parameter, owner);
+          }},
+        {kSoundCodecDialog,
+         [](OptionsContext& c, int parameter, QWidget* owner) {
+             return std::make_unique<SoundCodecDialog>(c, parameter, owner);
          }},
     };
     return rows;
@@ -58,7 +62,29 @@ const std::vector<FactoryRow>& factories() {
 
 }  // namespace
 
+// The position of a compressed sound format in a sound list (the MPEG-audio list holds WAV,
+// then the compressed formats; the others hold them after every other sound row).
+static int position_in(TargetKind kind, FormatId id) {
+    int position = kind == TargetKind::WavOnly ? 1 : 0;
+    for (const Format& f : kFormats) {
+        if (f.id == id) return position;
+        if (kind == TargetKind::WavOnly) position += f.writer == TargetRoute::SoundCodec && !f.item.empty();
+        else position += f.list == TargetKind::Sound || (kind == TargetKind::SoundWithMp3 && f.list == kind);
+    }
+    return -1;
+}
+
+// The compressed sound format at a position of a sound list: its dialog's parameter, 0 for none.
+static int sound_codec_at(TargetKind kind, int position) {
+    constexpr FormatId kCodecs[] = {FormatId::Flac, FormatId::Opus, FormatId::OggVorbis, FormatId::M4a};
+    for (size_t i = 0; i < std::size(kCodecs); ++i)
+        if (position_in(kind, kCodecs[i]) == position) return static_cast<int>(i) + 1;
+    return 0;
+}
+
 DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter) {
+    if (kind == TargetKind::WavOnly || kind == TargetKind::Sound || kind == TargetKind::SoundWithMp3)
+        if (const int codec = sound_codec_at(kind, position)) return {kSoundCodecDialog, codec};
     switch (kind) {
     case TargetKind::WavOnly: return {kWavDialog, 0};
     case TargetKind::SoundWithMp3:

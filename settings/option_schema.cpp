@@ -89,6 +89,7 @@ constexpr uint32_t kAviAudioRates[] = {32,  48,  56,  64,  80,  96,  112, 128, 1
 constexpr uint32_t kPdfCompressions[] = {0, 1, 3, 4, 255};
 constexpr uint32_t kTiffCompressions[] = {1, 3, 7, 10, 12, 13, 43};
 constexpr uint32_t kWavRates[] = {32000, 44100, 48000};
+constexpr uint32_t kFlacBits[] = {16, 24};
 constexpr uint32_t kWavBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
 constexpr uint32_t kHeifDepths[] = {8, 10, 12};
 constexpr uint32_t kCameraRawDepths[] = {8, 16};
@@ -117,6 +118,10 @@ using WB = WebpSettings;
 using HF = HeifSettings;
 using JX = JxlSettings;
 using CR = CameraRawSettings;
+using FL = FlacSettings;
+using OP = OpusSettings;
+using VO = VorbisSettings;
+using AA = AacSettings;
 
 // Lines in the order the store saves them; first_value(v, n): the installation writes v as
 // the group's n-th value.
@@ -367,6 +372,17 @@ const Option kSchema[] = {
         .first_value(16u, 1).help_topic(2431),
     num<&S::cameraRaw, &CR::daylight>("RAW", "daylight", flag(), "Daylight white balance (not as shot)", "daylight")
         .first_value(0u, 2).help_topic(2432),
+
+    // The compressed sound targets: the settings their reference encoders start on.
+    num<&S::flac, &FL::level>("FLAC", "level", range(0, 12), "Compression level (0 fastest, 12 smallest)", "level")
+        .first_value(5u, 1),
+    num<&S::flac, &FL::bits>("FLAC", "bits", among(kFlacBits, "the source's"), "Bits per sample", "bits"),
+    num<&S::opus, &OP::bitrate>("OPUS", "bitrate", range(6, 510), "Bitrate (kbit/s)", "bitrate").first_value(128u, 1),
+    num<&S::opus, &OP::vbr>("OPUS", "vbr", flag(), "Variable bitrate", "vbr").first_value(1u, 2),
+    num<&S::vorbis, &VO::quality>("VORBIS", "quality", range(0, 10),
+                                  "Quality (0 smallest, 10 best)", "quality")
+        .first_value(5u, 1),
+    num<&S::aac, &AA::bitrate>("AAC", "bitrate", range(16, 512), "Bitrate (kbit/s)", "bitrate").first_value(192u, 1),
 };
 
 }  // namespace

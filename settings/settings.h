@@ -100,6 +100,11 @@ struct WebpSettings { uint32_t quality = 0, effort = 0, lossless = 0, dropAlpha 
 struct HeifSettings { uint32_t quality = 0, speed = 0, depth = 0, lossless = 0, dropAlpha = 0; };
 struct JxlSettings { uint32_t quality = 0, effort = 0, lossless = 0; };
 struct CameraRawSettings { uint32_t depth = 0, daylight = 0; };
+// The compressed sound targets, each a key of its own.
+struct FlacSettings { uint32_t level = 0, bits = 0; };  // bits 0: the source's (24 above 16)
+struct OpusSettings { uint32_t bitrate = 0, vbr = 0; };  // kbit/s
+struct VorbisSettings { uint32_t quality = 0; };         // 0 to 10
+struct AacSettings { uint32_t bitrate = 0; };            // kbit/s
 
 struct Settings {
     RootSettings root;
@@ -123,6 +128,10 @@ struct Settings {
     HeifSettings heic, avif;
     JxlSettings jxl;
     CameraRawSettings cameraRaw;
+    FlacSettings flac;
+    OpusSettings opus;
+    VorbisSettings vorbis;
+    AacSettings aac;
 
     // Derived at load from root.installPath: the HTML help in the installation folder.
     std::string helpPath;

@@ -53,12 +53,18 @@ long write_field(RegistryKey& key, const Option& field, Settings& settings) {
     return key.setString(field.name, *field.text(settings));
 }
 
-// Groups of formats added after installations were first made: an older hive has no subkey
-// for them. Their values then stay 0, which stands for each one's first value, and the
-// first save makes the subkey.
-bool added_later(std::string_view group) {
-    static constexpr std::string_view kLater[] = {"WEBP", "HEIC", "AVIF", "JXL", "RAW"};
-    return std::find(std::begin(kLater), std::end(kLater), group) != std::end(kLater);
+// Keys added after those of the first installations: an installation that lacks one
+// still starts, its options on their first values, and the next save writes the key.
+bool added_later(const char* group) {
+    for (const char* later : {"WEBP", "HEIC", "AVIF", "JXL", "RAW", "FLAC", "OPUS", "VORBIS", "AAC"})
+        if (std::strcmp(group, later) == 0) return true;
+    return false;
+}
+
+void take_first_values(const char* group, Settings& settings) {
+    each_in(group, [&](const Option& o) {
+        if (o.number && o.first == FirstFrom::Number) *o.number(settings) = o.firstNumber;
+    });
 }
 
 int load(Settings& settings, Registry& registry) {
@@ -72,7 +78,10 @@ int load(Settings& settings, Registry& registry) {
     if (settings.root.installPath.empty()) return 1;
     for (const char* group : option_groups().subspan(1)) {
         auto key = registry.open(key_path(group), RegAccess::Read, &rc);
-        if (!key && added_later(group)) continue;
+        if (!key && added_later(group)) {
+            take_first_values(group, settings);
+            continue;
+        }
         if (!key) return 1;
         each_in(group, [&](const Option& o) {
             if (o.loaded()) read_field(*key, o, settings);

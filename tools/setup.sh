@@ -28,6 +28,8 @@ packages=(
   liblcms2-dev libexiv2-dev
   # Today's picture formats through their own libraries, and their tools for the tests.
   libwebp-dev libheif-dev libjxl-dev libavif-dev webp libheif-examples libjxl-tools libavif-bin
+  # sound tags (TagLib) and the compressed sound formats' own tools, for tests and benchmarks
+  libtag1-dev flac opus-tools vorbis-tools
 )
 
 sudo_cmd=()

@@ -1,5 +1,6 @@
-// Operation 1: a WAV file to MP3 with LAME, the switches read as LAME's command line reads
-// them, the tags written as ID3 (version 1, and version 2 when a text needs it).
+// Operation 1: a sound file to MP3 with LAME, the switches read as LAME's command line reads
+// them. The source's own tags come across as ID3 version 2.4 (and version 1 unless
+// "--no-id3v1"), each typed tag in place of the source's field.
 #include "tmmp3/tmmp3.h"
 
 #include <lame/lame.h>
@@ -14,6 +15,7 @@
 
 #include "common/temp_target.h"
 #include "tmmp3/wav_reader.h"
+#include "tmtags/tmtags.h"
 
 namespace tmmp3 {
 namespace {
@@ -26,6 +28,11 @@ std::string& last_message() {
 std::string& warning_message() {
     static std::string message;
     return message;
+}
+
+std::string& dropped_fields() {
+    static std::string fields;
+    return fields;
 }
 
 // "1.13 of 2.00 seconds" for a file cut after its header was written.
@@ -47,7 +54,7 @@ bool write_failed(const std::string& target, int error) {
 }
 
 struct Options {
-    bool disableTag = false, highQuality = false, mono = false;
+    bool disableTag = false, highQuality = false, mono = false, id3v1 = true;
     int bitrate = 128;
     double outRateKhz = 0;  // 0 = the source's rate
     std::string title, artist, album, comment, source, target;
@@ -73,6 +80,7 @@ bool parse(int argc, char** argv, Options& o) {
         if (a == "-t") { o.disableTag = true; continue; }
         if (a == "-h") { o.highQuality = true; continue; }
         if (a == "-a") { o.mono = true; continue; }
+        if (a == "--no-id3v1") { o.id3v1 = false; continue; }
         if (a == "-b" && hasValue) { o.bitrate = std::atoi(argv[++i]); continue; }
         if (a == "-s" && hasValue) { o.outRateKhz = std::atof(argv[++i]); continue; }
         bool known = false;
@@ -106,14 +114,26 @@ bool configure(lame_global_flags* gf, const Options& o, const WavReader& wav) {
     lame_set_VBR(gf, vbr_off);
     if (o.highQuality) lame_set_quality(gf, 2);
     lame_set_bWriteVbrTag(gf, o.disableTag ? 0 : 1);
-    if (!o.title.empty() || !o.artist.empty() || !o.album.empty() || !o.comment.empty()) {
-        id3tag_init(gf);
-        if (!o.title.empty()) id3tag_set_title(gf, o.title.c_str());
-        if (!o.artist.empty()) id3tag_set_artist(gf, o.artist.c_str());
-        if (!o.album.empty()) id3tag_set_album(gf, o.album.c_str());
-        if (!o.comment.empty()) id3tag_set_comment(gf, o.comment.c_str());
-    }
     return lame_init_params(gf) >= 0 || fail("LAME refuses these settings");
+}
+
+// The source's tags with the typed ones over them, into the written stream.
+bool carry_tags(const Options& o, const std::string& written) {
+    tmtags::Tags source, typed;
+    std::string why;
+    if (!tmtags::read_tags(o.source, source, why)) source = {};  // a source without readable tags has none
+    typed.title = o.title;
+    typed.artist = o.artist;
+    typed.album = o.album;
+    typed.comment = o.comment;
+    const tmtags::Tags tags = tmtags::merged(source, typed);
+    if (tags.empty()) return true;
+    tmtags::WriteOptions options;
+    options.id3v1 = o.id3v1;
+    const tmtags::WriteResult result = tmtags::write_tags(written, o.target, tags, options);
+    if (!result.ok) return fail(result.error);
+    for (const std::string& field : result.dropped) dropped_fields() += (dropped_fields().empty() ? "" : ",") + field;
+    return true;
 }
 
 bool encode(const Options& o, tram::ProgressWindow* bar) {
@@ -154,6 +174,7 @@ bool encode(const Options& o, tram::ProgressWindow* bar) {
     if (std::fflush(out.get()) != 0) return write_failed(o.target, errno);
     if (std::ferror(out.get())) return write_failed(o.target, errno);
     if (std::fclose(out.release()) != 0) return write_failed(o.target, errno);
+    if (!carry_tags(o, temp.path())) return false;
     if (!temp.commit()) return write_failed(o.target, temp.error());
     if (wav.promised() > wav.frames()) warning_message() = cut_text(wav);
     return true;
@@ -163,10 +184,12 @@ bool encode(const Options& o, tram::ProgressWindow* bar) {
 
 const char* last_error() { return last_message().c_str(); }
 const char* last_warning() { return warning_message().c_str(); }
+const char* last_dropped() { return dropped_fields().c_str(); }
 
 int op1(tram::ProgressWindow* /*mainWindow*/, tram::ProgressWindow* fileBar, int argc, char** argv) {
     last_message().clear();
     warning_message().clear();
+    dropped_fields().clear();
     Options options;
     return parse(argc, argv, options) && encode(options, fileBar) ? 1 : 0;
 }

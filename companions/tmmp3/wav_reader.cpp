@@ -35,8 +35,12 @@ bool WavReader::open(const char* path) {
     if (!file_) return fail(std::string("cannot open ") + path);
     unsigned char head[12];
     if (std::fread(head, 1, 12, file_) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0)
-        return fail("not a RIFF WAVE file");
+        std::memcmp(head + 8, "WAVE", 4) != 0) {
+        // FLAC, Ogg, M4A, AIFF ... come through FFmpeg's decoders.
+        if (decoded_ || tram::paths::lower_suffix(path) == "wav") return fail("not a RIFF WAVE file");
+        notWav_ = true;
+        return open_decoded(path);
+    }
     bool haveFormat = false;
     unsigned char chunk[8];
     while (std::fread(chunk, 1, 8, file_) == 8) {
@@ -96,6 +100,8 @@ bool WavReader::open_decoded(const char* path) {
     if (ok) {
         decoded_ = true;
         ok = open(work.c_str());
+    } else if (notWav_) {
+        error_ = "this sound cannot be decoded (" + (why.empty() ? std::string("FFmpeg's decoders do not read it") : why) + ")";
     } else {
         char coding[64];
         std::snprintf(coding, sizeof coding, "format 0x%04X, %u bits", unsigned(tag_), unsigned(bits_));

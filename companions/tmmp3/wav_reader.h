@@ -1,7 +1,8 @@
 #pragma once
 // A RIFF WAVE reader for the encoder: integer PCM of 8 to 32 bits and 32-bit float, plain
 // or in the extensible header; samples come out interleaved as full-scale 32-bit integers.
-// Other codings (mu-law, A-law, ADPCM ...) are decoded by FFmpeg into a work file first.
+// Other codings (mu-law, A-law, ADPCM ...) and other kinds of file (FLAC, Ogg, M4A, AIFF)
+// are decoded by FFmpeg into a work file first.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,6 +33,7 @@ private:
     int rate_ = 0, channels_ = 0, bits_ = 0;
     bool float_ = false;
     bool decoded_ = false;
+    bool notWav_ = false;  // the source is another kind of sound file
     unsigned tag_ = 0;  // the format tag of a coding read through FFmpeg  // reading FFmpeg's PCM work file
     uint64_t frames_ = 0, left_ = 0, promised_ = 0;
     std::vector<unsigned char> raw_;

@@ -16,6 +16,7 @@
 #include "tmsound/last_message.h"
 #include "tmsound/sound_formats.h"
 #include "tmsound/tmsound.h"
+#include "tmtags/tmtags.h"
 
 namespace tmsound {
 
@@ -138,6 +139,21 @@ std::string cut_text(const sox_format_t* in, const sox_format_t* out) {
     return text;
 }
 
+// The source's tags into the written file, where its kind holds them; what it cannot hold
+// is named for the batch's report.
+bool carry_tags(const char* source, const std::string& written, const char* target) {
+    tmtags::Tags tags;
+    std::string why;
+    if (!tmtags::read_tags(source, tags, why) || tags.empty()) return true;
+    const tmtags::WriteResult result = tmtags::write_tags(written, target, tags);
+    if (!result.ok) {
+        last_message() = result.error;
+        return false;
+    }
+    set_dropped(result.dropped);
+    return true;
+}
+
 }  // namespace
 
 const char* last_error() { return last_message().c_str(); }
@@ -145,6 +161,7 @@ const char* last_warning() { return warning_message().c_str(); }
 
 int convert_sound(const char* source, const char* target) {
     last_message().clear();
+    set_dropped({});
     warning_message().clear();
     if (!sox_ready()) return 1;
     const SoundFormat* outFormat = sound_format_for(target);
@@ -198,8 +215,13 @@ int convert_sound(const char* source, const char* target) {
     ok = sox_close(out.f) == SOX_SUCCESS && ok;
     out.f = nullptr;
     if (!ok) return 1;
-    if (const int error = memory.copy_to(temp.path()); error != 0 || !temp.commit()) {
-        last_message() = error ? tram::write_failure_text(error) : temp.failure();
+    if (const int error = memory.copy_to(temp.path()); error != 0) {
+        last_message() = tram::write_failure_text(error);
+        return 1;
+    }
+    if (!carry_tags(source, temp.path(), target)) return 1;
+    if (!temp.commit()) {
+        last_message() = temp.failure();
         return 1;
     }
     warning_message() = cut;

@@ -1,5 +1,8 @@
 #pragma once
 // Operations of libTmsound.so that the converter calls. Sound conversion (formats from the extensions).
+#include <string>
+#include <vector>
+
 #include "common/argvector.h"
 #include "common/progress.h"
 
@@ -13,7 +16,43 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath);
 // ".ul" work file: 8000 Hz mono mu-law without header. 0 = written.
 int op4(const char* j6sPath, const char* ulPath);
 
-// What op1 does with the two paths of its vector. 0 = written.
+// The settings of the four compressed targets of encode_sound; each takes only its own.
+struct EncodeOptions {
+    int flacLevel = 5;          // 0 (fastest) to 12 (smallest)
+    int flacBits = 0;           // 16 or 24; 0 = the source's (24 for more than 16)
+    int opusKbps = 128;         // 6 to 510
+    bool opusVbr = true;
+    double vorbisQuality = 5;   // -1 to 10
+    int aacKbps = 192;          // 16 to 512
+    bool carryTags = true;      // the source's tags and cover into the target
+};
+
+// What encode_sound and carry_tags hand back: done, or why not; and the source's tag fields
+// the target holds no place for ("cover", "replayGain" ...).
+struct SoundResult {
+    bool ok = false;
+    std::string error;
+    std::vector<std::string> dropped;
+    explicit operator bool() const { return ok; }
+};
+
+// Source to a ".flac", ".opus", ".ogg" (Vorbis) or ".m4a" (AAC) target, the codec by the
+// target's extension, the source's tags along. The current-file bar gets command 40 with a
+// percentage. On failure nothing is left and an existing target is kept.
+SoundResult encode_sound(const std::string& source, const std::string& target, const EncodeOptions& options = {},
+                         tram::ProgressWindow* bar = nullptr);
+
+// The source's tags into target, a sound file already written (by another companion); the
+// target is replaced only once tagged whole. ok also when there was nothing to carry or the
+// target's kind holds no tags (dropped names them then).
+SoundResult carry_tags(const std::string& source, const std::string& target);
+
+// The source's tag fields the last op1 could not carry into its target, comma-separated
+// ("title,cover"), "" when none.
+const char* last_dropped();
+
+// What op1 does with the two paths of its vector; the source's tags follow into the
+// targets that hold them. 0 = written.
 int convert_sound(const char* source, const char* target);
 // Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
 const char* last_error();

@@ -87,7 +87,7 @@ void job_fields(Io& io, J& j) {
 
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
-    io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.selectionCount)(d.settings)(d.overridesSet);
+    io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.outcome.dropped)(d.selectionCount)(d.settings)(d.overridesSet);
     auto& l = d.outcome.sound;
     io(l.measured)(l.sourceLufs)(l.gainDb)(l.lufs)(l.truePeakDb)(l.limited);
     override_fields(io, d.overrides);

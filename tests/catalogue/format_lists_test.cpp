@@ -39,9 +39,9 @@ std::string upper(std::string s) {
 
 // ---- source filter ----
 
-TEST(SourceFilter, The171EntriesInOrder) {
+TEST(SourceFilter, The175EntriesInOrder) {
     const auto& entries = source_filter_entries();
-    ASSERT_EQ(entries.size(), 171u);
+    ASSERT_EQ(entries.size(), 175u);
     const auto joined = [](const SourceFilterEntry& entry) {
         std::string text;
         for (const std::string& p : entry.patterns) text += (text.empty() ? "" : ";") + p;
@@ -55,7 +55,11 @@ TEST(SourceFilter, The171EntriesInOrder) {
     EXPECT_EQ(entries[165].label, "All sound files");
     EXPECT_EQ(joined(entries[165]),
               "*.8svx;*.aiff;*.al;*.au;*.cdr;*.hcom;*.j6s;*.maud;*.mod;*.mp3;*.sb;*.sf;*.smp;*.snd;"
-              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve");
+              "*.sndr;*.sndt;*.sw;*.txw;*.ub;*.ul;*.uw;*.voc;*.wav;*.wve;*.flac;*.opus;*.ogg;*.oga;*.m4a");
+    // The compressed sound formats come after the entries whose positions are stored.
+    EXPECT_EQ(entries[171].label, "FLAC - Free Lossless Audio Codec");
+    EXPECT_EQ(joined(entries[173]), "*.OGG;*.OGA");
+    EXPECT_EQ(entries[174].label, "OPUS - Opus audio in Ogg");
     const std::string images = joined(entries[164]);
     EXPECT_EQ(images.substr(0, 20), "*.301;*.411;*.ai;*.a");
     EXPECT_EQ(images.substr(images.size() - 17), "*.3fr;*.mrw;*.x3f");
@@ -118,7 +122,7 @@ TEST(SourceFilter, PatternsAreTheFirstWordExceptTheListedEntries) {
     EXPECT_TRUE(entries[164].collective);
     EXPECT_TRUE(entries[165].collective);
     EXPECT_EQ(entries[164].patterns.size(), 121u);
-    EXPECT_EQ(entries[165].patterns.size(), 24u);
+    EXPECT_EQ(entries[165].patterns.size(), 29u);
 }
 
 // Every pattern the filter offers is an extension the catalogue reads, but for the two
@@ -169,25 +173,32 @@ TEST(FilterKinds, EveryEntry) {
                                  125, 128, 129, 130, 142, 143, 144, 145, 152, 156, 166};
     const std::map<int, TargetKind> others = {
         {72, TargetKind::MidiOnly}, {73, TargetKind::WavOnly}, {127, TargetKind::WavOnly},
-        {141, TargetKind::Text},    {154, TargetKind::SoundWithMp3},
+        {141, TargetKind::Text},    {154, TargetKind::SoundWithMp3}, {172, TargetKind::SoundWithMp3},
+        {173, TargetKind::SoundWithMp3}, {174, TargetKind::SoundWithMp3}, {175, TargetKind::SoundWithMp3},
     };
-    for (int index = 1; index <= 166; ++index) {
+    for (int index = 1; index <= 175; ++index) {
         TargetKind expected = TargetKind::Image;
         if (sound.count(index)) expected = TargetKind::Sound;
         if (auto other = others.find(index); other != others.end()) expected = other->second;
         EXPECT_EQ(target_kind_for_filter(index), expected)
             << index << " " << source_filter_entries()[size_t(index - 1)].label;
     }
-    for (int index : {0, -1, 167, 1000}) EXPECT_EQ(target_kind_for_filter(index), TargetKind::Image) << index;
+    for (int index : {0, -1, 176, 1000}) EXPECT_EQ(target_kind_for_filter(index), TargetKind::Image) << index;
 }
 
 TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(154), 0).items.size(), 23u);
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(154), 0).items.size(), 27u);
     const auto sound = fill_target_list(target_kind_for_filter(3), 0).items;
-    EXPECT_EQ(sound.size(), 22u);
+    EXPECT_EQ(sound.size(), 26u);
     EXPECT_EQ(std::count(sound.begin(), sound.end(), "MP3 - Audio MPEG"), 0);
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(73), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
+    // MPEG audio: WAV first, as stored, then the compressed formats.
+    const std::vector<std::string> mpegAudio = {"WAV - Windows PCM", "FLAC - Free Lossless Audio Codec",
+                                                "OPUS - Opus audio in Ogg", "OGG - Ogg Vorbis audio",
+                                                "M4A - AAC audio in MPEG-4"};
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(73), 0).items, mpegAudio);
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, mpegAudio);
+    // A FLAC source's list offers MP3 at the place a WAV source's does.
+    EXPECT_EQ(fill_target_list(target_kind_for_filter(172), 0).items[7], "MP3 - Audio MPEG");
     EXPECT_EQ(fill_target_list(target_kind_for_filter(72), 0).items, std::vector<std::string>{"MID - MIDI"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(141), 0).items.size(), 3u);
     // Today's 88 image targets; formats added later come after them.
@@ -197,11 +208,11 @@ TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
 // ---- TargetLists ----
 
 TEST(TargetLists, SizesAndKeyItems) {
-    EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 22u);
+    EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 26u);
     EXPECT_GE(target_list_items(TargetKind::Image).size(), 88u);
     EXPECT_EQ(target_list_items(TargetKind::Text).size(), 3u);
-    EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 1u);
-    EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 23u);
+    EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 5u);
+    EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 27u);
     EXPECT_EQ(target_list_items(TargetKind::MidiOnly).size(), 1u);
     EXPECT_TRUE(target_list_items(TargetKind::None).empty());
 
@@ -262,7 +273,8 @@ TEST(FillTargetList, Preselection) {
     };
     const Case cases[] = {
         {TargetKind::SoundWithMp3, 30, 0, "8SVX - Interchange File Format (audio IFF)"},
-        {TargetKind::SoundWithMp3, 23, 0, "8SVX - Interchange File Format (audio IFF)"},
+        {TargetKind::SoundWithMp3, 23, 23, "FLAC - Free Lossless Audio Codec"},
+        {TargetKind::SoundWithMp3, 27, 0, "8SVX - Interchange File Format (audio IFF)"},
         {TargetKind::SoundWithMp3, 22, 22, "WVE - Psion audio"},
         {TargetKind::SoundWithMp3, 21, 21, "WAV - Windows PCM"},
         {TargetKind::SoundWithMp3, 7, 7, "MP3 - Audio MPEG"},
@@ -296,11 +308,11 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
     const auto& image = recursive_image_patterns();
     const auto& sound = recursive_sound_patterns();
     ASSERT_EQ(image.size(), 155u);
-    ASSERT_EQ(sound.size(), 24u);
+    ASSERT_EQ(sound.size(), 29u);
     EXPECT_EQ(image.front(), "*.301");
     EXPECT_EQ(image.back(), "*.x3f");
     EXPECT_EQ(sound.front(), "*.8svx");
-    EXPECT_EQ(sound.back(), "*.wve");
+    EXPECT_EQ(sound.back(), "*.m4a");
     for (const auto* list : {&image, &sound}) {
         EXPECT_EQ(std::set<std::string>(list->begin(), list->end()).size(), list->size());
         for (const std::string& p : *list) {
@@ -319,7 +331,7 @@ TEST(RecursivePatterns, ListsAndSlotWidth) {
 
 TEST(FormatRows, CountsAndFieldWidths) {
     const auto rows = format_rows();
-    ASSERT_EQ(rows.size(), 168u);
+    ASSERT_EQ(rows.size(), 172u);
     int both = 0, readOnly = 0, writeOnly = 0;
     std::set<std::string> writeOnlySuffixes, neitherSuffixes;
     for (const FormatRow& row : rows) {
@@ -333,7 +345,7 @@ TEST(FormatRows, CountsAndFieldWidths) {
             writeOnlySuffixes.insert(row.suffix);
         }
     }
-    EXPECT_EQ(both, 99);
+    EXPECT_EQ(both, 103);
     EXPECT_EQ(readOnly, 51);
     EXPECT_EQ(writeOnly, 8);
     EXPECT_EQ(writeOnlySuffixes, (std::set<std::string>{"mgr", "vbm", "sfi", "yuv", "wrl", "six", "gry", "epson"}));

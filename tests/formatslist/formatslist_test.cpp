@@ -39,8 +39,8 @@ int count_of(std::span<const FormatRow> rows, bool read, bool written) {
 
 TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
     const auto rows = format_rows();
-    EXPECT_EQ(rows.size(), 168u);
-    EXPECT_EQ(count_of(rows, true, true), 99);
+    EXPECT_EQ(rows.size(), 172u);
+    EXPECT_EQ(count_of(rows, true, true), 103);
     EXPECT_EQ(count_of(rows, true, false), 51);
     EXPECT_EQ(count_of(rows, false, true), 8);
     EXPECT_EQ(count_of(rows, false, false), 10);
@@ -81,7 +81,7 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
     FormatsDialog dialog;
     auto* list = dialog.findChild<QTreeWidget*>("id1152");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->topLevelItemCount(), 168);
+    ASSERT_EQ(list->topLevelItemCount(), 172);
     EXPECT_EQ(list->headerItem()->text(0), "File Type");
     EXPECT_EQ(list->headerItem()->text(3), "Suffix");
     EXPECT_EQ(list->columnWidth(0), 250);
@@ -190,7 +190,7 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
     dialog.sortByColumn(3);
     const Printout printout = print_to_pdf(dialog, QPageSize(QPageSize::A4));
     const std::string& text = printout.text;
-    EXPECT_NE(text.find("Number of formats: 168"), std::string::npos);
+    EXPECT_NE(text.find("Number of formats: 172"), std::string::npos);
     // Headings and page numbers on every page.
     const std::regex headings(R"(File type +Read +Written +Su\S*x)");
     const int pages = printout.pages;
@@ -229,8 +229,8 @@ TEST(FormatsPrint, RowsFillEachPageAndGoOnOnTheNext) {
         const int bottom = layout.height - layout.margin;
         const int first = (bottom - layout.firstRowY) / layout.lineStep - 1,
                   later = (bottom - layout.laterRowY) / layout.lineStep - 1;
-        std::vector<int> expected{std::min(168, first)};
-        for (int left = 168 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
+        std::vector<int> expected{std::min(172, first)};
+        for (int left = 172 - expected[0]; left > 0; left -= later) expected.push_back(std::min(left, later));
         EXPECT_EQ(row_lines_per_page(printout.text), expected);
         EXPECT_EQ(printout.pages, int(expected.size()));
     }
@@ -256,7 +256,7 @@ TEST(FormatsPrint, TextHasTheSamePointSizesAtEveryPrinterResolution) {
                 EXPECT_LE(w.height, 10 * 1.25) << w.text;
             }
         }
-        EXPECT_EQ(marks, 2 * 168);
+        EXPECT_EQ(marks, 2 * 172);
         EXPECT_GE(heading, body * 1.5);
     }
 }

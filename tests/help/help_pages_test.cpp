@@ -253,7 +253,7 @@ TEST(FormatsPage, ListsExactlyTheCataloguesRows) {
         shown.emplace_back(cells[0].toStdString(), cells[1].toStdString(), cells[2].toStdString(),
                            cells[3].toStdString());
     }
-    EXPECT_EQ(shown.size(), 168u);
+    EXPECT_EQ(shown.size(), 172u);
     std::sort(expected.begin(), expected.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, expected);

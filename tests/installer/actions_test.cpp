@@ -107,7 +107,8 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
         "Software\\Tramorine\\MPEG_AVI", "Software\\Tramorine\\PDF", "Software\\Tramorine\\PNG",
         "Software\\Tramorine\\TARGA", "Software\\Tramorine\\TIFF", "Software\\Tramorine\\WAV",
         "Software\\Tramorine\\WEBP", "Software\\Tramorine\\HEIC", "Software\\Tramorine\\AVIF",
-        "Software\\Tramorine\\JXL", "Software\\Tramorine\\RAW"};
+        "Software\\Tramorine\\JXL", "Software\\Tramorine\\RAW", "Software\\Tramorine\\FLAC",
+        "Software\\Tramorine\\OPUS", "Software\\Tramorine\\VORBIS", "Software\\Tramorine\\AAC"};
     EXPECT_EQ(created, expected);
     Settings settings;
     ASSERT_EQ(settings_store(settings, kSettingsLoad, registry), 0);

@@ -46,11 +46,12 @@ struct StartCase {
 TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
     const StartCase cases[] = {
         {164, 49, TargetKind::Image, kImageItems, false, false},  // "All image files"
-        {165, 49, TargetKind::Sound, 22, false, false},  // "All sound files"
-        {57, 49, TargetKind::Sound, 22, false, false},   // J6S
+        {165, 49, TargetKind::Sound, 26, false, false},  // "All sound files"
+        {57, 49, TargetKind::Sound, 26, false, false},   // J6S
         {10, 31, TargetKind::Image, kImageItems, true, false},    // AVI to MPG: enabled, not pressed
         {19, 31, TargetKind::Image, kImageItems, true, true},     // BMP to MPG: pressed
-        {153, 7, TargetKind::SoundWithMp3, 23, false, false},
+        {153, 7, TargetKind::SoundWithMp3, 27, false, false},
+        {171, 7, TargetKind::SoundWithMp3, 27, false, false},  // FLAC
         {140, 7, TargetKind::Text, 3, false, false},
     };
     for (const auto& c : cases) {
@@ -104,7 +105,7 @@ TEST_F(WindowTest, TheChosenTargetAndFolderStayAcrossSourceTypesAndRestarts) {
 
 TEST_F(WindowTest, SourceTypesAreTheFilterEntriesShownAsStored) {
     open();
-    ASSERT_EQ(types().count(), 171);
+    ASSERT_EQ(types().count(), 175);
     EXPECT_EQ(types().itemText(0).toStdString(), "301 - Brooktrout 301");
     EXPECT_EQ(types().itemText(154).toStdString(), "WMF - Windows & Aldus metafile");
     EXPECT_EQ(types().itemText(44).toStdString(), "GIF - Compuserve (87a, 89a)");
@@ -133,12 +134,13 @@ TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
     pickSourceType(153);  // WAV
     EXPECT_EQ(browser().fileField(), "");
     EXPECT_EQ(window->targetKind(), TargetKind::SoundWithMp3);
-    EXPECT_EQ(targets().count(), 23);
+    EXPECT_EQ(targets().count(), 27);
     pickSourceType(2);  // 8SVX: no MP3
-    EXPECT_EQ(targets().count(), 22);
-    pickSourceType(72);  // MP3
-    ASSERT_EQ(targets().count(), 1);
+    EXPECT_EQ(targets().count(), 26);
+    pickSourceType(72);  // MP3: WAV, then the compressed formats
+    ASSERT_EQ(targets().count(), 5);
     EXPECT_EQ(targets().itemText(0).toStdString(), "WAV - Windows PCM");
+    EXPECT_EQ(targets().itemText(1).toStdString(), "FLAC - Free Lossless Audio Codec");
     EXPECT_TRUE(act(ui::kCmdConfigure).isEnabled());
     pickSourceType(71);  // MOD
     EXPECT_EQ(targets().itemText(0).toStdString(), "MID - MIDI");

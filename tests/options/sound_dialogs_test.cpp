@@ -1,4 +1,6 @@
 // WAV and MP3.
+#include <QSpinBox>
+
 #include "options_fixture.h"
 
 namespace tram::options::testing {
@@ -156,6 +158,49 @@ TEST(TextCut, KeepsWholeCharactersOnly) {
     EXPECT_EQ(text_cut(QString(28, 'a') + clef, 29), std::string(28, 'a'));
     EXPECT_EQ(text_cut(QString(27, 'a') + clef, 29), std::string(27, 'a') + "\xF0\x9D\x84\x9E");
     EXPECT_EQ(text_cut(QString::fromUtf8("Été"), 29), "Été");
+}
+
+// The compressed formats' dialog: opened from their items in each sound list, on the stored
+// values, and storing what is confirmed within the option table's ranges.
+using SoundCodecDialogTest = OptionsTest;
+
+TEST_F(SoundCodecDialogTest, OpensFromEveryListAndStoresItsFormatsFields) {
+    EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 23, 0).dialogId, kSoundCodecDialog);
+    EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 23, 0).parameter, 1);
+    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 22, 0).parameter, 1);    // no MP3 row before it
+    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 25, 0).parameter, 4);
+    EXPECT_EQ(dialog_for_target(TargetKind::WavOnly, 2, 0).parameter, 2);   // MP3 sources: WAV first
+    EXPECT_EQ(dialog_for_target(TargetKind::WavOnly, 0, 0).dialogId, kWavDialog);
+    EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 7, 0).dialogId, kMp3Dialog);
+    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 21, 0).dialogId, 0);     // WVE has none
+
+    settings.flac = {5, 0};
+    {
+        SoundCodecDialog d(context, 1);
+        auto* level = ctl<QSpinBox>(d, 1400);
+        EXPECT_EQ(level->value(), 5);
+        EXPECT_EQ(level->maximum(), 12);
+        level->setValue(99);  // kept to the range
+        combo(d, 1401)->setCurrentIndex(2);
+        ASSERT_TRUE(confirm(d));
+    }
+    EXPECT_EQ(settings.flac.level, 12u);
+    EXPECT_EQ(settings.flac.bits, 24u);
+    settings.opus = {128, 1};
+    {
+        SoundCodecDialog d(context, 2);
+        ctl<QSpinBox>(d, 1400)->setValue(64);
+        button(d, 1402)->click();
+        ASSERT_TRUE(confirm(d));
+    }
+    EXPECT_EQ(settings.opus.bitrate, 64u);
+    EXPECT_EQ(settings.opus.vbr, 0u);
+    settings.aac = {192};
+    SoundCodecDialog d(context, 4);
+    EXPECT_EQ(ctl<QSpinBox>(d, 1400)->minimum(), 16);
+    ctl<QSpinBox>(d, 1400)->setValue(256);
+    ASSERT_TRUE(confirm(d));
+    EXPECT_EQ(settings.aac.bitrate, 256u);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST_F(SettingsHive, AnOlderInstallationLacksTheLaterGroups) {
     {
         HiveRegistry r;
         ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
-        EXPECT_EQ(s.webp.quality, 0u);
+        EXPECT_EQ(s.webp.quality, 80u);  // the group's first value
         s.webp.quality = 70;
         ASSERT_EQ(settings_store(s, kSettingsSave, r), 0);
     }
@@ -223,9 +223,9 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     std::vector<std::string> opened;
     for (const auto& line : r.journal())
         if (line.rfind("open ", 0) == 0) opened.push_back(line);
-    // The root, the 16 subkeys, and the 5 groups added later, which a bare installation lacks
+    // The root, the 16 subkeys, and the 9 groups added later, which a bare installation lacks
     // (each tried, then made).
-    ASSERT_EQ(opened.size(), 22u);
+    ASSERT_EQ(opened.size(), 26u);
     EXPECT_EQ(opened[0], "open Software\\Tramorine all");
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(opened[i + 1], "open " + key(kSubkeys[i]) + " all");
     const std::vector<std::string> rootWrite = {
@@ -241,6 +241,25 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
         "set_dword copyright", "set_dword comment", "set_dword compression", "set_dword nbcolors",
         "set_dword type", "close Software\\Tramorine\\TIFF"};
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + tiffWrite.size()), tiffWrite);
+}
+
+// The compressed sound formats' keys came after the first installations: one made before
+// them still loads, those options on their first values, and the next save adds the keys.
+TEST(SettingsStore, KeysAddedLaterMayBeMissing) {
+    MemoryRegistry r;
+    install_bare(r);
+    Settings s;
+    ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
+    EXPECT_EQ(s.flac.level, 5u);
+    EXPECT_EQ(s.flac.bits, 0u);
+    EXPECT_EQ(s.opus.bitrate, 128u);
+    EXPECT_EQ(s.opus.vbr, 1u);
+    EXPECT_EQ(s.vorbis.quality, 5u);
+    EXPECT_EQ(s.aac.bitrate, 192u);
+    s.flac.level = 8;
+    ASSERT_EQ(settings_store(s, kSettingsSave, r), 0);
+    EXPECT_EQ(dword(r, key("FLAC"), "level"), 8u);
+    EXPECT_EQ(dword(r, key("AAC"), "bitrate"), 192u);
 }
 
 TEST(SettingsStore, LoadStopsAtTheFirstMissingSubkey) {

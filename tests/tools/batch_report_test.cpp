@@ -77,6 +77,38 @@ TEST_F(BatchReport, WrittenSkippedAndFailedFilesInSelectionOrder) {
     EXPECT_EQ(jq(".exitStatus", report), "1");
 }
 
+// A tagged WAV to a format without tags is written, and the report names what stayed behind;
+// to MP3 everything comes across and nothing is named.
+TEST_F(BatchReport, TagsATargetCannotHoldAreListedAsDropped) {
+    if (!have_program("jq") || !have_program("ffmpeg")) GTEST_SKIP() << "jq or ffmpeg is not installed";
+    ProgramRun made = run_program({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                                   "-metadata", "title=A Tone", "-metadata", "artist=Someone", in("tone.wav")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string report = at("report.json");
+    ProgramRun r = run_program({kBatch, "--to", "AU", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jq(".sources[0].status", report), "written");
+    EXPECT_EQ(jq(".sources[0].dropped | join(\",\")", report), "title,artist");
+    r = run_program({kBatch, "--to", "MP3", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jq(".sources[0] | has(\"dropped\")", report), "false");
+}
+
+// MPEG audio to FLAC through the command line: the option set for the run is honoured and
+// the MP3's tags come along, read back by metaflac.
+TEST_F(BatchReport, AnMp3BecomesAFlacWithItsTagsAndTheOptionsSet) {
+    if (!have_program("ffmpeg") || !have_program("metaflac")) GTEST_SKIP() << "ffmpeg or metaflac is not installed";
+    ProgramRun made = run_program({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
+                                   "-metadata", "title=A Tone", "-metadata", "album=Tests", in("tone.mp3")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ProgramRun r = run_program({kBatch, "--to", "FLAC", "--set", "FLAC/bits=24", "--out", (root / "out").string(),
+                                in("tone.mp3")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run_program({"metaflac", "--show-bps", out("tone.flac")}).out, "24\n");
+    EXPECT_EQ(run_program({"metaflac", "--show-tag=TITLE", "--show-tag=ALBUM", out("tone.flac")}).out,
+              "TITLE=A Tone\nALBUM=Tests\n");
+}
+
 TEST_F(BatchReport, FilesFromTakesNamesWithSpacesAndNewLines) {
     if (!have_program("jq")) GTEST_SKIP() << "jq is not installed";
     const std::vector<std::string> names = {"with space.png", "new\nline.png", "-dash.png"};

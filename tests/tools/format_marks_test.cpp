@@ -40,6 +40,8 @@ const std::map<std::string, std::vector<std::string>> kReaders = {
     {"eps", {"gm", "identify"}}, {"p7", {"gm", "identify"}},
     // This imaging library has no JPEG XL coder: libjxl's own tool reads it.
     {"jxl", {"jxlinfo"}},
+    // sox reads neither Opus nor AAC; their own tool and FFmpeg's prober do.
+    {"opus", {"opusinfo"}},      {"m4a", {"ffprobe", "-v", "error", "-show_streams"}},
 };
 
 // Written formats that no program of this machine reads; the conversion must still succeed

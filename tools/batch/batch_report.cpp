@@ -37,7 +37,7 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}});
+        entries_.push_back({s, {}, {}, {}, {}, nullptr, 0, {}, {}});
     }
 }
 
@@ -58,6 +58,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->status = status_word(o);
     e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
+    e->dropped = o.status == FileStatus::Written ? o.dropped : std::vector<std::string>{};
     e->seconds = o.seconds;
     e->actions = o.actions;
     e->sound = o.sound;
@@ -96,6 +97,12 @@ std::string BatchReport::json(int exitStatus) const {
         // A source of a type without the asked target still names it; its status says why.
         f["targetFormat"] = q(!e.targetFormat.empty() ? e.targetFormat : !asked_.empty() ? asked_ : targetFormat_);
         f["targets"] = targets;
+        // Only where something was left behind, so that reports of other files stay as they were.
+        if (!e.dropped.empty()) {
+            QJsonArray dropped;
+            for (const auto& d : e.dropped) dropped.append(q(d));
+            f["dropped"] = dropped;
+        }
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
         f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;

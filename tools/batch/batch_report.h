@@ -49,6 +49,7 @@ private:
     struct Entry {
         std::string source, targetFormat, reason;
         std::vector<std::string> targets;
+        std::vector<std::string> dropped;  // tag fields the target could not hold
         const char* status = nullptr;  // nullptr: no decision reached
         double seconds = 0;
         std::vector<std::string> actions{};

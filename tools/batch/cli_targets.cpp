@@ -31,7 +31,7 @@ TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
     if (route == SourceRoute::MpegAudio) return TargetKind::WavOnly;
     if (route == SourceRoute::Sound) {
         if (source_format_code(path) == source_code(FormatId::Mod)) return TargetKind::MidiOnly;
-        if (strncasecmp(paths::extension_of(path).c_str(), ".wav", 4) == 0) return TargetKind::SoundWithMp3;
+        if (sound_list_has_mp3(path)) return TargetKind::SoundWithMp3;
         return TargetKind::Sound;
     }
     if (route == SourceRoute::Text && textTargetNamed) return TargetKind::Text;

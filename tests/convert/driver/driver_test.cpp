@@ -427,6 +427,8 @@ TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
         {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
         // Today's picture formats: their sources to every picture target, and their targets.
         {1, 13}, {2, 13}, {3, 13}, {4, 13}, {5, 13}, {6, 13}, {7, 13}, {14, 13}, {15, 13}, {15, any},
+        // The compressed sound formats.
+        {16, any},
     };
     std::set<std::pair<int, int>> rows;
     for (const RouteRow& row : default_routes().rows()) {

@@ -35,6 +35,17 @@ public:
         (void)main;
         return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
     }
+    tmsound::SoundResult encodeSound(ProgressWindow* bar, const std::string& source, const std::string& target,
+                                     const tmsound::EncodeOptions& o) override {
+        encoded = o;
+        const bool done = answer({"encode", {source, target}, bar}, target) == 0;
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}};
+    }
+    tmsound::SoundResult carryTags(const std::string& source, const std::string& target) override {
+        calls.push_back({"tags", {source, target}});
+        return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}};
+    }
+    std::vector<std::string> lastDropped() const override { return dropped; }
     WriteResult convertText(const std::string& source, const std::string& folder, tmtext::LineEnding ending) override {
         return result(answer({"text", {source, folder, std::to_string(static_cast<int>(ending))}},
                              tmtext::target_path(source, folder)));
@@ -45,7 +56,10 @@ public:
     bool ok = true;           // the library reports success
     bool writeOutput = true;  // and leaves its output file
     std::string error;
+    std::vector<std::string> dropped;  // what the library names as left behind
+    bool tagsOk = true;                // carrying the tags succeeds
     // Record.
+    tmsound::EncodeOptions encoded;
     std::vector<Call> calls;
 
 private:

@@ -82,15 +82,51 @@ TEST_F(SoundRoutes, CameraSoundThatCannotBeDecodedStopsAfterTheFirstStep) {
     EXPECT_EQ(companions_.calls.size(), 1u);
 }
 
+// The compressed targets: the encoder on the file bar, the camera sound through its work
+// file, and what the target could not hold in the outcome.
+TEST_F(SoundRoutes, CompressedTargetsGoThroughTheEncoderAndNameWhatWasLeftBehind) {
+    const std::string target = (dir_ / "song.m4a").string();
+    companions_.dropped = {"cover"};
+    RouteOutcome o = run(encoded_sound_route(companions_), file("/in/song.flac", target));
+    EXPECT_EQ(o.status, RouteStatus::Written);
+    EXPECT_EQ(o.dropped, (Items{"cover"}));
+    ASSERT_EQ(companions_.calls.size(), 1u);
+    EXPECT_EQ(companions_.calls[0].op, "encode");
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/song.flac", target}));
+    EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
+
+    companions_.calls.clear();
+    const std::string memo = (dir_ / "memo.opus").string();
+    EXPECT_EQ(run(encoded_sound_route(companions_), file("/in/memo.j6s", memo, source_code(FormatId::J6s))).status,
+              RouteStatus::Written);
+    ASSERT_EQ(companions_.calls.size(), 2u);
+    EXPECT_EQ(companions_.calls[1].args, (Items{state_.tempFolder + "memo.ul", memo}));
+    EXPECT_FALSE(fs::exists(state_.tempFolder + "memo.ul"));
+
+    companions_.ok = false;
+    companions_.error = "the Opus encoder refuses these settings";
+    o = run(encoded_sound_route(companions_), file("/in/song.wav", (dir_ / "x.opus").string()));
+    EXPECT_EQ(o.status, RouteStatus::NotWritten);
+    EXPECT_EQ(o.reason, "the Opus encoder refuses these settings");
+}
+
 TEST_F(SoundRoutes, MpegAudioDecodesWithTheWavSettingsAndTheProgressDialog) {
     settings_.wav = {1, 48000, 256000};
     session_.wavRightOnly = true;
     std::string target = (dir_ / "news.wav").string();
     EXPECT_EQ(run(mpeg_audio_route(companions_), file("/in/news.mp2", target)).status, RouteStatus::Written);
-    ASSERT_EQ(companions_.calls.size(), 1u);
+    ASSERT_EQ(companions_.calls.size(), 2u);
     EXPECT_EQ(companions_.calls[0].op, "toWAV");
     EXPECT_EQ(companions_.calls[0].args, (Items{"/in/news.mp2", target, "48000", "3"}));  // the right channel
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
+    // Then the source's tags; a WAV they cannot be written into is written with a warning.
+    EXPECT_EQ(companions_.calls[1].op, "tags");
+    EXPECT_EQ(companions_.calls[1].args, (Items{"/in/news.mp2", target}));
+    companions_.tagsOk = false;
+    companions_.error = "cannot write the tags into news.wav";
+    RouteOutcome o = run(mpeg_audio_route(companions_), file("/in/news.mp2", target));
+    EXPECT_EQ(o.status, RouteStatus::Written);
+    EXPECT_EQ(o.reason, "its tags could not be carried: cannot write the tags into news.wav");
 }
 
 TEST_F(SoundRoutes, Mp3EncodingReportsOnTheFileBar) {
