@@ -243,7 +243,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             return ready;
         break;
     case SourceRoute::Graph: {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc);
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc, true);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
@@ -336,7 +336,7 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
     } else if (file.sourceRoute == SourceRoute::Graph) {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor);
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor, true);
         if (ready.status != RouteStatus::Written) return ready;
     } else if (file.sourceRoute != SourceRoute::Imaging) {
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
