@@ -7,6 +7,7 @@
 #include "convert/driver_texts.h"
 #include "convert/imaging.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
@@ -203,6 +204,15 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
     const std::string intermediate = paths::join(b.folder, b.base + group->extension);
+    // Every caller reads the picture through the imaging route next: a picture Tmmisc
+    // decodes itself is handed to it under the work file's name, and no BMP is written.
+    if (group->then == Then::Imaging && tmmisc::decodes(file.currentSource)) {
+        DecodeResult decoded = tmmisc::decode(file.currentSource);
+        if (!decoded) return misc_failed(file, intermediate, WriteResult::failed(decoded.error));
+        hand_picture(intermediate, std::move(*decoded.picture));
+        file.currentSource = intermediate;
+        return RouteOutcome::written();
+    }
     if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate); !made.ok || !paths::is_file(intermediate))
         return misc_failed(file, intermediate, made);
     switch (group->then) {
