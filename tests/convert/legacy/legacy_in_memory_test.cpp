@@ -5,10 +5,13 @@
 
 #include "convert/picture_pipeline.h"
 #include "convert/route_chain.h"
+#include "convert/route_misc.h"
 #include "legacy_tools.h"
+#include "misc_builders.h"
 #include "scripted_host.h"
 #include "tests/support/written.h"
 #include "tmgraphc/tmgraphc.h"
+#include "tmmisc/tmmisc.h"
 
 namespace tram {
 namespace {
@@ -153,6 +156,60 @@ TEST_F(LegacyInMemory, ADirectTmgraphcTargetStillGetsItsFile) {
     ASSERT_EQ(back.status, 0) << back.err;
     write_bytes(dir_ / "back.pbm", back.out);
     EXPECT_TRUE(rgb_of(dir_ / "back.pbm") == netpbm_rgb(kSources[0], source));
+}
+
+// Tmmisc's own decoders: every Spectrum snapshot shows the screen it was made from, and an
+// Alice Soft picture the BMP it was written from; no BMP work file is written for either.
+TEST_F(LegacyInMemory, SnapshotsAndAliceSoftPicturesArriveWithoutAWorkFile) {
+    write_bytes(dir_ / "a.tap", misctest::test_tape(misctest::test_screen()));
+    const std::string tap = (dir_ / "a.tap").string(), scr = (dir_ / "a.scr").string(), prg = (dir_ / "a.prg").string();
+    ASSERT_TRUE(written(tmmisc::convert(tap, scr)));
+    ASSERT_TRUE(written(tmmisc::convert(scr, prg)));
+    std::string screen;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::string rgb = misctest::test_screen_colour(x, y) + ",";
+            for (std::size_t at; (at = rgb.find(',')) != std::string::npos; rgb.erase(0, at + 1))
+                screen += char(std::stoi(rgb.substr(0, at)));
+        }
+    const struct {
+        const char* ext;
+        FormatId id;
+    } snapshots[] = {{"sna", FormatId::Sna}, {"z80", FormatId::Z80}, {"zx", FormatId::Zx}, {"sp", FormatId::Sp},
+                     {"sit", FormatId::Sit}};
+    for (const auto& s : snapshots) {
+        SCOPED_TRACE(s.ext);
+        const std::string snapshot = (dir_ / (std::string("game.") + s.ext)).string();
+        ASSERT_TRUE(written(tmmisc::convert(prg, snapshot)));
+        BatchFile f = file(snapshot, s.id, std::string("game-") + s.ext + ".png", target_code(FormatId::Png));
+        f.sourceRoute = SourceRoute::Misc;
+        const RouteOutcome o = route_misc_source(state_, settings_, host_, f);
+        ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+        EXPECT_EQ(work_files(), std::vector<std::string>{});
+        EXPECT_EQ(identify(f.target), "PNG 256x192");
+        EXPECT_TRUE(rgb_of(f.target) == screen) << "the PNG is not the snapshot's screen";
+        begin_picture_file();
+    }
+
+    write_pnm(dir_ / "four.ppm", 40, 24, '6', kFour);
+    ASSERT_EQ(tool({"convert", (dir_ / "four.ppm").string(), (dir_ / "four.bmp").string()}).status, 0);
+    const std::string pms = (dir_ / "four.pms").string();
+    ASSERT_TRUE(written(tmmisc::convert((dir_ / "four.bmp").string(), pms)));
+    BatchFile f = file(pms, FormatId::Pms, "four.png", target_code(FormatId::Png));
+    f.sourceRoute = SourceRoute::Misc;
+    const RouteOutcome o = route_misc_source(state_, settings_, host_, f);
+    ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+    EXPECT_EQ(work_files(), std::vector<std::string>{});
+    EXPECT_TRUE(rgb_of(f.target) == rgb_of(dir_ / "four.ppm")) << "the PNG is not the Alice Soft picture";
+
+    // A cut snapshot fails as it did through the work file.
+    write_bytes(dir_ / "cut.sna", std::string(100, '\0'));
+    BatchFile cut = file((dir_ / "cut.sna").string(), FormatId::Sna, "cut.png", target_code(FormatId::Png));
+    cut.sourceRoute = SourceRoute::Misc;
+    const RouteOutcome failed = route_misc_source(state_, settings_, host_, cut);
+    EXPECT_EQ(failed.status, RouteStatus::NotWritten);
+    EXPECT_NE(failed.reason.find("cannot be decoded"), std::string::npos) << failed.reason;
+    EXPECT_FALSE(fs::exists(cut.target));
 }
 
 }  // namespace
