@@ -252,6 +252,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
 
     progress.send(55);
     const std::string& output = args[n - 1];
+    forget_handed_picture(imaging_file_of(output));
     info.filename = output;
     tmgraph::SetImageInfo(&info, 1);
     bool written = false, failed = false;

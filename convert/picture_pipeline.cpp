@@ -33,6 +33,8 @@ void begin_picture_file() {
 
 void hand_picture(const std::string& name, DecodedPicture picture) { handed.insert_or_assign(name, std::move(picture)); }
 
+void forget_handed_picture(const std::string& name) { handed.erase(name); }
+
 const DecodedPicture* handed_picture(const std::string& name) {
     const auto it = handed.find(name);
     return it == handed.end() ? nullptr : &it->second;

@@ -27,6 +27,8 @@ std::vector<std::string> take_picture_notes();
 void hand_picture(const std::string& name, DecodedPicture picture);
 // The picture handed under name, nullptr when none is.
 const DecodedPicture* handed_picture(const std::string& name);
+// A file of that name is written: reads of it take the file from now on.
+void forget_handed_picture(const std::string& name);
 
 class PicturePipeline {
 public:

@@ -125,6 +125,10 @@ std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state,
         case SourceRoute::Imaging:
             return std::nullopt;
         case SourceRoute::Bitmap:
+            if (inMemory) {
+                if (!bitmap_to_memory(state, file, &reason)) return RouteOutcome::failed(reason);
+                return std::nullopt;
+            }
             if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason))
                 return RouteOutcome::failed(reason);
             file.currentSource = state.workA;

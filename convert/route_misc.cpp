@@ -26,11 +26,10 @@ RouteOutcome cannot_read(const BatchFile& file) {
     return RouteOutcome::failed("Tramorine cannot read " + paths::extension_of(file.displaySource) + " files");
 }
 
-// A source of SourceRoute 2 as a BMP work file for the imaging library.
-RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& file) {
+// A source of SourceRoute 2 for the imaging library, handed in memory as work file A.
+RouteOutcome bitmap_to_work_a(BatchState& state, Settings&, BatchFile& file) {
     std::string reason;
-    if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
-    file.currentSource = state.workA;
+    if (!bitmap_to_memory(state, file, &reason)) return RouteOutcome::failed(reason);
     return RouteOutcome::written();
 }
 

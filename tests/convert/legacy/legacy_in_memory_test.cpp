@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/picture_pipeline.h"
+#include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
 #include "legacy_tools.h"
@@ -210,6 +211,43 @@ TEST_F(LegacyInMemory, SnapshotsAndAliceSoftPicturesArriveWithoutAWorkFile) {
     EXPECT_EQ(failed.status, RouteStatus::NotWritten);
     EXPECT_NE(failed.reason.find("cannot be decoded"), std::string::npos) << failed.reason;
     EXPECT_FALSE(fs::exists(cut.target));
+}
+
+// The bitmap library's pictures on their way to Tmrle and to a Spectrum screen: no BMP work
+// file is made of the source, and the RLE holds the source's pixels.
+TEST_F(LegacyInMemory, BitmapLibrarySourcesReachTheChainsInMemory) {
+    LEGACY_REQUIRE("pnmtorle", "rletopnm");
+    write_pnm(dir_ / "four.ppm", 64, 40, '6', kFour);
+    ASSERT_EQ(tool({"convert", (dir_ / "four.ppm").string(), (dir_ / "four.bmp").string()}).status, 0);
+    const std::string iff = (dir_ / "four.iff").string();
+    std::string why;
+    ASSERT_TRUE(bitmap_convert(target_code(FormatId::Iff), settings_, (dir_ / "four.bmp").string(), iff, &why)) << why;
+
+    BatchFile f = file(iff, FormatId::Iff, "four.rle", target_code(FormatId::Rle));
+    f.sourceRoute = SourceRoute::Bitmap;
+    RouteOutcome o = rle_target_route(real_chain_companions())(state_, settings_, host_, f);
+    ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+    for (const std::string& name : work_files()) EXPECT_NE(name, "fl1.bmp");
+    EXPECT_TRUE(rgb_of(f.target) == rgb_of(dir_ / "four.ppm")) << "the RLE is not the IFF's picture";
+
+    // The imaging library writes work file A from the picture handed under that name; the
+    // Spectrum writer then reads the file written, not the picture.
+    begin_picture_file();
+    f = file(iff, FormatId::Iff, "four.scr", source_code(FormatId::Scr));
+    f.sourceRoute = SourceRoute::Bitmap;
+    o = route_misc_target(state_, settings_, host_, f);
+    ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
+    EXPECT_EQ(fs::file_size(f.target), 6912u);
+    EXPECT_EQ(handed_picture(state_.workA), nullptr);
+
+    // A damaged source fails with the bitmap library's reason, and nothing is handed.
+    write_bytes(dir_ / "cut.iff", read_bytes(iff).substr(0, 40));
+    f = file((dir_ / "cut.iff").string(), FormatId::Iff, "cut.rle", target_code(FormatId::Rle));
+    f.sourceRoute = SourceRoute::Bitmap;
+    o = rle_target_route(real_chain_companions())(state_, settings_, host_, f);
+    EXPECT_EQ(o.status, RouteStatus::NotWritten);
+    EXPECT_NE(o.reason.find("damaged"), std::string::npos) << o.reason;
+    EXPECT_FALSE(fs::exists(f.target));
 }
 
 }  // namespace
