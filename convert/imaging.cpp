@@ -203,7 +203,8 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             // A JPEG that the operations make smaller is decoded at the DCT scale they allow.
             const std::string fullSize = info.reducedSize;
             if (std::string reduced = pipeline.reducedSize(lastTried); !reduced.empty()) info.reducedSize = reduced;
-            tmgraph::Image* read = tmgraph::ReadImage(&info);
+            const DecodedPicture* inMemory = handed_picture(lastTried);
+            tmgraph::Image* read = inMemory ? tmgraph::ImageFromPixels(*inMemory, lastTried) : tmgraph::ReadImage(&info);
             info.reducedSize = fullSize;
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
@@ -251,6 +252,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
 
     progress.send(55);
     const std::string& output = args[n - 1];
+    forget_handed_picture(imaging_file_of(output));
     info.filename = output;
     tmgraph::SetImageInfo(&info, 1);
     bool written = false, failed = false;

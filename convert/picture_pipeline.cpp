@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "tmgraph/picture_ops.h"
 #include "tmgraph/strips.h"
@@ -14,6 +15,7 @@ struct FileRecord {
     std::vector<std::string> notes;
 };
 thread_local FileRecord current;
+thread_local std::map<std::string, DecodedPicture> handed;
 
 std::vector<std::string> with_orientation(const std::vector<std::string>& steps, bool orient) {
     std::vector<std::string> all;
@@ -24,7 +26,19 @@ std::vector<std::string> with_orientation(const std::vector<std::string>& steps,
 
 }  // namespace
 
-void begin_picture_file() { current = {}; }
+void begin_picture_file() {
+    current = {};
+    handed.clear();
+}
+
+void hand_picture(const std::string& name, DecodedPicture picture) { handed.insert_or_assign(name, std::move(picture)); }
+
+void forget_handed_picture(const std::string& name) { handed.erase(name); }
+
+const DecodedPicture* handed_picture(const std::string& name) {
+    const auto it = handed.find(name);
+    return it == handed.end() ? nullptr : &it->second;
+}
 
 std::vector<std::string> take_picture_notes() { return std::exchange(current.notes, {}); }
 

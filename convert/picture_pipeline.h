@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/common/decoded_picture.h"
 #include "convert/batch_state.h"
 #include "operations/registry.h"
 #include "settings/settings.h"
@@ -18,6 +19,16 @@ void begin_picture_file();
 // What the chain did to the file since begin_picture_file ("resize 1920x1920: 6000x4000 ->
 // 1920x1280"), taken once.
 std::vector<std::string> take_picture_notes();
+
+// Pictures a reader of ours decoded for this file (this thread), handed to the imaging route
+// in memory: each stands under the name of the work file it replaces, which is never
+// written, and the route's read of that name takes the picture from here. Dropped with the
+// next begin_picture_file.
+void hand_picture(const std::string& name, DecodedPicture picture);
+// The picture handed under name, nullptr when none is.
+const DecodedPicture* handed_picture(const std::string& name);
+// A file of that name is written: reads of it take the file from now on.
+void forget_handed_picture(const std::string& name);
 
 class PicturePipeline {
 public:

@@ -178,7 +178,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
         break;
     case SourceRoute::Graph: {
         // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
-        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Bitmap);
+        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Bitmap, true);
         if (pre.status != RouteStatus::Written) return pre;
         ready = bmp_as_current(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;

@@ -24,6 +24,11 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
 int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
                    const std::string& output, std::string* reason = nullptr);
 
+// The picture of file.currentSource, read by the bitmap library, handed to the imaging
+// route in memory under work file A's name, which file.currentSource then names (no file is
+// written). False with *reason when it cannot be read.
+bool bitmap_to_memory(const BatchState& state, BatchFile& file, std::string* reason);
+
 // The bitmap library's colour reduction from input to output; true when the
 // output exists afterwards.
 bool bitmap_command(tmgraphb::ColourMode mode, const std::string& input, const std::string& output);

@@ -7,6 +7,7 @@
 #include "common/temp_target.h"
 #include "convert/driver_texts.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/route_bitmap.h"
 #include "tmgraphb/tmgraphb.h"
 
@@ -126,6 +127,17 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
     session.close();
     if (!temp.commit()) return failed(reason, "cannot rename the written file to " + out.name);
     return 1;
+}
+
+bool bitmap_to_memory(const BatchState& state, BatchFile& file, std::string* reason) {
+    DecodeResult decoded = tmgraphb::decode(file.currentSource);
+    if (!decoded) {
+        if (reason) *reason = decoded.error;
+        return false;
+    }
+    hand_picture(state.workA, std::move(*decoded.picture));
+    file.currentSource = state.workA;
+    return true;
 }
 
 bool bitmap_command(tmgraphb::ColourMode mode, const std::string& input, const std::string& output) {

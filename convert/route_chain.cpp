@@ -14,6 +14,7 @@
 #include "convert/imaging.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/route_bitmap.h"
 #include "convert/route_misc.h"
 
@@ -116,19 +117,25 @@ int imaging_as(BatchState& state, const Settings& settings, BatchHost& host, con
 }
 
 // Makes the current source something the imaging library reads: nullopt when it is.
+// inMemory: a legacy source's picture may be handed on in memory (the imaging library reads
+// it next).
 std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state, Settings& settings, BatchHost& host,
-                                          BatchFile& file, TargetRoute chain) {
+                                          BatchFile& file, TargetRoute chain, bool inMemory = true) {
     std::string reason;
     switch (file.sourceRoute) {
         case SourceRoute::Imaging:
             return std::nullopt;
         case SourceRoute::Bitmap:
+            if (inMemory) {
+                if (!bitmap_to_memory(state, file, &reason)) return RouteOutcome::failed(reason);
+                return std::nullopt;
+            }
             if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason))
                 return RouteOutcome::failed(reason);
             file.currentSource = state.workA;
             return std::nullopt;
         case SourceRoute::Graph: {
-            RouteOutcome pre = legacy_preconvert(c, state, settings, file, chain);
+            RouteOutcome pre = legacy_preconvert(c, state, settings, file, chain, inMemory);
             if (pre.status != RouteStatus::Written) return pre;
             return std::nullopt;
         }
@@ -230,14 +237,36 @@ PreGroup pre_group(FormatCode source, TargetRoute chain) {
 
 namespace {
 
+tmgraphc::PixelKind pixel_kind(PreGroup g) {
+    switch (g) {
+        case G::Pbm: return tmgraphc::PixelKind::Bit;
+        case G::Pgm: return tmgraphc::PixelKind::Grey;
+        default: return tmgraphc::PixelKind::Colour;
+    }
+}
+
 // Pre-conversion 1 or 2 of file to "<base><type extension>"; file then names that picture.
+// inMemory: the imaging route reads it next, and Tmgraphc's picture is handed to it under
+// that name without the file being written. The plotter's picture is always a file: its
+// converter program writes one.
 RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFile& file, TargetRoute chain,
-                           const std::string& base, std::string* written) {
+                           const std::string& base, std::string* written, bool inMemory) {
     const PreGroup group = pre_group(file.sourceCode, chain);
     if (group == G::None) return RouteOutcome::written();
     const GroupOutput out = group_output(group);
     const std::string output = base + out.ext;
     const bool plot = group == G::Hpgl;
+    if (inMemory && !plot) {
+        if (std::optional<DecodeResult> decoded = c.decodeLegacy(file.currentSource, pixel_kind(group))) {
+            if (!decoded->picture)
+                return RouteOutcome::failed(decoded->error.empty() ? "Tmgraphc could not read it" : decoded->error);
+            hand_picture(output, std::move(*decoded->picture));
+            file.currentSource = output;
+            file.sourceRoute = SourceRoute::Imaging;
+            file.sourceCode = out.code;
+            return RouteOutcome::written();
+        }
+    }
     // A stored value beyond an int stays out of range: the companion refuses it.
     auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
     const WriteResult result = plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi),
@@ -267,7 +296,8 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
             pictures.push_back(entry.currentSource);
             continue;
         }
-        RouteOutcome pre = preconvert_to(c, settings, entry, TargetRoute::Imaging, paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr);
+        RouteOutcome pre = preconvert_to(c, settings, entry, TargetRoute::Imaging,
+                                         paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr, true);
         if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
         else reason = pre.reason;
     }
@@ -279,9 +309,9 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
 }  // namespace
 
 RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& settings, BatchFile& file,
-                               TargetRoute chain) {
+                               TargetRoute chain, bool inMemory) {
     const std::string base = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA));
-    RouteOutcome outcome = preconvert_to(c, settings, file, chain, base, &state.workC);
+    RouteOutcome outcome = preconvert_to(c, settings, file, chain, base, &state.workC, inMemory);
     if (outcome.status == RouteStatus::Written) state.sourceCode = file.sourceCode;
     return outcome;
 }
@@ -289,7 +319,7 @@ RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& 
 RouteFn legacy_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         RouteOutcome pre = state.singleTarget ? preconvert_selection(c, state, settings)
-                                              : legacy_preconvert(c, state, settings, file, TargetRoute::Imaging);
+                                              : legacy_preconvert(c, state, settings, file, TargetRoute::Imaging, true);
         if (pre.status != RouteStatus::Written) return pre;
         if (state.singleTarget) {
             file.currentSource = state.selection.paths.front();
@@ -337,7 +367,9 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
         const GraphcTarget* row = graphc_target(state.targetCode, fromLegacy);
         if (!row)
             return RouteOutcome::failed("pictures of this source are not converted to " + upper_format(file.target));
-        if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Graph)) return *stop;
+        // A direct final call has Tmgraphc read the pre-converted picture as a file.
+        if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Graph, row->final != Final::Direct))
+            return *stop;
         if (row->final == Final::Direct) return graphc_final(c, Final::Op1, file.currentSource, file.target);
 
         // The size and colours this target's intermediate needs hold for that one picture:

@@ -20,8 +20,11 @@ PreGroup pre_group(FormatCode source, TargetRoute chain);
 // Pre-conversions 1 and 2: the current source becomes work file C (".PBM", ".PGM", ".PPM"
 // or ".BMP" after work file A's name) and file.currentSource names it. A source outside
 // every group is left as it is. Failed only when the companion wrote nothing.
+// inMemory (for a caller whose next step is the imaging route): Tmgraphc's picture is
+// handed to that route under work file C's name, and no work file is written; the plotter's
+// picture stays a file.
 RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& settings, BatchFile& file,
-                               TargetRoute chain);
+                               TargetRoute chain, bool inMemory);
 
 RouteFn legacy_source_route(ChainCompanions& c);   // TargetRoute 1 from SourceRoute 3
 RouteFn hdf_source_route(ChainCompanions& c);      // TargetRoute 1 from SourceRoute 5

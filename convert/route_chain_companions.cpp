@@ -12,6 +12,9 @@ public:
     WriteResult legacyPicture(const std::string& input, const std::string& output) override {
         return tmgraphc::convert(input, output);
     }
+    std::optional<DecodeResult> decodeLegacy(const std::string& input, tmgraphc::PixelKind kind) override {
+        return tmgraphc::decode(input, kind);
+    }
     WriteResult vrml(const std::string& ppm, const std::string& target) override {
         return tmgraphc::ppm_to_vrml(ppm, target);
     }

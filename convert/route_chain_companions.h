@@ -2,9 +2,12 @@
 // The seam between the picture chains and the companions they call (Tmgraphc, Tmhpgl,
 // Tmrle, Tmhdf): the chains call only this interface, so their tests can record the calls.
 // Every call hands back the companion's result with its reason.
+#include <optional>
 #include <string>
 
+#include "companions/common/decoded_picture.h"
 #include "companions/common/result.h"
+#include "tmgraphc/tmgraphc.h"
 #include "tmhpgl/tmhpgl.h"
 
 namespace tram {
@@ -18,6 +21,9 @@ public:
     virtual WriteResult vrml(const std::string& ppm, const std::string& target) = 0;
     virtual WriteResult aceBitmap(const std::string& pbm, const std::string& target) = 0;
     virtual WriteResult palmBitmap(const std::string& pbm, const std::string& target) = 0;
+    // Tmgraphc: the picture of a legacy source in memory, as legacyPicture would write it
+    // to a netpbm file of kind. nullopt: this seam hands pictures on only as files.
+    virtual std::optional<DecodeResult> decodeLegacy(const std::string&, tmgraphc::PixelKind) { return std::nullopt; }
     // Tmhpgl.
     virtual WriteResult plot(const tmhpgl::PlotRequest& request) = 0;
     // Tmrle: a netpbm picture as Utah RLE, Utah RLE as Wavefront RLA.

@@ -7,6 +7,7 @@
 #include "convert/driver_texts.h"
 #include "convert/imaging.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/route_bitmap.h"
 #include "convert/route_chain.h"
 #include "convert/route_misc.h"
@@ -25,11 +26,10 @@ RouteOutcome cannot_read(const BatchFile& file) {
     return RouteOutcome::failed("Tramorine cannot read " + paths::extension_of(file.displaySource) + " files");
 }
 
-// A source of SourceRoute 2 as a BMP work file for the imaging library.
-RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& file) {
+// A source of SourceRoute 2 for the imaging library, handed in memory as work file A.
+RouteOutcome bitmap_to_work_a(BatchState& state, Settings&, BatchFile& file) {
     std::string reason;
-    if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
-    file.currentSource = state.workA;
+    if (!bitmap_to_memory(state, file, &reason)) return RouteOutcome::failed(reason);
     return RouteOutcome::written();
 }
 
@@ -203,6 +203,15 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
     const std::string intermediate = paths::join(b.folder, b.base + group->extension);
+    // Every caller reads the picture through the imaging route next: a picture Tmmisc
+    // decodes itself is handed to it under the work file's name, and no BMP is written.
+    if (group->then == Then::Imaging && tmmisc::decodes(file.currentSource)) {
+        DecodeResult decoded = tmmisc::decode(file.currentSource);
+        if (!decoded) return misc_failed(file, intermediate, WriteResult::failed(decoded.error));
+        hand_picture(intermediate, std::move(*decoded.picture));
+        file.currentSource = intermediate;
+        return RouteOutcome::written();
+    }
     if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate); !made.ok || !paths::is_file(intermediate))
         return misc_failed(file, intermediate, made);
     switch (group->then) {
@@ -243,7 +252,7 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             return ready;
         break;
     case SourceRoute::Graph: {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc);
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc, true);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
@@ -336,7 +345,7 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
     } else if (file.sourceRoute == SourceRoute::Graph) {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor);
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor, true);
         if (ready.status != RouteStatus::Written) return ready;
     } else if (file.sourceRoute != SourceRoute::Imaging) {
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +

@@ -13,6 +13,7 @@
 #include "convert/mpeg_param.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/route_misc.h"
 #include "convert/media_companions.h"
 #include "common/netpbm.h"
@@ -280,15 +281,25 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
                                                       ? dib.read_cursor_file(file.currentSource)
                                                       : dib.read_animated_cursor_file(file.currentSource);
     if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
+    // Handed to the imaging route in memory, RGBA when some pixel is not opaque.
     const paths::PathParts a = paths::split(state.workA);
     const std::string bmp = paths::join(a.folder, a.base + ".bmp");
-    const WriteResult written = dib.write_bmp(*picture, bmp);
-    if (!written.ok || !paths::is_file(bmp))
-        return RouteOutcome::failed("its picture could not be written to the work folder" +
-                                    (written.error.empty() ? "" : " (" + written.error + ")"));
-    RouteOutcome outcome = imaging_to(state, settings, host, file, bmp, file.target, true);
-    paths::remove_file(bmp);
-    return outcome;
+    DecodedPicture decoded;
+    decoded.width = picture->width;
+    decoded.height = picture->height;
+    decoded.channels = 3;
+    for (uint32_t p : picture->pixels)
+        if (p >> 24 != 0xFF) decoded.channels = 4;
+    decoded.pixels.reserve(picture->pixels.size() * std::size_t(decoded.channels));
+    for (uint32_t p : picture->pixels) {
+        decoded.pixels.push_back(uint8_t(p >> 16));
+        decoded.pixels.push_back(uint8_t(p >> 8));
+        decoded.pixels.push_back(uint8_t(p));
+        if (decoded.channels == 4) decoded.pixels.push_back(uint8_t(p >> 24));
+    }
+    if (!decoded.valid()) return RouteOutcome::failed("it is no cursor that Tramorine can read");
+    hand_picture(bmp, std::move(decoded));
+    return imaging_to(state, settings, host, file, bmp, file.target, true);
 }
 
 }  // namespace

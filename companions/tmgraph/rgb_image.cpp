@@ -1,7 +1,9 @@
 // A picture of the library made from 8-bit RGB pixels that a reader of ours decoded.
 #include <algorithm>
+#include <cstdio>
 
 #include "codecs.h"
+#include "common/decoded_picture.h"
 
 namespace tmgraph::detail {
 
@@ -26,3 +28,50 @@ namespace tmgraph::detail {
 }
 
 }  // namespace tmgraph::detail
+
+namespace tmgraph {
+
+using namespace detail;
+
+Image* ImageFromPixels(const tram::DecodedPicture& picture, const std::string& name) {
+    ensure_session();
+    clear_error();
+    clear_warning();
+    if (!picture.valid()) {
+        set_error(name, "the picture handed in has no valid size or pixels");
+        return nullptr;
+    }
+    ::ImageInfo* info = AcquireImageInfo();
+    ::Image* image = AcquireImage(info);
+    DestroyImageInfo(info);
+    if (image == nullptr) {
+        set_error(name, "no memory for its pixels");
+        return nullptr;
+    }
+    const auto width = std::size_t(picture.width), height = std::size_t(picture.height);
+    const char* map = picture.channels == 1 ? "I" : picture.channels == 3 ? "RGB" : "RGBA";
+    if (SetImageExtent(image, width, height) == MagickFalse ||
+        ImportImagePixels(image, 0, 0, width, height, map, CharPixel, picture.pixels.data()) == MagickFalse) {
+        std::string why = image->exception.reason ? image->exception.reason : "no memory for its pixels";
+        why = why.substr(0, std::min(why.find(" `"), why.find(" @ ")));
+        set_error(name, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                            " pixels cannot be held (" + why + ")");
+        ::DestroyImage(image);
+        return nullptr;
+    }
+    // As the netpbm reader would have made it of the same pixels: grey stays grey, black
+    // and white a two-colour palette.
+    if (picture.channels == 1) SetImageColorspace(image, GRAYColorspace);
+    if (picture.channels == 4) image->matte = MagickTrue;
+    image->depth = 8;
+    if (picture.depth == 1) {
+        SetImageType(image, BilevelType);
+        image->depth = 1;
+    }
+    if (!picture.comment.empty()) SetImageProperty(image, "comment", picture.comment.c_str());
+    std::snprintf(image->filename, sizeof image->filename, "%s", name.c_str());
+    std::snprintf(image->magick_filename, sizeof image->magick_filename, "%s", name.c_str());
+    return reinterpret_cast<Image*>(image);
+}
+
+}  // namespace tmgraph

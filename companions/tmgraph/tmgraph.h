@@ -7,6 +7,10 @@
 #include <span>
 #include <string>
 
+namespace tram {
+struct DecodedPicture;
+}
+
 namespace tmgraph {
 
 // Interlace field values.
@@ -76,6 +80,9 @@ void GetImageInfo(ImageInfo* info);
 int SetImageInfo(ImageInfo* info, int rectify);
 // Reads every image of info->filename; nullptr when it cannot be read (see LastError).
 Image* ReadImage(ImageInfo* info);
+// A picture decoded elsewhere (a legacy reader of ours) as an image list of one, named
+// name in messages and as its file; nullptr when it cannot be held (see LastError).
+Image* ImageFromPixels(const tram::DecodedPicture& picture, const std::string& name);
 // Applies the options among argv[1] .. argv[last] to every image of *images. May replace
 // the list. Returns 1, or 0 when an option failed.
 int MogrifyImages(ImageInfo* info, int last, char** argv, Image** images);

@@ -7,6 +7,7 @@
 // indices (most significant bits first), 24 bits are blue, green, red.
 #include <string>
 
+#include "common/decoded_picture.h"
 #include "common/result.h"
 
 namespace tmgraphb {
@@ -70,6 +71,10 @@ int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmr
 
 // Why the last gbm_* call failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
+
+// The picture of input ("name,options" as gbm takes them) in memory, RGB from the top:
+// what a conversion of it to a BMP file would hold. The reason when it does not decode.
+tram::DecodeResult decode(const std::string& input);
 
 // The colours a picture is mapped onto: 1-bit black and white, 4 bits on the 16 VGA
 // colours, 4-bit or 8-bit grey, true colour.

@@ -155,6 +155,34 @@ WriteResult convert_as(const std::string& input, const std::string& output, cons
 
 WriteResult convert(const std::string& input, const std::string& output) { return convert_as(input, output); }
 
+tram::DecodeResult decode(const std::string& input, PixelKind kind) {
+    if (input.empty()) return tram::DecodeResult::failed("Tmgraphc needs an input path");
+    Scratch scratch;
+    if (!scratch.ok()) return tram::DecodeResult::failed("cannot create a temporary folder");
+    std::string error;
+    auto picture = read_picture(input, tram::paths::lower_suffix(input), scratch, error);
+    if (!picture) return tram::DecodeResult::failed(error);
+    // The same reduction the netpbm writer of that kind makes.
+    tram::DecodedPicture out;
+    out.width = picture->width;
+    out.height = picture->height;
+    out.channels = kind == PixelKind::Colour ? 3 : 1;
+    out.depth = kind == PixelKind::Bit ? 1 : 8;
+    out.pixels.reserve(out.sampleCount());
+    for (const Rgb& c : picture->pixels) {
+        switch (kind) {
+            case PixelKind::Bit: out.pixels.push_back(luminance(c) < 128 ? 0 : 255); break;
+            case PixelKind::Grey: out.pixels.push_back(luminance(c)); break;
+            case PixelKind::Colour:
+                out.pixels.push_back(c.r);
+                out.pixels.push_back(c.g);
+                out.pixels.push_back(c.b);
+                break;
+        }
+    }
+    return tram::DecodeResult::decoded(std::move(out));
+}
+
 WriteResult ppm_to_vrml(const std::string& ppm, const std::string& wrl) { return convert_as(ppm, wrl, {}, "wrl"); }
 
 WriteResult pbm_to_vbm(const std::string& pbm, const std::string& vbm, VbmKind kind) {

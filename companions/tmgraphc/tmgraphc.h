@@ -2,12 +2,18 @@
 // Tmgraphc: legacy picture formats to and from PBM, PGM, PPM and BMP.
 #include <string>
 
+#include "common/decoded_picture.h"
 #include "common/result.h"
 
 namespace tmgraphc {
 
 // Input to output, the formats taken from the extensions of the two paths.
 tram::WriteResult convert(const std::string& input, const std::string& output);
+// The picture of input (its format from the extension) in memory, as the netpbm file of
+// kind would hold it: black and white (1 channel, depth 1), grey (1 channel) or RGB.
+enum class PixelKind { Bit, Grey, Colour };
+tram::DecodeResult decode(const std::string& input, PixelKind kind);
+
 // A PPM picture as a VRML 2 world with its header, whatever the target's extension.
 tram::WriteResult ppm_to_vrml(const std::string& ppm, const std::string& wrl);
 // A PBM picture as an ACE-128/64 bitmap: version 2 (plain) or version 3, plain or run-length.

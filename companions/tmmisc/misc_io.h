@@ -1,6 +1,7 @@
 #pragma once
 // Files and pictures as the Tmmisc codecs share them.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,9 @@ bool sbig_to_fits(const std::string& input, const std::string& output);
 // kPrgStart a program that shows it (DI; JR $), run with the stack at kPrgStack.
 constexpr size_t kSpectrumScreen = 6912, kSpectrumRam = 49152;
 constexpr uint16_t kPrgStart = 0x8000, kPrgStack = 0xFF00;
-// A 6912-byte Spectrum screen as a 256 x 192 BMP.
+// A 6912-byte Spectrum screen as a 256 x 192 BMP, or as its picture.
 bool screen_to_bmp(const uint8_t* screen, const std::string& output);
+Rgb screen_picture(const uint8_t* screen);
 // Snapshots of the PC emulators: .sp (a 38-byte header, then memory from its start
 // address) and .sit (a 28-byte header, then all 64K).
 bool prg_to_sp(const std::string& prg, const std::string& output);
@@ -78,6 +80,7 @@ bool pot_to_gif(const std::string& input, const std::string& output);
 // Alice Soft PMS pictures: 8-bit indexed (written and read) and 16-bit (read).
 bool picture_to_pms(const std::string& bytes, const std::string& output);
 bool pms_to_bmp(const std::string& bytes, const std::string& output);
+std::optional<Rgb> pms_picture(const std::string& bytes);
 // Psion Series 3 bitmap (.pic) of a BMP's picture, one bi-level bitmap; the checksum of
 // its data (CRC-16-CCITT).
 bool picture_to_psion_pic(const std::string& bytes, const std::string& output);

@@ -10,6 +10,7 @@
 //   pair n + 2 times; 0xFB and 0xFA copy the pixel above-left and above-right; 0xF9 n a
 //   b... gives n + 1 pixels whose high bits are a's and low bits each b's.
 // The palette is 256 RGB triples.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,39 +185,44 @@ bool picture_to_pms(const std::string& bytes, const std::string& output) {
 }
 
 bool pms_to_bmp(const std::string& bytes, const std::string& output) {
-    if (bytes.size() < kHeader || bytes[0] != 'P' || bytes[1] != 'M') return false;
+    const std::optional<Rgb> picture = pms_picture(bytes);
+    return picture && write_bmp(output, *picture);
+}
+
+std::optional<Rgb> pms_picture(const std::string& bytes) {
+    if (bytes.size() < kHeader || bytes[0] != 'P' || bytes[1] != 'M') return std::nullopt;
     const unsigned bpp = uint8_t(bytes[6]);
     const uint32_t width = get32(bytes, 24), height = get32(bytes, 28);
     const uint32_t dataAt = get32(bytes, 32), extraAt = get32(bytes, 36);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;
-    if (size_t(width) * height > kMaxPixels || dataAt < 40 || dataAt >= bytes.size()) return false;
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+    if (size_t(width) * height > kMaxPixels || dataAt < 40 || dataAt >= bytes.size()) return std::nullopt;
     const size_t want = size_t(width) * height;
     // The picture is made once its pixels are all there.
     if (bpp == 8) {
-        if (extraAt < 40 || extraAt > bytes.size() || bytes.size() - extraAt < 768) return false;
+        if (extraAt < 40 || extraAt > bytes.size() || bytes.size() - extraAt < 768) return std::nullopt;
         std::vector<uint8_t> pixels;
-        if (!unpack8(Stream(bytes, dataAt), width, want, pixels)) return false;
+        if (!unpack8(Stream(bytes, dataAt), width, want, pixels)) return std::nullopt;
         Rgb picture{int(width), int(height)};
         const auto* pal = reinterpret_cast<const uint8_t*>(bytes.data()) + extraAt;
         for (size_t i = 0; i < want; ++i) {
             const uint8_t* c = pal + 3 * pixels[i];
             picture.set(int(i % width), int(i / width), c[0], c[1], c[2]);
         }
-        return write_bmp(output, picture);
+        return picture;
     }
     if (bpp == 16) {
         // The alpha plane, when there is one, is not kept: the target has none.
         std::vector<uint16_t> pixels;
-        if (!unpack16(Stream(bytes, dataAt), width, want, pixels)) return false;
+        if (!unpack16(Stream(bytes, dataAt), width, want, pixels)) return std::nullopt;
         Rgb picture{int(width), int(height)};
         for (size_t i = 0; i < want; ++i) {
             const unsigned v = pixels[i];
             picture.set(int(i % width), int(i / width), uint8_t((v >> 11 & 31) * 255 / 31),
                         uint8_t((v >> 5 & 63) * 255 / 63), uint8_t((v & 31) * 255 / 31));
         }
-        return write_bmp(output, picture);
+        return picture;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace tmmisc

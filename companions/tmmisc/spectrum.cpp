@@ -197,15 +197,17 @@ bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std
     return screen_to_bmp(screen, output);
 }
 
-bool screen_to_bmp(const uint8_t* screen, const std::string& output) {
+Rgb screen_picture(const uint8_t* screen) {
     Rgb picture(tram::zx::kWidth, tram::zx::kHeight);
     for (int y = 0; y < tram::zx::kHeight; ++y)
         for (int x = 0; x < tram::zx::kWidth; ++x) {
             const tram::zx::Colour c = tram::zx::pixel(screen, x, y);
             picture.set(x, y, c.r, c.g, c.b);
         }
-    return write_bmp(output, picture);
+    return picture;
 }
+
+bool screen_to_bmp(const uint8_t* screen, const std::string& output) { return write_bmp(output, screen_picture(screen)); }
 
 bool tap_to_scr(const std::string& bytes, const std::string& output) {
     uint8_t screen[kScreen];

@@ -105,6 +105,51 @@ bool converts(const std::string& inputPath, const std::string& outputPath) {
     return false;
 }
 
+namespace {
+
+// The screen of a Spectrum source, by the reader its extension names.
+bool screen_of(const std::string& bytes, const std::string& ext, uint8_t* screen) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (ext == ".sp") return sp_screen(data, bytes.size(), screen);
+    if (ext == ".sit") return sit_screen(data, bytes.size(), screen);
+    return spectrum_screen(data, bytes.size(), ext.c_str(), screen);
+}
+
+bool is_spectrum(const std::string& ext) {
+    for (const char* e : {".scr", ".tap", ".sna", ".z80", ".zx", ".sp", ".sit"})
+        if (ext == e) return true;
+    return false;
+}
+
+}  // namespace
+
+bool decodes(const std::string& inputPath) {
+    const std::string in = tram::paths::lower_extension(inputPath);
+    return is_spectrum(in) || in == ".pms";
+}
+
+tram::DecodeResult decode(const std::string& inputPath) {
+    const std::string in = tram::paths::lower_extension(inputPath);
+    if (!decodes(inputPath)) return tram::DecodeResult::failed("Tmmisc does not decode " + in + " files itself");
+    std::string bytes;
+    std::optional<Rgb> picture;
+    if (!read_file(inputPath, bytes)) return tram::DecodeResult::failed("");
+    if (in == ".pms") {
+        picture = pms_picture(bytes);
+    } else if (uint8_t screen[kSpectrumScreen]; screen_of(bytes, in, screen)) {
+        picture = screen_picture(screen);
+    }
+    // As convert: "" when the input cannot be read or decoded.
+    if (!picture) return tram::DecodeResult::failed("");
+    tram::DecodedPicture out;
+    out.width = picture->width;
+    out.height = picture->height;
+    out.channels = 3;
+    out.depth = 8;
+    out.pixels = std::move(picture->pixels);
+    return tram::DecodeResult::decoded(std::move(out));
+}
+
 tram::WriteResult convert(const std::string& inputPath, const std::string& outputPath) {
     using tram::WriteResult;
     // Why a write of the codecs failed, for this call's result.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/decoded_picture.h"
 #include "common/result.h"
 
 namespace tmmisc {
@@ -29,6 +30,12 @@ namespace tmmisc {
 tram::WriteResult convert(const std::string& inputPath, const std::string& outputPath);
 // Whether convert has a conversion from the input's extension to the output's.
 bool converts(const std::string& inputPath, const std::string& outputPath);
+// The picture convert would write to a BMP, in memory (RGB), for the sources whose pixels
+// Tmmisc decodes itself: Spectrum screens, tapes and snapshots, Alice Soft PMS. The other
+// sources' pictures are files of a format of their own (a stored JPEG or DIB, FITS, GIF),
+// which only convert hands on. decodes says whether decode takes the input.
+bool decodes(const std::string& inputPath);
+tram::DecodeResult decode(const std::string& inputPath);
 
 // A metafile opened by open_metafile or open_enhanced; released with close_metafile.
 struct Metafile;
