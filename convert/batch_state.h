@@ -36,6 +36,16 @@ struct BatchOverrides {
     bool pbmTwoColours = false;
 };
 
+// What a size target's search chose for a file's target; quality 0: no search ran.
+struct SizedTarget {
+    int quality = 0;
+    int percent = 100;   // of the picture's size
+    bool fits = true;
+    long long bytes = 0;
+    long long limit = 0;
+    bool operator==(const SizedTarget&) const = default;
+};
+
 struct BatchState {
     SelectionList selection;
     TargetListState targetList;
@@ -52,6 +62,8 @@ struct BatchState {
     // target's, which is the source's unless that name was taken (a free name "x (2)", a
     // name the user gave). Set by the driver for each file; empty: the source's.
     std::string seriesBase;
+    // Set by a writer's size search for the current file (convert/size_target.h).
+    SizedTarget sized;
     BatchOverrides overrides;
 
     // Work files A to D (A and B named when the batch starts, C and D by the routes).

@@ -73,7 +73,7 @@ bool Batch::startWorkFolder(int i) {
     }
     if (!work_) {
         const std::string& path = state_.selection.paths[static_cast<size_t>(i)];
-        Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0});
+        Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0, {}});
         slot.ready = true;
         deliver();
         return false;
@@ -102,7 +102,7 @@ Batch::Slot& Batch::newSlot(FileOutcome outcome) {
 }
 
 void Batch::record(const BatchFile& file, FileStatus status, std::string reason) {
-    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, status, std::move(reason), {}, 0});
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, status, std::move(reason), {}, 0, {}});
     if (status == FileStatus::Written && paths::is_file(file.target)) slot.outcome.written = {file.target};
     slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
     slot.ready = true;

@@ -94,7 +94,7 @@ private:
     Step handOutAlone(BatchFile& file);
     Step runHere(BatchFile& file, const RouteRow& row);
     void service(int timeoutMs);
-    void complete(int id, RouteOutcome outcome);
+    void complete(int id, RouteOutcome outcome, const SizedTarget& sized = {});
     void checkWritten(FileOutcome& outcome);
     void deliver();
     void answer(int id, Slot& slot);
@@ -111,6 +111,7 @@ private:
     Step textSource(BatchFile& file);
     Step nameTarget(BatchFile& file);
     Step mpegAudioTarget(BatchFile& file);
+    Step patternName(BatchFile& file);
     Step existingTarget(BatchFile& file);
     void showProgress(const BatchFile& file);
     Step dispatch(BatchFile& file);

@@ -94,11 +94,14 @@ Step Batch::dispatch(BatchFile& file) {
         notWritten(file, no_route_reason(file.sourceRoute, file.target));
         return Step::NextFile;
     }
-    if (file.targetFolder != targetFolder_) {
+    // A folder below the target folder (kept from the source's tree, or made by a naming
+    // pattern) is made as needed.
+    if (const std::string folder = paths::folder_of(file.target);
+        paths::collapse_separators(folder + "/") != paths::collapse_separators(targetFolder_ + "/")) {
         std::error_code ec;
-        std::filesystem::create_directories(file.targetFolder, ec);
+        std::filesystem::create_directories(folder, ec);
         if (ec) {
-            notWritten(file, "the folder " + file.targetFolder + " cannot be created: " + ec.message());
+            notWritten(file, "the folder " + folder + " cannot be created: " + ec.message());
             return Step::NextFile;
         }
     }
@@ -130,6 +133,7 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     WrittenFiles before = written_before(file);
     state_.seriesBase = file_series_base(state_, file);
     RouteOutcome outcome;
+    state_.sized = {};
     try {
         outcome = row.run(state_, settings_, host_, file);
     } catch (const std::exception& e) {
@@ -138,9 +142,9 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
     const int id = nextSlot_;
-    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0}).written =
+    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0, {}}).written =
         std::move(before);
-    complete(id, std::move(outcome));
+    complete(id, std::move(outcome), state_.sized);
     return Step::Go;
 }
 
@@ -196,7 +200,7 @@ Step Batch::handOut(BatchFile& file) {
         if (key_ != KeyPress::None || state_.selection.count() == 0) return Step::Go;
     }
     const int id = nextSlot_;
-    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0, {}});
     slot.before = TargetStamp::of(file.target);
     slot.written = written_before(file);
     slot.memory = memory;
@@ -248,12 +252,13 @@ void Batch::checkWritten(FileOutcome& outcome) {
         outcome.reason += (outcome.reason.empty() ? "" : "; ") + ("some files do not read back (" + seriesFaults + ")");
 }
 
-void Batch::complete(int id, RouteOutcome outcome) {
+void Batch::complete(int id, RouteOutcome outcome, const SizedTarget& sized) {
     auto it = slots_.find(id);
     if (it == slots_.end()) return;
     Slot& slot = it->second;
     // The target, or the numbered series the route wrote instead.
     slot.outcome.written = slot.written.after(written_);
+    slot.outcome.sized = sized;
     written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {
     // A route may tell what it had to change or leave out (written with warnings).
@@ -307,7 +312,7 @@ void Batch::service(int timeoutMs) {
                 state_.selection.paths.resize(static_cast<size_t>(e.done.selectionCount));
             if (!e.done.settings.empty()) settings_from_snapshot(e.done.settings, settings_);
             if (e.done.overridesSet) state_.overrides = e.done.overrides;
-            complete(e.job, std::move(e.done.outcome));
+            complete(e.job, std::move(e.done.outcome), e.done.sized);
             break;
         case Kind::Died:
             died(e.job, e.text);

@@ -12,6 +12,7 @@
 #include "convert/camera_source.h"
 #include "convert/driver_batch.h"
 #include "convert/driver_texts.h"
+#include "convert/name_pattern.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
 
@@ -27,6 +28,14 @@ bool begins_with_ci(const std::string& text, const char* prefix) {
 bool target_exists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Whether target was modified after source.
+bool newer_than(const std::string& target, const std::string& source) {
+    struct stat t {}, s {};
+    if (::stat(target.c_str(), &t) != 0 || ::stat(source.c_str(), &s) != 0) return false;
+    if (t.st_mtim.tv_sec != s.st_mtim.tv_sec) return t.st_mtim.tv_sec > s.st_mtim.tv_sec;
+    return t.st_mtim.tv_nsec > s.st_mtim.tv_nsec;
 }
 
 bool is_windows_logo(const std::string& path) {
@@ -67,6 +76,7 @@ Step Batch::convertFile(int i) {
     if (Step s = nameTarget(file); s != Step::Go) return s;
     if (file.sourceRoute == kMpegAudioSource) {
         if (Step s = mpegAudioTarget(file); s != Step::Go) return s;
+        if (Step s = patternName(file); s != Step::Go) return s;
         // No compatibility test here; but the WAV it writes over may be the user's, so the
         // overwrite question applies as on every other route.
         if (Step s = existingTarget(file); s != Step::Go) return s;
@@ -80,6 +90,7 @@ Step Batch::convertFile(int i) {
         notWritten(file, "cannot be converted to " + file.target);
         return Step::NextFile;
     }
+    if (Step s = patternName(file); s != Step::Go) return s;
     if (Step s = existingTarget(file); s != Step::Go) return s;
     showProgress(file);
 
@@ -133,6 +144,7 @@ Step Batch::textSource(BatchFile& file) {
         notWritten(file, "cannot be converted to " + file.target);
         return Step::NextFile;
     }
+    if (patternName(file) != Step::Go) return Step::NextFile;
     dispatch(file);
     return Step::NextFile;
 }
@@ -155,6 +167,20 @@ Step Batch::nameTarget(BatchFile& file) {
     else
         file.target = image_target_name(
             state_, state_.singleTarget ? singleTargetName_ : file.currentSource, file.targetFolder);
+    return Step::Go;
+}
+
+// The run's naming pattern names the target in place of the source's name (not the one
+// target of a whole selection, which the user named).
+Step Batch::patternName(BatchFile& file) {
+    const std::string pattern = state_.session ? state_.session->namePattern : std::string();
+    if (pattern.empty() || state_.singleTarget) return Step::Go;
+    PatternedName named = patterned_target(pattern, file.target, file.targetFolder, file.displaySource, file.index);
+    if (!named.error.empty()) {
+        notWritten(file, named.error);
+        return Step::NextFile;
+    }
+    file.target = named.relative;
     return Step::Go;
 }
 
@@ -206,6 +232,10 @@ Step Batch::existingTarget(BatchFile& file) {
         switch (choice.action) {
         case ExistsAction::Erase:
             return Step::Go;
+        case ExistsAction::SkipIfNewer:
+            if (!newer_than(file.target, file.displaySource)) return Step::Go;
+            record(file, FileStatus::Skipped, "the target is newer than the source");
+            return Step::NextFile;
         case ExistsAction::Next:
             record(file, FileStatus::Skipped, "the target exists and was kept");
             return Step::NextFile;

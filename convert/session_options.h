@@ -23,6 +23,11 @@ struct SessionOptions {
     // Pixel size for rendering a Windows metafile, from the WMF size prompt.
     unsigned wmfWidth = 0;
     unsigned wmfHeight = 0;
+
+    // The run's naming pattern (convert/name_pattern.h); empty: the source's name.
+    std::string namePattern;
+    // The size target of lossy targets, in bytes (0: none): convert/size_target.h.
+    int maxBytes = 0;
 };
 
 }  // namespace tram

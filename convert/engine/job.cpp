@@ -72,6 +72,7 @@ void batch_fields(Io& io, Batch& b) {
     auto& o = b.session;
     io(o.wavMono)(o.wavLeftOnly)(o.wavRightOnly)(o.mp3Title)(o.mp3Artist)(o.mp3Album)(o.mp3Comment);
     io(o.mpegBitRate)(o.wmfWidth)(o.wmfHeight)(s.selection.paths);
+    io(o.namePattern)(o.maxBytes);
 }
 
 template <typename Io, typename J>
@@ -84,6 +85,7 @@ void job_fields(Io& io, J& j) {
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
     io(d.outcome.status)(d.outcome.reason)(d.selectionCount)(d.settings)(d.overridesSet);
+    io(d.sized.quality)(d.sized.percent)(d.sized.fits)(d.sized.bytes)(d.sized.limit);
     override_fields(io, d.overrides);
 }
 

@@ -35,7 +35,7 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"--yes", "--no", "a.png"}, "--yes and --no exclude each other"},
         {{"--set", "GIF-nbcolors=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF-nbcolors=3\""},
         {{"--set", "GIF/=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF/=3\""},
-        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, rename:NAME, cancel or ask, not \"maybe\""},
+        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"maybe\""},
         {{"--on-exists", "rename:x/y", "a.png"}, "--on-exists rename:NAME takes a file name without a folder"},
         {{"--single", "dir/name", "a.png"}, "--single takes a file name without a folder"},
         {{"--recursive=yes", "a.png"}, "unknown option --recursive"},
@@ -131,10 +131,10 @@ TEST(CliFileList, EntriesAsTheyAre) {
 TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
     BatchReport report({"a.png", "b.png", "c.png", "d.png", "e.png"}, "/out");
     report.setTargetFormat({"a.png", "b.png", "c.png", "d.png", "e.png"}, "PNG - Portable Network Graphic");
-    FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5};
-    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25};
-    FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0};
-    FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125};
+    FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5, {}};
+    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25, {}};
+    FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0, {}};
+    FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125, {}};
     for (const auto& o : {d, b, a, c}) report.done(o);  // the order of outcomes does not matter
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(report.json(1))).object();
     const QJsonArray files = doc["sources"].toArray();

@@ -36,8 +36,28 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0});
+        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}, {}});
     }
+}
+
+void BatchReport::beginPreset(const std::string& preset, const std::vector<std::string>& sources) {
+    preset_ = preset;
+    if (!presetNamed_) {
+        presetNamed_ = true;
+        for (Entry& e : entries_) e.preset = preset;
+        return;
+    }
+    index_.clear();
+    for (const auto& s : sources) {
+        if (index_.count(s)) continue;
+        index_[s] = entries_.size();
+        entries_.push_back({s, {}, {}, {}, nullptr, 0, preset, {}});
+    }
+}
+
+void BatchReport::addSource(const std::string& source) {
+    index_[source] = entries_.size();
+    entries_.push_back({source, {}, {}, {}, nullptr, 0, preset_, {}});
 }
 
 BatchReport::Entry* BatchReport::find(const std::string& source) {
@@ -58,6 +78,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
     e->seconds = o.seconds;
+    e->sized = o.sized;
 }
 
 void BatchReport::notConverted(const std::string& source, const std::string& reason) {
@@ -96,6 +117,18 @@ std::string BatchReport::json(int exitStatus) const {
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
         f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
+        if (!e.preset.empty()) f["preset"] = q(e.preset);
+        // What a size target chose: the quality, the share of the picture's size kept, the
+        // bytes written and the target.
+        if (e.sized.quality > 0) {
+            QJsonObject sized;
+            sized["quality"] = e.sized.quality;
+            sized["scalePercent"] = e.sized.percent;
+            sized["bytes"] = static_cast<double>(e.sized.bytes);
+            sized["maxBytes"] = static_cast<double>(e.sized.limit);
+            sized["fits"] = e.sized.fits;
+            f["sizeTarget"] = sized;
+        }
         files.append(f);
     }
     QJsonArray leftOut;

@@ -5,7 +5,10 @@
 #include <map>
 
 #include "cli_session.h"
+#include "convert/batch_presets.h"
 #include "convert/driver.h"
+#include "convert/name_pattern.h"
+#include "convert/size_target.h"
 
 namespace tram::cli {
 
@@ -22,7 +25,7 @@ struct OnExistsWord {
 };
 constexpr OnExistsWord kOnExists[] = {
     {"overwrite", OnExists::Overwrite}, {"skip", OnExists::Skip}, {"cancel", OnExists::Cancel},
-    {"ask", OnExists::Ask},
+    {"ask", OnExists::Ask}, {"newer", OnExists::Newer},
 };
 
 std::string parse_on_exists(const std::string& value, Options& o) {
@@ -40,7 +43,7 @@ std::string parse_on_exists(const std::string& value, Options& o) {
             return {};
         }
     }
-    return "--on-exists takes overwrite, skip, rename:NAME, cancel or ask, not \"" + value + "\"";
+    return "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"" + value + "\"";
 }
 
 // Switches that take a value: what to do with it (an error text, or empty).
@@ -73,6 +76,51 @@ const std::map<std::string, ValueSwitch>& value_switches() {
              return std::string();
          }},
         {"--on-exists", parse_on_exists},
+        {"--if-exists", parse_on_exists},
+        {"--name",
+         [](const std::string& v, Options& o) {
+             if (std::string e = name_pattern_error(v); !e.empty()) return "--name: " + e;
+             o.namePattern = v;
+             return std::string();
+         }},
+        {"--max-size",
+         [](const std::string& v, Options& o) {
+             const std::optional<long long> bytes = parse_size(v);
+             if (!bytes || *bytes < kLeastMaxBytes)
+                 return "--max-size takes a size from 1K to 1000M (300K, 2M, or bytes), not \"" + v + "\"";
+             o.maxBytes = *bytes;
+             return std::string();
+         }},
+        {"--preset",
+         [](const std::string& v, Options& o) {
+             if (std::string e = preset_name_error(v); !e.empty()) return "--preset: " + e;
+             o.presets.push_back(v);
+             return std::string();
+         }},
+        {"--save-preset",
+         [](const std::string& v, Options& o) {
+             if (std::string e = preset_name_error(v); !e.empty()) return "--save-preset: " + e;
+             o.savePreset = v;
+             return std::string();
+         }},
+        {"--export-presets",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--export-presets takes a file name");
+             o.exportPresets = v;
+             return std::string();
+         }},
+        {"--import-presets",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--import-presets takes a file name");
+             o.importPresets = v;
+             return std::string();
+         }},
+        {"--watch",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--watch takes a folder");
+             o.watch = v;
+             return std::string();
+         }},
         {"--metafile-size",
          [](const std::string& v, Options& o) {
              int width = 0, height = 0;
@@ -122,6 +170,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--dry-run", [](Options& o) { o.dryRun = true; }},
         {"-n", [](Options& o) { o.dryRun = true; }},
         {"--progress", [](Options& o) { o.progress = true; }},
+        {"--list-presets", [](Options& o) { o.listPresets = true; }},
         {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
         {"-h", [](Options& o) { o.help = true; }},
@@ -191,6 +240,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
                 p.error = e;
                 return p;
             }
+            p.switches.push_back({"--out", args[i]});
             continue;
         }
         // --list-settings [GROUP]: the group, when given, is the next word.
@@ -209,6 +259,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         }
         if (auto f = flag_switches().find(name); f != flag_switches().end() && !inlineValue) {
             f->second(o);
+            p.switches.push_back({name});
             sawYes |= name == "--yes";
             sawNo |= name == "--no";
             continue;
@@ -229,8 +280,13 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             p.error = e;
             return p;
         }
+        p.switches.push_back({name, value});
     }
-    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty());
+    // The preset commands stand alone; a watched folder is the source.
+    const bool presetsOnly = (o.savePreset || o.exportPresets || o.importPresets || o.listPresets) &&
+                             o.sources.empty() && !o.filesFrom;
+    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty()) &&
+                              !presetsOnly && !o.watch;
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
     else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
     else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
@@ -239,6 +295,10 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
                   "files from it (a file named \"-\": ./-)";
     else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
+    else if (o.watch && (!o.sources.empty() || o.filesFrom))
+        p.error = "--watch takes its sources from the folder it watches: give no other source";
+    else if (o.watch && o.dryRun) p.error = "--watch and --dry-run exclude each other";
+    else if (o.single && o.namePattern) p.error = "--single names its one target: --name goes with one target per source";
     return p;
 }
 

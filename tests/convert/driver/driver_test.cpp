@@ -475,7 +475,7 @@ TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures
 TEST(DriverTexts, SummaryReasonsArePlain) {
     const FileOutcome bad{"/in/bad.png", "/out/bad.jpg", FileStatus::NotWritten,
                           "Tmgraph: /in/bad.png: the file is damaged (improper image header) @ error/png.c/ReadPNGImage/4092",
-                          {}, 0};
+                          {}, 0, {}};
     EXPECT_EQ(summary_text({bad}),
               std::string(kSummaryHeading) + "\n/in/bad.png: the file is damaged (improper image header)");
 }
