@@ -67,7 +67,8 @@ std::vector<std::string> preset_lines(const Preset& p) {
     std::vector<std::string> lines;
     if (!p.target.empty()) lines.push_back("target=" + p.target);
     for (const auto& o : p.options) lines.push_back("set=" + o);
-    if (p.maxBytes > 0) lines.push_back("max-size=" + std::to_string(p.maxBytes));
+    if (p.maxBytes > 0)
+        lines.push_back("max-size=" + (p.maxBytes % 1000 == 0 ? std::to_string(p.maxBytes / 1000) + "K" : std::to_string(p.maxBytes)));
     for (const auto& a : p.actions) lines.push_back("action=" + a);
     if (!p.namePattern.empty()) lines.push_back("name=" + p.namePattern);
     return lines;

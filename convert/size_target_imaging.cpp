@@ -26,6 +26,11 @@ bool write_within_size(ImagingRoute& route, tmgraph::ImageInfo& info, tmgraph::I
                        const std::string& output, int startQuality, const QualityOption& row) {
     SizeWriter writer;
     writer.write = [&](int quality) -> std::optional<long long> {
+        // The writer takes the picture's own quality before the record's.
+        std::string value = std::to_string(quality);
+        char program[] = "tramorine", option[] = "-quality";
+        char* argv[] = {program, option, value.data(), nullptr};
+        if (!tmgraph::MogrifyImages(&info, 2, argv, images) || !*images) return std::nullopt;
         info.quality = quality;
         tmgraph::SetImageFileName(*images, output);
         tmgraph::SetImageScene(*images, 0);

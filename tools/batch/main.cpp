@@ -379,7 +379,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, ", %d skipped, %d not written", t.skipped, t.notWritten);
     if (t.notReached) std::fprintf(stderr, " (%d not reached: the batch ended before them)", t.notReached);
     std::fputc('\n', stderr);
-    const int status = run_exit_status(t.notWritten - t.notReached, t.notReached, TerminalHost::stopSignal());
+    const int status =
+        run_exit_status(t.notWritten - t.notReached, t.notReached, opt.watch ? 0 : TerminalHost::stopSignal());
     if (opt.report) {
         std::string error;
         if (!write_report(*opt.report, run.report.json(status), &error)) {
@@ -387,7 +388,9 @@ int main(int argc, char** argv) {
             return status == kExitOk ? kExitFailed : status;
         }
     }
-    // Stopped by a signal: the shell's status for it (130 for SIGINT, 143 for SIGTERM).
+    // Stopped by a signal: the shell's status for it (130 for SIGINT, 143 for SIGTERM); a
+    // watch has no other end, and ends as its files went.
+    if (opt.watch) return run_exit_status(t.notWritten - t.notReached, t.notReached, 0);
     if (const int signal = TerminalHost::stopSignal()) return 128 + signal;
     return status;
 }
