@@ -50,6 +50,8 @@ enum Command : int {
     kCmdSourceOptions = 1212,
     kCmdTargetChanged = 1318,
     kCmdBrowseTarget = 1320,
+    // Misc > Watch folder...
+    kCmdWatchFolder = 1400,
 };
 
 inline QString id_name(int id) { return QStringLiteral("id%1").arg(id); }
