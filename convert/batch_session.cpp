@@ -114,7 +114,8 @@ std::vector<PlannedTarget> plan_targets(const BatchState& given, const Settings&
         PlannedTarget line{source, rule_target(state, source, below), {}, kUnlisted};
         line.targetCode = state.targetCode;
         if (!state.singleTarget) {
-            PatternedName named = patterned_target(pattern, line.target, below, source, static_cast<int>(i));
+            const int first = state.session ? state.session->firstNumber : 1;
+            PatternedName named = patterned_target(pattern, line.target, below, source, static_cast<int>(i) + first - 1);
             if (named.error.empty()) line.target = named.relative;
             else line.error = named.error;
         }

@@ -175,7 +175,8 @@ Step Batch::nameTarget(BatchFile& file) {
 Step Batch::patternName(BatchFile& file) {
     const std::string pattern = state_.session ? state_.session->namePattern : std::string();
     if (pattern.empty() || state_.singleTarget) return Step::Go;
-    PatternedName named = patterned_target(pattern, file.target, file.targetFolder, file.displaySource, file.index);
+    PatternedName named = patterned_target(pattern, file.target, file.targetFolder, file.displaySource,
+                                           file.index + state_.session->firstNumber - 1);
     if (!named.error.empty()) {
         notWritten(file, named.error);
         return Step::NextFile;

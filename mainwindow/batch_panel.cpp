@@ -35,7 +35,7 @@ std::string relative_to(const std::string& path, const std::string& folder) {
 
 BatchPanel::BatchPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("BatchPanel"));
-    auto* grid = new QGridLayout(this);
+    auto* grid = grid_ = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Preset:"), this), 0, 0);
     presets_ = new QComboBox(this);
@@ -79,6 +79,8 @@ BatchPanel::BatchPanel(QWidget* parent) : QWidget(parent) {
     connect(presets_, qOverload<int>(&QComboBox::activated), this, [this](int i) { choose(i); });
     reloadPresets();
 }
+
+void BatchPanel::alignLabels(int width) { grid_->setColumnMinimumWidth(0, width); }
 
 std::string BatchPanel::takeChoices(SessionOptions& session) const {
     session.namePattern = names_->text().trimmed().toStdString();

@@ -14,6 +14,7 @@
 #include "convert/session_options.h"
 
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QToolButton;
 class QMenu;
@@ -30,6 +31,9 @@ public:
     QLineEdit* maxSize() const { return maxSize_; }
     QToolButton* presetMenuButton() const { return menuButton_; }
     QMenu* presetMenu() const { return menu_; }
+
+    // Its labels as wide as the window's own beside it.
+    void alignLabels(int width);
 
     // The fields into the run's choices; "" or why they cannot be used.
     std::string takeChoices(SessionOptions& session) const;
@@ -57,6 +61,7 @@ private:
     QMenu* menu_ = nullptr;
     QLineEdit* names_ = nullptr;
     QLineEdit* maxSize_ = nullptr;
+    QGridLayout* grid_ = nullptr;
 };
 
 // The names a patterned batch would give, old -> new; Convert (1) or Cancel (0).

@@ -476,12 +476,14 @@ void MainDialog::takeWatched() {
     ctx_.batch.singleTarget = ctx_.batch.extractAll = false;
     const std::size_t before = host_->outcomes().size();
     host_->continueBatch(static_cast<int>(ready.size()));
+    ctx_.session.firstNumber = watchCount_ + 1;
     {
         BusyScope busy(this);
         busy_ = &busy;
         BatchSession(ctx_.settings, *host_).run(ctx_.batch, {}, watchTarget_);
         busy_ = nullptr;
     }
+    ctx_.session.firstNumber = 1;
     ctx_.batch.selection = kept;
     ctx_.batch.singleTarget = single;
     ctx_.batch.extractAll = extract;

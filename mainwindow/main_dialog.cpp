@@ -379,6 +379,10 @@ void MainDialog::buildCentral() {
     grid->addWidget(browse_, 1, 2);
     batchPanel_ = new BatchPanel(group);
     grid->addWidget(batchPanel_, 2, 0, 1, 3);
+    {
+        QLabel* folderLabel = group->findChild<QLabel*>(id_name(kTargetFolderLabel));
+        batchPanel_->alignLabels(folderLabel->sizeHint().width() + grid->horizontalSpacing());
+    }
     connect(batchPanel_, &BatchPanel::presetChosen, this, [this](const Preset& p) { applyPreset(p); });
     connect(batchPanel_, &BatchPanel::saveRequested, this, [this] { askPresetName(); });
     grid->setColumnStretch(1, 1);

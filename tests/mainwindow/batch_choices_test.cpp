@@ -148,15 +148,17 @@ TEST_F(BatchChoicesTest, AWatchedFolderConvertsEachFileAsItArrives) {
     const fs::path drop = root() / "drop";
     fs::create_directories(drop);
     open();
+    // The counter goes on from one file of the watch to the next.
+    window->batchPanel()->names()->setText("{n:2}-{name}");
     window->startWatch(drop.string());
     ASSERT_TRUE(window->watching());
     EXPECT_TRUE(window->watchStopButton()->isVisibleTo(window.get()));
     run("convert", {"-size", "30x20", "xc:red", QString::fromStdString((drop / "one.gif").string())});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(out("one.png")); }, 15000));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(out("01-one.png")); }, 15000));
     run("convert", {"-size", "10x20", "xc:blue", QString::fromStdString((drop / "two.bmp").string())});
-    ASSERT_TRUE(wait_until([&] { return fs::exists(out("two.png")); }, 15000));
-    EXPECT_EQ(identify(out("one.png")), "PNG 30 20");
-    EXPECT_EQ(identify(out("two.png")), "PNG 10 20");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(out("02-two.png")); }, 15000));
+    EXPECT_EQ(identify(out("01-one.png")), "PNG 30 20");
+    EXPECT_EQ(identify(out("02-two.png")), "PNG 10 20");
     // One entry per file, in the order they came.
     ASSERT_EQ(window->host().outcomes().size(), 2u);
     EXPECT_EQ(window->host().outcomes()[1].source, (drop / "two.bmp").string());

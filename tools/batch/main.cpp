@@ -111,6 +111,7 @@ struct Run {
     BatchReport report;
     bool stopped = false;
     std::vector<std::string> written;  // every file written, in order
+    int firstNumber = 1;               // a watch's {n} counts on from batch to batch
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -121,6 +122,7 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);
     if (opt.namePattern) choices.session.namePattern = *opt.namePattern;
+    choices.session.firstNumber = run.firstNumber;
     choices.session.maxBytes = static_cast<int>(opt.maxBytes);
     if (std::string e = BatchSession::check(choices.session); !e.empty()) return usage_error(e);
     LoadedSettings loaded = load_settings(hive_path(), paths::program_folder(), choices.settings);
@@ -343,7 +345,7 @@ int main(int argc, char** argv) {
     if (!sources.error.empty()) return usage_error(sources.error);
 
     const std::string reportFolder = paths::collapse_separators(opt.out.value_or(""));
-    Run run{sources, BatchReport(sources.paths, reportFolder), false, {}, std::chrono::steady_clock::now()};
+    Run run{sources, BatchReport(sources.paths, reportFolder), false, {}, 1, std::chrono::steady_clock::now()};
     for (const auto& left : sources.leftOut) run.report.leftOut(left.path, left.reason);
 
     if (opt.watch) {
@@ -357,6 +359,7 @@ int main(int argc, char** argv) {
                                             for (const auto& t : taken) run.report.addSource(t);
                                             if (convert_with(config.options, run, {}, false, true) != kExitOk || run.stopped)
                                                 return std::nullopt;
+                                            run.firstNumber += static_cast<int>(taken.size());
                                             return run.written;
                                         });
         if (status != kExitOk) return status;
