@@ -347,8 +347,43 @@ Target:
   --metafile-size WxH draw WMF and EMF sources at W by H pixels (default: the size
                       each metafile was made for)
 
+Names and sizes:
+  --name PATTERN      name every target by PATTERN instead of its source's name (the
+                      extension stays the target's): {name} the source's name, {n} and
+                      {n:3} a counter in selection order from 1 (zero-padded to 3),
+                      {ext} the source's extension, {w} {h} the picture's size,
+                      {date} or {date:%Y-%m-%d} the EXIF date taken (else the file's
+                      time), {artist} {title} {track} from the tags; "/" makes
+                      subfolders of the target folder ("{date:%Y}/{n:4}"). Absolute
+                      patterns and ".." are refused; "{{" and "}}" are braces.
+                      --dry-run shows the names.
+  --max-size SIZE     at most SIZE per JPEG target (300K, 2M; K is 1000 bytes): the
+                      highest quality up to the Setting's whose file fits, then a
+                      smaller picture if even quality 30 is too big; the line and the
+                      report say the quality (and size) chosen
+
+Presets:
+  --save-preset NAME  store this command line's target (--to), options (--set,
+                      --max-size), naming pattern (--name) and operations under NAME in
+                      the Settings; with no source, nothing else is done
+  --preset NAME       convert with the preset (repeatable: every source is written once
+                      per preset); switches given as well take precedence
+  --list-presets      print every preset with its lines
+  --export-presets FILE, --import-presets FILE
+                      write every preset (those of --preset, when given) to FILE, or
+                      store those of FILE
+
+Watch:
+  --watch DIR         convert every file of DIR whose size has stayed the same for two
+                      seconds (files there now, then each new or changed one), with the
+                      command line's choices or the first --preset, until Ctrl-C; the
+                      report gets one entry per file; targets written into DIR are
+                      never taken as sources
+
 Questions:
-  --on-exists WHAT    when a target exists: overwrite, skip, rename:NAME (the new base
+  --on-exists WHAT    when a target exists: overwrite, skip, newer (skip it when the
+                      target was modified after its source, else overwrite; also
+                      --if-exists newer), rename:NAME (the new base
                       name; the extension stays), cancel (end the batch) or ask (on a
                       terminal, which also offers erase all and skip all for the rest
                       of the run; elsewhere the file is skipped). Without it the Setting
