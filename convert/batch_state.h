@@ -1,6 +1,7 @@
 #pragma once
 // Batch-wide state shared by the driver, target naming and the routes for one run of
 // the converter. The driver owns the instance; routes receive it by reference.
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,9 @@ struct BatchState {
     // target's, which is the source's unless that name was taken (a free name "x (2)", a
     // name the user gave). Set by the driver for each file; empty: the source's.
     std::string seriesBase;
+    // Files that earlier batches of the same run wrote (another preset, a watch's earlier
+    // files): like this batch's own, never replaced unasked.
+    std::set<std::string> earlierTargets;
     // Set by a writer's size search for the current file (convert/size_target.h).
     SizedTarget sized;
     BatchOverrides overrides;

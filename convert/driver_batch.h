@@ -96,6 +96,7 @@ private:
     void service(int timeoutMs);
     void complete(int id, RouteOutcome outcome, const SizedTarget& sized = {});
     void checkWritten(FileOutcome& outcome);
+    void overSizeTarget(FileOutcome& outcome) const;
     void deliver();
     void answer(int id, Slot& slot);
     bool drain();
@@ -117,7 +118,7 @@ private:
     Step dispatch(BatchFile& file);
     std::string folderFor(const std::string& source) const;
     bool takenByThisBatch(const std::string& target) const {
-        return named_.count(target) != 0 || written_.count(target) != 0;
+        return named_.count(target) != 0 || written_.count(target) != 0 || state_.earlierTargets.count(target) != 0;
     }
 
     void record(const BatchFile& file, FileStatus status, std::string reason = {});

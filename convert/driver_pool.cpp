@@ -17,6 +17,7 @@
 #include "convert/imaging_strips.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "convert/size_target.h"
 #include "convert/target_check.h"
 #include "common/leftovers.h"
 #include "tmgraph/tmgraph.h"
@@ -252,6 +253,18 @@ void Batch::checkWritten(FileOutcome& outcome) {
         outcome.reason += (outcome.reason.empty() ? "" : "; ") + ("some files do not read back (" + seriesFaults + ")");
 }
 
+// A size target the target's writer could not take (it has no quality): said, not hidden.
+void Batch::overSizeTarget(FileOutcome& outcome) const {
+    const int most = state_.session ? state_.session->maxBytes : 0;
+    if (most <= 0 || outcome.status != FileStatus::Written || outcome.sized.quality > 0) return;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(outcome.target, ec);
+    if (ec || size <= static_cast<std::uintmax_t>(most)) return;
+    outcome.reason += std::string(outcome.reason.empty() ? "" : "; ") + "it is " + std::to_string(size) +
+                      " bytes, over the size target of " + size_text(most) +
+                      ": the size target applies to JPEG targets only";
+}
+
 void Batch::complete(int id, RouteOutcome outcome, const SizedTarget& sized) {
     auto it = slots_.find(id);
     if (it == slots_.end()) return;
@@ -266,6 +279,7 @@ void Batch::complete(int id, RouteOutcome outcome, const SizedTarget& sized) {
         slot.outcome.status = FileStatus::Written;
         slot.outcome.reason = outcome.reason;
         checkWritten(slot.outcome);
+        overSizeTarget(slot.outcome);
         break;
     case RouteStatus::Skipped:
         slot.outcome.status = FileStatus::Skipped;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kFirstDateFormat = "%Y-%m-%d";
 constexpr int kMostCounterWidth = 9;
+constexpr size_t kMostValueBytes = 120;
 
 struct Field {
     std::string name, argument;
@@ -87,6 +88,12 @@ std::string parse(const std::string& pattern, std::vector<Piece>& out) {
 // A value from a file or a name is one component's text: no folder separator, no control
 // character, never "." or ".." as a whole.
 std::string one_component(std::string value) {
+    // A tag may hold a paragraph: a name keeps its beginning, cut between characters.
+    if (value.size() > kMostValueBytes) {
+        size_t cut = kMostValueBytes;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+        value.resize(cut);
+    }
     for (char& c : value)
         if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
     if (value == "." || value == "..") value = "_";

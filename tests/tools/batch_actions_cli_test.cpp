@@ -159,6 +159,17 @@ TEST_F(BatchActions, PresetsSavedRunTogetherExportedAndImported) {
     ASSERT_EQ(batch({"--preset", "small", "--set", "JPEG/quality=40", "-o", out("over"), in("a.png")}).status, 0);
     EXPECT_EQ(identify(out("over/small/a.jpg"), "%Q"), "40");
 
+    // Two presets naming the same targets: the second never replaces what the first wrote.
+    ASSERT_EQ(batch({"--save-preset", "low", "--to", "JPG", "--set", "JPEG/quality=30"}).status, 0);
+    ASSERT_EQ(batch({"--preset", "small", "--preset", "low", "--name", "{name}", "--set", "Tramorine/askIfExists=0",
+                     "-o", out("both"), in("a.png")})
+                  .status,
+              0);
+    EXPECT_EQ(identify(out("both/a.jpg"), "%Q"), "60");
+    EXPECT_EQ(identify(out("both/a (2).jpg"), "%Q"), "30");
+    ASSERT_EQ(batch({"--save-preset", "low", "--to", "JPG"}).status, 0);
+    list = batch({"--list-presets"});
+
     const std::string file = (root / "presets.txt").string();
     ASSERT_EQ(batch({"--export-presets", file}).status, 0);
     ::setenv("XDG_CONFIG_HOME", (root / "other-config").c_str(), 1);

@@ -230,6 +230,9 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
             continue;
         }
         BatchState state = state_for(plan);
+        // What an earlier preset or group of this run wrote is not replaced unasked; a
+        // watch converts a changed file again to its own target.
+        if (!watching) state.earlierTargets.insert(run.written.begin(), run.written.end());
         host.setBatch(plan.choice.list, plan.group.paths);
         report.setTargetFormat(plan.group.paths, plan.choice.list.itemText);
         BatchResult result = session.run(state, opt.single.value_or(""), folder, default_routes(), engine);
@@ -355,12 +358,13 @@ int main(int argc, char** argv) {
                                         [&](const std::vector<std::string>& taken)
                                             -> std::optional<std::vector<std::string>> {
                                             run.sources.paths = taken;
-                                            run.written.clear();
+                                            const std::size_t before = run.written.size();
                                             for (const auto& t : taken) run.report.addSource(t);
                                             if (convert_with(config.options, run, {}, false, true) != kExitOk || run.stopped)
                                                 return std::nullopt;
                                             run.firstNumber += static_cast<int>(taken.size());
-                                            return run.written;
+                                            return std::vector<std::string>(run.written.begin() + static_cast<std::ptrdiff_t>(before),
+                                                                            run.written.end());
                                         });
         if (status != kExitOk) return status;
     } else {
