@@ -190,8 +190,9 @@ Step Batch::handOut(BatchFile& file) {
     // One file at a time needs no bound: its header is not read for it.
     // A huge JPEG, PNG or TIFF to a target the band writers serve holds a few bands; through
     // the library, its whole pixel cache.
-    const unsigned long long memory =
-        jobs_ > 1 ? engine::conversion_memory(file.currentSource, strip_target(state_, settings_).has_value()) : 0;
+    // A size target decodes the whole picture, band writers or not.
+    const bool bands = strip_target(state_, settings_).has_value() && !(state_.session && state_.session->maxBytes > 0);
+    const unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource, bands) : 0;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;
