@@ -1,10 +1,15 @@
 #include "convert/batch_presets.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "convert/name_pattern.h"
 #include "convert/size_target.h"
+#include "settings/setting_ranges.h"
+#include "settings/settings_store.h"
 
 namespace tram {
 
@@ -170,6 +175,60 @@ bool remove_preset(Registry& registry, const std::string& name, std::string* err
     registry.removeTree(key_of(*it));
     names.erase(it);
     return write_names(registry, names, error);
+}
+
+bool apply_preset_options(const std::vector<std::string>& options, Settings& settings, std::string* error) {
+    // Every field by its stored name, as the snapshot of the Settings lists them.
+    const std::string snapshot = settings_snapshot(settings);
+    std::map<std::string, std::string> values;
+    std::vector<std::string> order;
+    for (size_t at = 0; at < snapshot.size();) {
+        const size_t nameEnd = snapshot.find('\n', at), sizeEnd = snapshot.find('\n', nameEnd + 1);
+        if (nameEnd == std::string::npos || sizeEnd == std::string::npos) break;
+        const size_t size = std::strtoull(snapshot.c_str() + nameEnd + 1, nullptr, 10);
+        order.push_back(snapshot.substr(at, nameEnd - at));
+        values[order.back()] = snapshot.substr(sizeEnd + 1, size);
+        at = sizeEnd + 1 + size + 1;
+    }
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    for (const std::string& item : options) {
+        const auto slash = item.find('/'), eq = item.find('=');
+        if (slash == std::string::npos || eq == std::string::npos || eq < slash) return fail("\"" + item + "\" is no GROUP/field=value");
+        const std::string value = item.substr(eq + 1);
+        const SettingAllowed* row = find_setting(item.substr(0, slash), item.substr(slash + 1, eq - slash - 1));
+        if (!row) return fail("the preset's option " + item.substr(0, eq) + " is no Setting the window can change");
+        const std::string name = std::string(row->group) + "/" + row->name;
+        if (!values.count(name)) return fail("the preset's option " + name + " is no Setting the window can change");
+        std::string stored = value;
+        if (row->kind == Allow::Text || row->kind == Allow::PageName) {
+            if (std::string why = setting_refusal(*row, value); !why.empty()) return fail(name + " " + why);
+        } else {
+            char* end = nullptr;
+            uint32_t number = 0;
+            if (row->kind == Allow::Real) {
+                const float real = std::strtof(value.c_str(), &end);
+                number = std::bit_cast<uint32_t>(real);
+            } else {
+                number = static_cast<uint32_t>(std::strtoul(value.c_str(), &end, 10));
+            }
+            if (value.empty() || *end) return fail(name + " needs a number, not \"" + value + "\"");
+            if (std::string why = setting_refusal(*row, number); !why.empty()) return fail(name + " " + why);
+            stored = std::to_string(number);
+        }
+        values[name] = stored;
+    }
+    std::string changed;
+    for (const std::string& name : order) {
+        const std::string& v = values[name];
+        changed += name + '\n' + std::to_string(v.size()) + '\n' + v + '\n';
+    }
+    Settings result = settings;
+    if (!settings_from_snapshot(changed, result)) return fail("the preset's options cannot be taken");
+    settings = result;
+    return true;
 }
 
 std::string presets_file_text(const std::vector<Preset>& presets) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "settings/settings.h"
 
 namespace tram {
 
@@ -41,6 +42,11 @@ std::optional<Preset> load_preset(Registry& registry, const std::string& name);
 // Saves (or replaces) the preset; false with *error when the hive refuses.
 bool save_preset(Registry& registry, const Preset& preset, std::string* error);
 bool remove_preset(Registry& registry, const std::string& name, std::string* error);
+
+// The preset's options ("GROUP/field=value", a field by its stored name or caption name)
+// over settings, for one batch of the window; false with *error, and settings as they were,
+// for one that is no Setting or holds a value its field refuses.
+bool apply_preset_options(const std::vector<std::string>& options, Settings& settings, std::string* error);
 
 // A presets file: "[NAME]" before each preset's lines; "#" begins a comment.
 std::string presets_file_text(const std::vector<Preset>& presets);

@@ -104,6 +104,12 @@ void BatchPanel::reloadPresets(const std::string& current) {
     }
 }
 
+std::optional<Preset> BatchPanel::currentPreset() const {
+    if (presets_->currentIndex() <= 0) return std::nullopt;
+    HiveRegistry hive;
+    return load_preset(hive, presets_->currentText().toStdString());
+}
+
 void BatchPanel::choose(int index) {
     if (index <= 0) return;
     HiveRegistry hive;

@@ -39,6 +39,8 @@ public:
     std::string takeChoices(SessionOptions& session) const;
     // The presets of the hive in the list, the one named current (none: "(no preset)").
     void reloadPresets(const std::string& current = {});
+    // The preset in force (chosen in the list), as the hive holds it now.
+    std::optional<Preset> currentPreset() const;
     // Saves what the window would convert with under name.
     bool savePreset(const std::string& name, const std::string& targetRow, std::string* error);
     bool exportPresets(const std::string& file, std::string* error) const;

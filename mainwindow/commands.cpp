@@ -23,6 +23,7 @@
 #include "convert/batch_session.h"
 #include "convert/driver.h"
 #include "convert/folder_watch.h"
+#include "settings/settings_store.h"
 #include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"
 #include "mainwindow/aux_dialogs.h"
@@ -339,6 +340,17 @@ void MainDialog::cmdConvert() {
             return;
         }
     }
+    // The options of the preset in force hold for this batch only.
+    std::optional<std::string> before;
+    if (std::optional<Preset> preset = batchPanel_->currentPreset(); preset && !preset->options.empty()) {
+        before = settings_snapshot(ctx_.settings);
+        std::string error;
+        if (!apply_preset_options(preset->options, ctx_.settings, &error)) {
+            tell_error(this, "The preset " + preset->name + " cannot be used: " + error);
+            dropBrowserEntries();
+            return;
+        }
+    }
     const int selected = ctx_.batch.selection.count();
     host_->startBatch(selected);
     {
@@ -355,6 +367,7 @@ void MainDialog::cmdConvert() {
         browser_->holdListing(false);
         busy_ = nullptr;
     }
+    if (before) settings_from_snapshot(*before, ctx_.settings);
     dropBrowserEntries();
     // A batch that ended early keeps the files it did not reach, and only those.
     if (!fromBrowser && ctx_.batch.selection.count() != 0 && !host_->outcomes().empty()) {

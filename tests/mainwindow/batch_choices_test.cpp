@@ -91,7 +91,7 @@ TEST_F(BatchChoicesTest, APresetSetsTheTargetTheNamesAndTheSizeTarget) {
     {
         HiveRegistry hive;
         std::string error;
-        ASSERT_TRUE(save_preset(hive, {"web", "JPG", {}, 40000, {}, "web-{name}"}, &error)) << error;
+        ASSERT_TRUE(save_preset(hive, {"web", "JPG", {"JPEG/quality=40"}, 40000, {}, "web-{name}"}, &error)) << error;
     }
     open();
     panel().reloadPresets();
@@ -108,6 +108,9 @@ TEST_F(BatchChoicesTest, APresetSetsTheTargetTheNamesAndTheSizeTarget) {
     window->command(ui::kCmdConvert);
     EXPECT_EQ(identify(out("web-a.jpg")), "JPEG 900 700");
     EXPECT_LE(fs::file_size(out("web-a.jpg")), 40000u);
+    // Its options hold for the batch only: the search starts from its quality.
+    EXPECT_LE(std::atoi(identify(out("web-a.jpg"), "%Q").c_str()), 40);
+    EXPECT_EQ(settings.jpeg.quality, 75u);
     // Saved from the window: the target row, the names and the size.
     panel().names()->setText("{name}-copy");
     panel().maxSize()->clear();

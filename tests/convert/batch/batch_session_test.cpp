@@ -225,6 +225,20 @@ TEST_F(BatchSessionTest, PresetsLiveInAGroupOfTheirOwn) {
     EXPECT_EQ(test::read_file(file), before);
 }
 
+TEST(PresetOptions, TakenByNameOrCaptionAndRefusedWhole) {
+    Settings settings;
+    settings.jpeg.quality = 75;
+    std::string error;
+    ASSERT_TRUE(apply_preset_options({"jpeg/QUALITY=40", "GIF/nbcolors=16"}, settings, &error)) << error;
+    EXPECT_EQ(settings.jpeg.quality, 40u);
+    EXPECT_EQ(settings.gif.nbcolors, 16u);
+    // One refused option leaves every field as it was.
+    for (const char* bad : {"JPEG/quality=500", "JPEG/nothing=1", "JPEG/quality=high"}) {
+        EXPECT_FALSE(apply_preset_options({"GIF/nbcolors=2", bad}, settings, &error)) << bad;
+        EXPECT_EQ(settings.gif.nbcolors, 16u) << bad;
+    }
+}
+
 TEST(PresetFile, RoundTripAndRefusals) {
     const std::vector<Preset> presets = {{"a", "JPG", {"JPEG/quality=70"}, 50000, {"--flip"}, "{name}-small"},
                                          {"b", "", {}, 0, {}, ""}};
