@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "convert/batch_presets.h"
@@ -44,7 +46,17 @@ protected:
         settings.root.formatOut = 49;  // PNG
         settings.root.askIfExists = 1;
         realDriver = true;
+        // Presets go to a hive of this test's own; the other tests keep theirs.
+        const char* was = std::getenv("XDG_CONFIG_HOME");
+        savedConfig_ = was ? std::optional<std::string>(was) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (root() / "config").c_str(), 1);
     }
+    void TearDown() override {
+        if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        WindowTest::TearDown();
+    }
+    std::optional<std::string> savedConfig_;
     std::string picture(const std::string& name, const char* size = "40x30") {
         run("convert", {"-size", size, "-seed", "3", "plasma:fractal", QString::fromStdString(src(name))});
         return src(name);
