@@ -211,6 +211,9 @@ TEST_F(BatchActions, WatchedFolderConvertsEachFileOnceUntilInterrupted) {
     while ((!fs::exists(drop + "/a.gif") || !fs::exists(drop + "/b.gif")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the targets are never taken as sources
+    // The report file grows while the watch runs.
+    ProgramRun growing = run_program({"jq", "-r", ".sources | length", report});
+    EXPECT_EQ(growing.out, "2\n");
     ::kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -377,8 +377,8 @@ Watch:
   --watch DIR         convert every file of DIR whose size has stayed the same for two
                       seconds (files there now, then each new or changed one), with the
                       command line's choices or the first --preset, until Ctrl-C; the
-                      report gets one entry per file; targets written into DIR are
-                      never taken as sources
+                      report gets one entry per file (a --report FILE is rewritten
+                      after each); targets written into DIR are never taken as sources
 
 Questions:
   --on-exists WHAT    when a target exists: overwrite, skip, newer (skip it when the

@@ -363,6 +363,13 @@ int main(int argc, char** argv) {
                                             if (convert_with(config.options, run, {}, false, true) != kExitOk || run.stopped)
                                                 return std::nullopt;
                                             run.firstNumber += static_cast<int>(taken.size());
+                                            // The report file grows with the watch, one entry per file.
+                                            if (opt.report && *opt.report != "-") {
+                                                const BatchReport::Totals t = run.report.totals();
+                                                std::string error;
+                                                write_report(*opt.report,
+                                                             run.report.json(run_exit_status(t.notWritten, 0, 0)), &error);
+                                            }
                                             return std::vector<std::string>(run.written.begin() + static_cast<std::ptrdiff_t>(before),
                                                                             run.written.end());
                                         });
