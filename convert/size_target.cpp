@@ -21,6 +21,11 @@ constexpr int kMostShrinks = 6;
 // A photograph's file roughly halves for every 20 quality points in the middle range: the
 // first guess below a quality that was too big.
 constexpr double kHalvingPoints = 20.0;
+// A file this close under the target is as good as the search gets: one quality point
+// more changes the size by about as much, so more writes would buy nothing visible.
+constexpr double kCloseEnough = 0.97;
+// Guesses aim a little under the target, so that a guess more often fits at once.
+constexpr double kAim = 0.98;
 
 std::optional<std::string> read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -46,14 +51,20 @@ bool write_whole(const std::string& path, const std::string& bytes) {
 
 // Between a quality known to fit (fit, of fitSize bytes; 0 when none is known yet) and one
 // known not to (big, of bigSize), where the target size should fall: log-size taken as
-// linear in the quality.
-int next_quality(int fit, long long fitSize, int big, long long bigSize, long long maxBytes, int lowest) {
+// linear in the quality, its slope from the two points, else from the two last that were
+// too big (higher, of higherSize), else the usual halving.
+int next_quality(int fit, long long fitSize, int big, long long bigSize, int higher, long long higherSize,
+                 long long maxBytes, int lowest) {
+    const double aim = maxBytes * kAim;
     double guess;
     if (fitSize > 0 && bigSize > fitSize) {
-        const double t = std::log(static_cast<double>(maxBytes) / fitSize) / std::log(static_cast<double>(bigSize) / fitSize);
+        const double t = std::log(aim / fitSize) / std::log(static_cast<double>(bigSize) / fitSize);
         guess = fit + t * (big - fit);
+    } else if (higherSize > bigSize && higher > big) {
+        const double perPoint = std::log(static_cast<double>(higherSize) / bigSize) / (higher - big);
+        guess = big - std::log(bigSize / aim) / perPoint;
     } else {
-        guess = big - kHalvingPoints * std::log2(static_cast<double>(bigSize) / maxBytes);
+        guess = big - kHalvingPoints * std::log2(static_cast<double>(bigSize) / aim);
     }
     // Always strictly inside the bracket, so that every write narrows it.
     const int low = fitSize > 0 ? fit + 1 : lowest;
@@ -98,8 +109,8 @@ SizeChoice fit_to_size(const std::string& path, long long maxBytes, int start, c
                        const SizeWriter& writer) {
     SizeChoice choice;
     choice.applied = true;
-    int big = 0;
-    long long bigSize = 0;
+    int big = 0, higher = 0;
+    long long bigSize = 0, higherSize = 0;
     int fit = 0;
     long long fitSize = 0;
     std::string fitBytes;      // the best fitting file, when the last write was not it
@@ -128,12 +139,16 @@ SizeChoice fit_to_size(const std::string& path, long long maxBytes, int start, c
     }
     big = quality;
     bigSize = *size;
-    while (big - (fitSize > 0 ? fit : row.lowest - 1) > 1 && choice.writes < kMostQualityWrites) {
-        quality = next_quality(fit, fitSize, big, bigSize, maxBytes, row.lowest);
+    while (big - (fitSize > 0 ? fit : row.lowest - 1) > 1 && choice.writes < kMostQualityWrites &&
+           fitSize < maxBytes * kCloseEnough) {
+        quality = next_quality(fit, fitSize, big, bigSize, higher, higherSize, maxBytes, row.lowest);
         size = probe(quality);
         if (!size) return choice;
-        if (*size <= maxBytes) keep_fit(quality, *size);
-        else {
+        if (*size <= maxBytes) {
+            keep_fit(quality, *size);
+        } else {
+            higher = big;
+            higherSize = bigSize;
             big = quality;
             bigSize = *size;
         }

@@ -55,7 +55,8 @@ struct SizeWriter {
 };
 
 // Writes path at the highest quality from start down to the row's lowest whose file is
-// within maxBytes; then, at the lowest quality, smaller pictures until one fits. The file
+// within maxBytes (or one whose file is within 3 % under it: one quality point more would
+// change the size by about as much); then, at the lowest quality, smaller pictures until one fits. The file
 // left at path is the one chosen (the last fitting write, else the smallest).
 SizeChoice fit_to_size(const std::string& path, long long maxBytes, int start, const QualityOption& row,
                        const SizeWriter& writer);
