@@ -396,6 +396,15 @@ void MainDialog::finishBatch() {
 
 // The preset's target: its row of the list shown, by text or first word (case ignored).
 void MainDialog::applyPreset(const Preset& preset) {
+    // Operations have no place in the window yet: said, not dropped silently.
+    if (!preset.actions.empty()) {
+        std::string list;
+        for (const std::string& a : preset.actions) list += (list.empty() ? "" : " ") + a;
+        prompter().tell(this,
+                        "The preset " + preset.name + " holds operations (" + list +
+                            ") that only tramorine-batch applies; the window converts without them.",
+                        PromptIcon::Warning);
+    }
     if (preset.target.empty()) return;
     const QString wanted = QString::fromStdString(preset.target);
     for (int i = 0; i < targets_->count(); ++i) {
