@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <string>
 
-namespace tram {
+#include "catalogue/formats.h"
 
-using SourceRoute = uint8_t;  // 255: cannot be read
-using TargetRoute = uint8_t;  // 255: nothing writes it
-using FormatCode = uint8_t;   // 255: unlisted
-inline constexpr uint8_t kUnlisted = 255;
+namespace tram {
 
 // Index of "MIF - Magick Image File Format" in the image TargetList: an AVI source read
 // while it is selected has SourceRoute 7.
-inline constexpr int kAviMifTargetIndex = 29;
+inline constexpr int kAviMifTargetIndex = list_position(FormatId::Mif);
 
 // targetListIndex: current selection of the TargetList (matters only for ".avi").
 // Sniffing opens the file read-only and closes it before returning; only regular files

@@ -2,8 +2,6 @@
 // the recursive selection. Texts are kept exactly as the program shows them.
 #include "catalogue/format_lists.h"
 
-#include <algorithm>
-#include <iterator>
 
 namespace tram {
 namespace {
@@ -197,139 +195,14 @@ constexpr KindRow kFilterKinds[] = {
     {154, TargetKind::SoundWithMp3}, {156, TargetKind::Sound}, {166, TargetKind::Sound},
 };
 
-const std::vector<std::string> kImageTargets = {
-    "ATK - AndrewToolkit raster object",
-    "AVS - Stardent AVS X",
-    "BGA - Paint",
-    "BIE - Joint Bi-level Image Group",
-    "BMP - Bitmap Windows",
-    "CMU - WinManager",
-    "CUR - Windows cursor",
-    "DCX - Z-Soft Paintbrush",
-    "DIB - Windows DIB",
-    "EPS - Adobe Encapsulated Postscript",
-    "EPSON - Epson printer",
-    "FAC - Usenix Face Saver",
-    "FAX - Digifax FAX",
-    "FAX - Group 3 FAX",
-    "FTS - FITS",
-    "GIF - Compuserve GIF",
-    "GRY - Raw GRAY",
-    "HDF - Hierarchical Data Format",
-    "HF - rayshade Height Field",
-    "IAX - Image Access eXecutive",
-    "ICB - Targa bitmap",
-    "ICO - Windows icon",
-    "IFF - Amiga IFF / ILBM",
-    "IMG - GEM / Ventura",
-    "JPG - JPEG Joint Photographic Experts Group",
-    "KOA - Koala Paint",
-    "LBM - Deluxe Paint",
-    "MAC - Mac Paint",
-    "MGR - MGR bitmap",
-    "MIF - Magick Image File Format",
-    "MNG - Multiple-image Network Graphic",
-    "MPG - MPEG Motion Picture Group",
-    "MRF - Marks Russel File",
-    "MTV - MTV Raytracer",
-    "NEO - Atari NEOchrome",
-    "P7 - visual schnauzer format",
-    "PBM - Portable BitMap",
-    "PCD - Kodak Photo CD",
-    "PCL - Page Control Language",
-    "PCT - Pict 1/2 Macintosh",
-    "PCX - Z-Soft Paintbrush",
-    "PDB - Palm Pilot",
-    "PDF - Portable Document",
-    "PGM - Portable GrayMap",
-    "PI1 - Atari Degas",
-    "PI3 - Atari Degas Elite",
-    "PIC - Psion 3",
-    "PIX - Alias PIX",
-    "PMS - Alice Soft",
-    "PNG - Portable Network Graphic",
-    "PNM - Portable Anymap",
-    "POT - Fractint",
-    "PPM - Portable PixelMap",
-    "PS  - Adobe Postscript file",
-    "PS2 - Adobe Postscript Level II",
-    "PS3 - Adobe Postscript Level III",
-    "PSD - Adobe Photoshop",
-    "PTIFF - Pyramid encoded TIFF",
-    "RAS - SUN raster",
-    "RGB - Silicon Graphics",
-    "RLA - Wavefront RLA",
-    "RLE - UTAH rle",
-    "SCR - Z80 snapshot",
-    "SFI - SFimage",
-    "SGI - Iris RGB",
-    "SIT - Sinclair Spectrum",
-    "SIX - DEC Sixel",
-    "SNA - Spectrum (JPP)",
-    "SP - Spectrum (VGASPEC)",
-    "SPU - Atari Spectrum uncompressed",
-    "SYS - Windows logo",
-    "TGA - Truevision TARGA",
-    "TIF - TIFF Tagged Image File Format",
-    "VBM - ACE-128/64",
-    "VCR - Vicar",
-    "VDA - Video Display Adapter TARGA",
-    "VGA - Paint",
-    "VID - YUV 12C M-Motion Video frame",
-    "VIF - Khoros VIFF",
-    "VST - Vista TARGA",
-    "WRL - VRML-2",
-    "XBM - X Bitmap",
-    "XPM - X Pixmap",
-    "XWD - X window",
-    "YUV - Abekas YUV",
-    "YUV - CCIR 601:4:1:1",
-    "Z80 - Zx80 Snapshot",
-    "ZX - Commodore Amiga",
-};
+// The items of the lists whose rows are in the format table, in table order.
+std::vector<std::string> items_of(bool (*in)(TargetKind)) {
+    std::vector<std::string> items;
+    for (const Format& f : kFormats)
+        if (in(f.list)) items.emplace_back(f.item);
+    return items;
+}
 
-const std::vector<std::string> kSoundTargetsWithMp3 = {
-    "8SVX - Interchange File Format (audio IFF)",
-    "AIFF - Audio Interchange File Format",
-    "AL - Raw PCM",
-    "AU - SUN/NeXT/DEC audio file",
-    "CDR - Raw Audio-CD data",
-    "HCOM - Sound Tools HCOM",
-    "MAUD - MAUD sample format",
-    "MP3 - Audio MPEG",
-    "RAW - Raw PCM",
-    "SB - Raw Signed Byte (8 bit)",
-    "SF - IRCAM SoundFile",
-    "SMP - Turtle Beach SampleVision",
-    "SND - Raw unsigned PCM data",
-    "SNDR - Sounder sound file",
-    "SNDT - Sndtool sound file",
-    "SW - signed word raw",
-    "TXW - Yamaha TX-16W",
-    "UB - Raw Unsigned Byte (8 bit) data",
-    "UL - Raw unsigned long",
-    "UW - Raw Unsigned Word (16 bit) data",
-    "VOC - SoundBlaster voc",
-    "WAV - Windows PCM",
-    "WVE - Psion audio",
-};
-
-// The plain sound list is the list above without its MP3 item.
-constexpr const char* kMp3Target = "MP3 - Audio MPEG";
-
-const std::vector<std::string> kWavOnlyTargets = {
-    "WAV - Windows PCM",
-};
-
-const std::vector<std::string> kMidiOnlyTargets = {
-    "MID - MIDI",
-};
-
-const std::vector<std::string> kTextTargets = {
-    "TXT - Macintosh format",
-    "TXT - MS-Dos format",
-    "TXT - Unix format",
-};
 
 const std::vector<std::string> kRecursiveImagePatterns = {
     "*.301", "*.411", "*.afl", "*.ai", "*.ani", "*.atk", "*.avs", "*.awg", "*.bga", "*.bfl",
@@ -354,13 +227,6 @@ const std::vector<std::string> kRecursiveSoundPatterns = {
     "*.uw", "*.voc", "*.wav", "*.wve",
 };
 
-std::vector<std::string> without_mp3(const std::vector<std::string>& items) {
-    std::vector<std::string> out;
-    std::copy_if(items.begin(), items.end(), std::back_inserter(out),
-                 [](const std::string& item) { return item != kMp3Target; });
-    return out;
-}
-
 // How a filler picks its item from the stored default position.
 enum class Preselect { First, Stored, StoredIfInList };
 
@@ -370,14 +236,19 @@ struct ListRow {
     Preselect preselect;
 };
 
-const std::vector<std::string>& sound_targets() {
-    static const std::vector<std::string> items = without_mp3(kSoundTargetsWithMp3);
-    return items;
-}
-
 const std::vector<ListRow>& list_rows() {
+    // Built on first use, so that a caller's own static set-up may already read the lists.
+    static const std::vector<std::string> kImageTargets = items_of([](TargetKind k) { return k == TargetKind::Image; });
+    // The list for WAV sources; the plain sound list is the same without its MP3 item.
+    static const std::vector<std::string> kSoundTargetsWithMp3 =
+        items_of([](TargetKind k) { return k == TargetKind::Sound || k == TargetKind::SoundWithMp3; });
+    static const std::vector<std::string> kSoundTargets = items_of([](TargetKind k) { return k == TargetKind::Sound; });
+    static const std::vector<std::string> kWavOnlyTargets = {std::string(format(FormatId::Wav).item)};
+    static const std::vector<std::string> kMidiOnlyTargets =
+        items_of([](TargetKind k) { return k == TargetKind::MidiOnly; });
+    static const std::vector<std::string> kTextTargets = items_of([](TargetKind k) { return k == TargetKind::Text; });
     static const std::vector<ListRow> rows = {
-        {TargetKind::Sound, &sound_targets(), Preselect::First},
+        {TargetKind::Sound, &kSoundTargets, Preselect::First},
         {TargetKind::Image, &kImageTargets, Preselect::Stored},
         {TargetKind::Text, &kTextTargets, Preselect::First},
         {TargetKind::WavOnly, &kWavOnlyTargets, Preselect::First},

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/formats.h"
+
 namespace tram {
 
-enum class TargetKind : int { None = 0, Sound = 1, Image = 3, Text = 4, WavOnly = 5, SoundWithMp3 = 6, MidiOnly = 7 };
 
 struct SourceFilterEntry {
     std::string label;                  // exactly as stored ("WMF - Windows && Aldus metafile")

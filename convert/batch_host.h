@@ -66,6 +66,10 @@ enum class KeyPress { None, Escape, Other };
 // What became of one selected file.
 enum class FileStatus { Written, Skipped, NotWritten };
 struct FileOutcome {
+    FileOutcome(std::string source_ = {}, std::string target_ = {}, FileStatus status_ = FileStatus::NotWritten,
+                std::string reason_ = {}, std::vector<std::string> written_ = {}, double seconds_ = 0)
+        : source(std::move(source_)), target(std::move(target_)), status(status_), reason(std::move(reason_)),
+          written(std::move(written_)), seconds(seconds_) {}
     std::string source;   // the SelectionList entry as selected
     std::string target;   // the target path (may be empty when none was named)
     FileStatus status = FileStatus::NotWritten;
@@ -75,8 +79,11 @@ struct FileOutcome {
     std::vector<std::string> written;
     // How long the file took, from its turn to its outcome (questions included).
     double seconds = 0;
+    // What the picture operations did to it, one line per step.
+    std::vector<std::string> actions{};
+    SoundLevels sound{};  // what the loudness step measured, when it ran
     // The quality (and size) a size target chose for it; quality 0: none.
-    SizedTarget sized;
+    SizedTarget sized{};
 };
 
 // What a report line names as written: the target, or "first ... last (N files)".

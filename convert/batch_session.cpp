@@ -20,9 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr SourceRoute kSoundRoute = 8, kMpegAudioRoute = 12;
-constexpr FormatCode kModCode = 9;
-
 // With keepFolders, a file selected from a folder tree keeps its folder below the tree.
 std::string folder_for(const BatchState& state, const Settings& settings, const std::string& folder,
                        const std::string& source) {
@@ -36,14 +33,14 @@ std::string folder_for(const BatchState& state, const Settings& settings, const 
 // The name the driver's naming rules give, before the pattern.
 std::string rule_target(BatchState& state, const std::string& source, const std::string& folder) {
     const SourceRoute route = classify_source(source, state.targetList.index);
-    if (route == kMpegAudioRoute) return paths::join(folder, paths::base_name(source) + ".wav");
-    if (route == kSoundRoute && source_format_code(source) == kModCode)
+    if (route == SourceRoute::MpegAudio) return paths::join(folder, paths::base_name(source) + ".wav");
+    if (route == SourceRoute::Sound && source_format_code(source) == source_code(FormatId::Mod))
         return paths::join(folder, paths::base_name(source) + ".mid");
     if (state.targetList.kind == TargetKind::Text) {
         int code = 0;
         return text_target_name(state, source, folder, &code);
     }
-    if (route == kSoundRoute) return sound_target_name(state, source, folder);
+    if (route == SourceRoute::Sound) return sound_target_name(state, source, folder);
     return image_target_name(state, source, folder);
 }
 

@@ -76,6 +76,10 @@ struct BatchState {
     // every intermediate name. Everything in it is removed after each file.
     std::string tempFolder;
 
+    // The picture operations of the batch, in order: steps as operations/registry.h
+    // encodes them; applied to every picture between its read and its write.
+    std::vector<std::string> actions;
+
     // The option dialogs' choices kept for the run only (WAV channel mode, MP3 tags ...),
     // owned by the caller; nullptr reads as all empty.
     const SessionOptions* session = nullptr;

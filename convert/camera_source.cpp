@@ -12,13 +12,12 @@ struct CameraRow {
     bool developed;  // by Tmraw; else no reader of this build knows the camera's files
 };
 constexpr CameraRow kCameras[] = {
-    {192, "Kodak DC25", true},
-    {210, "Kodak digital camera", true},
-    {184, "Chinon ES-1000", false},
-    {195, "Ricoh DC-1 / DC-2E / DC-2L", false},
-    {196, "Sony DSC-F1", false},
+    {source_code(FormatId::K25), "Kodak DC25", true},
+    {source_code(FormatId::Kdc), "Kodak digital camera", true},
+    {source_code(FormatId::Cmt), "Chinon ES-1000", false},
+    {source_code(FormatId::J6i), "Ricoh DC-1 / DC-2E / DC-2L", false},
+    {source_code(FormatId::Pmp), "Sony DSC-F1", false},
 };
-constexpr FormatCode kKodakTiffCode = 210;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ CameraStep camera_source(FormatCode code, const std::string& source, const std::
         if (!row.developed) return {CameraStep::Kind::Refused, "Tramorine cannot read " + camera + " pictures"};
         const int rc = tmraw::op1(source.c_str(), ppm.c_str());
         if (rc == tmraw::kWritten) return {CameraStep::Kind::Developed, {}};
-        if (rc == tmraw::kUnknown && code == kKodakTiffCode) return {};
+        if (rc == tmraw::kUnknown && code == source_code(FormatId::Kdc)) return {};
         if (rc == tmraw::kUnknown)
             return {CameraStep::Kind::Refused, "Tramorine cannot read this file: it is no " + camera + " picture"};
         return {CameraStep::Kind::Refused,

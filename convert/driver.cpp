@@ -8,6 +8,7 @@
 #include "convert/driver_batch.h"
 #include "convert/engine/pool.h"
 #include "convert/paths.h"
+#include "convert/sound_ops_route.h"
 
 namespace tram {
 
@@ -73,14 +74,14 @@ bool Batch::startWorkFolder(int i) {
     }
     if (!work_) {
         const std::string& path = state_.selection.paths[static_cast<size_t>(i)];
-        Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0, {}});
+        Slot& slot = newSlot(FileOutcome{path, {}, FileStatus::NotWritten, error, {}, 0});
         slot.ready = true;
         deliver();
         return false;
     }
     state_.tempFolder = work_->path();
-    state_.workA = state_.tempFolder + "fl1.bmp";
-    state_.workB = state_.tempFolder + "fl2.bmp";
+    state_.workA = paths::join(state_.tempFolder, "fl1.bmp");
+    state_.workB = paths::join(state_.tempFolder, "fl2.bmp");
     state_.workC.clear();
     state_.workD.clear();
     return true;
@@ -102,7 +103,7 @@ Batch::Slot& Batch::newSlot(FileOutcome outcome) {
 }
 
 void Batch::record(const BatchFile& file, FileStatus status, std::string reason) {
-    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, status, std::move(reason), {}, 0, {}});
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, status, std::move(reason), {}, 0});
     if (status == FileStatus::Written && paths::is_file(file.target)) slot.outcome.written = {file.target};
     slot.outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.start).count();
     slot.ready = true;
@@ -178,11 +179,20 @@ BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host
     state.targetList = host.targetList();
     host.setBusy(true);
     BatchResult result;
+    // Album loudness: one gain for every file, measured before the first.
+    const SessionOptions* given = state.session;
+    SessionOptions album;
+    if (given && given->sound.loudness && given->sound.album && !given->sound.albumMeasured) {
+        album = *given;
+        measure_album(album.sound, state.selection.paths);
+        state.session = &album;
+    }
     {
         driver::Batch batch(state, settings, host, routes, config, singleTargetName,
                     paths::collapse_separators(targetFolder));
         result = batch.run();
     }
+    state.session = given;
     host.setBusy(false);
     // The work folders went with their files; their names must not outlive them.
     state.tempFolder.clear();

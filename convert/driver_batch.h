@@ -20,14 +20,6 @@
 
 namespace tram::driver {
 
-inline constexpr FormatCode kFaxCopyCode = 193;   // ".301"
-inline constexpr FormatCode kModCode = 9;
-inline constexpr FormatCode kWindowsLogoCode = 156;
-inline constexpr SourceRoute kTextSource = 11;
-inline constexpr SourceRoute kSoundSource = 8;
-inline constexpr SourceRoute kMpegAudioSource = 12;
-inline constexpr SourceRoute kImagingSource = 1;
-
 // What the loop does after a step.
 enum class Step { Go, NextFile, EndBatch, Stop };
 

@@ -17,6 +17,7 @@
 #include "convert/imaging_strips.h"
 #include "convert/naming.h"
 #include "convert/paths.h"
+#include "convert/picture_pipeline.h"
 #include "convert/size_target.h"
 #include "convert/target_check.h"
 #include "common/leftovers.h"
@@ -135,6 +136,7 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     state_.seriesBase = file_series_base(state_, file);
     RouteOutcome outcome;
     state_.sized = {};
+    begin_picture_file();
     try {
         outcome = row.run(state_, settings_, host_, file);
     } catch (const std::exception& e) {
@@ -142,8 +144,9 @@ Step Batch::runHere(BatchFile& file, const RouteRow& row) {
     } catch (...) {
         outcome = RouteOutcome::failed("the conversion failed");
     }
+    outcome.actions = take_picture_notes();
     const int id = nextSlot_;
-    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0, {}}).written =
+    newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0}).written =
         std::move(before);
     complete(id, std::move(outcome), state_.sized);
     return Step::Go;
@@ -202,7 +205,7 @@ Step Batch::handOut(BatchFile& file) {
         if (key_ != KeyPress::None || state_.selection.count() == 0) return Step::Go;
     }
     const int id = nextSlot_;
-    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0, {}});
+    Slot& slot = newSlot(FileOutcome{file.displaySource, file.target, FileStatus::NotWritten, {}, {}, 0});
     slot.before = TargetStamp::of(file.target);
     slot.written = written_before(file);
     slot.memory = memory;
@@ -272,6 +275,8 @@ void Batch::complete(int id, RouteOutcome outcome, const SizedTarget& sized) {
     Slot& slot = it->second;
     // The target, or the numbered series the route wrote instead.
     slot.outcome.written = slot.written.after(written_);
+    slot.outcome.actions = std::move(outcome.actions);
+    slot.outcome.sound = outcome.sound;
     slot.outcome.sized = sized;
     written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {

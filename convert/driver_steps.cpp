@@ -65,16 +65,16 @@ Step Batch::convertFile(int i) {
     file.sourceRoute = classify_source(file.currentSource, state_.targetList.index);
     file.sourceCode = state_.sourceCode = source_format_code(file.currentSource);
 
-    if (file.sourceCode == kFaxCopyCode && copyFaxSource(file) != Step::Go) return Step::NextFile;
+    if (file.sourceCode == source_code(FormatId::Fax301) && copyFaxSource(file) != Step::Go) return Step::NextFile;
     if (developCamera(file) != Step::Go) return Step::NextFile;
 
-    if (file.sourceRoute == kTextSource) {
-        if (state_.targetCode == kTextTargetsCode) return textSource(file);
-        file.sourceRoute = kImagingSource;  // the imaging library renders the text
+    if (file.sourceRoute == SourceRoute::Text) {
+        if (state_.targetCode == target_code(FormatId::TextMac)) return textSource(file);
+        file.sourceRoute = SourceRoute::Imaging;  // the imaging library renders the text
     }
 
     if (Step s = nameTarget(file); s != Step::Go) return s;
-    if (file.sourceRoute == kMpegAudioSource) {
+    if (file.sourceRoute == SourceRoute::MpegAudio) {
         if (Step s = mpegAudioTarget(file); s != Step::Go) return s;
         if (Step s = patternName(file); s != Step::Go) return s;
         // No compatibility test here; but the WAV it writes over may be the user's, so the
@@ -94,7 +94,7 @@ Step Batch::convertFile(int i) {
     if (Step s = existingTarget(file); s != Step::Go) return s;
     showProgress(file);
 
-    if (file.sourceCode == kWindowsLogoCode && !is_windows_logo(file.currentSource)) {
+    if (file.sourceCode == source_code(FormatId::Sys) && !is_windows_logo(file.currentSource)) {
         host_.tell(fill_text(kNotWindowsLogoText, file.currentSource), BoxIcon::Error);
         notWritten(file, "it is not a real Windows logo (it does not begin with \"BM\")");
         return Step::Stop;
@@ -150,7 +150,7 @@ Step Batch::textSource(BatchFile& file) {
 }
 
 Step Batch::nameTarget(BatchFile& file) {
-    if (file.sourceRoute == kSoundSource && file.sourceCode == kModCode) {
+    if (file.sourceRoute == SourceRoute::Sound && file.sourceCode == source_code(FormatId::Mod)) {
         file.target = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".mid");
         if (!begins_with_ci(state_.targetList.itemText, "mid")) {
             BoxAnswer a = host_.message(fill_text(kModQuestionText, file.currentSource, file.target),
@@ -162,7 +162,7 @@ Step Batch::nameTarget(BatchFile& file) {
         }
         return Step::Go;
     }
-    if (file.sourceRoute == kSoundSource)
+    if (file.sourceRoute == SourceRoute::Sound)
         file.target = sound_target_name(state_, file.currentSource, file.targetFolder);
     else
         file.target = image_target_name(

@@ -39,8 +39,8 @@ std::string fill_text(const char* pattern, const std::string& a, const std::stri
 }
 
 std::string no_route_reason(SourceRoute source, const std::string& target) {
-    if (source == 0) return "its content is not recognised (the file is unreadable or too short)";
-    if (source == 7) return "AVI files cannot be converted to " + target;
+    if (source == SourceRoute::Undecided) return "its content is not recognised (the file is unreadable or too short)";
+    if (source == SourceRoute::Film) return "AVI files cannot be converted to " + target;
     return "no conversion writes " + target;
 }
 

@@ -7,17 +7,19 @@
 
 #include "common/imaging_name.h"
 #include "convert/imaging_strips.h"
+#include "convert/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tram {
 namespace {
-
-constexpr FormatCode kGifCode = 24;
-constexpr FormatCode kIcoSourceCode = 36;
-constexpr bool is_mpeg(FormatCode code) { return code == 139 || code == 157; }
+constexpr bool is_mpeg(FormatCode code) {
+    return code == target_code(FormatId::MpegFilm) || code == target_code(FormatId::Mpg);
+}
 // Sources drawn by Ghostscript: AI, EPS, EPSI, EPT, PDF and PostScript.
 constexpr bool is_page_source(FormatCode code) {
-    return code == 190 || code == 17 || code == 162 || code == 135 || code == 56 || code == 64;
+    for (FormatId id : {FormatId::Ai, FormatId::Eps, FormatId::Epi, FormatId::Ept, FormatId::Pdf, FormatId::Ps})
+        if (code == source_code(id)) return true;
+    return false;
 }
 
 class Progress {
@@ -61,7 +63,7 @@ int unreadable(ImagingRoute& route, const std::string& lastTried, const std::str
 // The one picture a single-picture target takes from a multi-picture source: the first
 // (the picture a viewer shows; for a layered PSD the composite), for an icon the largest.
 tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCode) {
-    if (sourceCode != kIcoSourceCode) return images;
+    if (sourceCode != source_code(FormatId::Ico)) return images;
     tmgraph::Image* best = images;
     std::size_t bestArea = 0;
     for (tmgraph::Image* p = images; p != nullptr; p = tmgraph::NextImage(p)) {
@@ -73,7 +75,7 @@ tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCo
 
 int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath) {
     MpegEncoder& encoder = route.encoder ? *route.encoder : tmmpeg_encoder();
-    if (route.batch.sourceCode != kGifCode) {
+    if (route.batch.sourceCode != source_code(FormatId::Gif)) {
         mpeg_encode(route.settings, route.batch, targetPath,
                     static_cast<unsigned>(route.batch.selection.count()), encoder);
         return kImagingNothing;
@@ -141,7 +143,8 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     // Pixel caches and whatever the library leaves go with the batch's work folder.
     tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);
-    {
+    // Band by band only as stored: the operations need the whole picture.
+    if (!PicturePipeline(route.batch, route.settings).hasUserSteps()) {
         Progress progress(route.host, reportProgress);
         if (std::optional<int> done = by_strips(route, sourcePath, targetPath, progress)) return *done;
     }
@@ -185,6 +188,11 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     const int n = args.count();
     Progress progress(route.host, reportProgress);
     progress.send(40);
+    PicturePipeline pipeline(route.batch, route.settings);
+    if (!pipeline.error().empty()) {
+        route.reason = pipeline.error();
+        return kImagingNothing;
+    }
 
     tmgraph::Image* images = nullptr;
     std::string lastTried = sourcePath;
@@ -195,10 +203,20 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
         if (e.size() < 2 || (e[0] != '-' && e[0] != '+')) {
             info.filename = e;
             lastTried = imaging_file_of(e);
+            // A JPEG that the operations make smaller is decoded at the DCT scale they allow.
+            const std::string fullSize = info.reducedSize;
+            if (std::string reduced = pipeline.reducedSize(lastTried); !reduced.empty()) info.reducedSize = reduced;
             tmgraph::Image* read = tmgraph::ReadImage(&info);
+            info.reducedSize = fullSize;
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
                 route.batch.multiFrameCount = static_cast<int>(tmgraph::GetImageListLength(read));
+                if (std::string why; !pipeline.apply(&read, &why)) {
+                    tmgraph::DestroyImage(read);
+                    if (images) tmgraph::DestroyImage(images);
+                    route.reason = why;
+                    return kImagingNothing;
+                }
                 tmgraph::MogrifyImages(&info, i, argv, &read);
                 images = tmgraph::AppendImageList(images, read);
             }
@@ -227,6 +245,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
         lastConsumed = i - 1;
     }
     if (images == nullptr) return unreadable(route, lastTried, sourcePath);
+    pipeline.finish();
 
     progress.send(50);
     const std::string& first = args[stepFirst];

@@ -110,12 +110,22 @@ struct Simple {
     const char* framePrefix;
 };
 constexpr Simple kSimple[] = {
-    {18, "EPS2:", "eps", "EPS2:"},  {22, "FITS:", "fts", "FITS:"}, {52, "PICT:", "pct", ""},
-    {53, "PCX:", "pcx", "PCX:"},    {65, "PSD:", "psd", ""},       {68, "SGI:", "rgb", "SGI:"},
-    {93, "VIFF:", nullptr, ""},     {94, "EPSF:", "eps", "EPSF:"}, {95, "EPSI:", "eps", "EPSI:"},
-    {135, "EPT:", "eps", "EPST:"},  {96, "RGB:", nullptr, ""},     {106, "PNM:", "pnm", "PNM:"},
-    {126, "JBIG:", "bie", ""},      {178, "PS2:", "ps", "PS2:"},   {179, "PS3:", "ps", "PS3:"},
-    {194, "DIGIFAX:", nullptr, ""},
+    {target_code(FormatId::Eps2), "EPS2:", "eps", "EPS2:"},
+    {target_code(FormatId::Fts), "FITS:", "fts", "FITS:"},
+    {target_code(FormatId::Pct), "PICT:", "pct", ""},
+    {target_code(FormatId::Pcx), "PCX:", "pcx", "PCX:"},
+    {target_code(FormatId::Psd), "PSD:", "psd", ""},
+    {target_code(FormatId::Rgb), "SGI:", "rgb", "SGI:"},
+    {target_code(FormatId::Vif), "VIFF:", nullptr, ""},
+    {target_code(FormatId::Epsf), "EPSF:", "eps", "EPSF:"},
+    {target_code(FormatId::Epi), "EPSI:", "eps", "EPSI:"},
+    {target_code(FormatId::Ept), "EPT:", "eps", "EPST:"},
+    {target_code(FormatId::RawRgb), "RGB:", nullptr, ""},
+    {target_code(FormatId::Pnm), "PNM:", "pnm", "PNM:"},
+    {target_code(FormatId::Bie), "JBIG:", "bie", ""},
+    {target_code(FormatId::Ps2), "PS2:", "ps", "PS2:"},
+    {target_code(FormatId::Ps3), "PS3:", "ps", "PS3:"},
+    {target_code(FormatId::FaxDigifax), "DIGIFAX:", nullptr, ""},
 };
 
 const Simple* simple_row(FormatCode code) {
@@ -135,7 +145,10 @@ void gif(Builder& b, const ColourNamer& namer) {
         b.add("-adjoin");
         b.add("-delay", Builder::number(m.interval == 0 ? 100 : m.interval));
         b.add("-size", Builder::size(512, 512));
+        // Endless, or played the count of times (once unless it says more): without a
+        // count the library writes an endless loop.
         if (m.loop) b.add("-loop");
+        else b.add("-loop", Builder::number(m.loopCount == 0 ? 1 : m.loopCount));
         b.others();
         b.add(b.target());
         return;
@@ -160,7 +173,7 @@ void gry(Builder& b) {
 }
 void yuv(Builder& b) {
     gray_size(b);
-    b.add(b.target(b.in.targetCode == 89 ? "YUV:" : "UYVY:"));
+    b.add(b.target(b.in.targetCode == target_code(FormatId::Yuv) ? "YUV:" : "UYVY:"));
 }
 
 struct ColourSpace {
@@ -216,17 +229,23 @@ void pdf(Builder& b) {
         const uint32_t across = m.largeur ? m.largeur : m.hauteur, down = m.hauteur ? m.hauteur : m.largeur;
         b.add("-density", Builder::size(across, down));
     }
+    // Encapsulated PDF is a picture to be placed in other documents: each page is its
+    // picture's own bounding box, so the page format and the position on it do not apply.
+    if (b.in.targetCode == target_code(FormatId::Epdf)) {
+        b.add(b.target("EPDF:"));
+        return;
+    }
     b.out.fields.centreOnPage = m.centre != 0;
     b.add("-page", m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" +
                        Builder::number(m.centre ? 0 : m.y));
-    b.add(b.target(b.in.targetCode == 165 ? "EPDF:" : "PDF:"));
+    b.add(b.target("PDF:"));
 }
 
 void png(Builder& b, const ColourNamer& namer) {
     const PngSettings& m = b.s.png;
     b.add("-interlace", m.interlace ? "Line" : "None");
-    if (b.in.targetCode == 62) b.out.fields.clearAdjoin = true;
-    if (b.in.targetCode == 134 && b.in.singleTarget) {
+    if (b.in.targetCode == target_code(FormatId::Png)) b.out.fields.clearAdjoin = true;
+    if (b.in.targetCode == target_code(FormatId::Mng) && b.in.singleTarget) {
         b.add("-adjoin");
         b.others();
     }
@@ -245,11 +264,12 @@ void png(Builder& b, const ColourNamer& namer) {
 
 void ppm(Builder& b) {
     const BatchOverrides& o = b.in.overrides;
-    if (o.ppmColours == 2) b.add("-monochrome");
-    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
+    // The size first: resampling after the colour reduction would bring new colours back.
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
+    if (o.ppmColours == 2) b.add("-monochrome");
+    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
     // Frames of a film go to the work folder, named as the MPEG encoder reads them
     // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
     // other frame routes name theirs.
@@ -274,7 +294,7 @@ void icon(Builder& b) {
 void logo(Builder& b) {
     b.add("-geometry", Builder::size(320, 400) + "!");
     b.add("-colors", Builder::number(256));
-    const char* name = b.in.targetCode == 77 ? "logow.sys" : b.in.targetCode == 78 ? "logos.sys" : "logo.sys";
+    const char* name = b.in.targetCode == target_code(FormatId::SysWaitLogo) ? "logow.sys" : b.in.targetCode == target_code(FormatId::SysEndLogo) ? "logos.sys" : "logo.sys";
     b.add(Builder::fmt("BMP:", paths::join(b.in.targetFolder, name)));
 }
 
@@ -324,7 +344,7 @@ void tif(Builder& b) {
     }
     b.add("-adjoin");
     if (b.in.extractAll) b.add(b.frames("tif"));
-    else if (b.in.targetCode == 177) b.add(b.target("PTIF:"));
+    else if (b.in.targetCode == target_code(FormatId::Ptiff)) b.add(b.target("PTIF:"));
     // Fax compressions hold black and white only: never forced to true colour.
     else b.add(b.target(m.nbcolors == 255 && !b.out.fields.monochrome ? "TIFF24:" : ""));
 }
@@ -352,9 +372,27 @@ struct CodeRow {
 // One row per target FormatCode; GIF and PNG/MNG need the colour namer and are handled
 // beside the table.
 constexpr CodeRow kRows[] = {
-    {2, avs},   {4, bmp},   {12, dcx},  {13, dib},  {32, gry},  {43, jpg},  {49, pbm},
-    {56, pdf},  {165, pdf}, {63, ppm},  {76, logo}, {77, logo}, {78, logo}, {156, logo},
-    {80, tga},  {81, tif},  {177, tif}, {89, yuv},  {136, yuv}, {127, mif}, {36, icon},
+    {target_code(FormatId::Avs), avs},
+    {target_code(FormatId::Bmp), bmp},
+    {target_code(FormatId::Dcx), dcx},
+    {target_code(FormatId::Dib), dib},
+    {target_code(FormatId::Gry), gry},
+    {target_code(FormatId::Jpg), jpg},
+    {target_code(FormatId::Pbm), pbm},
+    {target_code(FormatId::Pdf), pdf},
+    {target_code(FormatId::Epdf), pdf},
+    {target_code(FormatId::Ppm), ppm},
+    {target_code(FormatId::SysStartLogo), logo},
+    {target_code(FormatId::SysWaitLogo), logo},
+    {target_code(FormatId::SysEndLogo), logo},
+    {target_code(FormatId::Sys), logo},
+    {target_code(FormatId::Tga), tga},
+    {target_code(FormatId::Tif), tif},
+    {target_code(FormatId::Ptiff), tif},
+    {target_code(FormatId::Yuv), yuv},
+    {target_code(FormatId::Uyvy), yuv},
+    {target_code(FormatId::Mif), mif},
+    {target_code(FormatId::Ico), icon},
 };
 
 }  // namespace
@@ -380,9 +418,9 @@ ImagingArgs build_imaging_args(const ImagingArgsInput& in, const ColourNamer& na
               in.seriesBase.empty() ? paths::base_name(in.sourcePath) : in.seriesBase};
     b.add("Tramorine");
     b.source(in.sourcePath);
-    if (in.targetCode == 24) {
+    if (in.targetCode == target_code(FormatId::Gif)) {
         gif(b, namer);
-    } else if (in.targetCode == 62 || in.targetCode == 134) {
+    } else if (in.targetCode == target_code(FormatId::Png) || in.targetCode == target_code(FormatId::Mng)) {
         png(b, namer);
     } else if (simple_row(in.targetCode) != nullptr) {
         simple(b);

@@ -2,8 +2,6 @@
 
 namespace tram {
 namespace {
-
-constexpr FormatCode kBmp = 4, kJpeg = 43, kPng = 62, kPpm = 63, kTiff = 81;
 constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
 
 std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
@@ -31,7 +29,7 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
     if (batch.extractAll || batch.singleTarget) return std::nullopt;
     tmgraph::StripTarget t;
     switch (batch.targetCode) {
-    case kPng:
+    case target_code(FormatId::Png):
         if (s.png.nbcolors != 0 || (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu)) return std::nullopt;
         t.format = tmgraph::StripFormat::Png;
         t.interlace = s.png.interlace != 0;
@@ -39,18 +37,18 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
         if (s.png.comment) t.comment = s.png.commentTxt;
         t.software = "Tramorine";
         return t;
-    case kJpeg:
+    case target_code(FormatId::Jpg):
         if (s.jpeg.interlace != 0 || s.jpeg.colorspace != 0) return std::nullopt;
         t.format = tmgraph::StripFormat::Jpeg;
         t.quality = int(s.jpeg.quality);
         if (s.jpeg.comment) t.comment = s.jpeg.commentTxt;
         return t;
-    case kTiff: return tiff(s.tiff);
-    case kPpm:
+    case target_code(FormatId::Tif): return tiff(s.tiff);
+    case target_code(FormatId::Ppm):
         if (batch.overrides.ppmColours != 0 || !batch.overrides.ppmSize.empty()) return std::nullopt;
         t.format = tmgraph::StripFormat::Ppm;
         return t;
-    case kBmp:
+    case target_code(FormatId::Bmp):
         if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 || s.bmp.compress != 0) return std::nullopt;
         t.format = tmgraph::StripFormat::Bmp;
         return t;

@@ -1,4 +1,4 @@
-// The MPEG encoder of the imaging route: Tmmpeg's operation 1, from the media module.
+// The MPEG encoder of the imaging route: Tmmpeg, from the media module.
 #include "convert/media_companions.h"
 #include "convert/mpeg_param.h"
 
@@ -10,8 +10,8 @@ public:
     int encode(const std::string& parameterFile, const std::string& targetPath) override {
         const MediaCompanions* m = media_companions();
         // Without the module, or built without libTmmpeg, no film is written.
-        if (!m || !m->tmmpeg.op1) return 1;
-        return m->tmmpeg.op1(parameterFile.c_str(), targetPath.c_str());
+        if (!m || !m->tmmpeg.encode_from_parameters) return 1;
+        return m->tmmpeg.encode_from_parameters(parameterFile, targetPath).ok ? 0 : 1;
     }
 };
 

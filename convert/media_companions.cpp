@@ -23,7 +23,7 @@ struct Loaded {
 // sanitizer's runtime).
 std::string companions_folder() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&tmaudio::last_error), &info) && info.dli_fname && *info.dli_fname)
+    if (::dladdr(reinterpret_cast<void*>(&tmaudio::mpeg_audio_to_wav), &info) && info.dli_fname && *info.dli_fname)
         return paths::folder_of(info.dli_fname);
     return paths::program_folder();
 }

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "common/progress.h"
+#include "common/result.h"
+#include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
+#include "tmlevel/tmlevel.h"
 
 namespace tram {
 
@@ -26,30 +29,28 @@ struct MediaCompanions {
         const char* (*last_warning)();
     } tmmp3;
     struct {
-        int (*op1)(const char* targetPath, const char* mpegPath, ProgressWindow* progress);
-        const char* (*last_error)();
+        CountResult (*mpeg_to_frames)(const std::string& mpeg, const std::string& folder, ProgressWindow* progress);
     } tmmpegd;
     struct {
-        int (*op1)(const char* aviPath, const char* targetPath, int argc, char** argv);
-        int (*op2)(const char* aviPath, const char* wavPath);
-        const char* (*last_error)();
+        WriteResult (*avi_to_mpeg)(const std::string& avi, const std::string& mpeg, const tmavi::AviOptions& options);
+        WriteResult (*soundtrack_to_wav)(const std::string& avi, const std::string& wav);
     } tmavi;
     struct {
-        int (*op1)(const char* parameterFile, const char* targetPath);  // null: built without Tmmpeg
+        // null: built without Tmmpeg
+        WriteResult (*encode_from_parameters)(const std::string& parameterFile, const std::string& target);
     } tmmpeg;
     struct {
-        void (*release)(tmdib::Picture* picture);
-        tmdib::Picture* (*op2)(const tmdib::Surface* window, int reserved, int width, int height);
-        void (*op3)(const tmdib::Picture* picture, const char* bmpPath);
-        tmdib::Picture* (*op4)(const tmdib::Picture* picture, int reserved);
-        tmdib::Picture* (*load_bitmap)(const char* bmpPath);
-        int (*op7)(const char* aviPath, const char* prefix, ProgressWindow* progress, int maxFrames, bool* more,
-                   tmdib::FrameHandler each, void* context);
-        tmdib::Picture* (*op8)(const char* cursorPath);
-        void (*op9)(void* mainWindow, const tmdib::Picture* picture, const char* cursorPath);
-        tmdib::Picture* (*op11)(void* mainWindow, const char* aniPath);
-        const char* (*last_error)();
+        std::optional<tmdib::Picture> (*capture)(const tmdib::Surface& surface, int width, int height);
+        WriteResult (*write_bmp)(const tmdib::Picture& picture, const std::string& bmp);
+        std::optional<tmdib::Picture> (*read_cursor_file)(const std::string& path);
+        std::optional<tmdib::Picture> (*read_animated_cursor_file)(const std::string& path);
+        tmdib::FilmFrames (*film_to_bmp_frames)(const tmdib::FilmRequest& request, ProgressWindow* progress);
     } tmdib;
+    struct {
+        tmlevel::Result (*process)(const std::string& source, const std::string& wav, const tmlevel::Operations& ops);
+        tmlevel::AlbumLoudness (*album_loudness)(const std::vector<std::string>& sources,
+                                                 const tmlevel::Operations& ops, int threads);
+    } tmlevel;
 };
 
 // The module's operations, loaded on first use; nullptr when it cannot be loaded, and then

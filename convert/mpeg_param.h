@@ -30,7 +30,7 @@ public:
     virtual ~MpegEncoder() = default;
     virtual int encode(const std::string& parameterFile, const std::string& targetPath) = 0;
 };
-// The encoder of libTmmpeg.so (operation 1).
+// The encoder of libTmmpeg.so.
 MpegEncoder& tmmpeg_encoder();
 
 // The encoding step: reads the first SelectionList entry for the frame size, writes the

@@ -13,66 +13,42 @@ namespace tram {
 
 namespace {
 
-struct ImageRow {
-    FormatCode code;
-    const char* ext;
-};
+// The format table's rows of one TargetList, in list order.
+std::vector<const Format*> list_rows(bool (*in)(TargetKind)) {
+    std::vector<const Format*> rows;
+    for (const Format& f : kFormats)
+        if (in(f.list)) rows.push_back(&f);
+    return rows;
+}
 
-// One row per item of the image TargetList, in list order.
-const ImageRow kImageRows[] = {
-    {97, "atk"},   {2, "avs"},    {3, "bga"},   {126, "bie"}, {4, "bmp"},   {11, "cmu"},
-    {12, "cur"},   {12, "dcx"},   {13, "dib"},  {17, "eps"},  {175, "epson"}, {20, "fac"},
-    {194, "fax"},  {21, "fax"},   {22, "fts"},  {24, "gif"},  {32, "gry"},  {33, "hdf"},
-    {164, "hf"},   {35, "iax"},   {169, "icb"}, {36, "ico"},  {41, "iff"},  {42, "img"},
-    {43, "jpg"},   {183, "koa"},  {45, "lbm"},  {46, "mac"},  {47, "mgr"},  {127, "mif"},
-    {134, "mng"},  {157, "mpg"},  {102, "mrf"}, {48, "mtv"},  {103, "neo"}, {171, "p7"},
-    {49, "pbm"},   {50, "pcd"},   {51, "pcl"},  {52, "pct"},  {53, "pcx"},  {154, "pdb"},
-    {56, "pdf"},   {57, "pgm"},   {58, "pi1"},  {59, "pi3"},  {125, "pic"}, {61, "pix"},
-    {182, "pms"},  {62, "png"},   {106, "pnm"}, {212, "pot"}, {63, "ppm"},  {64, "ps"},
-    {178, "ps"},   {179, "ps"},   {65, "psd"},  {177, "tif"}, {66, "ras"},  {68, "rgb"},
-    {69, "rla"},   {72, "rle"},   {107, "scr"}, {160, "sfi"}, {75, "sgi"},  {118, "sit"},
-    {211, "six"},  {111, "sna"},  {114, "sp"},  {104, "spu"}, {156, "sys"}, {80, "tga"},
-    {81, "tif"},   {140, "vbm"},  {83, "vcr"},  {168, "vda"}, {82, "vga"},  {84, "vid"},
-    {93, "vif"},   {170, "vst"},  {150, "wrl"}, {86, "xbm"},  {87, "xpm"},  {88, "xwd"},
-    {130, "yuv"},  {89, "yuv"},   {113, "z80"}, {116, "zx"},
-};
-static_assert(std::size(kImageRows) == 88);
+const std::vector<const Format*>& image_rows() {
+    static const auto rows = list_rows([](TargetKind k) { return k == TargetKind::Image; });
+    return rows;
+}
 
-// Rows whose code an options dialog may already have chosen.
-constexpr int kEpsRow = 9, kEpsonRow = 10, kPdfRow = 42, kSysRow = 70;
-
-// Whether the dialog-chosen code stays for this row instead of the row's own code.
-bool keeps_dialog_code(int row, const BatchState& state) {
+// Whether the code an options dialog chose stays for this row instead of the row's own code.
+bool keeps_dialog_code(FormatId row, const BatchState& state) {
     switch (row) {
-    case kEpsRow:
-    case kEpsonRow: return state.epsVariant;
-    case kPdfRow: return state.targetCode == kEpdfCode;
-    case kSysRow: return state.targetCode >= kSysLogoFirst && state.targetCode <= kSysLogoLast;
+    case FormatId::Eps:
+    case FormatId::Epson: return state.epsVariant;
+    case FormatId::Pdf: return state.targetCode == target_code(FormatId::Epdf);
+    case FormatId::Sys: return state.targetCode >= target_code(FormatId::SysStartLogo) && state.targetCode <= target_code(FormatId::SysEndLogo);
     default: return false;
     }
 }
 
-struct SoundRow {
-    const char* ext;
-    FormatCode code;
-    bool wavOnly;  // listed only for WAV sources
-};
-
 // The sound TargetList for WAV sources; the other list is the same without the MP3 row.
-const SoundRow kSoundRows[] = {
-    {"8svx", 1, false}, {"aiff", 2, false}, {"al", 3, false},   {"au", 4, false},
-    {"cdr", 5, false},  {"hcom", 6, false}, {"maud", 7, false}, {"mp3", 11, true},
-    {"raw", 12, false}, {"sb", 13, false},  {"sf", 14, false},  {"smp", 15, false},
-    {"snd", 17, false}, {"sndr", 18, false}, {"sndt", 19, false}, {"sw", 20, false},
-    {"txw", 21, false}, {"ub", 22, false},  {"ul", 23, false},  {"uw", 24, false},
-    {"voc", 25, false}, {"wav", 26, false}, {"wve", 27, false},
-};
+const std::vector<const Format*>& sound_rows() {
+    static const auto rows =
+        list_rows([](TargetKind k) { return k == TargetKind::Sound || k == TargetKind::SoundWithMp3; });
+    return rows;
+}
 
 constexpr int kTextCodes[] = {1, 2, 3};
 constexpr const char* kTextExt = "txt";
 
-std::string target_path(const std::string& folder, const std::string& path, const char* ext) {
-    return paths::join(folder, paths::base_name(path) + "." + ext);
+std::string target_path(const std::string& folder, const std::string& path, std::string_view ext) {
+    return paths::join(folder, paths::base_name(path) + "." + std::string(ext));
 }
 
 bool begins_with_wav(const std::string& extension) {
@@ -98,9 +74,11 @@ int64_t nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1000000000 +
 
 std::string image_target_name(BatchState& state, const std::string& path, const std::string& targetFolder) {
     const int row = state.targetList.index;
-    if (row < 0 || row >= static_cast<int>(std::size(kImageRows))) return {};
-    if (!keeps_dialog_code(row, state)) state.targetCode = kImageRows[row].code;
-    return target_path(targetFolder, path, kImageRows[row].ext);
+    const auto& rows = image_rows();
+    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+    const Format& f = *rows[static_cast<size_t>(row)];
+    if (!keeps_dialog_code(f.id, state)) state.targetCode = f.targetCode;
+    return target_path(targetFolder, path, f.targetExt);
 }
 
 // Rows are counted in the list the user sees. Only when no sound list is shown (a caller
@@ -116,11 +94,11 @@ std::string sound_target_name(BatchState& state, const std::string& path, const 
     const bool wavSource = list_has_mp3(state, path);
     int row = state.targetList.index;
     if (row < 0) return {};
-    for (const SoundRow& entry : kSoundRows) {
-        if (entry.wavOnly && !wavSource) continue;
+    for (const Format* entry : sound_rows()) {
+        if (entry->list == TargetKind::SoundWithMp3 && !wavSource) continue;
         if (row-- == 0) {
-            state.targetCode = entry.code;
-            return target_path(targetFolder, path, entry.ext);
+            state.targetCode = entry->targetCode;
+            return target_path(targetFolder, path, entry->targetExt);
         }
     }
     return {};

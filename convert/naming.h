@@ -13,12 +13,6 @@
 
 namespace tram {
 
-// TargetList marker: the list holds the text targets (the text rule keeps it).
-inline constexpr FormatCode kTextTargetsCode = 191;
-// Codes that options dialogs set and the image rule keeps for their rows.
-inline constexpr FormatCode kEpdfCode = 165;
-inline constexpr FormatCode kSysLogoFirst = 76, kSysLogoLast = 78;
-
 // Each rule names "<folder>/<base name of path>.<ext>" with separator runs collapsed.
 // Image rule: row = state.targetList.index; sets state.targetCode (rows 9 and 10 keep it
 // while state.epsVariant is set, row 42 keeps 165, row 70 keeps 76 to 78). A row outside

@@ -27,7 +27,7 @@ RouteOutcome write_target(const BatchState& state, const Settings& settings, con
     if (!bitmap_convert(state.targetCode, settings, file.currentSource, file.target, &reason))
         return RouteOutcome::failed(reason);
     // The icon writer's result is not tested; its file is.
-    if (state.targetCode == kIcoCode && !paths::is_file(file.target))
+    if (state.targetCode == target_code(FormatId::Ico) && !paths::is_file(file.target))
         return RouteOutcome::failed("the icon writer could not write " + file.target);
     return RouteOutcome::written();
 }
@@ -80,22 +80,22 @@ int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const
     const bool extractAll = std::exchange(state.extractAll, !seriesFolder.empty() && state.extractAll);
     const BmpSettings userBmp = settings.bmp;
     settings.bmp.width = 0;
-    if (target == kIaxCode || target == kKpsCode) {
+    if (target == target_code(FormatId::Iax) || target == source_code(FormatId::Kps)) {
         settings.bmp.nbcolors = 256;
-    } else if (target == kImgCode) {
+    } else if (target == target_code(FormatId::Img)) {
         settings.bmp.nbcolors = 2;
         settings.bmp.compress = 0;
-    } else if (target == kIffCode || target == kLbmCode) {
-        settings.bmp.nbcolors = reduced_colours(target == kIffCode ? settings.iff.nbcolors : settings.lbm.nbcolors);
+    } else if (target == target_code(FormatId::Iff) || target == target_code(FormatId::Lbm)) {
+        settings.bmp.nbcolors = reduced_colours(target == target_code(FormatId::Iff) ? settings.iff.nbcolors : settings.lbm.nbcolors);
         settings.bmp.compress = 0;
-    } else if (target == kIcoCode && settings.ico.nbcolors == 256) {
+    } else if (target == target_code(FormatId::Ico) && settings.ico.nbcolors == 256) {
         settings.bmp.nbcolors = 256;
         settings.bmp.compress = 0;
         settings.bmp.width = settings.bmp.height = icon_size(settings.ico.size);
     } else {
         settings.bmp.nbcolors = 255;
     }
-    state.targetCode = kBmpCode;
+    state.targetCode = target_code(FormatId::Bmp);
     ImagingRoute route{state, settings, host, seriesFolder.empty() ? file.targetFolder : seriesFolder, nullptr, {}, {}};
     route.userSource = file.displaySource;
     const int rc = imaging_convert(route, input, output, report);
@@ -120,7 +120,7 @@ RouteOutcome bmp_as_current(BatchState& state, Settings& settings, BatchHost& ho
     return {RouteStatus::Written, warning};
 }
 
-// FLC and FLI animations: every frame Tmmisc 5 writes, 1 to n, becomes a BMP and then the
+// FLC and FLI animations: every frame Tmmisc writes, 1 to n, becomes a BMP and then the
 // target "<target folder>/<target base>.%04d<ext>" of its number. Frame n is converted as
 // well: the frames are counted from 1, so n is the last one, not one past it.
 RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
@@ -148,11 +148,11 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     const FormatCode target = state.targetCode;
     RouteOutcome ready = RouteOutcome::written();  // what made the current source, when a step did
     switch (file.sourceRoute) {
-    case 1: {
+    case SourceRoute::Imaging: {
         // The imaging library's icon writer keeps a picture's transparency as the mask.
-        if (target == kIcoCode && file.sourceCode != kPdfCode && !state.extractAll)
+        if (target == target_code(FormatId::Ico) && file.sourceCode != source_code(FormatId::Pdf) && !state.extractAll)
             return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
-        if (file.sourceCode != kPdfCode && !state.extractAll) {
+        if (file.sourceCode != source_code(FormatId::Pdf) && !state.extractAll) {
             ready = bmp_as_current(state, settings, host, file);
             if (ready.status != RouteStatus::Written) return ready;
             break;
@@ -168,24 +168,24 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
         list_written_files(pages, before);
         return write_pages(state, settings, host, file, pages);
     }
-    case 2:
+    case SourceRoute::Bitmap:
         // IAX holds grey levels; IMG is written from the 16 VGA colours.
-        if (target == kIaxCode || target == kImgCode) {
-            if (!bitmap_command(target == kIaxCode ? "8g" : "vga", file.currentSource, state.workA))
+        if (target == target_code(FormatId::Iax) || target == target_code(FormatId::Img)) {
+            if (!bitmap_command(target == target_code(FormatId::Iax) ? tmgraphb::ColourMode::Grey8 : tmgraphb::ColourMode::Vga, file.currentSource, state.workA))
                 return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
             file.currentSource = state.workA;
         }
         break;
-    case 3: {
+    case SourceRoute::Graph: {
         // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
-        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, 2);
+        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Bitmap);
         if (pre.status != RouteStatus::Written) return pre;
         ready = bmp_as_current(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
-    case 6: {
-        if (file.sourceCode == kFlcCode) return write_frames(state, settings, host, file);
+    case SourceRoute::Misc: {
+        if (file.sourceCode == source_code(FormatId::Flc)) return write_frames(state, settings, host, file);
         // Tmmisc or the metafile renderer makes a picture, the imaging library the BMP.
         RouteOutcome pre = misc_preconvert(state, settings, host, file);
         if (pre.status != RouteStatus::Written) return pre;
@@ -203,7 +203,7 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
 }
 
 RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == kKpsCode)
+    if (file.sourceCode == source_code(FormatId::Kps))
         return RouteOutcome::failed("KIPS pictures are converted only to the bitmap library's formats");
     ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
     route.userSource = file.displaySource;
@@ -223,10 +223,10 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
     std::vector<std::string> bmps;
     std::set<std::string> used;
     for (const std::string& entry : state.selection.paths) {
-        std::string name = state.tempFolder + paths::base_name(entry) + ".bmp";
+        std::string name = paths::join(state.tempFolder, paths::base_name(entry) + ".bmp");
         // Two sources of one base name (a.iff, a.lbm) must not share a BMP.
         for (int n = 1; used.count(name); ++n)
-            name = state.tempFolder + paths::base_name(entry) + "-" + std::to_string(n) + ".bmp";
+            name = paths::join(state.tempFolder, paths::base_name(entry) + "-" + std::to_string(n) + ".bmp");
         if (bitmap_convert(state.targetCode, settings, entry, name, &reason)) {
             used.insert(name);
             bmps.push_back(name);
@@ -246,8 +246,8 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
 }
 
 void register_bitmap_routes(RouteTable& table) {
-    table.set(1, 2, "the bitmap library, then the imaging library", route_bitmap_source);
-    table.set(2, kAnySourceRoute, "the bitmap library", route_bitmap_target);
+    table.set(TargetRoute::Imaging, SourceRoute::Bitmap, "the bitmap library, then the imaging library", route_bitmap_source);
+    table.set(TargetRoute::Bitmap, kAnySourceRoute, "the bitmap library", route_bitmap_target);
 }
 
 }  // namespace tram

@@ -5,18 +5,9 @@
 #include <string>
 
 #include "convert/routes.h"
+#include "tmgraphb/tmgraphb.h"
 
 namespace tram {
-
-// Target FormatCodes the bitmap routes tell apart.
-inline constexpr FormatCode kBmpCode = 4;
-inline constexpr FormatCode kIaxCode = 35;
-inline constexpr FormatCode kIcoCode = 36;
-inline constexpr FormatCode kIffCode = 41;
-inline constexpr FormatCode kImgCode = 42;
-inline constexpr FormatCode kLbmCode = 45;
-inline constexpr FormatCode kPdfCode = 56;
-inline constexpr FormatCode kKpsCode = 158;
 
 // The side of the icon written for ICO/size: 1 to 256, else the icon writer's 32.
 inline uint32_t icon_size(uint32_t size) { return size >= 1 && size <= 256 ? size : 32; }
@@ -33,9 +24,9 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
 int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
                    const std::string& output, std::string* reason = nullptr);
 
-// The bitmap-library command (mode "vga" or "8g") from input to output; true when the
+// The bitmap library's colour reduction from input to output; true when the
 // output exists afterwards.
-bool bitmap_command(const std::string& mode, const std::string& input, const std::string& output);
+bool bitmap_command(tmgraphb::ColourMode mode, const std::string& input, const std::string& output);
 
 // TargetRoute 2 (BGA, IAX, ICO, IFF, IMG, KPS, LBM, VGA, VID) from any source.
 RouteOutcome route_bitmap_target(BatchState&, Settings&, BatchHost&, BatchFile&);

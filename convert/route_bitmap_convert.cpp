@@ -69,8 +69,8 @@ int failed_read(std::string* reason, const std::string& what) {
 }  // namespace
 
 std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, const std::string& output) {
-    if (targetCode != kIffCode && targetCode != kLbmCode) return output;
-    const bool iff = targetCode == kIffCode;
+    if (targetCode != target_code(FormatId::Iff) && targetCode != target_code(FormatId::Lbm)) return output;
+    const bool iff = targetCode == target_code(FormatId::Iff);
     const bool compress = iff ? settings.iff.compress != 0 : settings.lbm.compress != 0;
     const paths::PathParts parts = paths::split(output);
     return paths::join(parts.folder, parts.base + (iff ? ".iff," : ".lbm,")) +
@@ -80,9 +80,10 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
 int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
                    const std::string& output, std::string* reason) {
     using namespace tmgraphb;
-    if (targetCode == kIcoCode) {
-        // The icon writer's result is not tested; the caller looks for the file.
-        op2(input.c_str(), output.c_str(), int(settings.ico.size), int(settings.ico.nbcolors));
+    if (targetCode == target_code(FormatId::Ico)) {
+        // The caller looks for the file; the writer's reason is kept for it.
+        const WriteResult icon = write_icon(input, output, int(settings.ico.size), int(settings.ico.nbcolors));
+        if (!icon.ok && reason) *reason = icon.error;
         return 1;
     }
     const NameWithOptions in = split_at_comma(input);
@@ -127,9 +128,8 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
     return 1;
 }
 
-bool bitmap_command(const std::string& mode, const std::string& input, const std::string& output) {
-    ArgVector args{"Tramorine", "-m", mode, input, output};
-    tmgraphb::op1(args.count(), args.argv());
+bool bitmap_command(tmgraphb::ColourMode mode, const std::string& input, const std::string& output) {
+    tmgraphb::reduce_colours(input, output, mode);
     std::error_code ec;
     return std::filesystem::exists(output, ec);
 }

@@ -4,7 +4,9 @@
 // writes the target. Every intermediate lives in the batch's temporary folder.
 #include "convert/route_chain.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -18,9 +20,6 @@
 namespace tram {
 namespace {
 
-inline constexpr FormatCode kPbmCode = 49, kPgmCode = 57, kPpmCode = 63, kJpegCode = 43;
-inline constexpr FormatCode kHpglCode = 173, kRleCode = 72, kRlaCode = 69;
-
 using paths::remove_file;
 bool exists(const std::string& path) { return paths::is_file(path); }
 
@@ -32,10 +31,9 @@ std::string upper_format(const std::string& target) {
 }
 
 // The companion's outcome: its result and the file it was to write.
-RouteOutcome companion_outcome(bool ok, const std::string& output, const ChainCompanions& c, const char* library) {
-    if (ok && exists(output)) return RouteOutcome::written();
-    std::string why = c.lastError();
-    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not write " + output : why);
+RouteOutcome companion_outcome(const WriteResult& result, const std::string& output, const char* library) {
+    if (result.ok && exists(output)) return RouteOutcome::written();
+    return RouteOutcome::failed(result.error.empty() ? std::string(library) + " could not write " + output : result.error);
 }
 
 // Source groups, one row per source FormatCode, with the group it takes in the chains of
@@ -46,39 +44,39 @@ struct GroupRow {
 };
 using G = PreGroup;
 constexpr GroupRow kGroups[] = {
-    {11, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // cmu
-    {46, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
-    {59, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
-    {97, G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},     // atk
-    {102, G::None, G::None, G::Pbm, G::None, G::None},  // mrf
-    {125, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
-    {154, G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pdb
-    {217, G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo
-    {20, G::Pgm, G::None, G::Pgm, G::Pgm, G::Pgm},     // fac
-    {164, G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},    // hf
-    {218, G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
-    {58, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
-    {61, G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // pix
-    {69, G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // rla
-    {104, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
-    {105, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
-    {107, G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},    // scr
-    {123, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // sld
-    {155, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spc
-    {172, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // dis, qrt
-    {183, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // koa
-    {184, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // cmt
-    {192, G::Ppm, G::None, G::None, G::None, G::Ppm},   // k25
-    {207, G::Ppm, G::None, G::None, G::None, G::Ppm},
-    {213, G::Ppm, G::None, G::None, G::Ppm, G::Ppm},   // zxs
-    {219, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // lff
-    {224, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bin
-    {225, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bfl
-    {226, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // fli
-    {227, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // afl
-    {229, G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // q4
-    {176, G::Bmp, G::None, G::None, G::None, G::None},  // 411
-    {kHpglCode, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl},
+    {source_code(FormatId::Cmu), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // cmu
+    {source_code(FormatId::Mac), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
+    {source_code(FormatId::Pi3), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
+    {source_code(FormatId::Atk), G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},     // atk
+    {source_code(FormatId::Mrf), G::None, G::None, G::Pbm, G::None, G::None},  // mrf
+    {source_code(FormatId::PsionPic), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
+    {source_code(FormatId::Pdb), G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pdb
+    {source_code(FormatId::Doo), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo
+    {source_code(FormatId::Fac), G::Pgm, G::None, G::Pgm, G::Pgm, G::Pgm},     // fac
+    {source_code(FormatId::Hf), G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},    // hf
+    {source_code(FormatId::BioRad), G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
+    {source_code(FormatId::Pi1), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
+    {source_code(FormatId::Pix), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // pix
+    {source_code(FormatId::Rla), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // rla
+    {source_code(FormatId::Spu), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
+    {source_code(FormatId::Pictor), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
+    {source_code(FormatId::Scr), G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},    // scr
+    {source_code(FormatId::Sld), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // sld
+    {source_code(FormatId::Spc), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spc
+    {source_code(FormatId::Dis), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // dis, qrt
+    {source_code(FormatId::Koa), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // koa
+    {source_code(FormatId::Cmt), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // cmt
+    {source_code(FormatId::K25), G::Ppm, G::None, G::None, G::None, G::Ppm},   // k25
+    {source_code(FormatId::GraphPpm207), G::Ppm, G::None, G::None, G::None, G::Ppm},
+    {source_code(FormatId::Zxs), G::Ppm, G::None, G::None, G::Ppm, G::Ppm},   // zxs
+    {source_code(FormatId::Lff), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // lff
+    {source_code(FormatId::Pagefox), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bin
+    {source_code(FormatId::Bfl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bfl
+    {source_code(FormatId::C64Fli), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // fli
+    {source_code(FormatId::Afl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // afl
+    {source_code(FormatId::Q4), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // q4
+    {source_code(FormatId::Mavica411), G::Bmp, G::None, G::None, G::None, G::None},  // 411
+    {source_code(FormatId::Hpgl), G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl},
 };
 
 struct GroupOutput {
@@ -87,10 +85,10 @@ struct GroupOutput {
 };
 GroupOutput group_output(PreGroup g) {
     switch (g) {
-        case G::Pbm: case G::Hpgl: return {".PBM", kPbmCode};
-        case G::Pgm: return {".PGM", kPgmCode};
-        case G::Ppm: return {".PPM", kPpmCode};
-        case G::Bmp: return {".BMP", kBmpCode};
+        case G::Pbm: case G::Hpgl: return {".PBM", target_code(FormatId::Pbm)};
+        case G::Pgm: return {".PGM", target_code(FormatId::Pgm)};
+        case G::Ppm: return {".PPM", target_code(FormatId::Ppm)};
+        case G::Bmp: return {".BMP", target_code(FormatId::Bmp)};
         default: return {"", kUnlisted};
     }
 }
@@ -121,21 +119,21 @@ std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state,
                                           BatchFile& file, TargetRoute chain) {
     std::string reason;
     switch (file.sourceRoute) {
-        case 1:
+        case SourceRoute::Imaging:
             return std::nullopt;
-        case 2:
-            if (!bitmap_convert(kBmpCode, settings, file.currentSource, state.workA, &reason))
+        case SourceRoute::Bitmap:
+            if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason))
                 return RouteOutcome::failed(reason);
             file.currentSource = state.workA;
             return std::nullopt;
-        case 3: {
+        case SourceRoute::Graph: {
             RouteOutcome pre = legacy_preconvert(c, state, settings, file, chain);
             if (pre.status != RouteStatus::Written) return pre;
             return std::nullopt;
         }
-        case 6: {
+        case SourceRoute::Misc: {
             // Tmmisc or the metafile renderer makes a picture the imaging library reads.
-            if (file.sourceCode == kFlcCode)
+            if (file.sourceCode == source_code(FormatId::Flc))
                 return RouteOutcome::failed("animations are converted only to the formats of the imaging and "
                                             "bitmap libraries");
             RouteOutcome pre = misc_preconvert(state, settings, host, file);
@@ -151,7 +149,7 @@ std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state,
 enum class Final { Op1, Vrml, Vbm, Palm, Direct };
 struct GraphcTarget {
     FormatCode target;
-    FormatCode intermediate;  // 0 with Final::Direct: the pre-converted source as it is
+    FormatCode intermediate;  // kNoCode with Final::Direct: the pre-converted source as it is
     const char* ext;
     const char* ppmSize;      // PPM size forced for the intermediate ("" none)
     int ppmColours;
@@ -159,33 +157,33 @@ struct GraphcTarget {
     Final final;
 };
 constexpr GraphcTarget kGraphcTargets[] = {
-    {11, kPbmCode, ".PPM", "", 0, true, Final::Op1},  // PBM content under a PPM name
-    {20, kPgmCode, ".PGM", "", 0, false, Final::Op1},
-    {164, kPgmCode, ".PGM", "", 0, false, Final::Op1},
-    {58, kPpmCode, ".PPM", "320x200", 2, false, Final::Op1},
-    {61, kPpmCode, ".PPM", "", 0, false, Final::Op1},
-    {130, kPpmCode, ".PPM", "", 0, false, Final::Op1},
-    {183, kPpmCode, ".PPM", "", 0, false, Final::Op1},
-    {103, kPpmCode, ".PPM", "320x200", 16, false, Final::Op1},
-    {104, kPpmCode, ".PPM", "320x200", 16, false, Final::Op1},
-    {140, kPbmCode, ".PBM", "", 0, false, Final::Vbm},
-    {150, kPpmCode, ".PPM", "", 0, false, Final::Vrml},
-    {154, kPbmCode, ".PBM", "", 0, false, Final::Palm},
+    {target_code(FormatId::Cmu), target_code(FormatId::Pbm), ".PPM", "", 0, true, Final::Op1},  // PBM content under a PPM name
+    {target_code(FormatId::Fac), target_code(FormatId::Pgm), ".PGM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Hf), target_code(FormatId::Pgm), ".PGM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Pi1), target_code(FormatId::Ppm), ".PPM", "320x200", 2, false, Final::Op1},
+    {target_code(FormatId::Pix), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Op1},
+    {target_code(FormatId::YuvAbekas), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Koa), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Neo), target_code(FormatId::Ppm), ".PPM", "320x200", 16, false, Final::Op1},
+    {target_code(FormatId::Spu), target_code(FormatId::Ppm), ".PPM", "320x200", 16, false, Final::Op1},
+    {target_code(FormatId::Vbm), target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Vbm},
+    {target_code(FormatId::Wrl), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Vrml},
+    {target_code(FormatId::Pdb), target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Palm},
 };
-constexpr GraphcTarget kGraphcOther = {0, kPbmCode, ".PBM", "", 0, false, Final::Op1};
+constexpr GraphcTarget kGraphcOther = {kNoCode, target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Op1};
 // Sources that Tmgraphc or Tmhpgl pre-convert reach only these targets.
 constexpr GraphcTarget kGraphcFromLegacy[] = {
-    {46, kPbmCode, ".PBM", "", 0, false, Final::Op1},
-    {47, kPbmCode, ".PBM", "", 0, false, Final::Op1},
-    {164, kPgmCode, ".PGM", "", 0, false, Final::Op1},
-    {97, 0, "", "", 0, false, Final::Direct},
-    {175, 0, "", "", 0, false, Final::Direct},
-    {58, kPpmCode, ".PPM", "320x200", 2, false, Final::Op1},
-    {103, kPpmCode, ".PPM", "320x200", 16, false, Final::Op1},
-    {59, kPbmCode, ".PBM", "320x200", 0, false, Final::Op1},
-    {160, kPpmCode, ".PPM", "", 0, false, Final::Op1},
-    {211, kPpmCode, ".PPM", "", 0, false, Final::Op1},
-    {154, kPbmCode, ".PBM", "", 0, false, Final::Palm},
+    {target_code(FormatId::Mac), target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Mgr), target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Hf), target_code(FormatId::Pgm), ".PGM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Atk), kNoCode, "", "", 0, false, Final::Direct},
+    {target_code(FormatId::Epson), kNoCode, "", "", 0, false, Final::Direct},
+    {target_code(FormatId::Pi1), target_code(FormatId::Ppm), ".PPM", "320x200", 2, false, Final::Op1},
+    {target_code(FormatId::Neo), target_code(FormatId::Ppm), ".PPM", "320x200", 16, false, Final::Op1},
+    {target_code(FormatId::Pi3), target_code(FormatId::Pbm), ".PBM", "320x200", 0, false, Final::Op1},
+    {target_code(FormatId::Sfi), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Six), target_code(FormatId::Ppm), ".PPM", "", 0, false, Final::Op1},
+    {target_code(FormatId::Pdb), target_code(FormatId::Pbm), ".PBM", "", 0, false, Final::Palm},
 };
 
 const GraphcTarget* graphc_target(FormatCode target, bool fromLegacy) {
@@ -200,29 +198,18 @@ const GraphcTarget* graphc_target(FormatCode target, bool fromLegacy) {
 }
 
 RouteOutcome graphc_final(ChainCompanions& c, Final final, const std::string& input, const std::string& target) {
-    int rc = 1;
+    WriteResult result;
     switch (final) {
-        case Final::Vrml: {
-            ArgVector args{"-v", "-vrmlheader"};
-            rc = c.graphc35(args, 1, input, target);
-            break;
-        }
-        case Final::Vbm: {
-            ArgVector args{"-3", "-c"};
-            rc = c.graphc37(args, input, target);
-            break;
-        }
-        case Final::Palm:
-            rc = c.graphc40(input, target, 1);
-            break;
-        default:
-            rc = c.graphc1(input, target);
+        case Final::Vrml: result = c.vrml(input, target); break;
+        case Final::Vbm: result = c.aceBitmap(input, target); break;
+        case Final::Palm: result = c.palmBitmap(input, target); break;
+        default: result = c.legacyPicture(input, target);
     }
-    return companion_outcome(rc == 0, target, c, "Tmgraphc");
+    return companion_outcome(result, target, "Tmgraphc");
 }
 
 // "<base>.<ext>" of the intermediate the imaging library writes, distinct from work file C.
-std::string intermediate(const BatchState& state, const char* ext) { return state.tempFolder + "fl2" + ext; }
+std::string intermediate(const BatchState& state, const char* ext) { return paths::join(state.tempFolder, std::string("fl2") + ext); }
 
 }  // namespace
 
@@ -230,10 +217,10 @@ PreGroup pre_group(FormatCode source, TargetRoute chain) {
     for (const auto& row : kGroups) {
         if (row.code != source) continue;
         switch (chain) {
-            case 1: return row.tr1;
-            case 3: return row.tr3;
-            case 4: return row.tr4;
-            case 5: return row.tr5;
+            case TargetRoute::Imaging: return row.tr1;
+            case TargetRoute::Graph: return row.tr3;
+            case TargetRoute::Rle: return row.tr4;
+            case TargetRoute::Hdf: return row.tr5;
             default: return row.other;
         }
     }
@@ -249,22 +236,17 @@ RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFi
     if (group == G::None) return RouteOutcome::written();
     const GroupOutput out = group_output(group);
     const std::string output = base + out.ext;
-    int rc;
-    const char* library;
-    if (group == G::Hpgl) {
-        ArgVector args{"Tramorine", file.currentSource, "-d", std::to_string(settings.hpgl.dpi), "-r",
-                       std::to_string(settings.hpgl.rotation), "-f", output, "-m", "pbm"};
-        rc = c.hpgl1(args);
-        library = "Tmhpgl";
-    } else {
-        rc = c.graphc1(file.currentSource, output);
-        library = "Tmgraphc";
-    }
+    const bool plot = group == G::Hpgl;
+    // A stored value beyond an int stays out of range: the companion refuses it.
+    auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
+    const WriteResult result = plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi),
+                                              whole(settings.hpgl.rotation)})
+                                    : c.legacyPicture(file.currentSource, output);
     if (written) *written = output;
-    RouteOutcome outcome = companion_outcome(rc == 0, output, c, library);
+    RouteOutcome outcome = companion_outcome(result, output, plot ? "Tmhpgl" : "Tmgraphc");
     if (outcome.status != RouteStatus::Written) return outcome;
     file.currentSource = output;
-    file.sourceRoute = 1;
+    file.sourceRoute = SourceRoute::Imaging;
     file.sourceCode = out.code;
     return outcome;
 }
@@ -280,11 +262,11 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
         entry.currentSource = state.selection.paths[n];
         entry.sourceRoute = classify_source(entry.currentSource, state.targetList.index);
         entry.sourceCode = source_format_code(entry.currentSource);
-        if (entry.sourceRoute != 3) {
+        if (entry.sourceRoute != SourceRoute::Graph) {
             pictures.push_back(entry.currentSource);
             continue;
         }
-        RouteOutcome pre = preconvert_to(c, settings, entry, 1, state.tempFolder + "entry" + std::to_string(n), nullptr);
+        RouteOutcome pre = preconvert_to(c, settings, entry, TargetRoute::Imaging, paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr);
         if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
         else reason = pre.reason;
     }
@@ -306,20 +288,20 @@ RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& 
 RouteFn legacy_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         RouteOutcome pre = state.singleTarget ? preconvert_selection(c, state, settings)
-                                              : legacy_preconvert(c, state, settings, file, 1);
+                                              : legacy_preconvert(c, state, settings, file, TargetRoute::Imaging);
         if (pre.status != RouteStatus::Written) return pre;
         if (state.singleTarget) {
             file.currentSource = state.selection.paths.front();
-            file.sourceRoute = 1;
+            file.sourceRoute = SourceRoute::Imaging;
             file.sourceCode = state.sourceCode = source_format_code(file.currentSource);
         }
         // Then as a source the imaging library reads, special sources included.
-        return default_routes().find(1, 1)->run(state, settings, host, file);
+        return default_routes().find(TargetRoute::Imaging, SourceRoute::Imaging)->run(state, settings, host, file);
     };
 }
 
 std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) {
-    return state.tempFolder + paths::base_name(file.displaySource) + "#.jpg";
+    return paths::join(state.tempFolder, paths::base_name(file.displaySource) + "#.jpg");
 }
 
 // Tmhdf extracts the pictures as JPEGs into the work folder; each then becomes a target of
@@ -328,12 +310,9 @@ std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file) 
 RouteFn hdf_source_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         const std::string pattern = hdf_picture_pattern(state, file);
-        ArgVector args{"Tramorine", file.currentSource, pattern};
-        const int count = c.hdf2(args);
-        if (count <= 0) {
-            std::string why = c.lastError();
-            return RouteOutcome::failed(why.empty() ? "Tmhdf found no picture in it" : why);
-        }
+        const CountResult found = c.hdfPictures(file.currentSource, pattern);
+        const int count = found.count;
+        if (count <= 0) return RouteOutcome::failed(found.error.empty() ? "Tmhdf found no picture in it" : found.error);
         std::vector<std::string> pictures;
         const std::size_t hash = pattern.rfind('#');
         for (int n = 1; n <= count; ++n) {
@@ -353,21 +332,25 @@ RouteFn hdf_source_route(ChainCompanions& c) {
 
 RouteFn tmgraphc_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        const bool fromLegacy = file.sourceRoute == 3;
+        const bool fromLegacy = file.sourceRoute == SourceRoute::Graph;
         const GraphcTarget* row = graphc_target(state.targetCode, fromLegacy);
         if (!row)
             return RouteOutcome::failed("pictures of this source are not converted to " + upper_format(file.target));
-        if (auto stop = make_readable(c, state, settings, host, file, 3)) return *stop;
+        if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Graph)) return *stop;
         if (row->final == Final::Direct) return graphc_final(c, Final::Op1, file.currentSource, file.target);
 
-        if (*row->ppmSize) state.overrides.ppmSize = row->ppmSize;
-        if (row->ppmColours) state.overrides.ppmColours = row->ppmColours;
-        if (row->pbmTwoColours) state.overrides.pbmTwoColours = true;
+        // The size and colours this target's intermediate needs hold for that one picture:
+        // the next file of the batch, whatever its route, is converted as the Settings say.
+        BatchOverrides forIntermediate;
+        forIntermediate.ppmSize = row->ppmSize;
+        forIntermediate.ppmColours = row->ppmColours;
+        forIntermediate.pbmTwoColours = row->pbmTwoColours;
+        const BatchOverrides before = std::exchange(state.overrides, forIntermediate);
         const std::string inter = intermediate(state, row->ext);
         std::string reason;
-        if (imaging_as(state, settings, host, file, file.currentSource, inter, row->intermediate, &reason) !=
-                kImagingWritten ||
-            !exists(inter))
+        const int made = imaging_as(state, settings, host, file, file.currentSource, inter, row->intermediate, &reason);
+        state.overrides = before;
+        if (made != kImagingWritten || !exists(inter))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no intermediate" : reason);
         return graphc_final(c, row->final, inter, file.target);
     };
@@ -375,48 +358,46 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
 
 RouteFn rle_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        if (file.sourceRoute == 3 && file.sourceCode == kHpglCode && settings.hpgl.dpi == 0) settings.hpgl.dpi = 300;
-        if (auto stop = make_readable(c, state, settings, host, file, 4)) return *stop;
+        if (file.sourceRoute == SourceRoute::Graph && file.sourceCode == source_code(FormatId::Hpgl) && settings.hpgl.dpi == 0) settings.hpgl.dpi = 300;
+        if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Rle)) return *stop;
         const std::string ppm = intermediate(state, ".PPM");
         std::string reason;
         // RLE and RLA keep every colour and the size of the source: the PPM they are made
         // from is written without the colour count or size an earlier target of the batch
         // left for PPM pictures.
         const BatchOverrides overrides = std::exchange(state.overrides, BatchOverrides{});
-        const int made = imaging_as(state, settings, host, file, file.currentSource, ppm, kPpmCode, &reason);
+        const int made = imaging_as(state, settings, host, file, file.currentSource, ppm, target_code(FormatId::Ppm), &reason);
         state.overrides = overrides;
         if (made != kImagingWritten || !exists(ppm))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no PPM" : reason);
-        ArgVector args{"-o ", file.target, ppm};
-        if (state.targetCode == kRleCode) return companion_outcome(c.rle2(args, ppm, file.target) == 0, file.target, c, "Tmrle");
-        if (state.targetCode != kRlaCode) return RouteOutcome::failed("Tmrle writes only RLE and RLA files");
+        if (state.targetCode == target_code(FormatId::Rle)) return companion_outcome(c.rle(ppm, file.target), file.target, "Tmrle");
+        if (state.targetCode != target_code(FormatId::Rla)) return RouteOutcome::failed("Tmrle writes only RLE and RLA files");
         const std::string rle = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + ".RLE");
-        RouteOutcome first = companion_outcome(c.rle2(args, ppm, rle) == 0, rle, c, "Tmrle");
+        RouteOutcome first = companion_outcome(c.rle(ppm, rle), rle, "Tmrle");
         if (first.status != RouteStatus::Written) return first;
-        return companion_outcome(c.rle3(args, rle, file.target) == 0, file.target, c, "Tmrle");
+        return companion_outcome(c.rla(rle, file.target), file.target, "Tmrle");
     };
 }
 
 RouteFn hdf_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        if (auto stop = make_readable(c, state, settings, host, file, 5)) return *stop;
-        if (file.sourceRoute == 1 && file.sourceCode == kPdfCode) state.extractAll = true;
+        if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Hdf)) return *stop;
+        if (file.sourceRoute == SourceRoute::Imaging && file.sourceCode == source_code(FormatId::Pdf)) state.extractAll = true;
         std::string reason;
         if (!state.extractAll) {
             const std::string jpeg = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + ".JPG");
-            if (imaging_as(state, settings, host, file, file.currentSource, jpeg, kJpegCode, &reason) !=
+            if (imaging_as(state, settings, host, file, file.currentSource, jpeg, target_code(FormatId::Jpg), &reason) !=
                     kImagingWritten ||
                 !exists(jpeg))
                 return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);
-            ArgVector args{"Tramorine", jpeg, file.target};
-            return companion_outcome(c.hdf1(args) == 0, file.target, c, "Tmhdf");
+            return companion_outcome(c.hdf(jpeg, file.target), file.target, "Tmhdf");
         }
         // A series: every JPEG the imaging library writes for this source becomes
         // "<target folder>/<its base name>.hdf". The JPEGs go to the work folder, where
         // they replace no file of the user's.
         const std::string jpegFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
         const FolderSnapshot before = FolderSnapshot::take(jpegFolder, series_base(state, file.currentSource), "*.jpg");
-        imaging_as(state, settings, host, file, file.currentSource, file.target, kJpegCode, &reason, true, jpegFolder);
+        imaging_as(state, settings, host, file, file.currentSource, file.target, target_code(FormatId::Jpg), &reason, true, jpegFolder);
         std::vector<std::string> jpegs;
         list_written_files(jpegs, before);
         if (jpegs.empty()) return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);
@@ -428,9 +409,9 @@ RouteFn hdf_target_route(ChainCompanions& c) {
                 p->setText(kCtlProgressText, "Create " + hdf + "...");
                 p->repaint();
             }
-            ArgVector args{"Tramorine", jpeg, hdf};
-            if (c.hdf1(args) == 0 && exists(hdf)) ++written;
-            else reason = c.lastError();
+            const WriteResult one = c.hdf(jpeg, hdf);
+            if (one.ok && exists(hdf)) ++written;
+            else reason = one.error;
             remove_file(jpeg);
         }
         if (written == 0) return RouteOutcome::failed(reason.empty() ? "Tmhdf wrote nothing" : reason);
@@ -440,11 +421,11 @@ RouteFn hdf_target_route(ChainCompanions& c) {
 
 void register_chain_routes(RouteTable& table) {
     ChainCompanions& c = real_chain_companions();
-    table.set(1, 3, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", legacy_source_route(c));
-    table.set(1, 5, "HDF to pictures", hdf_source_route(c));
-    table.set(3, kAnySourceRoute, "Tmgraphc", tmgraphc_target_route(c));
-    table.set(4, kAnySourceRoute, "Tmrle", rle_target_route(c));
-    table.set(5, kAnySourceRoute, "Tmhdf", hdf_target_route(c));
+    table.set(TargetRoute::Imaging, SourceRoute::Graph, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", legacy_source_route(c));
+    table.set(TargetRoute::Imaging, SourceRoute::Hdf, "HDF to pictures", hdf_source_route(c));
+    table.set(TargetRoute::Graph, kAnySourceRoute, "Tmgraphc", tmgraphc_target_route(c));
+    table.set(TargetRoute::Rle, kAnySourceRoute, "Tmrle", rle_target_route(c));
+    table.set(TargetRoute::Hdf, kAnySourceRoute, "Tmhdf", hdf_target_route(c));
 }
 
 }  // namespace tram

@@ -29,7 +29,7 @@ RouteFn tmgraphc_target_route(ChainCompanions& c); // TargetRoute 3
 RouteFn rle_target_route(ChainCompanions& c);      // TargetRoute 4
 RouteFn hdf_target_route(ChainCompanions& c);      // TargetRoute 5
 
-// The name pattern Tmhdf 2 writes an HDF source's pictures to: "<target folder>/<base>#.jpg".
+// The name pattern Tmhdf writes an HDF source's pictures to: "<target folder>/<base>#.jpg".
 std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file);
 
 // Puts the chains on the real libraries into their rows of the dispatch table.

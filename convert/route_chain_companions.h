@@ -1,27 +1,31 @@
 #pragma once
 // The seam between the picture chains and the companions they call (Tmgraphc, Tmhpgl,
 // Tmrle, Tmhdf): the chains call only this interface, so their tests can record the calls.
-// Results are the companions' own (0 = written; Tmhdf 2: the number of pictures written).
+// Every call hands back the companion's result with its reason.
 #include <string>
 
-#include "companions/common/argvector.h"
+#include "companions/common/result.h"
+#include "tmhpgl/tmhpgl.h"
 
 namespace tram {
 
 class ChainCompanions {
 public:
     virtual ~ChainCompanions() = default;
-    virtual int graphc1(const std::string& input, const std::string& output) = 0;               // Tmgraphc 1
-    virtual int graphc35(ArgVector& args, int flag, const std::string& ppm, const std::string& target) = 0;
-    virtual int graphc37(ArgVector& args, const std::string& pbm, const std::string& target) = 0;
-    virtual int graphc40(const std::string& pbm, const std::string& target, int flag) = 0;
-    virtual int hpgl1(ArgVector& args) = 0;                                                     // Tmhpgl 1
-    virtual int rle2(ArgVector& args, const std::string& input, const std::string& output) = 0; // Tmrle 2
-    virtual int rle3(ArgVector& args, const std::string& input, const std::string& output) = 0; // Tmrle 3
-    virtual int hdf1(ArgVector& args) = 0;                                                      // Tmhdf 1
-    virtual int hdf2(ArgVector& args) = 0;                                                      // Tmhdf 2
-    // Why the last call failed, in the companion's words ("" when it said nothing).
-    virtual std::string lastError() const = 0;
+    // Tmgraphc: formats from the extensions; a PPM as VRML; a PBM as a run-length ACE
+    // bitmap; a PBM as a compressed Palm bitmap.
+    virtual WriteResult legacyPicture(const std::string& input, const std::string& output) = 0;
+    virtual WriteResult vrml(const std::string& ppm, const std::string& target) = 0;
+    virtual WriteResult aceBitmap(const std::string& pbm, const std::string& target) = 0;
+    virtual WriteResult palmBitmap(const std::string& pbm, const std::string& target) = 0;
+    // Tmhpgl.
+    virtual WriteResult plot(const tmhpgl::PlotRequest& request) = 0;
+    // Tmrle: a netpbm picture as Utah RLE, Utah RLE as Wavefront RLA.
+    virtual WriteResult rle(const std::string& netpbm, const std::string& rle) = 0;
+    virtual WriteResult rla(const std::string& rle, const std::string& rla) = 0;
+    // Tmhdf: a JPEG into an HDF file; an HDF file's pictures to a "#" pattern.
+    virtual WriteResult hdf(const std::string& jpeg, const std::string& hdf) = 0;
+    virtual CountResult hdfPictures(const std::string& hdf, const std::string& pattern) = 0;
 };
 
 // The real libraries.

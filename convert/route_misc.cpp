@@ -19,11 +19,6 @@
 
 namespace tram {
 namespace {
-
-constexpr FormatCode kGifTargetCode = 24;
-constexpr FormatCode kPotCode = 212;
-constexpr FormatCode kPmsCode = 182;
-constexpr FormatCode kPsionPicCode = 125;
 constexpr int kCaptureLimit = 16384;  // pixels either way of a metafile drawing
 
 RouteOutcome cannot_read(const BatchFile& file) {
@@ -33,20 +28,20 @@ RouteOutcome cannot_read(const BatchFile& file) {
 // A source of SourceRoute 2 as a BMP work file for the imaging library.
 RouteOutcome bitmap_to_work_a(BatchState& state, Settings& settings, BatchFile& file) {
     std::string reason;
-    if (!bitmap_convert(4, settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
+    if (!bitmap_convert(target_code(FormatId::Bmp), settings, file.currentSource, state.workA, &reason)) return RouteOutcome::failed(reason);
     file.currentSource = state.workA;
     return RouteOutcome::written();
 }
 
 // Tmmisc failed on a file of a format it reads: its write failed, or the file is not
 // what its format says.
-RouteOutcome misc_failed(const BatchFile& file, const std::string& output) {
-    if (!tmmisc::op1_converts(file.currentSource.c_str(), output.c_str())) return cannot_read(file);
-    if (*tmmisc::write_error()) return RouteOutcome::failed(tmmisc::write_error());
+RouteOutcome misc_failed(const BatchFile& file, const std::string& output, const WriteResult& result) {
+    if (!tmmisc::converts(file.currentSource, output)) return cannot_read(file);
+    if (!result.error.empty()) return RouteOutcome::failed(result.error);
     return RouteOutcome::failed(damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
 }
 
-// What Tmmisc 1 makes of a source of its groups, and what happens next.
+// What Tmmisc's conversion by extension makes of a source of its groups, and what happens next.
 enum class Then { Imaging, Iff, Pict };
 struct Group {
     FormatCode code;
@@ -54,15 +49,15 @@ struct Group {
     Then then;
 };
 constexpr Group kGroups[] = {
-    {10, ".BMP", Then::Imaging},  {203, ".BMP", Then::Imaging}, {205, ".BMP", Then::Imaging},
-    {221, ".BMP", Then::Imaging}, {222, ".BMP", Then::Imaging}, {231, ".BMP", Then::Imaging},
-    {233, ".BMP", Then::Imaging}, {188, ".JPG", Then::Imaging}, {204, ".JPG", Then::Imaging},
-    {212, ".GIF", Then::Imaging}, {216, ".FTS", Then::Imaging}, {182, ".BMP", Then::Imaging},
-    {187, ".BMP", Then::Imaging}, {103, ".IFF", Then::Iff},     {214, ".IFF", Then::Iff},
-    {215, ".IFF", Then::Iff},     {105, ".PCT", Then::Pict},
+    {source_code(FormatId::Clp), ".BMP", Then::Imaging},  {source_code(FormatId::Awg), ".BMP", Then::Imaging}, {source_code(FormatId::CorelDraw), ".BMP", Then::Imaging},
+    {source_code(FormatId::Bmf), ".BMP", Then::Imaging}, {source_code(FormatId::Cmx), ".BMP", Then::Imaging}, {source_code(FormatId::Shs), ".BMP", Then::Imaging},
+    {source_code(FormatId::Pat), ".BMP", Then::Imaging}, {source_code(FormatId::Cam), ".JPG", Then::Imaging}, {source_code(FormatId::Sdd), ".JPG", Then::Imaging},
+    {source_code(FormatId::Pot), ".GIF", Then::Imaging}, {source_code(FormatId::Sbig), ".FTS", Then::Imaging}, {source_code(FormatId::Pms), ".BMP", Then::Imaging},
+    {source_code(FormatId::Zmf), ".BMP", Then::Imaging}, {source_code(FormatId::Neo), ".IFF", Then::Iff},     {source_code(FormatId::Pc1), ".IFF", Then::Iff},
+    {source_code(FormatId::Pc3), ".IFF", Then::Iff},     {source_code(FormatId::Pictor), ".PCT", Then::Pict},
     // Spectrum snapshots, which Tmmisc reads as their screen.
-    {111, ".BMP", Then::Imaging}, {113, ".BMP", Then::Imaging}, {116, ".BMP", Then::Imaging},
-    {114, ".BMP", Then::Imaging}, {118, ".BMP", Then::Imaging},
+    {source_code(FormatId::Sna), ".BMP", Then::Imaging}, {source_code(FormatId::Z80), ".BMP", Then::Imaging}, {source_code(FormatId::Zx), ".BMP", Then::Imaging},
+    {source_code(FormatId::Sp), ".BMP", Then::Imaging}, {source_code(FormatId::Sit), ".BMP", Then::Imaging},
 };
 
 const Group* group_of(FormatCode code) {
@@ -84,23 +79,23 @@ RouteOutcome capture_metafile(const tmmisc::Metafile* metafile, int width, int h
     if (!m) return RouteOutcome::failed(media_error());
     const auto& dib = m->tmdib;
     tmdib::Surface window{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0xFFFFFFFFu)};
-    if (!tmmisc::play_metafile(metafile, width, height, window.pixels.data())) {
-        const std::string why = tmmisc::metafile_error();
+    if (const WriteResult drawn = tmmisc::play_metafile(metafile, width, height, window.pixels.data()); !drawn.ok) {
+        const std::string& why = drawn.error;
         return RouteOutcome::failed("its drawing cannot be rendered" + (why.empty() ? "" : " (" + why + ")"));
     }
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> captured(dib.op2(&window, 0, width, height),
-                                                                         dib.release);
-    std::unique_ptr<tmdib::Picture, void (*)(tmdib::Picture*)> picture(dib.op4(captured.get(), 0), dib.release);
-    dib.op3(picture.get(), bmp.c_str());
-    if (!paths::is_file(bmp)) return RouteOutcome::failed("its drawing could not be written to the work folder");
+    const std::optional<tmdib::Picture> captured = dib.capture(window, width, height);
+    const WriteResult written = captured ? dib.write_bmp(*captured, bmp) : WriteResult::failed("");
+    if (!written.ok || !paths::is_file(bmp))
+        return RouteOutcome::failed("its drawing could not be written to the work folder" +
+                                    (written.error.empty() ? "" : " (" + written.error + ")"));
     return RouteOutcome::written();
 }
 
 RouteOutcome preconvert_metafile(BatchState& state, BatchHost& host, BatchFile& file) {
     const std::string bmp = in_temp(state, file.currentSource, ".bmp");
-    const bool enhanced = file.sourceCode == kEmfCode;
+    const bool enhanced = file.sourceCode == source_code(FormatId::Emf);
     std::unique_ptr<tmmisc::Metafile, void (*)(tmmisc::Metafile*)> m(
-        enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::op3(nullptr, file.currentSource.c_str()),
+        enhanced ? tmmisc::open_enhanced(file.currentSource.c_str()) : tmmisc::open_metafile(file.currentSource),
         tmmisc::close_metafile);
     if (!m) return RouteOutcome::failed(enhanced ? "it is no enhanced metafile" : "it is no Windows metafile");
     // Drawn at its own size unless the user chooses another: a fixed size would squash it.
@@ -144,7 +139,7 @@ struct PlainBmp {
 // The picture on a Spectrum tape, by Tmgraphc.
 bool picture_to_tape(const std::string& input, const std::string& tap) {
 #ifdef TM_HAVE_TMGRAPHC
-    return tmgraphc::op1(input.c_str(), tap.c_str()) == 0 && paths::is_file(tap);
+    return tmgraphc::convert(input, tap).ok && paths::is_file(tap);
 #else
     (void)input;
     (void)tap;
@@ -164,10 +159,9 @@ int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::
                          std::string& why) {
     const MediaCompanions* m = media_companions(&why);
     if (!m) return 0;
-    const int n = m->tmdib.op7(source.c_str(), (stem + ".film").c_str(), host.progress(), maxFrames, nullptr,
-                                 nullptr, nullptr);
-    if (const char* error = m->tmdib.last_error(); error && *error) why = error;
-    return n;
+    const tmdib::FilmFrames frames = m->tmdib.film_to_bmp_frames({source, stem + ".film", maxFrames}, host.progress());
+    if (!frames.error.empty()) why = frames.error;
+    return frames.written;
 }
 
 }  // namespace
@@ -204,18 +198,18 @@ RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const Bat
 }
 
 RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == kEmfCode || file.sourceCode == kWmfCode) return preconvert_metafile(state, host, file);
+    if (file.sourceCode == source_code(FormatId::Emf) || file.sourceCode == source_code(FormatId::Wmf)) return preconvert_metafile(state, host, file);
     const Group* group = group_of(file.sourceCode);
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
     const std::string intermediate = paths::join(b.folder, b.base + group->extension);
-    if (tmmisc::op1(file.currentSource.c_str(), intermediate.c_str()) == 0 || !paths::is_file(intermediate))
-        return misc_failed(file, intermediate);
+    if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate); !made.ok || !paths::is_file(intermediate))
+        return misc_failed(file, intermediate, made);
     switch (group->then) {
     case Then::Imaging: file.currentSource = intermediate; break;
     case Then::Iff: {
         const std::string bmp = paths::join(b.folder, b.base + ".BMP");
-        if (!bitmap_command("vga", intermediate, bmp))
+        if (!bitmap_command(tmgraphb::ColourMode::Vga, intermediate, bmp))
             return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
         file.currentSource = bmp;
         break;
@@ -226,7 +220,7 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
 }
 
 RouteOutcome route_misc_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == kFlcCode) return flc_frames(state, settings, host, file);
+    if (file.sourceCode == source_code(FormatId::Flc)) return flc_frames(state, settings, host, file);
     RouteOutcome ready = misc_preconvert(state, settings, host, file);
     if (ready.status != RouteStatus::Written) return ready;
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
@@ -243,13 +237,13 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
         ~Restore() { s.bmp = bmp; s.gif = gif; }
     } restore{settings, userBmp, userGif};
     switch (file.sourceRoute) {
-    case 1: break;
-    case 2:
+    case SourceRoute::Imaging: break;
+    case SourceRoute::Bitmap:
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
         break;
-    case 3: {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 6);
+    case SourceRoute::Graph: {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc);
         if (ready.status != RouteStatus::Written) return ready;
         break;
     }
@@ -262,22 +256,22 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     // colour picture into black and white), a bi-level one for Psion, else the 256 x 192
     // monochrome BMP that a Spectrum screen holds.
     std::string a = state.workA;
-    if (target == kPotCode) {
+    if (target == target_code(FormatId::Pot)) {
         const paths::PathParts p = paths::split(a);
         a = paths::join(p.folder, p.base + ".gif");
-        state.targetCode = kGifTargetCode;
+        state.targetCode = target_code(FormatId::Gif);
         settings.gif.type = 31;
     } else {
         // A BMP work file: colours, and the size (0 x 0: the picture's own).
         auto bmp = [&](unsigned colours, unsigned width, unsigned height) {
-            state.targetCode = 4;
+            state.targetCode = target_code(FormatId::Bmp);
             settings.bmp.nbcolors = colours;
             settings.bmp.width = width;
             settings.bmp.height = height;
             settings.bmp.compress = 0;
         };
-        if (target == kPsionPicCode) bmp(2, 0, 0);
-        else if (target == kPmsCode) bmp(255, 0, 0);
+        if (target == target_code(FormatId::PsionPic)) bmp(2, 0, 0);
+        else if (target == target_code(FormatId::Pms)) bmp(255, 0, 0);
         else bmp(2, 256, 192);
     }
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
@@ -290,36 +284,40 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     const std::string tap = work(".TAP"), scr = work(".SCR"), prg = work(".PRG");
     outcome = RouteOutcome::failed("Tramorine cannot write " + paths::extension_of(file.target) + " files");
     switch (target) {
-    case 107:  // Spectrum screen
+    case source_code(FormatId::Scr):  // Spectrum screen
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
-        if (tmmisc::op1(tap.c_str(), file.target.c_str()) && paths::is_file(file.target))
-            outcome = RouteOutcome::written();
+        if (tmmisc::convert(tap, file.target).ok && paths::is_file(file.target)) outcome = RouteOutcome::written();
         break;
-    case 111: case 113: case 114: case 116: case 118:  // .sna, .z80, .sp, .zx, .sit snapshots
+    case source_code(FormatId::Sna):
+    case source_code(FormatId::Z80):
+    case source_code(FormatId::Sp):
+    case source_code(FormatId::Zx):
+    case source_code(FormatId::Sit):  // .sna, .z80, .sp, .zx, .sit snapshots
         if (!picture_to_tape(a, tap)) {
             outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
             break;
         }
-        tmmisc::op1(tap.c_str(), scr.c_str());
-        if (tmmisc::op1(scr.c_str(), prg.c_str()) != 0) {
-            if (tmmisc::op1(prg.c_str(), file.target.c_str()) && paths::is_file(file.target))
+        tmmisc::convert(tap, scr);
+        if (tmmisc::convert(scr, prg).ok) {
+            const WriteResult snapshot = tmmisc::convert(prg, file.target);
+            if (snapshot.ok && paths::is_file(file.target))
                 outcome = RouteOutcome::written();
-            else if (*tmmisc::write_error())
-                outcome = RouteOutcome::failed(tmmisc::write_error());
+            else if (!snapshot.error.empty())
+                outcome = RouteOutcome::failed(snapshot.error);
         } else {
             outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
         }
         break;
-    case kPmsCode:
-    case kPotCode:
-    case kPsionPicCode:
-        if (tmmisc::op1(a.c_str(), file.target.c_str()) && paths::is_file(file.target))
+    case target_code(FormatId::Pms):
+    case target_code(FormatId::Pot):
+    case target_code(FormatId::PsionPic):
+        if (const WriteResult made = tmmisc::convert(a, file.target); made.ok && paths::is_file(file.target))
             outcome = RouteOutcome::written();
-        else if (*tmmisc::write_error())
-            outcome = RouteOutcome::failed(tmmisc::write_error());
+        else if (!made.error.empty())
+            outcome = RouteOutcome::failed(made.error);
         break;
     default:
         break;
@@ -331,33 +329,33 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
 }
 
 RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    if (file.sourceRoute == 6) {
+    if (file.sourceRoute == SourceRoute::Misc) {
         RouteOutcome ready = misc_preconvert(state, settings, host, file);
         if (ready.status != RouteStatus::Written) return ready;
-    } else if (file.sourceRoute == 2) {
+    } else if (file.sourceRoute == SourceRoute::Bitmap) {
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
-    } else if (file.sourceRoute == 3) {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, 14);
+    } else if (file.sourceRoute == SourceRoute::Graph) {
+        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor);
         if (ready.status != RouteStatus::Written) return ready;
-    } else if (file.sourceRoute != 1) {
+    } else if (file.sourceRoute != SourceRoute::Imaging) {
         return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
                                     " files to cursors");
     }
     // Written as icons are (their size and colours), by the imaging library's icon writer,
     // which keeps transparency as the cursor's mask.
     const FormatCode target = state.targetCode;
-    state.targetCode = kIcoCode;
+    state.targetCode = target_code(FormatId::Ico);
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, file.target, true);
     state.targetCode = target;
     return outcome;
 }
 
 void register_misc_routes(RouteTable& table) {
-    table.set(1, 1, "the imaging library", route_special_sources);
-    table.set(1, 6, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
-    table.set(6, kAnySourceRoute, "Tmmisc", route_misc_target);
-    table.set(14, kAnySourceRoute, "the cursor writer", route_cursor_target);
+    table.set(TargetRoute::Imaging, SourceRoute::Imaging, "the imaging library", route_special_sources);
+    table.set(TargetRoute::Imaging, SourceRoute::Misc, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
+    table.set(TargetRoute::Misc, kAnySourceRoute, "Tmmisc", route_misc_target);
+    table.set(TargetRoute::Cursor, kAnySourceRoute, "the cursor writer", route_cursor_target);
 }
 
 }  // namespace tram

@@ -9,21 +9,6 @@
 
 namespace tram {
 
-// Source FormatCodes these routes tell apart.
-inline constexpr FormatCode kEmfCode = 16;
-inline constexpr FormatCode kFaxCode = 21;
-inline constexpr FormatCode kPdfSourceCode = 56;
-inline constexpr FormatCode kPostscriptSourceCode = 64;
-inline constexpr FormatCode kWmfCode = 85;
-inline constexpr FormatCode kAviCode = 92;
-inline constexpr FormatCode kCursorCode = 199;
-inline constexpr FormatCode kAnimatedCursorCode = 220;
-inline constexpr FormatCode kFlcCode = 223;
-// Target FormatCodes.
-inline constexpr FormatCode kPpmTargetCode = 63;
-inline constexpr FormatCode kMpegFilmCode = 139;
-inline constexpr FormatCode kMpegTargetCode = 157;
-
 // Texts of these routes.
 std::string fax_parts_text(const std::string& source, int parts);   // "%s : %d files"
 std::string frame_progress_text(int m, int n);                      // "Convert frame #%d / %d"
@@ -43,7 +28,7 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
 // work file is there; Skipped when the user cancelled the WMF size prompt.
 RouteOutcome misc_preconvert(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file);
 
-// FLC and FLI animations: Tmmisc 5 writes the frames "<temp>/<base>.%04d.ppm" from 1; where
+// FLC and FLI animations: Tmmisc writes the frames "<temp>/<base>.%04d.ppm" from 1; where
 // it cannot read the film to its end, FFmpeg's FLIC decoder is asked too, and the frames of
 // whichever read more are kept. frames receives their paths in order (at most what a
 // SelectionList holds). Failed when no frame could be read; written with a warning when

@@ -3,6 +3,7 @@
 #include "convert/paths.h"
 #include "convert/route_sound_args.h"
 #include "convert/route_text.h"
+#include "convert/sound_ops_route.h"
 
 namespace tram {
 namespace {
@@ -42,11 +43,11 @@ RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHo
 
 RouteFn sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        if (file.sourceCode == kModSourceCode) {
+        if (file.sourceCode == source_code(FormatId::Mod)) {
             bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
             return outcome(ok, file.target, c, "Tmsound");
         }
-        if (file.sourceCode == kJ6sSourceCode) return two_step_sound(c, state, host, file);
+        if (file.sourceCode == source_code(FormatId::J6s)) return two_step_sound(c, state, host, file);
         ArgVector args = sound_convert_args(file.currentSource, file.target);
         return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
     };
@@ -55,8 +56,10 @@ RouteFn sound_route(SoundCompanions& c) {
 RouteFn mpeg_audio_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         // The driver has named the target "<target folder>/<display base>.wav".
-        ArgVector args = wav_decode_args(settings.wav, session_of(state), file.target, file.displaySource);
-        return outcome(c.toWav(host.progress(), args) == 0, file.target, c, "Tmaudio");
+        const WriteResult r = c.toWav(host.progress(), wav_decode_request(settings.wav, session_of(state), file.target,
+                                                                           file.displaySource));
+        if (r.ok && paths::is_file(file.target)) return RouteOutcome::written();
+        return RouteOutcome::failed(r.error.empty() ? "Tmaudio could not convert it" : r.error);
     };
 }
 
@@ -72,10 +75,11 @@ RouteFn mp3_route(SoundCompanions& c) {
 
 void register_sound_routes(RouteTable& table) {
     SoundCompanions& c = real_sound_companions();
-    table.set(8, 12, "MPEG audio decoding", mpeg_audio_route(c));
-    table.set(8, kAnySourceRoute, "Tmsound", sound_route(c));
-    table.set(11, 11, "Tmtext", text_route(c));
-    table.set(13, kAnySourceRoute, "Tmmp3", mp3_route(c));
+    table.set(TargetRoute::Sound, SourceRoute::MpegAudio, "MPEG audio decoding",
+              with_sound_operations(mpeg_audio_route(c), SoundStep::After));
+    table.set(TargetRoute::Sound, kAnySourceRoute, "Tmsound", with_sound_operations(sound_route(c), SoundStep::Before));
+    table.set(TargetRoute::Text, SourceRoute::Text, "Tmtext", text_route(c));
+    table.set(TargetRoute::Mp3, kAnySourceRoute, "Tmmp3", with_sound_operations(mp3_route(c), SoundStep::Before, true));
 }
 
 }  // namespace tram

@@ -8,9 +8,6 @@
 
 namespace tram {
 
-inline constexpr FormatCode kModSourceCode = 9;
-inline constexpr FormatCode kJ6sSourceCode = 198;
-
 RouteFn sound_route(SoundCompanions& companions);       // TargetRoute 8
 RouteFn mpeg_audio_route(SoundCompanions& companions);  // TargetRoute 8 from SourceRoute 12
 RouteFn mp3_route(SoundCompanions& companions);         // TargetRoute 13

@@ -18,19 +18,18 @@ std::string mp3_rate_text(uint32_t floatBits) {
     return s;
 }
 
-ArgVector wav_decode_args(const WavSettings& wav, const SessionOptions& session,
-                          const std::string& outputPath, const std::string& displaySource) {
-    ArgVector args{"Tramorine", "-b", std::to_string(wav.bitsPerSample), "-s", std::to_string(wav.samplesPerSec)};
-    // Stereo, one channel, both mixed ("Mono", the decoder's default), or, with none of
-    // them chosen, the channels of the source ("-k").
-    if (wav.stereo) args.push("-c");
-    if (session.wavLeftOnly) args.push("-l");
-    if (session.wavRightOnly) args.push("-r");
-    if (!wav.stereo && !session.wavMono && !session.wavLeftOnly && !session.wavRightOnly) args.push("-k");
-    args.push("-p");
-    args.push(outputPath);
-    args.push(displaySource);
-    return args;
+tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOptions& session,
+                                       const std::string& outputPath, const std::string& displaySource) {
+    // One channel wins over stereo, stereo over both mixed ("Mono"); with none of them
+    // chosen the WAV keeps the channels of the source. The bit rate of the settings has no
+    // bearing on PCM.
+    using tmaudio::Channels;
+    const Channels channels = session.wavLeftOnly    ? Channels::Left
+                              : session.wavRightOnly ? Channels::Right
+                              : wav.stereo           ? Channels::Stereo
+                              : session.wavMono      ? Channels::Mix
+                                                     : Channels::Source;
+    return {displaySource, outputPath, long(wav.samplesPerSec), channels};
 }
 
 ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,

@@ -1,5 +1,5 @@
 #pragma once
-// The argument vectors of the sound, MP3 and MPEG-audio routes, built from the Settings and
+// The argument vectors of the sound and MP3 routes and the MPEG-audio request, built from the Settings and
 // the session choices of the option dialogs. Pure functions: the order is the contract.
 #include <cstdint>
 #include <string>
@@ -7,6 +7,7 @@
 #include "companions/common/argvector.h"
 #include "convert/session_options.h"
 #include "settings/settings.h"
+#include "tmaudio/tmaudio.h"
 
 namespace tram {
 
@@ -14,9 +15,10 @@ namespace tram {
 // trailing zeros ("16", "22.05", "44.1", "48").
 std::string mp3_rate_text(uint32_t floatBits);
 
-// toWAV: "Tramorine", "-b" rate, "-s" samples, ["-c"], ["-l"], ["-r"] or ["-k"], "-p", output, source.
-ArgVector wav_decode_args(const WavSettings& wav, const SessionOptions& session,
-                          const std::string& outputPath, const std::string& displaySource);
+// What Tmaudio decodes an MPEG audio file to: the rate of the WAV settings and their
+// channels, or the one channel the session chose.
+tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOptions& session,
+                                       const std::string& outputPath, const std::string& displaySource);
 
 // Tmmp3: "Tramorine", "-S", ["-t"], ["-h"], ["-a"], "-b" rate, [tag pairs], "-s" kHz,
 // source, target.

@@ -2,17 +2,15 @@
 
 #include "convert/companion_error.h"
 #include "convert/media_companions.h"
-#include "tmaudio/tmaudio.h"
-#include "tmtext/tmtext.h"
 
 namespace tram {
 namespace {
 
 class RealSoundCompanions final : public SoundCompanions {
 public:
-    int toWav(ProgressWindow* progress, ArgVector& args) override {
+    WriteResult toWav(ProgressWindow* progress, const tmaudio::WavRequest& request) override {
         warning_.clear();
-        return error_.keep([&] { return tmaudio::toWAV(progress, args.count(), args.argv()); }, tmaudio::last_error);
+        return tmaudio::mpeg_audio_to_wav(request, progress);
     }
     int convertSound(ArgVector& args) override {
         warning_.clear();
@@ -44,9 +42,10 @@ public:
         warning_ = m->tmmp3.last_warning();
         return result;
     }
-    int convertText(const std::string& source, const std::string& targetFolder, int code) override {
+    WriteResult convertText(const std::string& source, const std::string& targetFolder,
+                            tmtext::LineEnding ending) override {
         warning_.clear();
-        return error_.keep([&] { return tmtext::op1(source.c_str(), targetFolder.c_str(), code); });
+        return tmtext::convert_line_endings(source, targetFolder, ending);
     }
     std::string lastError() const override { return error_.text; }
     std::string lastWarning() const override { return warning_; }

@@ -150,7 +150,7 @@ std::string odd_size_text(const std::string& frame) {
 RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const std::string folder = frames_folder(state);
     const FormatCode savedSource = state.sourceCode;
-    state.targetCode = kPpmTargetCode;
+    state.targetCode = target_code(FormatId::Ppm);
     std::vector<std::string> frames;
     std::vector<std::string> unreadable;
     const std::vector<std::string> entries = state.selection.paths;
@@ -172,13 +172,13 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
         if (ProgressDialog* p = host.progress()) p->command(kCmdCountProgress, int(l));
     }
     state.extractAll = true;
-    state.targetCode = kMpegFilmCode;
+    state.targetCode = target_code(FormatId::MpegFilm);
     host.closeProgress();
     host.repaintMain();
     RouteOutcome outcome = RouteOutcome::failed("none of the selected pictures could be read");
     if (!frames.empty()) {
         state.selection.paths = frames;
-        state.sourceCode = kPpmTargetCode;  // the frames are PPM pictures
+        state.sourceCode = target_code(FormatId::Ppm);  // the frames are PPM pictures
         ImagingRoute route{state, settings, host, file.targetFolder, nullptr, {}, {}};
         imaging_convert(route, frames.front(), file.target, true);
         if (paths::is_file(file.target)) {
@@ -237,16 +237,16 @@ bool convert_streamed_frame(void* context, int number, int announced, const char
 RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
-    auto read_error = [m] { return std::string(m->tmdib.last_error() ? m->tmdib.last_error() : ""); };
     if (!state.singleTarget) {
         // Each frame's target is numbered here; with the extract-all flag the imaging
         // library would number it again ("x.00010000.png").
         const bool extractAll = std::exchange(state.extractAll, false);
         StreamedFrames frames{state, settings, host, file, paths::split(file.target), 0, 0, {}};
-        const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), nullptr, INT_MAX, nullptr,
-                                   convert_streamed_frame, &frames);
+        const tmdib::FilmFrames split = m->tmdib.film_to_bmp_frames(
+            {file.currentSource, state.tempFolder, INT_MAX, convert_streamed_frame, &frames}, nullptr);
+        const int n = split.written;
         state.extractAll = extractAll;
-        const std::string why = read_error();
+        const std::string& why = split.error;
         if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
         if (frames.written < frames.seen)
             return RouteOutcome::failed(std::to_string(frames.seen - frames.written) + " of its " +
@@ -256,14 +256,15 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
         if (!why.empty()) return {RouteStatus::Written, std::to_string(n) + " frames written; " + why};
         return RouteOutcome::written();
     }
-    bool more = false;
-    const int n = m->tmdib.op7(file.currentSource.c_str(), state.tempFolder.c_str(), host.progress(),
-                               SelectionList::kCapacity, &more, nullptr, nullptr);
-    const std::string why = read_error();
+    const tmdib::FilmFrames split =
+        m->tmdib.film_to_bmp_frames({file.currentSource, state.tempFolder, SelectionList::kCapacity}, host.progress());
+    const int n = split.written;
+    const bool more = split.more;
+    const std::string& why = split.error;
     if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
     if (more) host.tell(frames_cut_text(file.displaySource, n, -1), BoxIcon::Warning);
     std::vector<std::string> frames;
-    for (int k = 0; k < n; ++k) frames.push_back(state.tempFolder + std::to_string(k) + ".bmp");
+    for (int k = 0; k < n; ++k) frames.push_back(paths::join(state.tempFolder, std::to_string(k) + ".bmp"));
     // Numbered as every series the imaging library writes: "clip0000.png", "clip (2)0000.png".
     RouteOutcome outcome = convert_frames(state, settings, host, file, frames, "", 0, "%04d");
     if (outcome.status == RouteStatus::Written && outcome.reason.empty() && !why.empty())
@@ -275,14 +276,16 @@ RouteOutcome cursor_source(BatchState& state, Settings& settings, BatchHost& hos
     const MediaCompanions* m = media_companions();
     if (!m) return RouteOutcome::failed(media_error());
     const auto& dib = m->tmdib;
-    tmdib::Picture* picture = file.sourceCode == kCursorCode ? dib.op8(file.currentSource.c_str())
-                                                             : dib.op11(nullptr, file.currentSource.c_str());
+    const std::optional<tmdib::Picture> picture = file.sourceCode == source_code(FormatId::Cur)
+                                                      ? dib.read_cursor_file(file.currentSource)
+                                                      : dib.read_animated_cursor_file(file.currentSource);
     if (!picture) return RouteOutcome::failed("it is no cursor that Tramorine can read");
     const paths::PathParts a = paths::split(state.workA);
     const std::string bmp = paths::join(a.folder, a.base + ".bmp");
-    dib.op3(picture, bmp.c_str());
-    dib.release(picture);
-    if (!paths::is_file(bmp)) return RouteOutcome::failed("its picture could not be written to the work folder");
+    const WriteResult written = dib.write_bmp(*picture, bmp);
+    if (!written.ok || !paths::is_file(bmp))
+        return RouteOutcome::failed("its picture could not be written to the work folder" +
+                                    (written.error.empty() ? "" : " (" + written.error + ")"));
     RouteOutcome outcome = imaging_to(state, settings, host, file, bmp, file.target, true);
     paths::remove_file(bmp);
     return outcome;
@@ -377,7 +380,7 @@ RouteOutcome frames_to_targets(BatchHost& host, const BatchFile& file, const std
 // The pages of a PDF or PostScript document: kept together in a target that holds pages,
 // else one numbered file each, whatever the target.
 bool splits_pages(const BatchFile& file) {
-    if (file.sourceCode != kPdfSourceCode && file.sourceCode != kPostscriptSourceCode) return false;
+    if (file.sourceCode != source_code(FormatId::Pdf) && file.sourceCode != source_code(FormatId::Ps)) return false;
     static constexpr std::string_view kHoldsPages[] = {"dcx", "gif", "mng", "pdf", "ps", "tif"};
     const std::string ext = paths::lower_suffix(file.target);
     return std::find(std::begin(kHoldsPages), std::end(kHoldsPages), ext) == std::end(kHoldsPages);
@@ -385,10 +388,10 @@ bool splits_pages(const BatchFile& file) {
 
 RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     // The film comes first: whatever the pictures are, each becomes one of its frames.
-    if (state.targetCode == kMpegTargetCode) return film_from_selection(state, settings, host, file);
-    if (file.sourceCode == kFaxCode)
+    if (state.targetCode == target_code(FormatId::Mpg)) return film_from_selection(state, settings, host, file);
+    if (file.sourceCode == source_code(FormatId::Fax))
         if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
-    if (splits_pages(file) && file.sourceCode == kPdfSourceCode) state.extractAll = true;
+    if (splits_pages(file) && file.sourceCode == source_code(FormatId::Pdf)) state.extractAll = true;
     else if (splits_pages(file)) {
         // For this document only: the files after it keep the batch's own choice.
         const bool batchChoice = std::exchange(state.extractAll, true);
@@ -396,8 +399,8 @@ RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchH
         state.extractAll = batchChoice;
         return pages;
     }
-    if (file.sourceCode == kAviCode) return avi_frames(state, settings, host, file);
-    else if (file.sourceCode == kCursorCode || file.sourceCode == kAnimatedCursorCode)
+    if (file.sourceCode == source_code(FormatId::Avi)) return avi_frames(state, settings, host, file);
+    else if (file.sourceCode == source_code(FormatId::Cur) || file.sourceCode == source_code(FormatId::Ani))
         return cursor_source(state, settings, host, file);
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
 }

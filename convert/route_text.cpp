@@ -9,9 +9,10 @@ RouteFn text_route(SoundCompanions& c) {
         // The code (1 CR, 2 CR LF, 3 LF) comes from the text naming rule, apart from the
         // marker 191 that says the TargetList holds the text targets.
         if (file.textCode < 1 || file.textCode > 3) return RouteOutcome::failed("no text format is selected");
-        bool ok = c.convertText(file.displaySource, file.targetFolder, file.textCode) == 0;
-        if (ok && paths::is_file(file.target)) return RouteOutcome::written();
-        return RouteOutcome::failed("Tmtext could not convert it");
+        const WriteResult r =
+            c.convertText(file.displaySource, file.targetFolder, static_cast<tmtext::LineEnding>(file.textCode));
+        if (r.ok && paths::is_file(file.target)) return RouteOutcome::written();
+        return RouteOutcome::failed(r.error.empty() ? "Tmtext could not convert it" : r.error);
     };
 }
 

@@ -9,12 +9,11 @@
 namespace tram {
 namespace {
 
-RouteOutcome failed(const VideoCompanions& c, const char* fallback) {
-    std::string why = c.lastError();
+RouteOutcome failed(const std::string& why, const char* fallback) {
     return RouteOutcome::failed(why.empty() ? fallback : why);
 }
 
-// The decoder writes its frames beside the path it is given. They go to the batch's own
+// The decoder writes its frames into the folder it is given. They go to the batch's own
 // temporary folder rather than the target folder, where "Tramorine0000.ppm" and the like
 // may be the user's files: the frames are deleted once converted.
 std::string frame_folder(const BatchState& state, const BatchFile& file) {
@@ -30,11 +29,12 @@ RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const
     int kept = std::min(frames, SelectionList::kCapacity);
     state.selection.paths.clear();
     for (int m = 0; m < kept; ++m) state.selection.paths.push_back(decoded_frame_path(folder, m));
-    int result = c.imaging(state, settings, host, file.targetFolder, state.selection.paths[0], file.target);
+    const WriteResult result =
+        c.imaging(state, settings, host, file.targetFolder, state.selection.paths[0], file.target);
     for (int m = 0; m < frames; ++m) paths::remove_file(decoded_frame_path(folder, m));
     state.selection.paths.resize(1);
-    if (result == 1 && paths::is_file(file.target)) return RouteOutcome::written();
-    return failed(c, "the film's frames could not be written as one target");
+    if (result.ok && paths::is_file(file.target)) return RouteOutcome::written();
+    return failed(result.error, "the film's frames could not be written as one target");
 }
 
 // One target per frame, "<target base>%04d<extension>" beside the target.
@@ -49,9 +49,10 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
     for (int m = 0; m < frames; ++m) {
         std::string frame = decoded_frame_path(folder, m);
         std::string target = frame_target_path(file.target, m);
-        if (c.imaging(state, settings, host, file.targetFolder, frame, target) != 1 || !paths::is_file(target)) {
+        const WriteResult one = c.imaging(state, settings, host, file.targetFolder, frame, target);
+        if (!one.ok || !paths::is_file(target)) {
             ++notWritten;
-            lastWhy = c.lastError();
+            lastWhy = one.error;
         }
         paths::remove_file(frame);
         if (ProgressDialog* p = host.progress()) {
@@ -71,10 +72,9 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
 RouteFn mpeg_video_route(VideoCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         std::string folder = frame_folder(state, file);
-        std::string decodeTarget = paths::join(folder, paths::split(file.target).base +
-                                                           paths::extension_of(file.target));
-        int frames = c.decodeMpeg(decodeTarget, file.currentSource, host.progress());
-        if (frames <= 0) return failed(c, "no picture could be decoded from it");
+        const CountResult decoded = c.decodeMpeg(file.currentSource, folder, host.progress());
+        const int frames = decoded.count;
+        if (frames <= 0) return failed(decoded.error, "no picture could be decoded from it");
         if (ProgressDialog* p = host.progress()) {
             p->setFileBarRange(frames);
             p->command(kCmdFileProgress, 0);
@@ -89,20 +89,20 @@ RouteFn avi_route(VideoCompanions& c) {
     return [&c](BatchState&, Settings& settings, BatchHost&, BatchFile& file) {
         if (settings.mpegAvi.audio_only) {
             std::string wav = avi_soundtrack_path(file.targetFolder, file.currentSource);
-            if (c.aviSoundtrack(file.currentSource, wav) == 0 && paths::is_file(wav)) return RouteOutcome::written();
-            return failed(c, "Tmavi could not write its soundtrack");
+            const WriteResult r = c.aviSoundtrack(file.currentSource, wav);
+            if (r.ok && paths::is_file(wav)) return RouteOutcome::written();
+            return failed(r.error, "Tmavi could not write its soundtrack");
         }
-        ArgVector args = avi_to_mpeg_args(settings.mpegAvi, file.currentSource, file.target);
-        if (c.aviToMpeg(file.currentSource, file.target, args) == 0 && paths::is_file(file.target))
-            return RouteOutcome::written();
-        return failed(c, "Tmavi could not convert it");
+        const WriteResult r = c.aviToMpeg(file.currentSource, file.target, avi_to_mpeg_options(settings.mpegAvi));
+        if (r.ok && paths::is_file(file.target)) return RouteOutcome::written();
+        return failed(r.error, "Tmavi could not convert it");
     };
 }
 
 void register_video_routes(RouteTable& table) {
     VideoCompanions& c = real_video_companions();
-    table.set(1, 9, "MPEG video decoding", mpeg_video_route(c));
-    table.set(7, kAnySourceRoute, "Tmavi", avi_route(c));
+    table.set(TargetRoute::Imaging, SourceRoute::MpegVideo, "MPEG video decoding", mpeg_video_route(c));
+    table.set(TargetRoute::Avi, kAnySourceRoute, "Tmavi", avi_route(c));
 }
 
 }  // namespace tram

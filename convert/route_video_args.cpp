@@ -1,5 +1,7 @@
 #include "convert/route_video_args.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "convert/paths.h"
@@ -15,28 +17,22 @@ std::string numbered(const std::string& stem, int n, const std::string& extensio
 
 }  // namespace
 
-ArgVector avi_to_mpeg_args(const MpegAviSettings& avi, const std::string& source,
-                           const std::string& target) {
-    ArgVector args{"Tramorine"};
-    if (avi.video_only) args.push("-n");
+tmavi::AviOptions avi_to_mpeg_options(const MpegAviSettings& avi) {
+    // A stored value beyond an int stays out of range: the companion refuses it.
+    auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
+    tmavi::AviOptions o;
+    o.videoOnly = avi.video_only != 0;
+    // A width of 0 keeps the AVI's size, whatever the height says.
     if (avi.width != 0) {
-        args.push("-c");
-        args.push(std::to_string(avi.width));
-        args.push(std::to_string(avi.height));
+        o.width = whole(avi.width);
+        o.height = whole(avi.height);
     }
-    if (avi.ignore_avi_errors) args.push("-e");
-    args.push("-l");
-    args.push(std::to_string(avi.layer));
-    args.push("-y");
-    args.push(std::to_string(avi.vbv_buffer));
-    if (avi.audio_bitrate != 0 && !avi.video_only) {
-        args.push("-b");
-        args.push(std::to_string(avi.audio_bitrate));
-    }
-    if (avi.ignore_mmx) args.push("-x");
-    args.push(source);
-    args.push(target);
-    return args;
+    o.ignoreErrors = avi.ignore_avi_errors != 0;
+    o.layer = whole(avi.layer);
+    o.vbv = whole(avi.vbv_buffer);
+    if (avi.audio_bitrate != 0 && !avi.video_only) o.audioBitRate = whole(avi.audio_bitrate);
+    // The MMX setting has no bearing here: the libraries pick their own instruction sets.
+    return o;
 }
 
 std::string avi_soundtrack_path(const std::string& targetFolder, const std::string& source) {

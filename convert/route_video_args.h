@@ -1,16 +1,15 @@
 #pragma once
-// Pure builders of the video routes: the Tmavi argument vector and the names of the
-// decoded MPEG frames and of the targets made from them.
+// Pure builders of the video routes: the Tmavi options and the names of the decoded MPEG
+// frames and of the targets made from them.
 #include <string>
 
-#include "companions/common/argvector.h"
+#include "tmavi/avi_args.h"
 #include "settings/settings.h"
 
 namespace tram {
 
-// "Tramorine" [-n] [-c W H] [-e] -l L -y V [-b kbit/s, with sound] [-x] source target.
-ArgVector avi_to_mpeg_args(const MpegAviSettings& avi, const std::string& source,
-                           const std::string& target);
+// The AVI settings as Tmavi's options; the audio bit rate only for a film with sound.
+tmavi::AviOptions avi_to_mpeg_options(const MpegAviSettings& avi);
 
 // "<target folder>/<source base>.wav": the soundtrack of an AVI.
 std::string avi_soundtrack_path(const std::string& targetFolder, const std::string& source);

@@ -1,6 +1,5 @@
 #include "convert/route_video_companions.h"
 
-#include "convert/companion_error.h"
 #include "convert/imaging.h"
 #include "convert/media_companions.h"
 
@@ -9,35 +8,30 @@ namespace {
 
 class RealVideoCompanions final : public VideoCompanions {
 public:
-    int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return error_.keep([&] { return m->tmmpegd.op1(target.c_str(), mpeg.c_str(), progress); },
-                           m->tmmpegd.last_error);
+    CountResult decodeMpeg(const std::string& mpeg, const std::string& folder, ProgressWindow* progress) override {
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return {0, why};
+        return m->tmmpegd.mpeg_to_frames(mpeg, folder, progress);
     }
-    int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return error_.keep([&] { return m->tmavi.op1(avi.c_str(), target.c_str(), args.count(), args.argv()); },
-                           m->tmavi.last_error);
+    WriteResult aviToMpeg(const std::string& avi, const std::string& target, const tmavi::AviOptions& options) override {
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return WriteResult::failed(why);
+        return m->tmavi.avi_to_mpeg(avi, target, options);
     }
-    int aviSoundtrack(const std::string& avi, const std::string& wav) override {
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return error_.keep([&] { return m->tmavi.op2(avi.c_str(), wav.c_str()); }, m->tmavi.last_error);
+    WriteResult aviSoundtrack(const std::string& avi, const std::string& wav) override {
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return WriteResult::failed(why);
+        return m->tmavi.soundtrack_to_wav(avi, wav);
     }
-    int imaging(BatchState& state, const Settings& settings, BatchHost& host,
-                const std::string& targetFolder, const std::string& source,
-                const std::string& target) override {
+    WriteResult imaging(BatchState& state, const Settings& settings, BatchHost& host, const std::string& targetFolder,
+                        const std::string& source, const std::string& target) override {
         ImagingRoute route{state, settings, host, targetFolder, nullptr, {}, {}};
-        int result = imaging_convert(route, source, target, false);
-        error_.text = route.reason;
-        return result;
+        const int result = imaging_convert(route, source, target, false);
+        return result == 1 ? WriteResult::written() : WriteResult::failed(route.reason);
     }
-    std::string lastError() const override { return error_.text; }
-
-private:
-    CompanionError error_;
 };
 
 }  // namespace

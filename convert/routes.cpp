@@ -8,7 +8,7 @@
 
 namespace tram {
 
-void RouteTable::set(TargetRoute target, int source, const char* name, RouteFn run) {
+void RouteTable::set(TargetRoute target, std::optional<SourceRoute> source, const char* name, RouteFn run) {
     for (auto& row : rows_) {
         if (row.target == target && row.source == source) {
             row.name = name;
@@ -44,11 +44,9 @@ RouteTable build_default_routes() {
 }  // namespace
 
 bool runs_alone(const BatchState& state, const BatchFile& file) {
-    constexpr SourceRoute kHdfSource = 5, kMpegVideoSource = 9;
-    constexpr TargetRoute kHdfTarget = 5;
-    if (state.singleTarget || state.extractAll || state.targetCode == kMpegTargetCode) return true;
-    if (file.sourceCode == kFaxCode || file.sourceCode == kPdfSourceCode) return true;
-    return file.sourceRoute == kHdfSource || file.sourceRoute == kMpegVideoSource || file.targetRoute == kHdfTarget;
+    if (state.singleTarget || state.extractAll || state.targetCode == target_code(FormatId::Mpg)) return true;
+    if (file.sourceCode == source_code(FormatId::Fax) || file.sourceCode == source_code(FormatId::Pdf)) return true;
+    return file.sourceRoute == SourceRoute::Hdf || file.sourceRoute == SourceRoute::MpegVideo || file.targetRoute == TargetRoute::Hdf;
 }
 
 const RouteTable& default_routes() {

@@ -4,6 +4,7 @@
 // the SourceRoute of its source; the first matching row runs. No row means that nothing
 // writes the pair: the file yields no target.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "convert/batch_host.h"
 #include "convert/batch_state.h"
 #include "convert/paths.h"
+#include "convert/sound_operations.h"
 #include "settings/settings.h"
 
 namespace tram {
@@ -21,9 +23,9 @@ struct BatchFile {
     std::string currentSource;     // routes replace it with intermediates as they go
     std::string displaySource;     // the entry as selected, for messages
     std::string target;
-    SourceRoute sourceRoute = kUnlisted;
+    SourceRoute sourceRoute = SourceRoute::None;
     FormatCode sourceCode = kUnlisted;   // also in BatchState::sourceCode
-    TargetRoute targetRoute = kUnlisted;
+    TargetRoute targetRoute = TargetRoute::None;
     int textCode = 0;              // 1..3 from the text naming rule
     // Inputs of the whole batch.
     std::string targetFolder;      // separators collapsed
@@ -49,8 +51,12 @@ enum class RouteStatus {
     Skipped,     // the user chose to skip it (WMF size prompt cancelled, ...)
 };
 struct RouteOutcome {
+    RouteOutcome(RouteStatus s = RouteStatus::NotWritten, std::string why = {}) : status(s), reason(std::move(why)) {}
     RouteStatus status = RouteStatus::NotWritten;
     std::string reason;
+    // What the picture operations did, one line per step (filled after the route ran).
+    std::vector<std::string> actions{};
+    SoundLevels sound{};  // what the loudness step measured, when it ran
 
     static RouteOutcome written() { return {RouteStatus::Written, {}}; }
     static RouteOutcome failed(std::string why) { return {RouteStatus::NotWritten, std::move(why)}; }
@@ -62,11 +68,12 @@ struct RouteOutcome {
 // the count before every file.
 using RouteFn = std::function<RouteOutcome(BatchState&, Settings&, BatchHost&, BatchFile&)>;
 
-inline constexpr int kAnySourceRoute = -1;
+// A row for every SourceRoute.
+inline constexpr std::optional<SourceRoute> kAnySourceRoute = std::nullopt;
 
 struct RouteRow {
     TargetRoute target;
-    int source;            // a SourceRoute, or kAnySourceRoute
+    std::optional<SourceRoute> source;  // nullopt: kAnySourceRoute
     const char* name;      // what the route is
     RouteFn run;
 };
@@ -79,7 +86,7 @@ public:
     // Rows are searched in order: put a row for one SourceRoute before a kAnySourceRoute row.
     void add(RouteRow row) { rows_.push_back(std::move(row)); }
     // Replaces the function of the first row with exactly this key (adds the row if none).
-    void set(TargetRoute target, int source, const char* name, RouteFn run);
+    void set(TargetRoute target, std::optional<SourceRoute> source, const char* name, RouteFn run);
     // The first row matching the pair, or nullptr.
     const RouteRow* find(TargetRoute target, SourceRoute source) const;
     const std::vector<RouteRow>& rows() const { return rows_; }

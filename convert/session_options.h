@@ -3,6 +3,8 @@
 // at start-up. The sound, video and metafile routes read them.
 #include <string>
 
+#include "convert/sound_operations.h"
+
 namespace tram {
 
 struct SessionOptions {
@@ -24,6 +26,8 @@ struct SessionOptions {
     unsigned wmfWidth = 0;
     unsigned wmfHeight = 0;
 
+    // What happens to sound on its way to a sound target.
+    SoundOperations sound;
     // The run's naming pattern (convert/name_pattern.h); empty: the source's name.
     std::string namePattern;
     // The {n} of the batch's first file: a watched folder's batches count on.

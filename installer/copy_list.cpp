@@ -58,6 +58,7 @@ const CopyEntry kFixed[] = {
 
     {3, "Tmmp3.dl_",      "libTmmp3.so",     O::Program, "libTmmp3.so", true},
     {3, "Tmaudio.dl_",    "libTmaudio.so",   O::Program, "libTmaudio.so", true},
+    {3, "Tmlevel.dl_",    "libTmlevel.so",   O::Program, "libTmlevel.so", true},
     {3, "FONTMAP.tq_",    "fonts/FONTMAP",   O::FontMap, ""},
 };
 

@@ -11,6 +11,7 @@
 
 #include "companions/common/paths.h"
 #include "installer/desktop_entry.h"
+#include "installer/uninstall.h"
 #include "installer/user_links.h"
 #include "installer/lz_file.h"
 #include "installer/page_archive.h"
@@ -166,6 +167,13 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
     const std::string folder = paths::collapse_separators(choices.folder);
     ManifestKeeper keeper(folder);
     Manifest& manifest = keeper.manifest;
+    // The parents of the install folder that were made for it, and the menu folders made
+    // inside the user's menus (the install folder itself goes when it is empty).
+    for (const std::string& made : choices.madeFolders) {
+        const std::string path = paths::collapse_separators(made);
+        if (folder.starts_with(path + "/") || (path != folder && removable_entry(path, true)))
+            manifest.add_folder(path);
+    }
 
     int copied = 0;
     ui.progress(0);

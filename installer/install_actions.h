@@ -4,6 +4,7 @@
 // values of the Settings, the shortcuts. The wizard's copy page and the unattended mode
 // both run it; what the user sees goes through an InstallUi.
 #include <string>
+#include <vector>
 
 #include "installer/copy_list.h"
 #include "installer/manifest.h"
@@ -18,6 +19,9 @@ struct InstallChoices {
     bool startMenu = false;       // a shortcut in startMenuFolder
     std::string startMenuFolder;
     bool desktop = false;         // a shortcut on the desktop
+    // The folders create_folder_path made for the install and start menu folders, outermost
+    // first: the uninstaller takes away those that are empty then, and no other.
+    std::vector<std::string> madeFolders;
 };
 
 class InstallUi {

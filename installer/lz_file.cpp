@@ -29,7 +29,7 @@ struct Fd {
 
 // A new empty file "<folder>/.tm-XXXXXX"; empty on failure.
 std::string make_temporary(const std::string& folder, std::string* reason) {
-    std::string name = folder + "/.tm-install-XXXXXX";
+    std::string name = tram::paths::join(folder, ".tm-install-XXXXXX");
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         *reason = name + ": " + std::strerror(errno);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "companions/common/parent_death.h"
+#include "companions/common/paths.h"
 #include "installer/copy_list.h"
 #include "installer/lz_file.h"
 #include "installer/page_archive.h"
@@ -81,17 +82,17 @@ bool help_members(const std::string& folder, std::vector<ArchiveMember>* members
 bool medium_entry_bytes(const CopyEntry& e, const MediumSources& from, std::string* data, std::string* error) {
     switch (e.origin) {
     case Origin::Program: {
-        const std::string path = from.bin + "/" + e.from;
+        const std::string path = tram::paths::join(from.bin, e.from);
         if (!read_file(path, data)) { *error = path + " is not built (copy list entry " + e.medium + ")"; return false; }
         return true;
     }
     case Origin::Source: {
-        const std::string path = from.source + "/" + e.from;
+        const std::string path = tram::paths::join(from.source, e.from);
         if (!read_file(path, data)) { *error = path + " is missing (copy list entry " + e.medium + ")"; return false; }
         return true;
     }
     case Origin::HelpFile: {
-        const std::string path = from.help + "/" + e.from;
+        const std::string path = tram::paths::join(from.help, e.from);
         if (!read_file(path, data)) { *error = path + " is missing (the help is not built)"; return false; }
         return true;
     }
@@ -102,7 +103,7 @@ bool medium_entry_bytes(const CopyEntry& e, const MediumSources& from, std::stri
         return true;
     }
     case Origin::SystemFont: {
-        const std::string path = from.fonts + "/" + e.from;
+        const std::string path = tram::paths::join(from.fonts, e.from);
         if (!read_file(path, data)) { *error = path + " is missing (Debian package fonts-urw-base35)"; return false; }
         if (e.installed.ends_with(".pfb")) {
             std::string pfb;
@@ -164,7 +165,7 @@ bool make_fontmap(const std::string& fontFolder, std::string* fontmap, std::stri
     std::ostringstream out;
     out << "% The fonts of this folder, by their own names and by the names they stand in for.\n";
     for (const FontEntry& font : font_table()) {
-        const std::string afm = fontFolder + "/" + font.system + ".afm";
+        const std::string afm = tram::paths::join(fontFolder, std::string(font.system) + ".afm");
         std::ifstream in(afm);
         std::string line, name;
         while (name.empty() && std::getline(in, line))
@@ -221,23 +222,23 @@ std::vector<std::string> medium_missing(const MediumSources& from) {
     for (const CopyEntry& e : copy_list()) {
         switch (e.origin) {
         case Origin::Program:
-            if (!fs::is_regular_file(from.bin + "/" + e.from, ec))
-                missing.push_back(from.bin + "/" + e.from + " is not built (copy list entry " + e.medium + ")");
+            if (!fs::is_regular_file(tram::paths::join(from.bin, e.from), ec))
+                missing.push_back(tram::paths::join(from.bin, e.from) + " is not built (copy list entry " + e.medium + ")");
             break;
         case Origin::Source:
-            if (!fs::exists(from.source + "/" + e.from, ec))
-                missing.push_back(from.source + "/" + e.from + " is missing (copy list entry " + e.medium + ")");
+            if (!fs::exists(tram::paths::join(from.source, e.from), ec))
+                missing.push_back(tram::paths::join(from.source, e.from) + " is missing (copy list entry " + e.medium + ")");
             break;
         case Origin::HelpPages:
         case Origin::HelpFile: {
-            const std::string path = from.help + "/" + (e.origin == Origin::HelpFile ? e.from : "index.html");
+            const std::string path = tram::paths::join(from.help, (e.origin == Origin::HelpFile ? e.from : "index.html"));
             if (!fs::is_regular_file(path, ec))
                 missing.push_back(path + " is missing: the help is not built (copy list entry " + e.medium + ")");
             break;
         }
         case Origin::SystemFont:
-            if (!fs::is_regular_file(from.fonts + "/" + e.from, ec))
-                missing.push_back(from.fonts + "/" + e.from + " is missing (Debian package fonts-urw-base35)");
+            if (!fs::is_regular_file(tram::paths::join(from.fonts, e.from), ec))
+                missing.push_back(tram::paths::join(from.fonts, e.from) + " is missing (Debian package fonts-urw-base35)");
             break;
         case Origin::FontMap: break;
         }
@@ -268,7 +269,7 @@ bool build_medium(const MediumSources& from, const std::string& out, std::string
     for (const CopyEntry& entry : copy_list()) {
         std::string data, why;
         if (!medium_entry_bytes(entry, from, &data, &why)) return give_up(why);
-        if (!szdd_compress(data, staging + "/" + entry.medium, &why)) return give_up(entry.medium + ": " + why);
+        if (!szdd_compress(data, tram::paths::join(staging, entry.medium), &why)) return give_up(entry.medium + ": " + why);
     }
     fs::remove_all(out, ec);
     fs::rename(staging, out, ec);

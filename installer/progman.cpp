@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "installer/desktop_entry.h"
+#include "companions/common/paths.h"
 #include "installer/lz_file.h"
 
 namespace tram::install {
@@ -81,13 +82,13 @@ std::string ProgmanInterpreter::slug(const std::string& name) {
 }
 
 std::string ProgmanInterpreter::menu_file(const std::string& group) {
-    return merged_menus_folder() + "/" + kVendor + "-" + slug(group) + ".menu";
+    return tram::paths::join(merged_menus_folder(), std::string(kVendor) + "-" + slug(group) + ".menu");
 }
 std::string ProgmanInterpreter::directory_file(const std::string& group) {
-    return directories_folder() + "/" + kVendor + "-" + slug(group) + ".directory";
+    return tram::paths::join(directories_folder(), std::string(kVendor) + "-" + slug(group) + ".directory");
 }
 std::string ProgmanInterpreter::items_folder(const std::string& group) {
-    return applications_folder() + "/" + kVendor + "-" + slug(group);
+    return tram::paths::join(applications_folder(), std::string(kVendor) + "-" + slug(group));
 }
 
 bool ProgmanInterpreter::fail(const std::string& why) {
@@ -149,7 +150,7 @@ bool ProgmanInterpreter::add_item(const std::vector<std::string>& args) {
         entry.icon = title == "Tramorine" ? icon.string() : "edit-delete";
     }
     const std::string file = slug(title) + ".desktop";
-    const std::string target = items_folder(group_) + "/" + file;
+    const std::string target = tram::paths::join(items_folder(group_), file);
     if (!write_file_atomically(target, format_entry(entry), 0644).ok()) return fail(target + ": cannot be written");
     note(target);
     // Desktop file ids of entries in a subfolder of applications/ carry the folder name.

@@ -68,6 +68,7 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
     }
     for (auto it = manifest.folders.rbegin(); it != manifest.folders.rend(); ++it) {
         const std::string path = absolute_in(folder, *it);
+        if (inside(folder, path)) continue;  // a parent made for the install folder: after it
         if (!removable_entry(*it, true)) report.kept.push_back(path + ": not a folder of the installation");
         else if (fs::is_directory(path, ec) && fs::is_empty(path, ec) && fs::remove(path, ec))
             report.removed.push_back(path);
@@ -76,6 +77,16 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
     // The install folder goes only when nothing else is left in it.
     if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec) && fs::remove(folder, ec))
         report.removed.push_back(folder);
+    // Then the parents the installation made for it, innermost first, while they are
+    // empty: one that holds something of the user's stays, and so do those above it.
+    if (!fs::exists(folder, ec)) {
+        for (auto it = manifest.folders.rbegin(); it != manifest.folders.rend(); ++it) {
+            if (!it->starts_with("/") || !inside(folder, *it)) continue;
+            if (!fs::is_directory(*it, ec) || fs::is_symlink(*it, ec) || !fs::is_empty(*it, ec) || !fs::remove(*it, ec))
+                break;
+            report.removed.push_back(*it);
+        }
+    }
     const long rc = registry.removeTree(kSettingsKey);
     if (rc != kRegOk && rc != kRegNotFound) report.kept.push_back(std::string(kSettingsKey) + ": cannot be removed");
     const std::string state = file_dialog_state_file();

@@ -174,7 +174,7 @@ public:
         if (folder.starts_with("~/")) folder = QDir::homePath().toStdString() + folder.substr(1);
         folder = paths::collapse_separators(QDir::cleanPath(QDir::current().absoluteFilePath(q(folder))).toStdString());
         wizard_->choices().folder = folder;
-        create_folder_path(folder);
+        for (std::string& made : create_folder_path(folder)) wizard_->choices().madeFolders.push_back(std::move(made));
         return true;
     }
 

@@ -6,8 +6,6 @@
 namespace tram {
 namespace {
 
-constexpr std::array kOptionsPositions = {4, 9, 15, 21, 22, 24, 26, 29, 30, 31, 42, 49, 57, 70, 71, 72};
-constexpr std::array kMultiImagePositions = {7, 15, 30, 31, 42, 72};
 
 bool mpeg_pressed(int target, int source) {
     return target == kMpegTargetPosition && source != kAviSourceFilter;
@@ -66,13 +64,11 @@ ToolbarState picked(TargetKind kind, int position, ToolbarState s) {
 }  // namespace
 
 bool is_options_position(int position) {
-    return std::find(kOptionsPositions.begin(), kOptionsPositions.end(), position) !=
-           kOptionsPositions.end();
+    return has_options(position);
 }
 
 bool is_multi_image_position(int position) {
-    return std::find(kMultiImagePositions.begin(), kMultiImagePositions.end(), position) !=
-           kMultiImagePositions.end();
+    return holds_many_sources(position);
 }
 
 ToolbarState apply_button_rules(RuleEvent event, TargetKind kind, int target, int source,

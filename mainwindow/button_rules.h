@@ -24,7 +24,7 @@ enum class RuleEvent {
 bool is_options_position(int position);
 bool is_multi_image_position(int position);
 
-inline constexpr int kMpegTargetPosition = 31;
+inline constexpr int kMpegTargetPosition = list_position(FormatId::Mpg);
 inline constexpr int kMp3TargetPosition = 7;
 inline constexpr int kAviSourceFilter = 11;   // 1-based
 inline constexpr int kHpglSourceFilter = 50;  // 1-based

@@ -26,6 +26,7 @@
 #include "settings/settings_store.h"
 #include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"
+#include "mainwindow/actions_dialog.h"
 #include "mainwindow/aux_dialogs.h"
 #include "mainwindow/batch_panel.h"
 #include "mainwindow/batch_dialogs.h"
@@ -49,7 +50,6 @@ namespace fs = std::filesystem;
 namespace tram::ui {
 namespace {
 
-constexpr int kMultiTargetPositions[] = {7, 15, 30, 31, 42, 72};
 constexpr int kPathLimit = 259;
 
 bool pressed_and_enabled(const QAction* a) { return a && a->isEnabled() && a->isChecked(); }
@@ -84,6 +84,14 @@ void MainDialog::cmdConfigure() {
     }
     auto options = options_context(ctx_);
     options::run_options_dialog(choice.dialogId, choice.parameter, options, this);
+}
+
+void MainDialog::cmdActions() {
+    ActionsDialog dialog(ctx_.batch.actions, this);
+    if (run_modal(dialog) == QDialog::Accepted) {
+        ctx_.batch.actions = dialog.steps();
+        actionsSummary_->setText(chain_summary(ctx_.batch.actions));
+    }
 }
 
 void MainDialog::cmdSourceOptions() {
@@ -238,7 +246,7 @@ void MainDialog::cmdTargetChanged() {
     setToolbarState(apply_button_rules(RuleEvent::TargetPicked, kind_, position, browser_->sourceType() + 1,
                                        static_cast<int>(ctx_.settings.root.formatOut), toolbarState()));
     if (kind_ == TargetKind::Image) ctx_.batch.epsVariant = false;
-    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
 }
 
 void MainDialog::cmdBrowseTarget() {
@@ -288,8 +296,7 @@ void MainDialog::cmdConvert() {
     std::string singleName;
     const int position = targets_->currentIndex();
     if (kind_ == TargetKind::Image &&
-        std::find(std::begin(kMultiTargetPositions), std::end(kMultiTargetPositions), position) !=
-            std::end(kMultiTargetPositions) &&
+        holds_many_sources(position) &&
         pressed_and_enabled(action(kCmdSingleTarget))) {
         const auto name = host_->askSingleTargetName();
         if (!name) {

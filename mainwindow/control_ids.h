@@ -21,6 +21,7 @@ inline constexpr int kSelectionList = 1152;
 inline constexpr int kSelectedLabel = 1354;
 inline constexpr int kSelectedCount = 1355;
 inline constexpr int kToolbar = 1025;
+inline constexpr int kActionsSummary = 1401;  // the chain of picture operations, under the type
 // Controls of the browsing part.
 inline constexpr int kSourceType = 1136;
 inline constexpr int kFileName = 1152;  // the browsing part's own id space
@@ -50,8 +51,11 @@ enum Command : int {
     kCmdSourceOptions = 1212,
     kCmdTargetChanged = 1318,
     kCmdBrowseTarget = 1320,
+    kCmdActions = 1400,  // the Actions dialog
+    kCmdSoundOps = 4100,
+    kCmdOpenFolder = 4101,
     // Misc > Watch folder...
-    kCmdWatchFolder = 1400,
+    kCmdWatchFolder = 4102,
 };
 
 inline QString id_name(int id) { return QStringLiteral("id%1").arg(id); }

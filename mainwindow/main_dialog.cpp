@@ -37,11 +37,13 @@
 #include <algorithm>
 
 #include "catalogue/format_lists.h"
+#include "mainwindow/actions_dialog.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/busy_scope.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/file_field.h"
 #include "mainwindow/folder_walk.h"
+#include "mainwindow/selection_header.h"
 #include "mainwindow/selection_model.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
@@ -72,6 +74,7 @@ constexpr ToolRow kMainTools[] = {
     {kCmdCancelSelection, "cancel_selection", false},
     {0, nullptr, false},
     {kCmdConfigure, "configure", false},
+    {kCmdActions, "actions", false},
     {kCmdDefaultSave, "default_save", false},
     {kCmdDefaultTarget, "default_target", false},
     {kCmdSingleTarget, "single_target", true},
@@ -88,6 +91,7 @@ struct TooltipRow {
 };
 constexpr TooltipRow kTooltips[] = {
     {107, "Configure the current target format"},
+    {kCmdActions, "Actions... (resize, crop, rotate, metadata, watermark) applied to every picture"},
     {113, "Tramorine help"},
     {106, "Quit Tramorine"},
     {1124, "The selected format becomes the default target format"},
@@ -126,7 +130,7 @@ struct MenuRow {
 };
 const std::vector<MenuRow>& menu_rows() {
     static const std::vector<MenuRow> rows = {
-        {"&Tramorine", {{kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
+        {"&Tramorine", {{kCmdOpenFolder, "&Open a folder..."}, {kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
         {"&Select",
          {{kCmdSelectAll, "Select &all in the folder"},
           {kCmdSelectTree, "&Select in folder and its subfolders"},
@@ -135,6 +139,7 @@ const std::vector<MenuRow>& menu_rows() {
         {"&Misc",
          {{kCmdSettings, "&Settings"},
           {kCmdShowPreview, "Show &preview"},
+          {kCmdSoundOps, "Sound &operations..."},
           {0, nullptr},
           {kCmdFormats, "File &formats"},
           {0, nullptr},
@@ -177,6 +182,7 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdAbout, &MainDialog::cmdAbout},
     {kCmdExit, &MainDialog::cmdExit},
     {kCmdConfigure, &MainDialog::cmdConfigure},
+    {kCmdActions, &MainDialog::cmdActions},
     {kCmdSettings, &MainDialog::cmdSettings},
     {kCmdHelp, &MainDialog::cmdHelp},
     {kCmdSelectAll, &MainDialog::cmdSelectAll},
@@ -185,6 +191,8 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdSelectTree, &MainDialog::cmdSelectTree},
     {kCmdFormats, &MainDialog::cmdFormats},
     {kCmdShowPreview, &MainDialog::cmdShowPreview},
+    {kCmdSoundOps, &MainDialog::cmdSoundOps},
+    {kCmdOpenFolder, &MainDialog::cmdOpenFolder},
     {kCmdConvert, &MainDialog::cmdConvert},
     {kCmdDefaultTarget, &MainDialog::cmdDefaultTarget},
     {kCmdDefaultSource, &MainDialog::cmdDefaultSource},
@@ -251,7 +259,7 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     const std::string& lastFolder = ctx_.settings.root.lastTargetFolder;
     folder_->setText(QString::fromStdString(lastFolder.empty() ? ctx_.settings.root.pathSave : lastFolder));
     fillTargetList(target_kind_for_filter(source));
-    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
     setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_,
                                        static_cast<int>(ctx_.settings.root.formatOut), source,
                                        static_cast<int>(ctx_.settings.root.formatOut), {}));
@@ -286,6 +294,7 @@ void MainDialog::buildMenu() {
     // The keys users expect of a desktop program.
     actions_.at(kCmdConvert)->setShortcut(QKeySequence(Qt::Key_F5));
     actions_.at(kCmdExit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    actions_.at(kCmdOpenFolder)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     actions_.at(kCmdSettings)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     actions_.at(kCmdSelectAll)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
 }
@@ -369,16 +378,20 @@ void MainDialog::buildCentral() {
     targets_->setMinimumContentsLength(22);
     targets_->setMaxVisibleItems(20);
     grid->addWidget(targets_, 0, 1, 1, 2);
-    grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 1, 0);
+    // The picture operations of the next batch, under the type they are written as.
+    actionsSummary_ = tag(new QLabel(chain_summary(ctx_.batch.actions), group), kActionsSummary);
+    actionsSummary_->setWordWrap(true);
+    grid->addWidget(actionsSummary_, 1, 1, 1, 2);
+    grid->addWidget(tag(new QLabel(QStringLiteral("Target folder:"), group), kTargetFolderLabel), 2, 0);
     folder_ = tag(new QLineEdit(group), kTargetFolder);
-    grid->addWidget(folder_, 1, 1);
+    grid->addWidget(folder_, 2, 1);
     browse_ = tag(new QToolButton(group), kBrowseTarget);
     browse_->setIcon(icon("browse"));
     browse_->setIconSize(QSize(16, 16));
     browse_->setToolTip(QStringLiteral("Target folder:"));
-    grid->addWidget(browse_, 1, 2);
+    grid->addWidget(browse_, 2, 2);
     batchPanel_ = new BatchPanel(group);
-    grid->addWidget(batchPanel_, 2, 0, 1, 3);
+    grid->addWidget(batchPanel_, 3, 0, 1, 3);
     {
         QLabel* folderLabel = group->findChild<QLabel*>(id_name(kTargetFolderLabel));
         batchPanel_->alignLabels(folderLabel->sizeHint().width() + grid->horizontalSpacing());
@@ -426,7 +439,14 @@ void MainDialog::buildCentral() {
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { selectionMenu(at); });
     list_->setMinimumWidth(160);
     list_->setTextElideMode(Qt::ElideLeft);
-    right->addWidget(list_, 1);
+    // The sort header sits on the list as a list's own header would.
+    auto* listBox = new QWidget(central);
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, listBox));
+    listColumn->addWidget(list_, 1);
+    right->addWidget(listBox, 1);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
             [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });
     split->addWidget(rightPane);
@@ -555,7 +575,7 @@ void MainDialog::sourceTypeChanged(int index) {
         return;
     }
     fillTargetList(kind);
-    if (kind == TargetKind::Text) ctx_.batch.targetCode = 191;
+    if (kind == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
     setToolbarState(apply_button_rules(RuleEvent::SourceIntoGroup, kind, formatOut, source,
                                        formatOut, toolbarState()));
 }

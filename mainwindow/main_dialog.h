@@ -157,6 +157,7 @@ private:
     void cmdAbout();
     void cmdExit();
     void cmdConfigure();
+    void cmdActions();
     void cmdSettings();
     void cmdHelp();
     void cmdSelectAll();
@@ -165,6 +166,8 @@ private:
     void cmdSelectTree();
     void cmdFormats();
     void cmdShowPreview();
+    void cmdSoundOps();    // menu_extras.cpp
+    void cmdOpenFolder();  // menu_extras.cpp
     void cmdConvert();
     void cmdDefaultTarget();
     void cmdDefaultSource();
@@ -208,6 +211,7 @@ private:
     QListView* list_ = nullptr;
     SelectionModel* lines_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* actionsSummary_ = nullptr;  // the chain of picture operations
     QLabel* status_ = nullptr;
     QPushButton* stop_ = nullptr;
     std::unique_ptr<TreeWalk> walk_;

@@ -7,11 +7,11 @@ namespace {
 struct Variant { int id; const char* caption; FormatCode code; };
 // The last row is taken when none of the others is checked.
 constexpr Variant kVariants[] = {
-    {1161, "Adobe Encapsulated Postscript", 17},
-    {1162, "Adobe Level 2 Encapsulated Postscript", 18},
-    {1278, "Adobe Encapsulated Postscript File", 94},
-    {1280, "Adobe Encapsulated Postscript Interchange", 95},
-    {1281, "Adobe Encapsulated Postscript TIFF", 135},
+    {1161, "Adobe Encapsulated Postscript", target_code(FormatId::Eps)},
+    {1162, "Adobe Level 2 Encapsulated Postscript", target_code(FormatId::Eps2)},
+    {1278, "Adobe Encapsulated Postscript File", target_code(FormatId::Epsf)},
+    {1280, "Adobe Encapsulated Postscript Interchange", target_code(FormatId::Epi)},
+    {1281, "Adobe Encapsulated Postscript TIFF", target_code(FormatId::Ept)},
 };
 }  // namespace
 

@@ -22,9 +22,9 @@ struct GifType { uint32_t interlaced, plain; };
 constexpr GifType kGif87a = {30, 31};
 constexpr GifType kGif89a = {25, 26};
 constexpr GifType kGif89aBlackWhite = {28, 29};
-constexpr uint32_t kGifColours[] = {2, 16, 256};
 constexpr int kGifDelay = 1400;
 constexpr int kGifLoop = 1401;
+constexpr int kGifLoopCount = 1403;
 constexpr uint32_t kGifDefaultDelay = 100;  // what an animation shows without a stored delay
 constexpr int kGifHelp = 810;
 
@@ -58,7 +58,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     auto* colours = dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"),
                                     QStringLiteral("256")});
     // What will be written: the stored count (none stored: up to 256).
-    const int stored = position_of(kGifColours, gif.nbcolors);
+    const int stored = position_of(setting_allowed("GIF", "nbcolors")->values, gif.nbcolors);
     colours->setCurrentIndex(stored >= 0 ? stored : 2);
 
     auto* transparency = tag(
@@ -83,10 +83,20 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     delay->setText(QString::number(gif.interval == 0 ? kGifDefaultDelay : gif.interval));
     auto* loop = tag(new QCheckBox(QStringLiteral("&Repeat the animation endlessly"), animation), kGifLoop);
     loop->setChecked(gif.loop != 0);
+    // Else it plays this many times (the GIF's loop count).
+    auto* count = digitsEdit(kGifLoopCount);
+    count->setMaxLength(5);
+    count->setText(QString::number(gif.loopCount == 0 ? 1 : gif.loopCount));
+    count->setEnabled(gif.loop == 0);
+    auto* countLabel = new QLabel(QStringLiteral("Otherwise &played (times):"), animation);
+    countLabel->setBuddy(count);
     auto* animationBox = new QGridLayout(animation);
     animationBox->addWidget(new QLabel(QStringLiteral("&Delay between pictures (1/100 s):"), animation), 0, 0);
     animationBox->addWidget(delay, 0, 1);
     animationBox->addWidget(loop, 1, 0, 1, 2);
+    animationBox->addWidget(countLabel, 2, 0);
+    animationBox->addWidget(count, 2, 1);
+    connect(loop, &QCheckBox::toggled, count, [count](bool endless) { count->setEnabled(!endless); });
     static_cast<QLabel*>(animationBox->itemAtPosition(0, 0)->widget())->setBuddy(delay);
 
     connect(v87, &QRadioButton::clicked, this,
@@ -139,15 +149,27 @@ uint32_t GifDialog::workingColour() const { return swatch_->colour(); }
 void GifDialog::confirm() {
     bool delayOk = false;
     const uint32_t delay = edit_number(control<QLineEdit>(kGifDelay), &delayOk);
-    if (!delayOk || delay == 0 || delay > 65535) {
-        refuse(control<QLineEdit>(kGifDelay), QStringLiteral("The delay is a number from 1 to 65535 (hundredths of a second)."),
+    // An animation needs a delay: 0, which the store keeps, is refused here.
+    const uint32_t longest = setting_allowed("GIF", "interval")->max;
+    if (!delayOk || delay == 0 || delay > longest) {
+        refuse(control<QLineEdit>(kGifDelay),
+               QStringLiteral("The delay is a number from 1 to %1 (hundredths of a second).").arg(longest),
+               PromptIcon::Information);
+        return;
+    }
+    bool countOk = false;
+    const uint32_t count = edit_number(control<QLineEdit>(kGifLoopCount), &countOk);
+    const bool endless = checked(control<QCheckBox>(kGifLoop));
+    if (!endless && (!countOk || count == 0 || count > 65535)) {
+        refuse(control<QLineEdit>(kGifLoopCount), QStringLiteral("The animation is played from 1 to 65535 times."),
                PromptIcon::Information);
         return;
     }
     GifSettings& gif = settings().gif;
     gif = GifSettings{};
     gif.interval = delay;
-    gif.loop = checked(control<QCheckBox>(kGifLoop)) ? 1 : 0;
+    gif.loop = endless ? 1 : 0;
+    gif.loopCount = endless || count == 1 ? 0 : count;
 
     const bool is87 = checked(control<QRadioButton>(1037));
     const bool interlaced = checked(control<QRadioButton>(1110));
@@ -156,7 +178,7 @@ void GifDialog::confirm() {
     gif.interlace = interlaced ? 1 : 0;
 
     const int position = control<QComboBox>(1201)->currentIndex();
-    if (position >= 0) gif.nbcolors = kGifColours[position];
+    if (position >= 0) gif.nbcolors = setting_allowed("GIF", "nbcolors")->values[position];
     if (position == 0 && !is87)
         gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
 

@@ -9,8 +9,8 @@
 
 namespace tram::options {
 namespace {
-constexpr std::array<uint32_t, 5> kDpi = {75, 100, 150, 300, 600};
-constexpr int kDefaultDpiPosition = 3;  // "300" for any value not in the list
+constexpr uint32_t kDefaultDpi = 300;  // shown for any value not in the list
+std::span<const uint32_t> dpi_values() { return setting_allowed("HPGL", "dpi")->values; }
 }  // namespace
 
 HpglDialog::HpglDialog(OptionsContext& context, QWidget* owner)
@@ -19,10 +19,10 @@ HpglDialog::HpglDialog(OptionsContext& context, QWidget* owner)
     auto* rotation = digitsEdit(1136);
     rotation->setText(QString::number(hpgl.rotation));
     QStringList entries;
-    for (uint32_t dpi : kDpi) entries << QString::number(dpi);
+    for (uint32_t dpi : dpi_values()) entries << QString::number(dpi);
     auto* dpi = dropDown(1201, entries);
-    const int position = position_of(kDpi, hpgl.dpi);
-    dpi->setCurrentIndex(position >= 0 ? position : kDefaultDpiPosition);
+    const int position = position_of(dpi_values(), hpgl.dpi);
+    dpi->setCurrentIndex(position >= 0 ? position : position_of(dpi_values(), kDefaultDpi));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(tag(new QLabel(QStringLiteral("Rotation angle:"), this), 1357), 0, 0);
@@ -36,7 +36,7 @@ void HpglDialog::confirm() {
     HpglSettings& hpgl = settings().hpgl;
     hpgl.rotation = edit_number(control<QLineEdit>(1136));  // stored as typed
     const int position = control<QComboBox>(1201)->currentIndex();
-    if (position >= 0) hpgl.dpi = kDpi[position];
+    if (position >= 0) hpgl.dpi = dpi_values()[position];
     accept();
 }
 

@@ -9,7 +9,6 @@
 
 namespace tram::options {
 namespace {
-constexpr uint32_t kIcoColours[] = {2, 16, 256};
 constexpr uint32_t kUsualSize = 32;
 }
 
@@ -28,7 +27,7 @@ IcoDialog::IcoDialog(OptionsContext& context, QWidget* owner)
     size->setText(QString::number(stored >= range.min && stored <= range.max ? stored : kUsualSize));
     auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"),
                                     QStringLiteral("256")});
-    const int position = position_of(kIcoColours, settings().ico.nbcolors);
+    const int position = position_of(setting_allowed("ICO", "nbcolors")->values, settings().ico.nbcolors);
     colours->setCurrentIndex(position >= 0 ? position : 2);
 
     auto* layout = new QGridLayout(this);
@@ -54,7 +53,7 @@ void IcoDialog::confirm() {
     }
     ico.size = typed;
     const int position = control<QComboBox>(1201)->currentIndex();
-    if (position >= 0) ico.nbcolors = kIcoColours[position];
+    if (position >= 0) ico.nbcolors = setting_allowed("ICO", "nbcolors")->values[position];
     accept();
 }
 

@@ -15,7 +15,6 @@
 
 namespace tram::options {
 namespace {
-constexpr uint32_t kQualityFallback = 75;
 
 struct ColourSpace { const char* entry; uint32_t code; };
 // No "YUV": a JPEG file stores its colours as YCbCr whatever it is given, so YUV pictures
@@ -94,7 +93,9 @@ void JpegDialog::confirm() {
     if (position >= 0) jpeg.colorspace = kColourSpaces[position].code;
     jpeg.interlace = checked(control<QCheckBox>(1148)) ? 1 : 0;
     jpeg.quality = edit_number(control<QLineEdit>(1136));
-    if (jpeg.quality == 0 || jpeg.quality > 100) jpeg.quality = kQualityFallback;
+    // A quality out of range becomes the first value.
+    const SettingAllowed& quality = *setting_allowed("JPEG", "quality");
+    if (!setting_refusal(quality, jpeg.quality).empty()) jpeg.quality = quality.firstNumber;
 
     if (checked(control<QCheckBox>(1212))) {
         if (!takeComment(1137, jpeg.commentTxt, QStringLiteral("Please enter the comment...")))

@@ -12,6 +12,7 @@
 
 #include "options/dialogs.h"
 #include "options/option_tables.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -19,12 +20,9 @@ namespace {
 constexpr int kTagChars = 29;  // an ID3 version 1 field
 constexpr int kHelpContext = 25;
 
-struct Rate { const char* entry; float kilohertz; };
-constexpr Rate kRates[] = {
-    {"16000", 16.0f}, {"22050", 22.05f}, {"24000", 24.0f},
-    {"32000", 32.0f}, {"44100", 44.1f},  {"48000", 48.0f},
-};
-constexpr uint32_t kBitRates[] = {320, 256, 224, 192, 160, 128, 112, 96, 64, 56, 48, 40, 32};
+// The sample rates in kHz, shown in Hz.
+std::span<const float> rates_khz() { return setting_allowed("MP3", "samplesPerSec")->reals; }
+std::span<const uint32_t> bit_rates() { return setting_allowed("MP3", "bitsPerSample")->values; }
 
 struct TagEdit { int label; const char* caption; int edit; std::string SessionOptions::*text; };
 // In the order they are shown and read.
@@ -44,14 +42,14 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     const Mp3Settings& mp3 = settings().mp3;
 
     QStringList rates;
-    for (const auto& r : kRates) rates << QString::fromUtf8(r.entry);
+    for (float kilohertz : rates_khz()) rates << QString::number(qRound(kilohertz * 1000.0));
     auto* rate = dropDown(1068, rates);
-    for (std::size_t i = 0; i < std::size(kRates); ++i)
-        if (std::bit_cast<uint32_t>(kRates[i].kilohertz) == mp3.samplesPerSec) rate->setCurrentIndex(int(i));
+    for (std::size_t i = 0; i < rates_khz().size(); ++i)
+        if (std::bit_cast<uint32_t>(rates_khz()[i]) == mp3.samplesPerSec) rate->setCurrentIndex(int(i));
     QStringList bitRates;
-    for (uint32_t b : kBitRates) bitRates << QString::number(b);
+    for (uint32_t b : bit_rates()) bitRates << QString::number(b);
     auto* bitRate = dropDown(1071, bitRates);
-    bitRate->setCurrentIndex(position_of(kBitRates, mp3.bitsPerSample));
+    bitRate->setCurrentIndex(position_of(bit_rates(), mp3.bitsPerSample));
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
     auto* mono = tag(new QRadioButton(QStringLiteral("&Mono"), this), 1161);
@@ -85,7 +83,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
     setDialogHelp(kHelpContext);
-    auto* buttons = buttonRow({okButton(), cancelButton(QStringLiteral("&Cancel")), help});
+    auto* buttons = buttonRow({sound_ops_button(context, this), okButton(), cancelButton(QStringLiteral("&Cancel")), help});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -100,9 +98,9 @@ void Mp3Dialog::confirm() {
     mp3.disable_vbr = checked(control<QCheckBox>(1364)) ? 1 : 0;
     mp3.high_quality = checked(control<QCheckBox>(1365)) ? 1 : 0;
     const int rate = control<QComboBox>(1068)->currentIndex();
-    if (rate >= 0) mp3.samplesPerSec = std::bit_cast<uint32_t>(kRates[rate].kilohertz);
+    if (rate >= 0) mp3.samplesPerSec = std::bit_cast<uint32_t>(rates_khz()[rate]);
     const int bitRate = control<QComboBox>(1071)->currentIndex();
-    if (bitRate >= 0) mp3.bitsPerSample = kBitRates[bitRate];
+    if (bitRate >= 0) mp3.bitsPerSample = bit_rates()[bitRate];
     mp3.stereo = checked(control<QRadioButton>(1162)) ? 1 : 0;
     mp3.mono = checked(control<QRadioButton>(1161)) ? 1 : 0;
     accept();

@@ -125,7 +125,9 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
     sizeRow->addWidget(width);
     sizeRow->addWidget(new QLabel(QStringLiteral("x"), video));
     sizeRow->addWidget(height);
-    sizeRow->addWidget(tag(new QLabel(QStringLiteral("(From 16 to 4095)"), video), 1328));
+    const SettingAllowed& sideRange = *setting_allowed("MPEG_AVI", "width");
+    sizeRow->addWidget(
+        tag(new QLabel(QStringLiteral("(From %1 to %2)").arg(sideRange.min).arg(sideRange.max), video), 1328));
     auto* rateRow = new QHBoxLayout;
     auto* rateLabel = new QLabel(QStringLiteral("Standard Video:"), video);
     rateRow->addWidget(rateLabel);
@@ -198,12 +200,10 @@ void MpegAviDialog::confirm() {
         return;
     }
     // Each side is stored as read, then checked.
-    struct Side { int edit; uint32_t MpegAviSettings::*field; const char* message; };
+    struct Side { int edit; uint32_t MpegAviSettings::*field; const char* name; };
     static constexpr Side kSides[] = {
-        {1136, &MpegAviSettings::width,
-         "The entered width is not correct.\nRight size from 16 to 4095."},
-        {1137, &MpegAviSettings::height,
-         "The entered height is not correct.\nRight size from 16 to 4095."},
+        {1136, &MpegAviSettings::width, "width"},
+        {1137, &MpegAviSettings::height, "height"},
     };
     const SettingAllowed& sides = *setting_allowed("MPEG_AVI", "width");
     for (const Side& side : kSides) {
@@ -211,7 +211,12 @@ void MpegAviDialog::confirm() {
         auto* edit = control<QLineEdit>(side.edit);
         avi.*side.field = edit_number(edit, &isNumber);
         if (!isNumber || avi.*side.field < sides.min || avi.*side.field > sides.max) {
-            refuse(edit, QString::fromUtf8(side.message), PromptIcon::Error);
+            refuse(edit,
+                   QStringLiteral("The entered %1 is not correct.\nRight size from %2 to %3.")
+                       .arg(QString::fromUtf8(side.name))
+                       .arg(sides.min)
+                       .arg(sides.max),
+                   PromptIcon::Error);
             return;
         }
     }

@@ -67,7 +67,7 @@ QButtonGroup* OptionDialog::radioGroup(std::initializer_list<QAbstractButton*> r
 }
 
 namespace {
-constexpr int kCommentChars = 511;
+constexpr int kCommentChars = kTextCapacity - 1;
 }
 
 QPlainTextEdit* OptionDialog::commentEdit(int id, const std::string& text) {

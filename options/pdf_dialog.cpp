@@ -14,8 +14,8 @@
 namespace tram::options {
 namespace {
 
-constexpr FormatCode kPdf = 56;
-constexpr FormatCode kEncapsulatedPdf = 165;
+constexpr FormatCode kPdf = target_code(FormatId::Pdf);
+constexpr FormatCode kEncapsulatedPdf = target_code(FormatId::Epdf);
 
 // Page formats as the sorted list shows them; each entry is found by its text.
 struct PageFormat { const char* entry; const char* name; };

@@ -15,8 +15,8 @@
 
 namespace tram::options {
 namespace {
-constexpr uint32_t kHighestQuality = 100;
 constexpr uint32_t kQualityFallback = 75;
+constexpr int kLowestSpun = 1;  // the arrows stop at 1; a typed 0 is kept
 }  // namespace
 
 PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
@@ -30,7 +30,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
     auto* quality = digitsEdit(1164);
     quality->setText(QString::number(png.quality));
     quality->setMaximumWidth(60);
-    auto* spin = new UpDown(quality, 1, 100, this);
+    auto* spin = new UpDown(quality, kLowestSpun, static_cast<int>(setting_allowed("PNG", "quality")->max), this);
 
     auto* reduce = tag(new QCheckBox(QStringLiteral("Reduce the number of colors to:"), this), 1039);
     auto* colours = dropDown(1201, {"2", "8", "16", "32", "64", "128", "256"});
@@ -108,7 +108,7 @@ void PngDialog::confirm() {
     store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), png.transparency,
                        png.color);
     png.quality = edit_number(control<QLineEdit>(1164));
-    if (png.quality > kHighestQuality) png.quality = kQualityFallback;  // 0 is kept
+    if (!setting_refusal(*setting_allowed("PNG", "quality"), png.quality).empty()) png.quality = kQualityFallback;
 
     if (checked(control<QCheckBox>(1212))) {
         if (!takeComment(1136, png.commentTxt, QStringLiteral("Please don't forget the comment...")))

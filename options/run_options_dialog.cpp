@@ -3,6 +3,7 @@
 
 #include "options/dialogs.h"
 #include "options/options.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
@@ -10,12 +11,13 @@ namespace {
 struct ImageRow { int position; int dialogId; int parameter; };
 // Image TargetList positions that have a dialog (MPG is decided by the source filter).
 constexpr ImageRow kImageDialogs[] = {
-    {4, kBmpDialog, 0},   {9, kEpsDialog, 0},   {15, kGifDialog, 0},     {21, kIcoDialog, 0},
-    {22, kIffLbmDialog, 1}, {24, kJpegDialog, 0}, {26, kIffLbmDialog, 2}, {29, kMiffDialog, 0},
-    {30, kPngDialog, 0},  {42, kPdfDialog, 0},  {49, kPngDialog, 0},     {57, kTiffDialog, 0},
-    {70, kSysDialog, 0},  {71, kTgaDialog, 0},  {72, kTiffDialog, 0},
+    {list_position(FormatId::Bmp), kBmpDialog, 0},     {list_position(FormatId::Eps), kEpsDialog, 0},    {list_position(FormatId::Gif), kGifDialog, 0},
+    {list_position(FormatId::Ico), kIcoDialog, 0},     {list_position(FormatId::Iff), kIffLbmDialog, 1}, {list_position(FormatId::Jpg), kJpegDialog, 0},
+    {list_position(FormatId::Lbm), kIffLbmDialog, 2},  {list_position(FormatId::Mif), kMiffDialog, 0},   {list_position(FormatId::Mng), kPngDialog, 0},
+    {list_position(FormatId::Pdf), kPdfDialog, 0},     {list_position(FormatId::Png), kPngDialog, 0},    {list_position(FormatId::Ptiff), kTiffDialog, 0},
+    {list_position(FormatId::Sys), kSysDialog, 0},     {list_position(FormatId::Tga), kTgaDialog, 0},    {list_position(FormatId::Tif), kTiffDialog, 0},
 };
-constexpr int kMpegPosition = 31;
+constexpr int kMpegPosition = list_position(FormatId::Mpg);
 constexpr int kMp3Position = 7;       // "MP3 - Audio MPEG" in the sound list with MP3
 constexpr int kAviSourceFilter = 10;  // "AVI - Windows Audio Video Interleave"
 
@@ -43,6 +45,7 @@ const std::vector<FactoryRow>& factories() {
         {kTiffDialog, make<TiffDialog>()},     {kPdfDialog, make<PdfDialog>()},
         {kWavDialog, make<WavDialog>()},       {kMp3Dialog, make<Mp3Dialog>()},
         {kMpegDialog, make<MpegDialog>()},     {kMpegAviDialog, make<MpegAviDialog>()},
+        {kSoundOpsDialog, make<SoundOpsDialog>()},
     };
     return rows;
 }

@@ -8,9 +8,9 @@ namespace {
 struct Logo { int id; const char* caption; FormatCode code; };
 // The last row is taken when neither of the others is checked.
 constexpr Logo kLogos[] = {
-    {1161, "Start logo (logo.sys)", 76},
-    {1162, "Wait logo (logow.sys)", 77},
-    {1278, "End logo (logos.sys)", 78},
+    {1161, "Start logo (logo.sys)", target_code(FormatId::SysStartLogo)},
+    {1162, "Wait logo (logow.sys)", target_code(FormatId::SysWaitLogo)},
+    {1278, "End logo (logos.sys)", target_code(FormatId::SysEndLogo)},
 };
 }  // namespace
 

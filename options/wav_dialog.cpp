@@ -8,12 +8,16 @@
 
 #include "options/dialogs.h"
 #include "options/option_tables.h"
+#include "options/sound_ops_dialog.h"
 
 namespace tram::options {
 namespace {
-// The last entry (0) keeps the source's rate.
-constexpr uint32_t kRates[] = {32000, 44100, 48000, 0};
-constexpr uint32_t kBitRates[] = {320000, 256000, 224000, 192000, 160000, 128000, 112000};
+std::span<const uint32_t> rates() { return setting_allowed("WAV", "samplesPerSec")->values; }
+// The entry after the rates (0) keeps the source's rate.
+int rate_position(uint32_t stored) {
+    return stored == 0 ? static_cast<int>(rates().size()) : position_of(rates(), stored);
+}
+std::span<const uint32_t> bit_rates() { return setting_allowed("WAV", "bitsPerSample")->values; }
 constexpr int kStartBitRate = 3;  // "192"
 }  // namespace
 
@@ -24,13 +28,15 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("WAV"), true, owner) {
     const WavSettings& wav = settings().wav;
     const SessionOptions& session = context.session;
-    auto* rates = dropDown(1068, {QStringLiteral("32000 Hz"), QStringLiteral("44100 Hz"),
-                                  QStringLiteral("48000 Hz"), QStringLiteral("Rate of the source")});
-    rates->setCurrentIndex(position_of(kRates, wav.samplesPerSec));
+    QStringList rateEntries;
+    for (uint32_t r : rates()) rateEntries << QStringLiteral("%1 Hz").arg(r);
+    rateEntries << QStringLiteral("Rate of the source");
+    auto* rateList = dropDown(1068, rateEntries);
+    rateList->setCurrentIndex(rate_position(wav.samplesPerSec));
     QStringList bitRates;
-    for (uint32_t r : kBitRates) bitRates << QString::number(r / 1000);
+    for (uint32_t r : bit_rates()) bitRates << QString::number(r / 1000);
     auto* bits = dropDown(1071, bitRates);
-    const int bitRate = position_of(kBitRates, wav.bitsPerSample);
+    const int bitRate = position_of(bit_rates(), wav.bitsPerSample);
     bits->setCurrentIndex(bitRate >= 0 ? bitRate : kStartBitRate);
 
     auto* stereo = tag(new QRadioButton(QStringLiteral("&Stereo"), this), 1162);
@@ -47,7 +53,7 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
 
     auto* grid = new QGridLayout;
     grid->addWidget(tag(new QLabel(QStringLiteral("Samples /second:"), this), 1328), 0, 0);
-    grid->addWidget(rates, 0, 1);
+    grid->addWidget(rateList, 0, 1);
     // The decoding writes 16-bit PCM, whose rate in bytes is the sample rate's: the stored
     // value is kept as it is, but no field pretends to set it.
     auto* bitsLabel = tag(new QLabel(QStringLiteral("Bytes / second:"), this), 1329);
@@ -57,7 +63,7 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     bits->hide();
     auto* channels = new QVBoxLayout;
     for (auto* r : {stereo, mono, left, right, source}) channels->addWidget(r);
-    auto* buttons = buttonRow({okButton()});
+    auto* buttons = buttonRow({sound_ops_button(context, this), okButton()});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(channels);
@@ -76,9 +82,9 @@ void WavDialog::confirm() {
     session.wavRightOnly = checked(control<QRadioButton>(1280));
 
     const int rate = control<QComboBox>(1068)->currentIndex();
-    if (rate >= 0) wav.samplesPerSec = kRates[rate];
+    if (rate >= 0) wav.samplesPerSec = static_cast<std::size_t>(rate) < rates().size() ? rates()[rate] : 0;
     const int bits = control<QComboBox>(1071)->currentIndex();
-    if (bits >= 0) wav.bitsPerSample = kBitRates[bits];
+    if (bits >= 0) wav.bitsPerSample = bit_rates()[bits];
     accept();
 }
 

@@ -202,8 +202,8 @@ std::string hive_path() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         config = xdg;  // relative values are ignored, as the XDG rules ask
     else
-        config = home_folder() + "/.config";
-    return config + "/Tramorine/user.reg";
+        config = paths::join(home_folder(), ".config");
+    return paths::join(config, "Tramorine/user.reg");
 }
 
 HiveRegistry::HiveRegistry(std::string file) : file_(std::move(file)) {

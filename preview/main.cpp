@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (::nice(5) == -1) { /* keep the priority */ }
     const std::string folder = argv[2];
     tram::preview::PreviewInfo info = tram::preview::decode_preview(argv[1], folder, tram::paths::program_folder());
-    QSaveFile out(QString::fromStdString(folder + "/preview.json"));
+    QSaveFile out(QString::fromStdString(tram::paths::join(folder, "preview.json")));
     if (!out.open(QIODevice::WriteOnly)) return 1;
     out.write(QJsonDocument(tram::preview::to_json(info)).toJson());
     return out.commit() ? 0 : 1;

@@ -25,8 +25,6 @@ namespace tram::preview {
 
 namespace {
 
-constexpr SourceRoute kImaging = 1, kSound = 8, kText = 11, kMpegAudio = 12;
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // What the batch made of the one file, and the files it wrote.
@@ -139,7 +137,7 @@ void preview_picture(PreviewInfo& info, const std::string& source, SourceRoute r
     const std::string png = paths::join(folder, kPictureName);
     PictureSummary summary;
     std::string why;
-    if (route == kImaging) {
+    if (route == SourceRoute::Imaging) {
         PictureResult r = make_picture_preview(source, png, limits.picture, &summary, &why);
         if (r == PictureResult::Made) return fill_picture(info, summary, png);
         if (r == PictureResult::TooLarge) {
@@ -198,12 +196,12 @@ PreviewInfo decode_preview(const std::string& source, const std::string& folder,
     }
     info.fileSize = static_cast<qint64>(st.st_size);
     const SourceRoute route = classify_source(source, 0);
-    if (route == kText) {
+    if (route == SourceRoute::Text) {
         // Shown as text: the source type that converts text to text.
         info.format = q(source_type_label(source, TargetKind::Text));
         preview_text(info, source, limits);
     }
-    else if (route == kSound || route == kMpegAudio) preview_sound(info, source, folder, installFolder, limits);
+    else if (route == SourceRoute::Sound || route == SourceRoute::MpegAudio) preview_sound(info, source, folder, installFolder, limits);
     else preview_picture(info, source, route, folder, installFolder, limits);
     return info;
 }

@@ -1,9 +1,7 @@
 #pragma once
-// The fields of the Settings, one row each: hive name, the caption its dialog shows, a
-// short name made from that caption, and what it may hold (the range or the list of
-// values its dialog offers). tramorine-batch --set refuses anything else and
-// --list-settings prints the rows; the dialogs take their edit ranges and code lists
-// from here.
+// What the fields of the Settings may hold, as the option table (option_schema.h) says:
+// tramorine-batch --set refuses anything else and --list-settings prints the rows; the
+// dialogs take their edit ranges and code lists from here.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,11 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "settings/option_schema.h"
+
 namespace tram {
 
 // Colour-count codes as the dialogs list them: black and white, 16, 256, 16 million
 // (255 is a code, not a count).
 inline constexpr std::array<uint32_t, 4> kColourCodes = {2, 16, 256, 255};
+// The counts the GIF and ICO dialogs offer.
+inline constexpr std::array<uint32_t, 3> kGifColours = {2, 16, 256};
 // PNG's "Reduce the number of colors to:" counts.
 inline constexpr std::array<uint32_t, 7> kPngColourCounts = {2, 8, 16, 32, 64, 128, 256};
 // The PDF page formats by stored name, with their size in points as the imaging library
@@ -35,30 +37,10 @@ inline constexpr std::array<uint32_t, 14> kLayer1Rates = {32,  64,  96,  128, 16
 inline constexpr std::array<uint32_t, 14> kLayer2Rates = {32,  48,  56,  64,  80,  96,  112,
                                                          128, 160, 192, 224, 256, 320, 384};
 
-enum class Allow {
-    Flag,     // 0 or 1
-    Range,    // min to max (and 0 when zeroToo)
-    List,     // one of values (and 0 when zeroToo)
-    Real,     // the bits of a float, one of reals
-    Text,     // at most max characters
-    PageName, // one of kPdfPages (case ignored) or empty
-    Any,      // any number (colours, codes no dialog edits)
-};
+// A row of the option table, as the range checks see it.
+using SettingAllowed = Option;
 
-struct SettingAllowed {
-    const char* group;  // "Tramorine" for the root key
-    const char* name;
-    Allow kind;
-    uint32_t min = 0, max = 0;
-    std::span<const uint32_t> values = {};
-    std::span<const float> reals = {};
-    bool zeroToo = false;   // 0 is also stored: what it means is in zeroMeans
-    const char* zeroMeans = nullptr;
-    const char* caption = "";  // as the dialog shows it, with the unit where it has one
-    const char* alias = "";    // the caption as a name ("bitrate"), "" when it adds nothing
-};
-
-// Every row, groups in the order of the Settings record.
+// Every row that has a field of the Settings, in the order of the option table.
 std::span<const SettingAllowed> setting_rows();
 
 // The row named group/name, by hive name or by alias; both ignore case, and the alias

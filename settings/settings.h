@@ -50,6 +50,9 @@ struct GifSettings {
     uint32_t type = 0, nbcolors = 0, interval = 0, loop = 0, transparency = 0, color = 0,
              interlace = 0, comment = 0;
     std::string commentTxt;
+    // How many times an animation that does not repeat endlessly is played (the GIF's loop
+    // count); 0 as 1: once.
+    uint32_t loopCount = 0;
 };
 struct HpglSettings { uint32_t dpi = 0, rotation = 0; };
 struct IcoSettings { uint32_t nbcolors = 0, size = 0; };

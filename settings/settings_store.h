@@ -22,6 +22,10 @@ inline constexpr const char* kHelpStartPage = "help/index.html";
 // holds (paths 259 characters, texts kTextCapacity - 1) is left out at load.
 int settings_store(Settings& settings, int mode, Registry& registry);
 
+// Every field of the Settings into the keys there are, those the store only reads among
+// them (how tramorine-batch sees the whole record as a registry). 0 success, 1 failure.
+int settings_write_every_field(Settings& settings, Registry& registry);
+
 // Every field the store knows (read, written or both) and helpPath as one text, and back:
 // how a batch hands the Settings of the moment to its worker processes. false when the
 // text is damaged or lacks a field (the fields found are set).

@@ -23,6 +23,7 @@ packages=(
   lame mpg123 ffmpeg midicsv xdg-utils jq parallel
   clang libclang-rt-14-dev
   libjpeg62-turbo-dev libtiff-dev libvips-tools
+  libebur128-dev
   # batch: naming patterns read picture metadata and sound tags
   libexiv2-dev libtag1-dev
 )

@@ -86,7 +86,7 @@ bool route(const std::vector<std::string>& photos, const std::string& out) {
     tram::Settings settings;
     settings.jpeg.quality = 75;
     QuietHost host;
-    batch.targetCode = 43;
+    batch.targetCode = tram::target_code(tram::FormatId::Jpg);
     for (const std::string& path : photos) {
         batch.selection.paths = {path};
         tram::ImagingRoute r{batch, settings, host, out, nullptr, {}, {}};

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/checked_write.h"
+#include "common/paths.h"
 #include "common/parent_death.h"
 
 extern char** environ;
@@ -72,7 +73,7 @@ inline std::string program_path(const std::string& name) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + name;
+        const std::string candidate = paths::join(folder, name);
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         start = end + 1;
     }

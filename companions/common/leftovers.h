@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "paths.h"  // beside this header: it is included from outside the companions too
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,9 +54,8 @@ inline int lock_created(const std::string& path, bool folder) {
 inline std::string create_locked(const std::string& folder, const std::string& prefix, const std::string& suffix,
                                  bool isFolder, int& lock) {
     lock = -1;
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string made = base + prefix + "new-XXXXXX" + suffix;
+        std::string made = paths::join(folder, prefix + "new-XXXXXX" + suffix);
         int fd = -1;
         if (isFolder) {
             if (!::mkdtemp(made.data())) return {};
@@ -65,7 +66,7 @@ inline std::string create_locked(const std::string& folder, const std::string& p
             if (created < 0) return {};
             fd = lock_if_still_named(created, made);
         }
-        const std::string path = base + prefix + made.substr(made.size() - suffix.size() - 6, 6) + suffix;
+        const std::string path = paths::join(folder, prefix + made.substr(made.size() - suffix.size() - 6, 6) + suffix);
         if (fd >= 0 && ::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
             lock = fd;
             return path;
@@ -93,11 +94,10 @@ inline void remove_dead_leftovers(const std::string& folder, const std::string& 
                                   bool extension, bool folders, time_t minimumAge = 0) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (!is_leftover_name(name, prefix, random, extension)) continue;
-        const std::string path = base + name;
+        const std::string path = paths::join(folder, name);
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || (folders ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) continue;
         if (minimumAge > 0 && ::time(nullptr) - st.st_mtime < minimumAge) continue;

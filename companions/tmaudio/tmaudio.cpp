@@ -1,4 +1,4 @@
-// toWAV: MPEG audio (layers I to III, and DALET Layer II sound files) to 16-bit PCM WAV
+// MPEG audio (layers I to III, and DALET Layer II sound files) to 16-bit PCM WAV
 // with libmpg123, at the asked rate and channel mode.
 #include "tmaudio/tmaudio.h"
 
@@ -18,52 +18,17 @@
 namespace tmaudio {
 namespace {
 
-std::string& last_message() {
-    static std::string message;
-    return message;
-}
+// Why the decoding failed, in the result's words.
+struct Failure {
+    std::string why;
+};
 
-bool fail(const std::string& why) {
-    last_message() = "mpg123: " + why;
+bool fail(Failure& f, const std::string& why) {
+    f.why = "mpg123: " + why;
     return false;
 }
 
-enum class Channels { Mix, Stereo, Left, Right, Source };
-
-struct Options {
-    long bitrate = 0;  // accepted; PCM output has no bit rate of its own
-    long rate = 0;     // 0 = the stream's own rate
-    Channels channels = Channels::Mix;
-    std::string output, source;
-};
-
-bool parse(int argc, char** argv, Options& o) {
-    if (!argv) return fail("no arguments");
-    bool stereo = false, left = false, right = false, source = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i] ? argv[i] : "";
-        bool hasValue = i + 1 < argc && argv[i + 1];
-        if (a == "-b" && hasValue) o.bitrate = std::atol(argv[++i]);
-        else if (a == "-s" && hasValue) o.rate = std::atol(argv[++i]);
-        else if (a == "-c") stereo = true;
-        else if (a == "-l") left = true;
-        else if (a == "-r") right = true;
-        else if (a == "-k") source = true;
-        else if (a == "-p" && i + 2 < argc && argv[i + 1] && argv[i + 2]) {
-            o.output = argv[++i];
-            o.source = argv[++i];
-        } else return fail("unknown switch " + a);
-    }
-    if (o.output.empty()) return fail("no \"-p\" output and source");
-    if (o.rate < 0) return fail("bad sample rate");
-    // One channel wins over stereo: the dialog sets only one of them.
-    o.channels = left     ? Channels::Left
-                 : right  ? Channels::Right
-                 : stereo ? Channels::Stereo
-                 : source ? Channels::Source
-                          : Channels::Mix;
-    return true;
-}
+using Options = WavRequest;
 
 struct HandleDeleter {
     void operator()(mpg123_handle* h) const {
@@ -134,10 +99,10 @@ bool write_header(std::FILE* f, long rate, int channels, uint32_t dataBytes) {
     return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 44, f) == 44;
 }
 
-bool decode(const Options& o, tram::ProgressWindow* progress) {
-    if (!library_ready()) return fail("cannot start the decoder");
+bool decode(const Options& o, tram::ProgressWindow* progress, Failure& f) {
+    if (!library_ready()) return fail(f, "cannot start the decoder");
     File in(std::fopen(o.source.c_str(), "rb"));
-    if (!in) return fail("cannot open " + o.source);
+    if (!in) return fail(f, "cannot open " + o.source);
     std::fseek(in.get(), 0, SEEK_END);
     long total = std::ftell(in.get());
     std::fseek(in.get(), 0, SEEK_SET);
@@ -145,16 +110,16 @@ bool decode(const Options& o, tram::ProgressWindow* progress) {
     FrameStart start;
     {
         std::vector<unsigned char> head(size_t(std::min<long>(total > 0 ? total : 0, kScanLimit)));
-        if (std::fread(head.data(), 1, head.size(), in.get()) != head.size()) return fail("cannot read " + o.source);
+        if (std::fread(head.data(), 1, head.size(), in.get()) != head.size()) return fail(f, "cannot read " + o.source);
         if (!find_stream_start(head.data(), head.size(), start)) start = FrameStart{};
         std::fseek(in.get(), long(start.offset), SEEK_SET);
     }
     Handle h = make_decoder(o);
-    if (!h || mpg123_open_feed(h.get()) != MPG123_OK) return fail("cannot start the decoder");
-    tram::TempTarget temp(o.output);
-    if (!temp.ok()) return fail("cannot create a file beside " + o.output);
+    if (!h || mpg123_open_feed(h.get()) != MPG123_OK) return fail(f, "cannot start the decoder");
+    tram::TempTarget temp(o.wav);
+    if (!temp.ok()) return fail(f, "cannot create a file beside " + o.wav);
     File out(std::fopen(temp.path().c_str(), "wb"));
-    if (!out || !write_header(out.get(), 0, 1, 0)) return fail("cannot write " + o.output);
+    if (!out || !write_header(out.get(), 0, 1, 0)) return fail(f, "cannot write " + o.wav);
 
     std::vector<unsigned char> input(1 << 16), pcm(1 << 18);
     long rate = 0, fed = long(start.offset);
@@ -173,29 +138,28 @@ bool decode(const Options& o, tram::ProgressWindow* progress) {
             feed = nullptr;
             if (rc == MPG123_NEW_FORMAT) mpg123_getformat(h.get(), &rate, &channels, &encoding);
             if (produced && std::fwrite(pcm.data(), 1, produced, out.get()) != produced)
-                return fail("cannot write " + o.output);
+                return fail(f, "cannot write " + o.wav);
             dataBytes += produced;
         } while (rc == MPG123_OK || rc == MPG123_NEW_FORMAT);
-        if (rc == MPG123_ERR) return fail(std::string(mpg123_strerror(h.get())) + ": " + o.source);
+        if (rc == MPG123_ERR) return fail(f, std::string(mpg123_strerror(h.get())) + ": " + o.source);
         int percent = total > 0 ? static_cast<int>(fed * 100 / total) : 100;
         if (progress && percent != lastPercent) progress->command(tram::kCmdFileProgress, lastPercent = percent);
     }
-    if (!rate || !dataBytes) return fail("no MPEG audio frames in " + o.source);
-    if (dataBytes > 0xFFFFFFFFull - 36) return fail("the sound is too long for a WAV file");
+    if (!rate || !dataBytes) return fail(f, "no MPEG audio frames in " + o.source);
+    if (dataBytes > 0xFFFFFFFFull - 36) return fail(f, "the sound is too long for a WAV file");
     if (!write_header(out.get(), rate, channels, static_cast<uint32_t>(dataBytes)) ||
         std::fclose(out.release()) != 0)
-        return fail("cannot write " + o.output);
-    return temp.commit() || fail("cannot rename to " + o.output);
+        return fail(f, "cannot write " + o.wav);
+    return temp.commit() || fail(f, "cannot rename to " + o.wav);
 }
 
 }  // namespace
 
-const char* last_error() { return last_message().c_str(); }
-
-int toWAV(tram::ProgressWindow* progress, int argc, char** argv) {
-    last_message().clear();
-    Options options;
-    return parse(argc, argv, options) && decode(options, progress) ? 0 : 1;
+tram::WriteResult mpeg_audio_to_wav(const WavRequest& request, tram::ProgressWindow* progress) {
+    if (request.source.empty() || request.wav.empty()) return tram::WriteResult::failed("mpg123: no source or target");
+    if (request.rate < 0) return tram::WriteResult::failed("mpg123: bad sample rate");
+    Failure f;
+    return decode(request, progress, f) ? tram::WriteResult::written() : tram::WriteResult::failed(f.why);
 }
 
 }  // namespace tmaudio

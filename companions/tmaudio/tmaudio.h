@@ -1,20 +1,24 @@
 #pragma once
-// Operations of libTmaudio.so that the converter calls. MPEG audio (MP1, MP2, MP3, DALET) to WAV.
-#include "common/argvector.h"
+// Tmaudio: MPEG audio (MP1, MP2, MP3, DALET) to WAV.
+#include <string>
+
 #include "common/progress.h"
+#include "common/result.h"
 
 namespace tmaudio {
 
-// toWAV: progress window, argc, argv with the switches "-b", "-s", "-c", "-l", "-r", "-k"
-// (the source's own channels; without any of "-c", "-l", "-r", "-k" both are mixed), "-p".
-// Writes 16-bit PCM: "-s" rate (0 = the stream's own; another rate is resampled), "-c"
-// stereo, else mono mixed from both channels, "-l"/"-r" only the left or right channel;
-// "-p" output path, source path. The MPEG stream fixes its own bit rate, so "-b" is
-// accepted without effect on PCM output. The file's progress goes to the window as
-// command 40. 0 = written; nothing is left behind on failure.
-int toWAV(tram::ProgressWindow* progress, int argc, char** argv);
+// What the WAV keeps of the stream's channels: both mixed into one, stereo, only the left
+// or the right one, or the stream's own.
+enum class Channels { Mix, Stereo, Left, Right, Source };
 
-// Why the last toWAV failed ("" after a success).
-const char* last_error();
+struct WavRequest {
+    std::string source;  // the MPEG audio file
+    std::string wav;     // the WAV to write; nothing is left behind on failure
+    long rate = 0;       // samples per second; 0 = the stream's own, another rate is resampled
+    Channels channels = Channels::Mix;
+};
+
+// Writes 16-bit PCM. The file's progress goes to the window as command 40.
+tram::WriteResult mpeg_audio_to_wav(const WavRequest& request, tram::ProgressWindow* progress);
 
 }  // namespace tmaudio

@@ -1,22 +1,20 @@
 #pragma once
-// The switches of the AVI-to-MPEG operation.
+// The options of the AVI-to-MPEG conversion.
 #include <string>
 
 namespace tmavi {
 
 struct AviOptions {
-    bool videoOnly = false;     // -n
-    int width = 0, height = 0;  // -c W H; 0 keeps the AVI's size
-    bool ignoreErrors = false;  // -e: skip frames that do not decode
-    int layer = 2;              // -l: MPEG audio layer
-    int vbv = 0;                // -y: VBV buffer in units of 16 kbit; 0 = the encoder's own
-    int audioBitRate = 0;       // -b: audio bit rate in kbit/s; 0 = the layer's usual rate
-    // -x (no MMX) is accepted: the libraries pick their own instruction sets here.
+    bool videoOnly = false;     // the film without its sound
+    int width = 0, height = 0;  // 16 to 4095 each; both 0 keeps the AVI's size
+    bool ignoreErrors = false;  // skip frames that do not decode
+    int layer = 2;              // MPEG audio layer 1 to 3; 0 (an unset setting) is layer 2
+    int vbv = 0;                // VBV buffer in units of 16 kbit, cut to 1023; 0 = the encoder's own
+    int audioBitRate = 0;       // audio bit rate in kbit/s, at most 448; 0 = the layer's usual rate
 };
 
-// Reads argv[1..argc-1]; arguments that are not switches (the source and target named
-// again at the end) are passed over. false with a message for an unknown switch, a
-// missing value or a value out of range.
-bool parse_avi_args(int argc, char** argv, AviOptions& options, std::string& error);
+// Brings the options to what the encoder takes (an unset layer, a VBV buffer beyond the
+// field), or false with a message that names the option out of range.
+bool check_avi_options(AviOptions& options, std::string& error);
 
 }  // namespace tmavi

@@ -459,31 +459,27 @@ bool to_wav(const std::string& avi, const std::string& wav, std::string& error) 
 
 }  // namespace
 
-int op1(const char* aviPath, const char* targetPath, int argc, char** argv) {
-    avkit::clear_error();
-    if (!aviPath || !targetPath) return 1;
-    AviOptions options;
+tram::WriteResult avi_to_mpeg(const std::string& avi, const std::string& mpeg, const AviOptions& asked) {
+    avkit::Diagnostics diagnostics;
+    if (avi.empty() || mpeg.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
+    AviOptions options = asked;
     std::string error;
-    if (!parse_avi_args(argc, argv, options, error) || !to_mpeg(aviPath, targetPath, options, error)) {
+    if (!check_avi_options(options, error) || !to_mpeg(avi.c_str(), mpeg.c_str(), options, error)) {
         avkit::report(kName, error);
-        return 1;
+        return tram::WriteResult::failed(diagnostics.message());
     }
-    avkit::clear_error();  // notes on the way are no failure
-    return 0;
+    return tram::WriteResult::written();  // notes on the way are no failure
 }
 
-int op2(const char* aviPath, const char* wavPath) {
-    avkit::clear_error();
-    if (!aviPath || !wavPath) return 1;
+tram::WriteResult soundtrack_to_wav(const std::string& avi, const std::string& wav) {
+    avkit::Diagnostics diagnostics;
+    if (avi.empty() || wav.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
     std::string error;
-    if (!to_wav(aviPath, wavPath, error)) {
+    if (!to_wav(avi.c_str(), wav.c_str(), error)) {
         avkit::report(kName, error);
-        return 1;
+        return tram::WriteResult::failed(diagnostics.message());
     }
-    avkit::clear_error();  // notes on the way are no failure
-    return 0;
+    return tram::WriteResult::written();  // notes on the way are no failure
 }
-
-const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmavi

@@ -1,15 +1,16 @@
 #pragma once
-// Operations of libTmavi.so that the converter calls. AVI to MPEG and AVI soundtrack to WAV.
-#include "common/argvector.h"
-#include "common/progress.h"
+// Tmavi: AVI to MPEG, and an AVI's soundtrack to WAV.
+#include <string>
+
+#include "common/result.h"
+#include "tmavi/avi_args.h"
 
 namespace tmavi {
 
-// Operation 1: argc and argv with the switches "-n", "-c", "-e", "-l", "-y", "-x". 0 = written.
-int op1(const char* aviPath, const char* targetPath, int argc, char** argv);
-// Operation 2: the soundtrack of the AVI as WAV. 0 = written.
-int op2(const char* aviPath, const char* wavPath);
-// Why the last operation failed, "" after a success.
-const char* last_error();
+// The AVI as an MPEG-1 program stream with the options' size, layer and buffer. The
+// result's error is empty after a success, notes on the way (a soundtrack left out) aside.
+tram::WriteResult avi_to_mpeg(const std::string& avi, const std::string& mpeg, const AviOptions& options);
+// The soundtrack of the AVI as WAV.
+tram::WriteResult soundtrack_to_wav(const std::string& avi, const std::string& wav);
 
 }  // namespace tmavi

@@ -1,10 +1,11 @@
-// Pictures as BMP files: the capture of a surface, the BMP writer and the uncompressed BMP
-// reader that stands in for loading a bitmap from a file.
+// Pictures as BMP files: the capture of a surface, the BMP writer and the BMP reader that
+// stands in for loading a bitmap from a file.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include "common/bmp_codec.h"
 #include "common/bmp_header.h"
 #include "common/temp_target.h"
 #include "tmdib/bytes.h"
@@ -15,19 +16,14 @@ namespace tmdib {
 
 void release(Picture* picture) { delete picture; }
 
-Picture* op2(const Surface* window, int, int width, int height) {
-    if (!window || width <= 0 || height <= 0 || width > window->width || height > window->height) return nullptr;
-    if (window->pixels.size() != size_t(window->width) * size_t(window->height)) return nullptr;
-    auto* picture = new Picture{width, height, 0, 0, {}};
-    picture->pixels.reserve(size_t(width) * size_t(height));
+std::optional<Picture> capture(const Surface& window, int width, int height) {
+    if (width <= 0 || height <= 0 || width > window.width || height > window.height) return std::nullopt;
+    if (window.pixels.size() != size_t(window.width) * size_t(window.height)) return std::nullopt;
+    Picture picture{width, height, 0, 0, {}};
+    picture.pixels.reserve(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture->pixels.push_back(window->pixels[size_t(y) * window->width + x]);
+        for (int x = 0; x < width; ++x) picture.pixels.push_back(window.pixels[size_t(y) * window.width + x]);
     return picture;
-}
-
-Picture* op4(const Picture* picture, int) {
-    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
-    return new Picture(*picture);
 }
 
 std::string bmp_bytes(const Picture& picture) {
@@ -51,10 +47,13 @@ std::string bmp_bytes(const Picture& picture) {
     return out;
 }
 
-void op3(const Picture* picture, const char* bmpPath) {
-    if (!picture || !bmpPath || picture->width <= 0 || picture->height <= 0) return;
-    if (picture->pixels.size() != size_t(picture->width) * size_t(picture->height)) return;
-    tram::write_whole_file(bmpPath, bmp_bytes(*picture));
+tram::WriteResult write_bmp(const Picture& picture, const std::string& bmp) {
+    if (bmp.empty() || picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        return tram::WriteResult::failed("Tmdib: no picture to write");
+    std::string why;
+    if (!tram::write_whole_file(bmp, bmp_bytes(picture), &why)) return tram::WriteResult::failed(why);
+    return tram::WriteResult::written();
 }
 
 namespace {
@@ -75,77 +74,62 @@ Picture* mask_only(const uint8_t* mask, int32_t width, int32_t height, size_t ma
 
 }  // namespace
 
-// One device-independent bitmap: the header at data, pixels from bits on. A cursor's
-// bitmap has twice its height (the colour rows, then the AND mask).
+// One device-independent bitmap: the header at data, pixels from bits on, read by the
+// companions' one BMP reader. A cursor's bitmap has twice its height (the colour rows, then
+// the AND mask).
 Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bitsOffset, bool withMask, int rows) {
-    if (!le::has(size, header, 40)) return nullptr;
-    const uint8_t* h = data + header;
-    const uint32_t headerSize = le::u32(h);
-    const int32_t width = le::s32(h + 4);
-    int32_t height = le::s32(h + 8);
-    const unsigned bpp = le::u16(h + 14);
-    const uint32_t compression = le::u32(h + 16);
-    uint32_t coloursUsed = le::u32(h + 32);
-    if (headerSize < 40 || width <= 0 || width > 16384) return nullptr;
-    bool topDown = height < 0;
-    if (topDown) {
-        if (withMask || height == INT32_MIN) return nullptr;
-        height = -height;
+    if (!le::has(size, header, 16)) return nullptr;
+    const uint32_t headerSize = le::u32(data + header);
+    if (withMask && headerSize < 40) return nullptr;
+    int rowsDecoded = 0;
+    if (withMask) {
+        // A cursor's header counts the colour rows and the mask rows, though some writers
+        // give the picture's own height, as the directory does. Its rows run bottom-up.
+        const int32_t height = le::s32(data + header + 8);
+        if (height <= 0) return nullptr;
+        rowsDecoded = rows > 0 && rows == height ? height : height / 2;
+        if (rowsDecoded <= 0) return nullptr;
     }
-    // A cursor's header counts the colour rows and the mask rows, though some writers
-    // give the picture's own height, as the directory does.
-    if (withMask && !(rows > 0 && rows == height)) height /= 2;
-    if (height <= 0 || height > 16384) return nullptr;
-    if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32)) return nullptr;
-    if (!(compression == 0 || (compression == 3 && bpp == 32))) return nullptr;
-    if (bpp <= 8) {
-        if (coloursUsed == 0 || coloursUsed > (1u << bpp)) coloursUsed = 1u << bpp;
-    } else {
-        coloursUsed = 0;
-    }
-    const size_t palette = header + headerSize + (compression == 3 && headerSize == 40 ? 12 : 0);
-    if (!le::has(size, palette, size_t(coloursUsed) * 4)) return nullptr;
-    if (bitsOffset == 0) bitsOffset = palette + size_t(coloursUsed) * 4;
-    const size_t stride = (size_t(width) * bpp + 31) / 32 * 4;
+    tram::bmp::DibInfo info;
+    std::string why;
+    if (!tram::bmp::read_dib_info(data, size, header, bitsOffset, rowsDecoded, tram::bmp::Limits{16384, int64_t{1} << 28},
+                                  info, why))
+        return nullptr;
+    const int32_t width = info.width, height = info.height;
     const size_t maskStride = (size_t(width) + 31) / 32 * 4;
-    if (!le::has(size, bitsOffset, stride * size_t(height))) return nullptr;
-    const bool maskPresent = withMask && le::has(size, bitsOffset + stride * height, maskStride * size_t(height));
+    const bool maskPresent = withMask && le::has(size, info.bits + info.stride * size_t(height), maskStride * size_t(height));
     // A monochrome cursor may hold its AND mask alone: black where the mask is clear,
     // transparent where it is set.
-    if (withMask && bpp == 1 && !maskPresent) return mask_only(data + bitsOffset, width, height, maskStride);
+    if (withMask && info.bpp == 1 && !maskPresent) return mask_only(data + info.bits, width, height, maskStride);
 
     auto picture = std::make_unique<Picture>();
     picture->width = width;
     picture->height = height;
     picture->pixels.resize(size_t(width) * size_t(height));
     bool anyAlpha = false;
-    for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* bits = data + bitsOffset + stride * size_t(row);
-        const int32_t y = topDown ? row : height - 1 - row;
-        for (int32_t x = 0; x < width; ++x) {
-            uint32_t argb;
-            if (bpp <= 8) {
-                size_t bit = size_t(x) * bpp;
-                unsigned index = (bits[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-                if (index >= coloursUsed) index = 0;
-                const uint8_t* c = data + palette + index * 4;
-                argb = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
-            } else if (bpp == 24) {
-                const uint8_t* c = bits + size_t(x) * 3;
-                argb = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
-            } else {
-                const uint8_t* c = bits + size_t(x) * 4;
-                argb = uint32_t(c[3]) << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
-                anyAlpha = anyAlpha || c[3] != 0;
+    const bool decoded = tram::bmp::decode_dib_rows(
+        data, size, info,
+        [&](int y, const uint8_t* indices, const uint32_t* argb) {
+            uint32_t* out = picture->pixels.data() + size_t(y) * size_t(width);
+            for (int32_t x = 0; x < width; ++x) {
+                if (indices) {
+                    // An index beyond the table is its first colour.
+                    const unsigned index = indices[x] < info.palette.size() ? indices[x] : 0;
+                    const tram::bmp::Colour& c = info.palette[index];
+                    out[x] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+                } else {
+                    out[x] = argb[x];
+                    anyAlpha = anyAlpha || (info.bpp == 32 && argb[x] >> 24 != 0);
+                }
             }
-            picture->pixels[size_t(y) * width + x] = argb;
-        }
-    }
+        },
+        why);
+    if (!decoded) return nullptr;
     // 32-bit pixels carry their own alpha; a bitmap whose alpha is all zero does not.
-    if (bpp == 32 && !anyAlpha)
+    if (info.bpp == 32 && !anyAlpha)
         for (auto& p : picture->pixels) p |= 0xFF000000u;
-    if (maskPresent && !(bpp == 32 && anyAlpha)) {
-        const size_t maskStart = bitsOffset + stride * size_t(height);
+    if (maskPresent && !(info.bpp == 32 && anyAlpha)) {
+        const size_t maskStart = info.bits + info.stride * size_t(height);
         for (int32_t row = 0; row < height; ++row) {
             const uint8_t* mask = data + maskStart + maskStride * size_t(row);
             const int32_t y = height - 1 - row;
@@ -159,12 +143,11 @@ Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bits
 Picture* read_bmp(const uint8_t* data, size_t size) {
     if (!le::has(size, 0, 14) || data[0] != 'B' || data[1] != 'M') return nullptr;
     const uint32_t bits = le::u32(data + 10);
-    if (bits < 54 || bits >= size) return nullptr;
+    if (bits >= size) return nullptr;
     return decode_dib(data, size, 14, bits, false);
 }
 
-bool read_whole(const char* path, std::string& bytes, size_t limit) {
-    if (!path) return false;
+bool read_whole(const std::string& path, std::string& bytes, size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -175,10 +158,16 @@ bool read_whole(const char* path, std::string& bytes, size_t limit) {
     return bool(in.read(bytes.data(), length));
 }
 
-Picture* load_bitmap(const char* bmpPath) {
+std::optional<Picture> taken(Picture* picture) {
+    std::unique_ptr<Picture> owned(picture);
+    if (!owned) return std::nullopt;
+    return std::move(*owned);
+}
+
+std::optional<Picture> load_bmp(const std::string& bmp) {
     std::string bytes;
-    if (!read_whole(bmpPath, bytes, size_t(1) << 31)) return nullptr;
-    return read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!read_whole(bmp, bytes, size_t(1) << 31)) return std::nullopt;
+    return taken(read_bmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tmdib

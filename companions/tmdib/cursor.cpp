@@ -86,10 +86,10 @@ Picture* read_cursor(const uint8_t* data, size_t size) {
     return picture;
 }
 
-Picture* op8(const char* cursorPath) {
+std::optional<Picture> read_cursor_file(const std::string& path) {
     std::string bytes;
-    if (!read_whole(cursorPath, bytes, kFileLimit)) return nullptr;
-    return read_cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!read_whole(path, bytes, kFileLimit)) return std::nullopt;
+    return taken(read_cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 std::string cursor_bytes(const Picture& picture) {
@@ -128,15 +128,16 @@ std::string cursor_bytes(const Picture& picture) {
     return out;
 }
 
-void op9(void*, const Picture* picture, const char* cursorPath) {
-    if (!picture || !cursorPath || picture->width <= 0 || picture->height <= 0) return;
-    if (picture->pixels.size() != size_t(picture->width) * size_t(picture->height)) return;
-    if (picture->width > 256 || picture->height > 256) {
-        std::unique_ptr<Picture> small(scaled_to(*picture, 32, 32));
-        tram::write_whole_file(cursorPath, cursor_bytes(*small));
-        return;
-    }
-    tram::write_whole_file(cursorPath, cursor_bytes(*picture));
+tram::WriteResult write_cursor(const Picture& picture, const std::string& path) {
+    if (path.empty() || picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
+        return tram::WriteResult::failed("Tmdib: no picture to write");
+    std::unique_ptr<Picture> small;
+    if (picture.width > 256 || picture.height > 256) small.reset(scaled_to(picture, 32, 32));
+    std::string why;
+    if (!tram::write_whole_file(path, cursor_bytes(small ? *small : picture), &why))
+        return tram::WriteResult::failed(why);
+    return tram::WriteResult::written();
 }
 
 // RIFF "ACON": the first "icon" chunk of the "fram" list is a cursor or icon file.
@@ -169,10 +170,10 @@ Picture* read_animated_cursor(const uint8_t* data, size_t size) {
     return nullptr;
 }
 
-Picture* op11(void*, const char* aniPath) {
+std::optional<Picture> read_animated_cursor_file(const std::string& path) {
     std::string bytes;
-    if (!read_whole(aniPath, bytes, kFileLimit)) return nullptr;
-    return read_animated_cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!read_whole(path, bytes, kFileLimit)) return std::nullopt;
+    return taken(read_animated_cursor(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tmdib

@@ -17,6 +17,8 @@ bool png_size(const uint8_t* data, size_t size, int& width, int& height);
 Picture* decode_png(const uint8_t* data, size_t size);
 std::string bmp_bytes(const Picture& picture);
 // The whole file, when it is no longer than limit bytes.
-bool read_whole(const char* path, std::string& bytes, size_t limit);
+bool read_whole(const std::string& path, std::string& bytes, size_t limit);
+// A picture a byte reader returned, as a value; none for nullptr.
+std::optional<Picture> taken(Picture* picture);
 
 }  // namespace tmdib

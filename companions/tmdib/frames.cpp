@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/paths.h"
 #include "common/temp_target.h"
 #include "tmdib/dib.h"
 #include "tmmpeg/avkit.h"
@@ -12,17 +13,13 @@ namespace {
 
 std::string temp_prefix() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    // A prefix of names inside the folder: the folder and its separator.
+    return tram::paths::join(tmp && *tmp ? tmp : "/tmp", "");
 }
 
-}  // namespace
-
-int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
-        FrameHandler each, void* context) {
+int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* progress, int maxFrames, bool* more,
+               FrameHandler each, void* context, const avkit::Diagnostics& diagnostics) {
     if (more) *more = false;
-    avkit::clear_error();
     if (!aviPath || maxFrames <= 0) return 0;
     const std::string first = prefix && *prefix ? prefix : temp_prefix();
     avkit::Input input;
@@ -82,7 +79,7 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     // Running out of room for more frames is not a failure of the frames written so far.
     const bool read = input.decode_all(sink, avkit::Input::OnBadPacket::Skip, error);
     if (handlerStopped) return written;
-    if (!read && !(more && *more) && written == 0 && !*avkit::last_error()) {
+    if (!read && !(more && *more) && written == 0 && diagnostics.message().empty()) {
         avkit::report("Tmdib", error.empty() ? "no frame could be decoded" : error);
     } else if (read) {
         // What the film holds and was not written is said, never passed over.
@@ -98,6 +95,16 @@ int op7(const char* aviPath, const char* prefix, tram::ProgressWindow* progress,
     return written;
 }
 
-const char* last_error() { return avkit::last_error(); }
+
+}  // namespace
+
+FilmFrames film_to_bmp_frames(const FilmRequest& request, tram::ProgressWindow* progress) {
+    avkit::Diagnostics diagnostics;
+    FilmFrames frames;
+    frames.written = split_film(request.film.c_str(), request.prefix.c_str(), progress, request.maxFrames,
+                                &frames.more, request.each, request.context, diagnostics);
+    frames.error = diagnostics.message();
+    return frames;
+}
 
 }  // namespace tmdib

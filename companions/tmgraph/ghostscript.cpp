@@ -54,7 +54,7 @@ std::string resolution_of(const ::ImageInfo* ii) {
 // A folder of ours for the pages, in the library's temporary folder, locked as ours
 // (*lock) so that no other start takes it for a dead batch's.
 std::string make_pages_folder(int* lock) {
-    std::string pattern = temporary_folder() + "/tramorine-XXXXXX";
+    std::string pattern = tram::paths::join(temporary_folder(), "tramorine-XXXXXX");
     if (!::mkdtemp(pattern.data())) return {};
     *lock = tram::lock_created(pattern, true);
     if (*lock < 0) {
@@ -68,7 +68,7 @@ std::string make_pages_folder(int* lock) {
 std::string output_name(const std::string& folder) {
     std::string out;
     for (char c : folder) out += c == '%' ? std::string("%%") : std::string(1, c);
-    return out + "/page%d.png";
+    return tram::paths::join(out, "page%d.png");
 }
 
 struct Box {
@@ -143,7 +143,7 @@ constexpr Interpreter kPcl{"pcl6", "pcl6 (GhostPCL)", false};
         else set_error(path, damaged_text(why.empty() ? name + " failed" : name + ": " + why));
     } else {
         for (int n = 1;; ++n) {
-            const std::string page = folder + "/page" + std::to_string(n) + ".png";
+            const std::string page = tram::paths::join(folder, "page" + std::to_string(n) + ".png");
             if (!fs::exists(page)) break;
             const LibraryFile pageFile(page);
             ::ImageInfo* read = CloneImageInfo(ii);

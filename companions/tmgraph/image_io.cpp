@@ -718,7 +718,7 @@ int WriteImage(ImageInfo* info, Image* image) {
     // A PDF takes its Title from the last part of the name it is given: that part is the
     // title, the folder before it a descriptor of ours.
     const LibraryFile privateFolder(titled && ok ? temp.folder() : std::string());
-    const std::string out = titled ? privateFolder.name() + "/" + titleName : file.name();
+    const std::string out = titled ? tram::paths::join(privateFolder.name(), titleName) : file.name();
     if (ok) {
         switch (own) {
             case OwnCodec::Digifax: ok = write_digifax(out, images, adjoin, ii, exception); break;

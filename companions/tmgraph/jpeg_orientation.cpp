@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "strips.h"
+#include "tmgraph/picture_ops.h"
 
 namespace tmgraph {
 namespace {
@@ -56,6 +57,37 @@ int JpegOrientation(const std::string& path) {
         at += 2 + length;
     }
     return 0;
+}
+
+}  // namespace tmgraph
+
+namespace tmgraph {
+
+// The frame header's size, walking the segments by their lengths (the EXIF and ICC
+// segments before it may be long).
+PictureSize JpegSize(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    PictureSize size;
+    unsigned char m[2];
+    if (std::fread(m, 1, 2, f) == 2 && m[0] == 0xFF && m[1] == 0xD8) {
+        for (int segments = 0; segments < 1000; ++segments) {
+            unsigned char h[4];
+            if (std::fread(h, 1, 4, f) != 4 || h[0] != 0xFF) break;
+            const unsigned marker = h[1];
+            const long length = long(h[2]) << 8 | h[3];
+            if (marker == 0xDA || marker == 0xD9 || length < 2) break;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                unsigned char s[5];
+                if (std::fread(s, 1, 5, f) == 5) size = {std::size_t(s[3]) << 8 | s[4], std::size_t(s[1]) << 8 | s[2]};
+                break;
+            }
+            if (std::fseek(f, length - 2, SEEK_CUR) != 0) break;
+        }
+    }
+    std::fclose(f);
+    return size;
 }
 
 }  // namespace tmgraph

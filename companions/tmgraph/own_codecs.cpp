@@ -194,7 +194,7 @@ bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception)
     }
     uint32_t offset = le32(data, 4), length = le32(data, 8);
     if (offset > data.size() || length > data.size() - offset) return nullptr;
-    tram::TempTarget ps(temporary_folder() + "/tmgraph.eps", ".eps");
+    tram::TempTarget ps(tram::paths::join(temporary_folder(), "tmgraph.eps"), ".eps");
     if (!ps.write(data.substr(offset, length))) return nullptr;
     return read_postscript(ps.path(), ii, exception);
 }

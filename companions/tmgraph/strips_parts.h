@@ -18,6 +18,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "common/paths.h"
 #include "magick_session.h"
 #include "tmgraph/strips.h"
 
@@ -44,7 +45,7 @@ class RowFile {
 public:
     bool open(std::size_t rowBytes, uint32_t rows, std::string* error) {
         row_ = rowBytes;
-        std::string path = detail::temporary_folder() + "/tramorine-rows-XXXXXX";
+        std::string path = tram::paths::join(detail::temporary_folder(), "tramorine-rows-XXXXXX");
         fd_ = ::mkstemp(path.data());
         if (fd_ < 0) {
             *error = "cannot create a file for the picture's rows in " + detail::temporary_folder() + ": " +

@@ -12,7 +12,7 @@
 namespace tmgraph::detail {
 
 ::Image* read_sun_raster(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
-    tram::TempTarget pnm(temporary_folder() + "/tmgraph.pnm", ".pnm");
+    tram::TempTarget pnm(tram::paths::join(temporary_folder(), "tmgraph.pnm"), ".pnm");
     if (!pnm.ok()) {
         set_error(path, "cannot create a work file in " + temporary_folder());
         return nullptr;

@@ -1,4 +1,4 @@
-// Operation 1: read a picture, reduce its colours by a mode, write it (types by name).
+// The colour reduction: read a picture, map its colours by a mode, write it (types by name).
 #include <cstring>
 #include <string>
 
@@ -8,18 +8,22 @@ namespace tmgraphb {
 namespace {
 
 struct Mode {
-    const char* name;
+    ColourMode mode;
     int bits;
     enum { Grey, Vga, BlackWhite, TrueColour } palette;
 };
 
 const Mode kModes[] = {
-    {"bw", 1, Mode::BlackWhite},
-    {"vga", 4, Mode::Vga},
-    {"4g", 4, Mode::Grey},
-    {"8g", 8, Mode::Grey},
-    {"24", 24, Mode::TrueColour},
+    {ColourMode::BlackWhite, 1, Mode::BlackWhite},
+    {ColourMode::Vga, 4, Mode::Vga},
+    {ColourMode::Grey4, 4, Mode::Grey},
+    {ColourMode::Grey8, 8, Mode::Grey},
+    {ColourMode::TrueColour, 24, Mode::TrueColour},
 };
+
+tram::WriteResult result_of(int err) {
+    return err == kGbmOk ? tram::WriteResult::written() : tram::WriteResult::failed(last_error());
+}
 
 // "name,options" into its two parts.
 void split(const std::string& text, std::string& name, std::string& options) {
@@ -30,21 +34,20 @@ void split(const std::string& text, std::string& name, std::string& options) {
 
 }  // namespace
 
-int op1(int argc, char** argv) {
+tram::WriteResult reduce_colours(const std::string& inputSpec, const std::string& outputSpec, ColourMode colours) {
     gbm_init();
-    if (argc != 5 || !argv || !argv[1] || std::strcmp(argv[1], "-m") != 0 || !argv[2] || !argv[3] || !argv[4])
-        return fail(kGbmErrBadArg, "bitmap command: expected -m mode input output");
     const Mode* mode = nullptr;
     for (const auto& m : kModes)
-        if (std::strcmp(m.name, argv[2]) == 0) mode = &m;
-    if (!mode) return fail(kGbmErrBadOption, std::string("bitmap command: unknown mode ") + argv[2]);
+        if (m.mode == colours) mode = &m;
+    if (!mode) return result_of(fail(kGbmErrBadOption, "bitmap command: unknown mode"));
+    if (inputSpec.empty() || outputSpec.empty()) return result_of(fail(kGbmErrBadArg, "bitmap command: no file name"));
     std::string input, inOpts, output, outOpts;
-    split(argv[3], input, inOpts);
-    split(argv[4], output, outOpts);
+    split(inputSpec, input, inOpts);
+    split(outputSpec, output, outOpts);
 
     Picture src;
     int err = load_picture(input, src);
-    if (err) return err;
+    if (err) return result_of(err);
     GbmRgb palette[256];
     switch (mode->palette) {
     case Mode::Grey: grey_palette(mode->bits, palette); break;
@@ -53,10 +56,11 @@ int op1(int argc, char** argv) {
     case Mode::TrueColour: break;
     }
     Picture mapped;
-    if (!map_to_palette(src, mode->bits, palette, mapped)) return fail(kGbmErrMem, "bitmap command: no memory");
+    if (!map_to_palette(src, mode->bits, palette, mapped))
+        return result_of(fail(kGbmErrMem, "bitmap command: no memory"));
     err = save_picture(output, mapped, outOpts.c_str());
     gbm_deinit();
-    return err;
+    return result_of(err);
 }
 
 }  // namespace tmgraphb

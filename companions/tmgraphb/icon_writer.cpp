@@ -1,4 +1,4 @@
-// Operation 2: a Windows icon (.ico) of one image, size x size pixels, 2, 16 or 256
+// The icon writer: a Windows icon (.ico) of one image, size x size pixels, 2, 16 or 256
 // colours, scaled from any picture this library reads (area average), opaque mask.
 #include <algorithm>
 
@@ -71,14 +71,17 @@ Bytes icon_file(const Picture& pic) {
 
 }  // namespace
 
-int op2(const char* input, const char* output, int size, int nbcolors) {
+tram::WriteResult write_icon(const std::string& input, const std::string& output, int size, int nbcolors) {
     gbm_init();
-    if (!input || !output) return fail(kGbmErrBadArg, "icon writer: no file name");
+    auto result_of = [](int err) {
+        return err == kGbmOk ? tram::WriteResult::written() : tram::WriteResult::failed(last_error());
+    };
+    if (input.empty() || output.empty()) return result_of(fail(kGbmErrBadArg, "icon writer: no file name"));
     if (size < 1 || size > 256) size = kDefaultSize;
     int bits = nbcolors == 2 ? 1 : nbcolors == 16 ? 4 : 8;
     Picture src;
     int err = load_picture(input, src);
-    if (err) return err;
+    if (err) return result_of(err);
     Picture scaled = scale(src, size);
     GbmRgb palette[256];
     if (bits == 1) {
@@ -90,10 +93,10 @@ int op2(const char* input, const char* output, int size, int nbcolors) {
         palette_for_256(scaled, palette);
     }
     Picture icon;
-    if (!map_to_palette(scaled, bits, palette, icon)) return fail(kGbmErrMem, "icon writer: no memory");
+    if (!map_to_palette(scaled, bits, palette, icon)) return result_of(fail(kGbmErrMem, "icon writer: no memory"));
     err = write_file_atomically(output, icon_file(icon));
     gbm_deinit();
-    return err;
+    return result_of(err);
 }
 
 }  // namespace tmgraphb

@@ -1,11 +1,13 @@
 #pragma once
-// Operations of libTmgraphb.so, the bitmap library: the GBM-style interface by name and the
-// two commands by ordinal. Type recognition is by file name only.
+// Tmgraphb, the bitmap library: the GBM-style interface, the colour reduction and the icon
+// writer. Type recognition is by file name only.
 //
 // Picture data as gbm_read_data hands it and gbm_write takes it: rows from the bottom of the
 // picture to the top, each row ((w * bpp + 31) / 32) * 4 bytes; 1, 4 and 8 bits are palette
 // indices (most significant bits first), 24 bits are blue, green, red.
-#include "common/argvector.h"
+#include <string>
+
+#include "common/result.h"
 
 namespace tmgraphb {
 
@@ -66,17 +68,18 @@ int gbm_read_data(int fd, int ft, Gbm* gbm, unsigned char* data);
 int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmrgb,
               const unsigned char* data, const char* opt);
 
-// Operation 1: argc 5, argv "Tramorine", "-m", mode, input path, output path. Reads the
-// input, maps its colours by mode and writes the output (types from the names):
-// "bw" 1-bit black and white, "vga" 4 bits on the 16 VGA colours, "8g" 8-bit grey,
-// "4g" 4-bit grey, "24" true colour. Nearest colour, no dithering. 0 = written.
-int op1(int argc, char** argv);
-// Operation 2: the icon writer. Reads any picture the library reads, scales it to
-// size x size (size 1 to 256, others read as 32) and writes a Windows icon of nbcolors
-// colours (2, 16 or 256; others read as 256) with an opaque mask. 0 = written.
-int op2(const char* input, const char* output, int size, int nbcolors);
-
-// Why the last call failed ("" after a success), for the batch's diagnostics.
+// Why the last gbm_* call failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
+
+// The colours a picture is mapped onto: 1-bit black and white, 4 bits on the 16 VGA
+// colours, 4-bit or 8-bit grey, true colour.
+enum class ColourMode { BlackWhite, Vga, Grey4, Grey8, TrueColour };
+// Reads the input, maps its colours by mode (nearest colour, no dithering) and writes the
+// output, the types from the names ("name,options" as gbm takes them).
+tram::WriteResult reduce_colours(const std::string& input, const std::string& output, ColourMode mode);
+// Reads any picture the library reads, scales it to size x size (1 to 256, others read
+// as 32) and writes a Windows icon of colours colours (2, 16 or 256; others read as 256)
+// with an opaque mask.
+tram::WriteResult write_icon(const std::string& input, const std::string& ico, int size, int colours);
 
 }  // namespace tmgraphb

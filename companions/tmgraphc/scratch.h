@@ -8,13 +8,15 @@
 #include <sstream>
 #include <string>
 
+#include "common/paths.h"
+
 namespace tmgraphc {
 
 class Scratch {
 public:
     Scratch() {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/tmconv-XXXXXX";
+        std::string pattern = tram::paths::join(base && *base ? base : "/tmp", "tmconv-XXXXXX");
         if (::mkdtemp(pattern.data())) path_ = pattern;
     }
     Scratch(const Scratch&) = delete;
@@ -24,7 +26,7 @@ public:
         if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
     bool ok() const { return !path_.empty(); }
-    std::string file(const char* name) const { return path_ + "/" + name; }
+    std::string file(const char* name) const { return tram::paths::join(path_, name); }
 
 private:
     std::string path_;

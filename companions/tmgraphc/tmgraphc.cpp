@@ -18,34 +18,37 @@
 namespace tmgraphc {
 namespace {
 
-tram::CompanionState g_state;
+std::chrono::milliseconds g_limit = tram::CompanionState::kDefaultLimit;
 
-int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
+using tram::WriteResult;
 
 // Writers that seek in their output (a header area skipped, then filled) cannot write into
 // a pipe: they get the file itself.
 bool seeks_in_output(const std::string& program) { return program == "ppmtoneo"; }
 
 tram::ChildRun run(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
-    return g_state.run(argv, in, out, seeks_in_output(argv.front()) ? tram::ChildOutput::File : tram::ChildOutput::Pipe);
+    return tram::run_child(argv, in, out, g_limit,
+                           seeks_in_output(argv.front()) ? tram::ChildOutput::File : tram::ChildOutput::Pipe);
 }
 
 // BMP is read and written by netpbm as well.
 constexpr const char* kBmpRead = "bmptopnm";
 constexpr const char* kBmpWrite = "ppmtobmp";
 
-std::optional<Picture> read_picture(const std::string& input, const std::string& ext, const Scratch& scratch) {
+// The picture of input; nullopt with why it cannot be read in error.
+std::optional<Picture> read_picture(const std::string& input, const std::string& ext, const Scratch& scratch,
+                                    std::string& error) {
     std::string bytes;
     const FileType* type = find_type(ext);
     const char* program = ext == "bmp" ? kBmpRead : type ? type->readProgram : nullptr;
     if (!is_pivot(ext) && (!type || (!type->readProgram && !type->reader))) {
-        g_state.error = "Tmgraphc cannot read ." + ext + " files";
+        error = "Tmgraphc cannot read ." + ext + " files";
         return std::nullopt;
     }
     if (type && type->reader) {
-        if (!read_whole_file(input, &bytes)) return g_state.error = "cannot open " + input, std::nullopt;
-        auto p = type->reader(bytes, &g_state.error);
-        if (!p) g_state.error = tram::damaged_text(g_state.error);
+        if (!read_whole_file(input, &bytes)) return error = "cannot open " + input, std::nullopt;
+        auto p = type->reader(bytes, &error);
+        if (!p) error = tram::damaged_text(error);
         return p;
     }
     if (program) {
@@ -53,16 +56,16 @@ std::optional<Picture> read_picture(const std::string& input, const std::string&
         tram::ChildRun r = run({program}, input, pnm);
         if (r.refused()) {
             const std::string last = r.lastErrorLine();
-            return g_state.error = tram::damaged_text(last.empty() ? r.failure(program) : last), std::nullopt;
+            return error = tram::damaged_text(last.empty() ? r.failure(program) : last), std::nullopt;
         }
-        if (!r.succeeded()) return g_state.error = r.failure(program), std::nullopt;
-        if (!read_whole_file(pnm, &bytes)) return g_state.error = std::string(program) + " wrote nothing", std::nullopt;
+        if (!r.succeeded()) return error = r.failure(program), std::nullopt;
+        if (!read_whole_file(pnm, &bytes)) return error = std::string(program) + " wrote nothing", std::nullopt;
     } else if (!read_whole_file(input, &bytes)) {
-        return g_state.error = "cannot open " + input, std::nullopt;
+        return error = "cannot open " + input, std::nullopt;
     }
     std::string why;
     auto p = read_pnm(bytes, &why);
-    if (!p) g_state.error = tram::damaged_text(why);
+    if (!p) error = tram::damaged_text(why);
     return p;
 }
 
@@ -97,8 +100,9 @@ void reduce_colours(Picture& p, int count) {
     }
 }
 
-int write_picture(Picture picture, const std::string& output, const std::string& ext, const Scratch& scratch,
-                  const std::vector<std::string>& extraArgs = {}, Writer ownWriter = nullptr) {
+WriteResult write_picture(Picture picture, const std::string& output, const std::string& ext, const Scratch& scratch,
+                          const std::vector<std::string>& extraArgs = {}, Writer ownWriter = nullptr) {
+    auto failed = [](std::string why) { return WriteResult::failed(std::move(why)); };
     const FileType* type = find_type(ext);
     if (!is_pivot(ext) && (!type || (!type->writeProgram && !type->writer)))
         return failed("Tmgraphc cannot write ." + ext + " files");
@@ -112,14 +116,14 @@ int write_picture(Picture picture, const std::string& output, const std::string&
         std::string why;
         auto bytes = ownWriter(picture, &why);
         if (!bytes) return failed(output + ": " + why);
-        return tram::write_whole_file(output, *bytes) ? 0 : failed("cannot write " + output);
+        return tram::write_whole_file(output, *bytes) ? WriteResult::written() : failed("cannot write " + output);
     }
     const Kind kind = ext == "pbm" ? Kind::Bit : ext == "pgm" ? Kind::Grey
                     : ext == "ppm" || ext == "bmp" ? Kind::Colour
                     : ext == "pnm" ? picture.kind : type->writeKind;
     const std::string pnm = write_pnm(picture, kind);
     const char* program = ext == "bmp" ? kBmpWrite : type ? type->writeProgram : nullptr;
-    if (!program) return tram::write_whole_file(output, pnm) ? 0 : failed("cannot write " + output);
+    if (!program) return tram::write_whole_file(output, pnm) ? WriteResult::written() : failed("cannot write " + output);
 
     const std::string in = scratch.file("out.pnm");
     if (!tram::write_whole_file(in, pnm)) return failed("cannot write the intermediate picture");
@@ -132,57 +136,40 @@ int write_picture(Picture picture, const std::string& output, const std::string&
     if (!r.succeeded()) return failed(r.failure(program));
     std::error_code ec;
     if (std::filesystem::file_size(temp.path(), ec) == 0) return failed(std::string(program) + " wrote nothing");
-    return temp.commit() ? 0 : failed("cannot write " + output);
+    return temp.commit() ? WriteResult::written() : failed("cannot write " + output);
 }
 
-int convert(const char* input, const char* output, const std::vector<std::string>& extraArgs = {},
-            const std::string& forcedOutExt = "", Writer ownWriter = nullptr) {
-    g_state.error.clear();
-    if (!input || !output || !*input || !*output) return failed("Tmgraphc needs an input and an output path");
+WriteResult convert_as(const std::string& input, const std::string& output, const std::vector<std::string>& extraArgs = {},
+                       const std::string& forcedOutExt = "", Writer ownWriter = nullptr) {
+    if (input.empty() || output.empty()) return WriteResult::failed("Tmgraphc needs an input and an output path");
     Scratch scratch;
-    if (!scratch.ok()) return failed("cannot create a temporary folder");
-    auto picture = read_picture(input, tram::paths::lower_suffix(input), scratch);
-    if (!picture) return 1;
+    if (!scratch.ok()) return WriteResult::failed("cannot create a temporary folder");
+    std::string error;
+    auto picture = read_picture(input, tram::paths::lower_suffix(input), scratch, error);
+    if (!picture) return WriteResult::failed(error);
     return write_picture(std::move(*picture), output, forcedOutExt.empty() ? tram::paths::lower_suffix(output) : forcedOutExt,
                          scratch, extraArgs, ownWriter);
 }
 
 }  // namespace
 
-int op1(const char* inputPath, const char* outputPath) { return convert(inputPath, outputPath); }
+WriteResult convert(const std::string& input, const std::string& output) { return convert_as(input, output); }
 
-int op35(int argc, char** argv, int, const char* ppmPath, const char* targetPath) {
-    // "-v" and "-vrmlheader" ask for a VRML 2 world with its header, which is what the
-    // writer makes; other switches are not known.
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv && argv[i] ? argv[i] : "";
-        if (a != "-v" && a != "-vrmlheader") return failed("Tmgraphc: unknown VRML switch \"" + a + "\"");
-    }
-    return convert(ppmPath, targetPath, {}, "wrl");
+WriteResult ppm_to_vrml(const std::string& ppm, const std::string& wrl) { return convert_as(ppm, wrl, {}, "wrl"); }
+
+WriteResult pbm_to_vbm(const std::string& pbm, const std::string& vbm, VbmKind kind) {
+    const Writer writer = kind == VbmKind::Version2 ? write_vbm_v2
+                        : kind == VbmKind::RunLength ? write_vbm
+                                                     : write_vbm_plain;
+    return convert_as(pbm, vbm, {}, "vbm", writer);
 }
 
-int op37(int argc, char** argv, const char* pbmPath, const char* targetPath) {
-    // The switches of the usual VBM converter: "-2" version 2 (plain), "-3" version 3 with
-    // run-length encoding, "-u" plain, "-c" run-length (version 3). The last one counts.
-    int version = 3;
-    bool runLength = true;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv && argv[i] ? argv[i] : "";
-        if (a == "-2") version = 2, runLength = false;
-        else if (a == "-3" || a == "-c") version = 3, runLength = true;
-        else if (a == "-u") runLength = false;
-        else return failed("Tmgraphc: unknown VBM switch \"" + a + "\"");
-    }
-    const Writer writer = version == 2 ? write_vbm_v2 : runLength ? write_vbm : write_vbm_plain;
-    return convert(pbmPath, targetPath, {}, "vbm", writer);
+WriteResult pbm_to_palm(const std::string& pbm, const std::string& pdb, bool compressed) {
+    return convert_as(pbm, pdb, {compressed ? "-compressed" : "-uncompressed"}, "pdb");
 }
 
-int op40(const char* pbmPath, const char* targetPath, int flag) {
-    return convert(pbmPath, targetPath, {flag ? "-compressed" : "-uncompressed"}, "pdb");
+void set_time_limit(int milliseconds) {
+    g_limit = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : tram::CompanionState::kDefaultLimit;
 }
-
-const char* last_error() { return g_state.error.c_str(); }
-
-void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
 
 }  // namespace tmgraphc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/netpbm.h"
 #include "common/temp_target.h"
 
 namespace tmhdf {
@@ -24,12 +25,6 @@ constexpr int64_t kMaxPixelsPerByte = 64;
 bool plausible(int32 width, int32 height, uint64_t largestRecord) {
     const int64_t pixels = int64_t(width) * int64_t(height);
     return width > 0 && height > 0 && pixels <= kMaxPixels && uint64_t(pixels) <= largestRecord * kMaxPixelsPerByte;
-}
-
-std::string ppm(int32 width, int32 height, const uint8_t* rgb) {
-    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    out.append(reinterpret_cast<const char*>(rgb), size_t(width) * size_t(height) * 3);
-    return out;
 }
 
 class Namer {
@@ -112,7 +107,7 @@ bool write_all(const Interface& kind, const std::string& hdf, uint64_t largestRe
             return false;
         }
         const std::string name = names.next();
-        if (!tram::write_whole_file(name, ppm(width, height, rgb.data()))) {
+        if (!tram::write_whole_file(name, tram::netpbm::encode_ppm(width, height, rgb.data(), size_t(width) * 3))) {
             why = "cannot write " + name;
             return false;
         }

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 namespace tmhdf {
 namespace {
 
-tram::CompanionState g_state;
-
-int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
-
 // The programs take plain path arguments and read one that begins with "/" or "-" as a
 // switch: every path goes to them relative to the current folder, starting with "." .
 std::string as_argument(const std::string& path) {
@@ -37,14 +33,9 @@ std::string as_argument(const std::string& path) {
     return s.rfind("..", 0) == 0 || s.rfind("./", 0) == 0 ? s : "./" + s;
 }
 
-bool valid(int argc, char** argv) {
-    if (argc != 3 || !argv) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!argv[i] || !*argv[i]) return false;
-    return true;
+tram::ChildRun run(const std::vector<std::string>& argv) {
+    return tram::run_child(argv, "", "", tram::CompanionState::kDefaultLimit);
 }
-
-tram::ChildRun run(const std::vector<std::string>& argv) { return g_state.run(argv, "", ""); }
 
 // hdf2jpeg names its files after the HDF reference numbers: "img<ref>.jpg".
 long reference_of(const fs::path& p) {
@@ -58,37 +49,35 @@ long reference_of(const fs::path& p) {
 
 }  // namespace
 
-int op1(int argc, char** argv) {
-    g_state.error.clear();
-    if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", JPEG, HDF");
-    const std::string jpeg = argv[1], hdf = argv[2];
+using tram::CountResult;
+using tram::WriteResult;
+
+WriteResult jpeg_to_hdf(const std::string& jpeg, const std::string& hdf) {
+    if (jpeg.empty() || hdf.empty()) return WriteResult::failed("Tmhdf: the call needs a JPEG and an HDF path");
     tram::TempTarget temp(hdf, ".hdf");
-    if (!temp.ok()) return failed("cannot write in the folder of " + hdf);
+    if (!temp.ok()) return WriteResult::failed("cannot write in the folder of " + hdf);
     // jpeg2hdf adds to an existing HDF file and cannot open an empty one: it creates the
     // file under the unique temporary name itself.
     std::remove(temp.path().c_str());
     tram::ChildRun r = run({"jpeg2hdf", as_argument(jpeg), as_argument(temp.path())});
-    if (!r.succeeded()) return failed(r.failure("jpeg2hdf"));
+    if (!r.succeeded()) return WriteResult::failed(r.failure("jpeg2hdf"));
     std::error_code ec;
-    if (fs::file_size(temp.path(), ec) == 0 || ec) return failed("jpeg2hdf wrote nothing");
-    return temp.commit() ? 0 : failed("cannot write " + hdf);
+    if (fs::file_size(temp.path(), ec) == 0 || ec) return WriteResult::failed("jpeg2hdf wrote nothing");
+    return temp.commit() ? WriteResult::written() : WriteResult::failed("cannot write " + hdf);
 }
 
-int op2(int argc, char** argv) {
-    g_state.error.clear();
-    if (!valid(argc, argv)) return failed("Tmhdf: the call needs \"Tramorine\", HDF, pattern", 0);
-    const std::string hdf = argv[1], pattern = argv[2];
+CountResult hdf_to_pictures(const std::string& hdf, const std::string& pattern) {
+    if (hdf.empty()) return {0, "Tmhdf: the call needs an HDF path"};
     const auto hash = pattern.rfind('#');
     if (hash == std::string::npos || pattern.find('/', hash) != std::string::npos)
-        return failed("Tmhdf: the name pattern \"" + pattern + "\" has no \"#\" in its file name", 0);
+        return {0, "Tmhdf: the name pattern \"" + pattern + "\" has no \"#\" in its file name"};
     // Neither hdf2jpeg nor the raster interfaces may see a file whose layout would make
     // the library read past its buffers.
     std::string damage;
     uint64_t largestRecord = 0;
-    if (!layout_sound(hdf, damage, &largestRecord))
-        return failed(tram::damaged_text(damage), 0);
+    if (!layout_sound(hdf, damage, &largestRecord)) return {0, tram::damaged_text(damage)};
     tmgraphc::Scratch scratch;
-    if (!scratch.ok()) return failed("cannot create a temporary folder", 0);
+    if (!scratch.ok()) return {0, "cannot create a temporary folder"};
     tram::ChildRun r = run({"hdf2jpeg", as_argument(hdf), scratch.file("img#.jpg")});
 
     std::vector<fs::path> pictures;
@@ -102,9 +91,8 @@ int op2(int argc, char** argv) {
         // library's raster interfaces.
         std::string why;
         const int written = write_rasters(hdf, pattern, hash, largestRecord, why);
-        if (written == 0 && !r.succeeded()) return failed(r.failure("hdf2jpeg"), 0);
-        if (!why.empty()) failed(why, written);
-        return written;
+        if (written == 0 && !r.succeeded()) return {0, r.failure("hdf2jpeg")};
+        return {written, why};
     }
 
     int written = 0;
@@ -113,12 +101,10 @@ int op2(int argc, char** argv) {
         std::string name = pattern;
         name.replace(hash, 1, std::to_string(written + 1));
         if (!tmgraphc::read_whole_file(picture.string(), &bytes) || !tram::write_whole_file(name, bytes))
-            return failed("cannot write " + name, written);
+            return {written, "cannot write " + name};
         ++written;
     }
-    return written;
+    return {written, {}};
 }
-
-const char* last_error() { return g_state.error.c_str(); }
 
 }  // namespace tmhdf

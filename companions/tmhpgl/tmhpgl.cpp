@@ -5,7 +5,6 @@
 #include "tmhpgl/tmhpgl.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,48 +14,33 @@
 namespace tmhpgl {
 namespace {
 
-tram::CompanionState g_state;
-
-int failed(std::string why, int result = 1) { return g_state.fail(std::move(why), result); }
-
-bool whole_number(const std::string& s, int low, int high) {
-    if (s.empty() || s.size() > 6) return false;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    return *end == '\0' && v >= low && v <= high;
-}
+std::chrono::milliseconds g_limit = tram::CompanionState::kDefaultLimit;
 
 }  // namespace
 
-int op1(int argc, char** argv) {
-    g_state.error.clear();
-    if (argc != 10 || !argv) return failed("Tmhpgl: the call needs 10 elements");
-    std::string a[10];
-    for (int i = 0; i < 10; ++i) {
-        if (!argv[i]) return failed("Tmhpgl: the call needs 10 elements");
-        a[i] = argv[i];
-    }
-    if (a[2] != "-d" || a[4] != "-r" || a[6] != "-f" || a[8] != "-m" || a[9] != "pbm")
-        return failed("Tmhpgl: the call needs -d dpi -r rotation -f output -m pbm");
-    if (!whole_number(a[3], 0, 2400)) return failed("Tmhpgl: the resolution \"" + a[3] + "\" is not valid");
-    // 0 is a resolution never chosen: the HPGL options show it as 300, and so it is drawn.
-    const std::string dpi = std::strtol(a[3].c_str(), nullptr, 10) == 0 ? "300" : a[3];
-    if (!whole_number(a[5], -360, 360)) return failed("Tmhpgl: the rotation \"" + a[5] + "\" is not valid");
-    const std::string& source = a[1];
-    const std::string& output = a[7];
+tram::WriteResult plot_to_pbm(const PlotRequest& request) {
+    using tram::WriteResult;
+    if (request.plot.empty() || request.pbm.empty()) return WriteResult::failed("Tmhpgl: the call needs two paths");
+    if (request.dpi < 0 || request.dpi > 2400)
+        return WriteResult::failed("Tmhpgl: the resolution \"" + std::to_string(request.dpi) + "\" is not valid");
+    if (request.rotation < -360 || request.rotation > 360)
+        return WriteResult::failed("Tmhpgl: the rotation \"" + std::to_string(request.rotation) + "\" is not valid");
+    const std::string dpi = std::to_string(request.dpi == 0 ? 300 : request.dpi);
 
-    tram::TempTarget temp(output, ".pbm");
-    if (!temp.ok()) return failed("cannot write in the folder of " + output);
-    tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r", a[5], "-f", temp.path()},
-                                       source, "", g_state.limit);
-    if (!r.succeeded()) return failed(r.failure("hp2xx"));
+    tram::TempTarget temp(request.pbm, ".pbm");
+    if (!temp.ok()) return WriteResult::failed("cannot write in the folder of " + request.pbm);
+    tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r",
+                                        std::to_string(request.rotation), "-f", temp.path()},
+                                       request.plot, "", g_limit);
+    if (!r.succeeded()) return WriteResult::failed(r.failure("hp2xx"));
     std::error_code ec;
-    if (std::filesystem::file_size(temp.path(), ec) == 0 || ec) return failed("hp2xx drew nothing from " + source);
-    return temp.commit() ? 0 : failed("cannot write " + output);
+    if (std::filesystem::file_size(temp.path(), ec) == 0 || ec)
+        return WriteResult::failed("hp2xx drew nothing from " + request.plot);
+    return temp.commit() ? WriteResult::written() : WriteResult::failed("cannot write " + request.pbm);
 }
 
-const char* last_error() { return g_state.error.c_str(); }
-
-void set_time_limit(int milliseconds) { g_state.set_limit(milliseconds); }
+void set_time_limit(int milliseconds) {
+    g_limit = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : tram::CompanionState::kDefaultLimit;
+}
 
 }  // namespace tmhpgl

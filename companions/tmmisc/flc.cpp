@@ -241,9 +241,6 @@ FlcFrames flc_to_ppm_frames(const char* flcPath, const char* targetPath, int max
     return result;
 }
 
-int op5(int argc, char** argv) {
-    if (argc < 3 || !argv || !argv[1] || !argv[2]) return 0;
-    return flc_to_ppm_frames(argv[1], argv[2]).written;
-}
+
 
 }  // namespace tmmisc

@@ -33,10 +33,6 @@ constexpr size_t kLimit = size_t(64) << 20;
 constexpr int kPixelsPerInch = 96;
 constexpr int kNaturalLimit = 16384;
 
-std::string& error_text() {
-    static std::string text;
-    return text;
-}
 
 
 uint32_t u32(const std::string& b, size_t at) {
@@ -89,7 +85,8 @@ Emf2Svg emf2svg_function() {
 
 
 // Reads the picture from bytes through the coder named, stretches it and lays it over white.
-bool draw(const std::string& bytes, const char* coder, int width, int height, uint32_t* pixels) {
+// why receives the library's own messages when it cannot read them.
+bool draw(const std::string& bytes, const char* coder, int width, int height, uint32_t* pixels, std::string& why) {
     ensure_magick();
     ImageInfo* info = AcquireImageInfo();
     ExceptionInfo* exception = AcquireExceptionInfo();
@@ -100,10 +97,10 @@ bool draw(const std::string& bytes, const char* coder, int width, int height, ui
     Image* image = BlobToImage(info, bytes.data(), bytes.size(), exception);
     std::string printed = capture.finish();
     if (!image) {
-        error_text() = printed;
+        why = printed;
         if (exception->severity >= ErrorException && exception->reason) {
-            if (!error_text().empty()) error_text() += "; ";
-            error_text() += exception->reason;
+            if (!why.empty()) why += "; ";
+            why += exception->reason;
         }
     }
     bool ok = false;
@@ -161,9 +158,9 @@ bool draw_svg(const std::string& svg, int width, int height, uint32_t* pixels) {
 
 }  // namespace
 
-Metafile* op3(tram::ProgressWindow*, const char* wmfPath) {
+Metafile* open_metafile(const std::string& wmfPath) {
     auto* m = new Metafile;
-    if (!wmfPath || !read_file(wmfPath, m->bytes, kLimit) || m->bytes.size() < 18) {
+    if (!read_file(wmfPath, m->bytes, kLimit) || m->bytes.size() < 18) {
         delete m;
         return nullptr;
     }
@@ -217,7 +214,6 @@ bool natural_size(const Metafile* m, int* width, int* height) {
     return true;
 }
 
-const char* metafile_error() { return error_text().c_str(); }
 
 bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bottom) {
     if (!m || !m->enhanced) return false;
@@ -228,10 +224,14 @@ bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bo
     return true;
 }
 
-bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
-    error_text().clear();
-    if (!m || !pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
-    if (!m->enhanced) return draw(m->bytes, "WMF", width, height, pixels);
+tram::WriteResult play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
+    using tram::WriteResult;
+    if (!m || !pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return WriteResult::failed("no drawing of that size");
+    if (!m->enhanced) {
+        std::string why;
+        return draw(m->bytes, "WMF", width, height, pixels, why) ? WriteResult::written() : WriteResult::failed(why);
+    }
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("svg");
     options.svgDelimiter = true;
@@ -242,12 +242,12 @@ bool play_metafile(const Metafile* m, int width, int height, uint32_t* pixels) {
     size_t svgLength = 0;
     std::string copy = m->bytes;  // the converter may write into its input
     Emf2Svg convert = emf2svg_function();
-    if (!convert) return false;
+    if (!convert) return WriteResult::failed("the enhanced metafile renderer cannot be loaded");
     const int rc = convert(copy.data(), copy.size(), &svg, &svgLength, &options);
     std::string text = rc && svg ? std::string(svg, svgLength) : std::string();
     std::free(svg);
-    if (text.empty()) return false;
-    return draw_svg(text, width, height, pixels);
+    if (text.empty() || !draw_svg(text, width, height, pixels)) return WriteResult::failed("");
+    return WriteResult::written();
 }
 
 void close_metafile(Metafile* m) { delete m; }

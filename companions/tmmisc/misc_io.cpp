@@ -20,20 +20,19 @@ bool read_file(const std::string& path, std::string& bytes, size_t limit) {
     return bool(in.read(bytes.data(), length));
 }
 
-std::string& write_failure() {
-    static thread_local std::string why;
-    return why;
-}
+namespace {
+thread_local WriteFailures* g_collecting = nullptr;
+}  // namespace
+
+WriteFailures::WriteFailures() : outer_(g_collecting) { g_collecting = this; }
+WriteFailures::~WriteFailures() { g_collecting = outer_; }
 
 bool write_file(const std::string& path, const std::string& bytes) {
-    return tram::write_whole_file(path, bytes, &write_failure());
+    std::string why;
+    const bool written = tram::write_whole_file(path, bytes, &why);
+    if (!written && g_collecting) g_collecting->why = why;
+    return written;
 }
-
-namespace {
-void put32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i) & 0xFF);
-}
-}  // namespace
 
 bool write_bmp(const std::string& path, const Rgb& picture) {
     const uint32_t stride = tram::bmp::row_bytes(picture.width, 24);
@@ -55,23 +54,8 @@ bool write_ppm(const std::string& path, int width, int height, const uint8_t* rg
 }
 
 bool dib_to_bmp(const std::string& dib, const std::string& output) {
-    const auto* h = reinterpret_cast<const uint8_t*>(dib.data());
-    const size_t length = dib.size();
-    if (length < 40) return false;
-    auto u32 = [&](size_t at) { return uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 | uint32_t(h[at + 3]) << 24; };
-    const uint32_t header = u32(0), bpp = uint32_t(h[14] | h[15] << 8), compression = u32(16);
-    uint32_t colours = u32(32);
-    if (header < 40 || header > length) return false;
-    if (bpp <= 8 && colours == 0) colours = 1u << bpp;
-    if (bpp > 8) colours = 0;
-    const uint32_t masks = compression == 3 && header == 40 ? 12 : 0;
-    const uint64_t bits = 14ull + header + masks + 4ull * colours;
-    if (bits > 14ull + length) return false;
-    std::string out = "BM";
-    put32(out, uint32_t(14 + length));
-    put32(out, 0);
-    put32(out, uint32_t(bits));
-    return write_file(output, out + dib);
+    const std::string bmp = tram::bmp::bmp_of_packed_dib(dib);
+    return !bmp.empty() && write_file(output, bmp);
 }
 
 // A Windows clipboard file: [id][count], then one entry per format (Windows 3.1:

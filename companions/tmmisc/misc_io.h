@@ -23,8 +23,19 @@ struct Rgb {
 bool read_file(const std::string& path, std::string& bytes, size_t limit = size_t(256) << 20);
 // Writes the whole file through a temporary name beside it.
 bool write_file(const std::string& path, const std::string& bytes);
-// Why the last write_file of this thread failed ("the disk is full").
-std::string& write_failure();
+// While one lives, why a write_file of its thread failed ("the disk is full") is kept in it:
+// a call collects the reasons of its own writes, and hands them on with its result.
+class WriteFailures {
+public:
+    WriteFailures();
+    ~WriteFailures();
+    WriteFailures(const WriteFailures&) = delete;
+    WriteFailures& operator=(const WriteFailures&) = delete;
+    std::string why;
+
+private:
+    WriteFailures* outer_;
+};
 bool write_bmp(const std::string& path, const Rgb& picture);
 bool write_ppm(const std::string& path, int width, int height, const uint8_t* rgb);
 // Starts the imaging library once for the codecs that use it.
@@ -39,7 +50,7 @@ struct IndexedPicture {
 // reduced to 256 colours when it has more.
 bool read_indexed(const std::string& bytes, const char* coder, IndexedPicture& picture);
 
-// The codecs behind operation 1.
+// The codecs behind the conversion by extension.
 bool spectrum_to_bmp(const std::string& bytes, const std::string& ext, const std::string& output);
 bool tap_to_scr(const std::string& bytes, const std::string& output);
 bool scr_to_prg(const std::string& bytes, const std::string& output);

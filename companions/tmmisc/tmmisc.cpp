@@ -1,4 +1,4 @@
-// Operation 1: the conversions by file names, one row per pair of extensions.
+// The conversions by file names, one row per pair of extensions.
 #include <string>
 
 #include "common/paths.h"
@@ -98,28 +98,30 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-const char* write_error() { return write_failure().c_str(); }
-
-bool op1_converts(const char* inputPath, const char* outputPath) {
-    if (!inputPath || !outputPath) return false;
+bool converts(const std::string& inputPath, const std::string& outputPath) {
     const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
     for (const Row& row : kRows)
         if (in == row.from && out == row.to) return true;
     return false;
 }
 
-int op1(const char* inputPath, const char* outputPath) {
-    write_failure().clear();
-    if (!inputPath || !outputPath) return 0;
+tram::WriteResult convert(const std::string& inputPath, const std::string& outputPath) {
+    using tram::WriteResult;
+    // Why a write of the codecs failed, for this call's result.
+    WriteFailures failures;
     const std::string in = tram::paths::lower_extension(inputPath), out = tram::paths::lower_extension(outputPath);
     for (const Row& row : kRows) {
         if (in != row.from || out != row.to) continue;
-        if (row.byPath) return row.byPath(inputPath, outputPath) ? 1 : 0;
-        std::string bytes;
-        if (!read_file(inputPath, bytes)) return 0;
-        return row.codec(bytes, in, out, outputPath) ? 1 : 0;
+        bool ok = false;
+        if (row.byPath) {
+            ok = row.byPath(inputPath, outputPath);
+        } else {
+            std::string bytes;
+            ok = read_file(inputPath, bytes) && row.codec(bytes, in, out, outputPath);
+        }
+        return ok ? WriteResult::written() : WriteResult::failed(failures.why);
     }
-    return 0;
+    return WriteResult::failed("");
 }
 
 }  // namespace tmmisc

@@ -1,16 +1,15 @@
 #pragma once
-// Operations of libTmmisc.so that the converter calls: home-computer formats by file
-// names, Windows and enhanced metafiles drawn at a size, FLC/FLI animations split into
-// numbered PPM frames.
+// Tmmisc: home-computer formats by file names, Windows and enhanced metafiles drawn at a
+// size, FLC/FLI animations split into numbered PPM frames.
 #include <cstdint>
+#include <string>
 
-#include "common/argvector.h"
-#include "common/progress.h"
+#include "common/result.h"
 
 namespace tmmisc {
 
-// Operation 1: converts inputPath to outputPath, the formats taken from the extensions
-// (case ignored). Non-zero = written. The pairs it knows:
+// Converts inputPath to outputPath, the formats taken from the extensions (case ignored).
+// The pairs it knows:
 //   .tap -> .scr            the 6912-byte screen of a Spectrum tape's CODE block
 //   .scr -> .prg            a 48K memory image that shows the screen (the snapshot source)
 //   .prg -> .sna .z80 .zx .sp .sit   Spectrum snapshots (Mirage .sna, Z80 v1, KGB .zx,
@@ -24,40 +23,33 @@ namespace tmmisc {
 //   .bmp -> .pms, .pms -> .bmp   Alice Soft pictures (8-bit written; 8- and 16-bit read)
 //   .gif -> .pot, .pot -> .gif   Fractint continuous potential files
 //   .neo .pc1 .pc3 -> .iff  Atari ST NEOchrome and Degas Elite pictures as ILBM
-// Anything else returns 0 and writes nothing: the converter's "cannot be read" path.
-int op1(const char* inputPath, const char* outputPath);
-// Why the last op1 could not write its output ("the disk is full"); "" when it wrote, or
-// when it failed before writing (a file it cannot decode).
-const char* write_error();
-// Whether op1 has a conversion from the input's extension to the output's.
-bool op1_converts(const char* inputPath, const char* outputPath);
+// Anything else writes nothing: the converter's "cannot be read" path. A failure's error
+// says why the output could not be written ("the disk is full"); it is "" when the input
+// could not be decoded, or when there is no such conversion (see converts).
+tram::WriteResult convert(const std::string& inputPath, const std::string& outputPath);
+// Whether convert has a conversion from the input's extension to the output's.
+bool converts(const std::string& inputPath, const std::string& outputPath);
 
-// A metafile opened by op3 or open_enhanced; released with close_metafile.
+// A metafile opened by open_metafile or open_enhanced; released with close_metafile.
 struct Metafile;
-// Operation 3: opens a Windows metafile (placeable or not); nullptr when it is none.
-Metafile* op3(tram::ProgressWindow* mainWindow, const char* wmfPath);
+// Opens a Windows metafile (placeable or not); nullptr when it is none.
+Metafile* open_metafile(const std::string& wmfPath);
 // What stands in for GetEnhMetaFile: opens an enhanced metafile; nullptr when it is none.
 Metafile* open_enhanced(const char* emfPath);
 // The bounds rectangle of an enhanced metafile's header (device units); false for a WMF.
 bool enhanced_bounds(const Metafile* metafile, int* left, int* top, int* right, int* bottom);
 // Draws the metafile stretched to width x height into pixels (0xAARRGGBB, top row first,
-// width * height of them) over a white background. false when it cannot be drawn.
-bool play_metafile(const Metafile* metafile, int width, int height, uint32_t* pixels);
-// Why the last play_metafile failed: the renderer's own messages ("" when none).
-const char* metafile_error();
+// width * height of them) over a white background. A failure's error holds the
+// renderer's own messages ("" when it gave none).
+tram::WriteResult play_metafile(const Metafile* metafile, int width, int height, uint32_t* pixels);
 // The size the metafile was drawn for, in pixels at 96 per inch: a placeable WMF's bounding
 // box by its units per inch, a plain WMF's window extent, an EMF's frame (0.01 mm) or else
 // its bounds. false when it gives none.
 bool natural_size(const Metafile* metafile, int* width, int* height);
 void close_metafile(Metafile* metafile);
 
-// Operation 5: argc 3, argv "Tramorine", FLC or FLI source path, target path. The frames
-// are written as "<target's folder>/<target's base name>.%04d.ppm", numbered from 1 (the
-// ring frame that loops back to the first is not written). Returns the number of frames
-// written, 0 when the source cannot be read.
-int op5(int argc, char** argv);
-// Operation 5 as a typed call: the frames of flcPath as "<targetPath without its
-// extension>.%04d.ppm" from 1, at most maxFrames of them.
+// The frames of flcPath as "<targetPath without its extension>.%04d.ppm" from 1 (the ring
+// frame that loops back to the first is not written), at most maxFrames of them.
 struct FlcFrames {
     int written = 0;    // frames written
     int announced = 0;  // the header's frame count (0: not given)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/paths.h"
 #include "tmmpeg/audio_decode.h"
 
 namespace tmmp3 {
@@ -86,7 +87,7 @@ bool WavReader::open_decoded(const char* path) {
     std::fclose(file_);
     file_ = nullptr;
     const char* tmp = std::getenv("TMPDIR");
-    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/tmmp3-XXXXXX.wav";
+    std::string work = tram::paths::join(tmp && *tmp ? tmp : "/tmp", "tmmp3-XXXXXX.wav");
     const int fd = ::mkstemps(work.data(), 4);
     if (fd < 0) return fail("cannot create a work file for the decoded sound");
     ::close(fd);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 
 #include <cstdarg>
 
@@ -26,19 +27,17 @@ std::string error_text(int err) {
 }
 
 namespace {
-std::string& error_store() {
-    static std::string message;
-    return message;
-}
 
-// FFmpeg's own errors since clear_error(): they explain a failure, so they go into its
-// reason; everything below an error ("Estimating duration from bitrate") is dropped.
-// Nothing reaches the terminal.
+// The call whose diagnostics are being kept. FFmpeg may log from its own threads: the log
+// reaches the call all the same, under the lock.
+std::mutex g_lock;
+Diagnostics* g_current = nullptr;
+
+// FFmpeg's own errors explain a failure, so they go into its reason; everything below an
+// error ("Estimating duration from bitrate") is dropped. Nothing reaches the terminal.
 constexpr std::size_t kLibraryLogLimit = 400;
-std::string& library_log() {
-    static std::string log;
-    return log;
-}
+
+}  // namespace
 
 void keep_library_log(void* context, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;
@@ -47,26 +46,34 @@ void keep_library_log(void* context, int level, const char* format, va_list args
     av_log_format_line(context, level, format, args, line, sizeof line, &prefix);
     std::string text = line;
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    std::string& log = library_log();
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_current) return;
+    std::string& log = g_current->log_;
     if (text.empty() || log.size() >= kLibraryLogLimit) return;
     if (!log.empty()) log += "; ";
     log += text.substr(0, kLibraryLogLimit - std::min(log.size(), kLibraryLogLimit));
 }
-}  // namespace
 
-void report(const char*, const std::string& message) {
-    error_store() = message;
-    const std::string& log = library_log();
-    if (!log.empty() && message.find(log) == std::string::npos) error_store() += " (" + log + ")";
-}
-
-const char* last_error() { return error_store().c_str(); }
-void clear_error() {
-    // Each companion holds its own copy of this file: the one starting an operation takes
+Diagnostics::Diagnostics() {
+    // Each companion holds its own copy of this file: the one starting a call takes
     // FFmpeg's log for it.
     av_log_set_callback(keep_library_log);
-    error_store().clear();
-    library_log().clear();
+    std::lock_guard<std::mutex> hold(g_lock);
+    outer_ = g_current;
+    g_current = this;
+}
+
+Diagnostics::~Diagnostics() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_current = outer_;
+}
+
+void report(const char*, const std::string& message) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_current) return;
+    g_current->message_ = message;
+    const std::string& log = g_current->log_;
+    if (!log.empty() && message.find(log) == std::string::npos) g_current->message_ += " (" + log + ")";
 }
 
 FramePtr make_frame(AVPixelFormat format, int width, int height) {

@@ -1,6 +1,7 @@
 #pragma once
 // Small RAII layer over FFmpeg's libraries, shared by the video companions (Tmmpeg,
 // Tmmpegd, Tmavi) and kept inside them: nothing above a companion sees these types.
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,12 +20,27 @@ namespace avkit {
 // Text of an FFmpeg error code.
 std::string error_text(int err);
 
-// Keeps a companion's diagnostic as its last error, with FFmpeg's own error messages since
-// clear_error() after it. FFmpeg prints nothing: clear_error() routes its log here.
+// The diagnostics of one companion call. While it lives, report() and FFmpeg's own error
+// messages go to it (an inner one stands for an outer one until it ends); FFmpeg prints
+// nothing. Its message is what the call hands back with its result.
+class Diagnostics {
+public:
+    Diagnostics();
+    ~Diagnostics();
+    Diagnostics(const Diagnostics&) = delete;
+    Diagnostics& operator=(const Diagnostics&) = delete;
+    // The last report, with FFmpeg's error messages since the call began after it; "" when none.
+    const std::string& message() const { return message_; }
+
+private:
+    friend void report(const char* companion, const std::string& message);
+    friend void keep_library_log(void* context, int level, const char* format, va_list args);
+    std::string message_, log_;
+    Diagnostics* outer_;
+};
+
+// Keeps a companion's diagnostic in the call's Diagnostics (dropped when there is none).
 void report(const char* companion, const std::string& message);
-// The message of the last report since clear_error(), "" when none.
-const char* last_error();
-void clear_error();
 
 struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
 struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };

@@ -239,18 +239,20 @@ bool encode(const MpegParams& p, const std::string& target, std::string& error) 
 
 }  // namespace
 
-int op1(const char* parameterFile, const char* targetPath) {
-    avkit::clear_error();
-    if (!parameterFile || !targetPath) return 1;
+tram::WriteResult encode_from_parameters(const std::string& parameterFile, const std::string& target) {
+    avkit::Diagnostics diagnostics;
+    if (parameterFile.empty() || target.empty()) return tram::WriteResult::failed("Tmmpeg: the call needs two paths");
     std::string text, error;
     MpegParams params;
-    if (!read_text(parameterFile, text)) return fail(std::string("cannot read ") + parameterFile), 1;
-    if (!parse_params(text, params, error) || !check(params, error) ||
-        !encode(params, targetPath, error))
-        return fail(error), 1;
-    return 0;
+    if (!read_text(parameterFile.c_str(), text)) {
+        fail("cannot read " + parameterFile);
+        return tram::WriteResult::failed(diagnostics.message());
+    }
+    if (!parse_params(text, params, error) || !check(params, error) || !encode(params, target.c_str(), error)) {
+        fail(error);
+        return tram::WriteResult::failed(diagnostics.message());
+    }
+    return tram::WriteResult::written();
 }
-
-const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmmpeg

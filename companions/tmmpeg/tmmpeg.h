@@ -1,13 +1,13 @@
 #pragma once
-// Operations of libTmmpeg.so that the converter calls. MPEG encoding from numbered frames.
-#include "common/argvector.h"
-#include "common/progress.h"
+// Tmmpeg: MPEG encoding from numbered frames.
+#include <string>
+
+#include "common/result.h"
 
 namespace tmmpeg {
 
-// Operation 1: encodes the frames that the parameter file names into the target. 0 = written.
-int op1(const char* parameterFile, const char* targetPath);
-// Why the last operation failed, "" after a success.
-const char* last_error();
+// Encodes the frames that the parameter file names (its size, rate, quantiser matrices
+// and frame names) into the target.
+tram::WriteResult encode_from_parameters(const std::string& parameterFile, const std::string& target);
 
 }  // namespace tmmpeg

@@ -63,7 +63,7 @@ bool is_mpeg_video(AVCodecID id) {
     return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO;
 }
 
-int decode(const std::string& target, const std::string& source, tram::ProgressWindow* progress) {
+int decode(const std::string& folder, const std::string& source, tram::ProgressWindow* progress) {
     std::string error;
     avkit::Input input;
     if (!input.open(source, error, avkit::kFilmDemuxers)) return avkit::report(kName, error), 0;
@@ -78,7 +78,7 @@ int decode(const std::string& target, const std::string& source, tram::ProgressW
     }
     AVCodecContext* dec = input.decoder(stream);
     if (dec->width < 1 || dec->height < 1) return avkit::report(kName, source + ": no picture size"), 0;
-    FrameWriter writer(tram::paths::folder_or_current(target), dec->width, dec->height);
+    FrameWriter writer(folder.empty() ? "." : folder, dec->width, dec->height);
     int lastPercent = -1;
     auto sink = [&](int, AVFrame* frame) {
         // A sequence may change its picture size; the frames keep the size of the first.
@@ -106,12 +106,11 @@ int decode(const std::string& target, const std::string& source, tram::ProgressW
 
 }  // namespace
 
-int op1(const char* targetPath, const char* mpegPath, tram::ProgressWindow* progress) {
-    avkit::clear_error();
-    if (!targetPath || !mpegPath || !*targetPath) return 0;
-    return decode(targetPath, mpegPath, progress);
+tram::CountResult mpeg_to_frames(const std::string& mpeg, const std::string& folder, tram::ProgressWindow* progress) {
+    avkit::Diagnostics diagnostics;
+    if (mpeg.empty()) return {0, "Tmmpegd: the call needs a film"};
+    const int frames = decode(folder, mpeg, progress);
+    return {frames, frames > 0 ? std::string() : diagnostics.message()};
 }
-
-const char* last_error() { return avkit::last_error(); }
 
 }  // namespace tmmpegd

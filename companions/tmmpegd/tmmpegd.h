@@ -1,14 +1,16 @@
 #pragma once
-// Operations of libTmmpegd.so that the converter calls. MPEG video decoding.
-#include "common/argvector.h"
+// Tmmpegd: MPEG video decoded into numbered pictures.
+#include <string>
+
 #include "common/progress.h"
+#include "common/result.h"
 
 namespace tmmpegd {
 
-// Operation 1: decodes the MPEG source into "Tramorine%04d.ppm" (from 0) in the folder of
-// the target path. Returns the number of frames written, 0 = none.
-int op1(const char* targetPath, const char* mpegPath, tram::ProgressWindow* progress);
-// Why the last operation wrote no frame, "" after a success.
-const char* last_error();
+// Decodes the MPEG-1 or MPEG-2 film into "Tramorine%04d.ppm" (from 0) in folder ("" the
+// current one), a damaged picture costing that picture only. The count of frames written;
+// none, with the reason, when the film holds no picture that decodes. The file's progress
+// goes to the window as command 40.
+tram::CountResult mpeg_to_frames(const std::string& mpeg, const std::string& folder, tram::ProgressWindow* progress);
 
 }  // namespace tmmpegd

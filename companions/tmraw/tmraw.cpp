@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/netpbm.h"
 #include "common/temp_target.h"
 #include "tmraw/develop.h"
 
@@ -35,8 +36,9 @@ int op1(const char* cameraPath, const char* ppmPath) {
         case Outcome::Damaged: return failed(why, kDamaged);
         case Outcome::Developed: break;
     }
-    const std::string ppm =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n" + picture.rgb;
+    const std::string ppm = tram::netpbm::encode_ppm(picture.width, picture.height,
+                                                     reinterpret_cast<const uint8_t*>(picture.rgb.data()),
+                                                     size_t(picture.width) * 3);
     if (!tram::write_whole_file(ppmPath, ppm, &why)) return failed(why, kDamaged);
     return kWritten;
 }

@@ -1,5 +1,7 @@
 #include "tmsound/instrument_map.h"
 
+#include "common/paths.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -88,8 +90,7 @@ InstrumentMap InstrumentMap::parse(const std::string& mapText, const std::string
 }
 
 InstrumentMap InstrumentMap::load(const std::string& folder) {
-    std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    return parse(read_file(base + "Tmsound.map"), read_file(base + "Tmsound.ins"));
+    return parse(read_file(tram::paths::join(folder, "Tmsound.map")), read_file(tram::paths::join(folder, "Tmsound.ins")));
 }
 
 MidiSound InstrumentMap::sound_for(int instrument, const std::string& name) const {

@@ -49,24 +49,28 @@ bool convert(std::FILE* in, std::FILE* out, const std::string& ending) {
 
 }  // namespace
 
-std::string target_path(const char* sourcePath, const char* targetFolder) {
+std::string target_path(const std::string& source, const std::string& targetFolder) {
     // Named as the converter names the target: a source ".txt" has an empty base name.
-    return tram::paths::join(targetFolder, tram::paths::base_name(sourcePath) + ".txt");
+    return tram::paths::join(targetFolder, tram::paths::base_name(source) + ".txt");
 }
 
-int op1(const char* sourcePath, const char* targetFolder, int code) {
-    if (!sourcePath || !targetFolder || code < 1 || code > 3) return 1;
-    File in(std::fopen(sourcePath, "rb"));
-    if (!in) return 1;
+tram::WriteResult convert_line_endings(const std::string& source, const std::string& targetFolder, LineEnding ending) {
+    using tram::WriteResult;
+    const int code = static_cast<int>(ending);
+    if (source.empty() || code < 1 || code > 3) return WriteResult::failed("Tmtext: no source or no line ending");
+    File in(std::fopen(source.c_str(), "rb"));
+    if (!in) return WriteResult::failed("cannot open " + source);
     // The target may be the source itself: the temporary file is renamed over it only
     // after the whole source has been read.
-    tram::TempTarget temp(target_path(sourcePath, targetFolder));
-    if (!temp.ok()) return 1;
+    const std::string target = target_path(source, targetFolder);
+    tram::TempTarget temp(target);
+    if (!temp.ok()) return WriteResult::failed("cannot write in the folder of " + target);
     File out(std::fopen(temp.path().c_str(), "wb"));
-    if (!out) return 1;
+    if (!out) return WriteResult::failed("cannot write " + target);
     bool written = convert(in.get(), out.get(), kEndings[code]);
     if (std::fclose(out.release()) != 0) written = false;
-    return written && temp.commit() ? 0 : 1;
+    if (!written || !temp.commit()) return WriteResult::failed("cannot write " + target);
+    return WriteResult::written();
 }
 
 }  // namespace tmtext

@@ -1,19 +1,20 @@
 #pragma once
-// Operations of libTmtext.so that the converter calls. Text line-ending conversion.
-#include "common/argvector.h"
-#include "common/progress.h"
-
+// Tmtext: text line-ending conversion.
 #include <string>
+
+#include "common/result.h"
 
 namespace tmtext {
 
-// Operation 1: writes "<targetFolder>/<base name>.txt" with code 1 = CR (Macintosh),
-// 2 = CR LF (MS-DOS), 3 = LF (Unix). 0 = written.
-// The source is never written over before the whole target exists: a source that is its
-// own target is replaced only on success. 1 = not written (bad code, unreadable source).
-int op1(const char* sourcePath, const char* targetFolder, int code);
+// The ending every line of the target gets.
+enum class LineEnding { Cr = 1, CrLf = 2, Lf = 3 };  // Macintosh, MS-DOS, Unix
 
-// The path op1 writes: "<targetFolder>/<base name of sourcePath>.txt".
-std::string target_path(const char* sourcePath, const char* targetFolder);
+// Writes target_path(source, targetFolder) with every CR, LF or CR LF of the source made
+// the ending asked for. The source is never written over before the whole target exists:
+// a source that is its own target is replaced only on success.
+tram::WriteResult convert_line_endings(const std::string& source, const std::string& targetFolder, LineEnding ending);
+
+// The path it writes: "<targetFolder>/<base name of source>.txt".
+std::string target_path(const std::string& source, const std::string& targetFolder);
 
 }  // namespace tmtext

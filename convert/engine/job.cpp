@@ -72,6 +72,10 @@ void batch_fields(Io& io, Batch& b) {
     auto& o = b.session;
     io(o.wavMono)(o.wavLeftOnly)(o.wavRightOnly)(o.mp3Title)(o.mp3Artist)(o.mp3Album)(o.mp3Comment);
     io(o.mpegBitRate)(o.wmfWidth)(o.wmfHeight)(s.selection.paths);
+    io(s.actions);
+    auto& a = o.sound;
+    io(a.rate)(a.channels)(a.trimSilence)(a.silenceDb)(a.loudness)(a.targetLufs)(a.truePeakDb)(a.album);
+    io(a.albumMeasured)(a.albumGainDb)(a.albumError);
     io(o.namePattern)(o.maxBytes);
 }
 
@@ -84,7 +88,9 @@ void job_fields(Io& io, J& j) {
 
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
-    io(d.outcome.status)(d.outcome.reason)(d.selectionCount)(d.settings)(d.overridesSet);
+    io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.selectionCount)(d.settings)(d.overridesSet);
+    auto& l = d.outcome.sound;
+    io(l.measured)(l.sourceLufs)(l.gainDb)(l.lufs)(l.truePeakDb)(l.limited);
     io(d.sized.quality)(d.sized.percent)(d.sized.fits)(d.sized.bytes)(d.sized.limit);
     override_fields(io, d.overrides);
 }

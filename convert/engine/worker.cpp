@@ -1,4 +1,5 @@
 #include "convert/engine/worker.h"
+#include "convert/picture_pipeline.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "convert/engine/fork_server.h"
 #include "convert/engine/job.h"
+#include "convert/paths.h"
 #include "convert/engine/wire.h"
 #include "settings/settings_store.h"
 
@@ -110,13 +112,17 @@ RouteOutcome run_route(const RouteTable& routes, BatchState& state, Settings& se
     if (!row || !row->run) return RouteOutcome::failed("the worker has no route for it");
     state.documentTitle = document_title(state, file);
     state.seriesBase = file_series_base(state, file);
+    RouteOutcome outcome;
+    begin_picture_file();
     try {
-        return row->run(state, settings, host, file);
+        outcome = row->run(state, settings, host, file);
     } catch (const std::exception& e) {
-        return RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
+        outcome = RouteOutcome::failed(std::string("the conversion failed: ") + e.what());
     } catch (...) {
-        return RouteOutcome::failed("the conversion failed");
+        outcome = RouteOutcome::failed("the conversion failed");
     }
+    outcome.actions = take_picture_notes();
+    return outcome;
 }
 
 }  // namespace
@@ -136,8 +142,8 @@ int serve_jobs(int fd, const RouteTable& routes) {
         Settings settings = batch.settings;
         state.session = &batch.session;
         state.tempFolder = job.workFolder;
-        state.workA = state.tempFolder + "fl1.bmp";
-        state.workB = state.tempFolder + "fl2.bmp";
+        state.workA = paths::join(state.tempFolder, "fl1.bmp");
+        state.workB = paths::join(state.tempFolder, "fl2.bmp");
         state.multiFrameCount = 1;
         state.targetCode = job.targetCode;
         state.sourceCode = job.file.sourceCode;

@@ -5,6 +5,7 @@
 #include "tmmp3/tmmp3.h"
 #include "tmmpegd/tmmpegd.h"
 #include "tmsound/tmsound.h"
+#include "tmlevel/tmlevel.h"
 #ifdef TM_HAVE_TMMPEG
 #include "tmmpeg/tmmpeg.h"
 #endif
@@ -14,15 +15,16 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
         sizeof(tram::MediaCompanions),
         {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning},
         {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning},
-        {tmmpegd::op1, tmmpegd::last_error},
-        {tmavi::op1, tmavi::op2, tmavi::last_error},
+        {tmmpegd::mpeg_to_frames},
+        {tmavi::avi_to_mpeg, tmavi::soundtrack_to_wav},
 #ifdef TM_HAVE_TMMPEG
-        {tmmpeg::op1},
+        {tmmpeg::encode_from_parameters},
 #else
         {nullptr},
 #endif
-        {tmdib::release, tmdib::op2, tmdib::op3, tmdib::op4, tmdib::load_bitmap, tmdib::op7, tmdib::op8, tmdib::op9,
-         tmdib::op11, tmdib::last_error},
+        {tmdib::capture, tmdib::write_bmp, tmdib::read_cursor_file, tmdib::read_animated_cursor_file,
+         tmdib::film_to_bmp_frames},
+        {tmlevel::process, tmlevel::album_loudness},
     };
     return &table;
 }

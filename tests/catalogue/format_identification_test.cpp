@@ -1,5 +1,6 @@
 // Format identification: every catalogue extension through the three operations, the
 // content sniffs on small files made here, and the compatibility rule.
+#include "tests/support/format_numbers.h"
 #include "catalogue/catalogue.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "tests/support/temp_folder.h"
@@ -90,7 +95,7 @@ TEST_P(ExtensionTable, AllThreeOperationsInAnyCase) {
         SCOPED_TRACE(path);
         EXPECT_EQ(int(classify_source(path, 0)), c.sourceRoute);
         EXPECT_EQ(int(source_format_code(path)), c.formatCode);
-        EXPECT_EQ(int(classify_target(path, 0, 0)), c.targetRoute);
+        EXPECT_EQ(int(classify_target(path, FormatCode(0), FormatCode(0))), c.targetRoute);
     }
 }
 
@@ -111,19 +116,19 @@ TEST(Extension, EveryAifPrefixIsAiff) {
     for (const char* path : {"/s/song.aifc", "/s/SONG.AIFC", "/s/song.aif", "/s/song.AIFF", "/s/x.aif-anything"}) {
         EXPECT_EQ(classify_source(path, 0), 8) << path;
         EXPECT_EQ(source_format_code(path), 2) << path;
-        EXPECT_EQ(classify_target(path, 0, 0), 8) << path;
+        EXPECT_EQ(classify_target(path, FormatCode(0), FormatCode(0)), 8) << path;
     }
     // Shorter or different beginnings are not AIFF.
     EXPECT_EQ(classify_source("/s/a.ai", 0), 1);
-    EXPECT_EQ(classify_target("/s/a.ai", 0, 0), kUnlisted);
-    EXPECT_EQ(classify_source("/s/a.afi", 0), kUnlisted);
+    EXPECT_EQ(classify_target("/s/a.ai", FormatCode(0), FormatCode(0)), TargetRoute::None);
+    EXPECT_EQ(classify_source("/s/a.afi", 0), SourceRoute::None);
 }
 
 TEST(Extension, NamesWithoutAKnownExtension) {
     for (const char* path : {"/p/README", "/p.d/README", "", "/p/x.", "/p/x.xim", "/p/x.jpg.bak",
                              "/p/x.jpgx", "/p/x.jp"}) {
-        EXPECT_EQ(classify_source(path, 0), kUnlisted) << path;
-        EXPECT_EQ(classify_target(path, 0, 0), kUnlisted) << path;
+        EXPECT_EQ(classify_source(path, 0), SourceRoute::None) << path;
+        EXPECT_EQ(classify_target(path, FormatCode(0), FormatCode(0)), TargetRoute::None) << path;
     }
     EXPECT_EQ(source_format_code("/p.d/README"), kUnlisted);
 }
@@ -132,26 +137,26 @@ TEST(Avi, RouteFollowsTheTargetListSelection) {
     EXPECT_EQ(classify_source("/v/clip.avi", kAviMifTargetIndex), 7);
     for (int index : {-1, 0, 28, 30, 31, 87}) EXPECT_EQ(classify_source("/v/clip.AVI", index), 1) << index;
     EXPECT_EQ(source_format_code("/v/clip.avi"), 92);
-    EXPECT_EQ(classify_target("/v/clip.avi", 0, 0), 7);
+    EXPECT_EQ(classify_target("/v/clip.avi", FormatCode(0), FormatCode(0)), 7);
 }
 
 TEST(TargetRules, MpgDependsOnTheSourceAndYuvOnTheTargetCode) {
-    EXPECT_EQ(classify_target("/t/a.mpg", 92, 157), 7);
-    EXPECT_EQ(classify_target("/t/a.MPG", 92, 0), 7);
-    for (int code : {0, 4, 157, 255}) EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(code), 157), 1) << code;
-    EXPECT_EQ(classify_target("/t/a.yuv", 0, 130), 3);
-    EXPECT_EQ(classify_target("/t/a.YUV", 92, 130), 3);
-    for (int code : {0, 89, 92, 255}) EXPECT_EQ(classify_target("/t/a.yuv", 92, FormatCode(code)), 1) << code;
+    EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(92), FormatCode(157)), 7);
+    EXPECT_EQ(classify_target("/t/a.MPG", FormatCode(92), FormatCode(0)), 7);
+    for (int code : {0, 4, 157, 255}) EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(code), FormatCode(157)), 1) << code;
+    EXPECT_EQ(classify_target("/t/a.yuv", FormatCode(0), FormatCode(130)), 3);
+    EXPECT_EQ(classify_target("/t/a.YUV", FormatCode(92), FormatCode(130)), 3);
+    for (int code : {0, 89, 92, 255}) EXPECT_EQ(classify_target("/t/a.yuv", FormatCode(92), FormatCode(code)), 1) << code;
     // The codes change nothing elsewhere.
-    EXPECT_EQ(classify_target("/t/a.bmp", 92, 130), 1);
+    EXPECT_EQ(classify_target("/t/a.bmp", FormatCode(92), FormatCode(130)), 1);
 }
 
 TEST(TargetRules, SniffedSourceExtensionsAsTargets) {
-    EXPECT_EQ(classify_target("/t/a.pic", 0, 0), 6);
-    EXPECT_EQ(classify_target("/t/a.snd", 0, 0), 8);
-    EXPECT_EQ(classify_target("/t/a.cdr", 0, 0), 8);  // CD audio: the only CDR target
+    EXPECT_EQ(classify_target("/t/a.pic", FormatCode(0), FormatCode(0)), 6);
+    EXPECT_EQ(classify_target("/t/a.snd", FormatCode(0), FormatCode(0)), 8);
+    EXPECT_EQ(classify_target("/t/a.cdr", FormatCode(0), FormatCode(0)), 8);  // CD audio: the only CDR target
     for (const char* path : {"/t/a.bin", "/t/a.fli", "/t/a.xif"})
-        EXPECT_EQ(classify_target(path, 0, 0), kUnlisted) << path;
+        EXPECT_EQ(classify_target(path, FormatCode(0), FormatCode(0)), TargetRoute::None) << path;
 }
 
 // ---- content sniffing ----
@@ -251,11 +256,40 @@ TEST_F(Sniff, UnopenableFiles) {
     }
 }
 
+// While it lives, this thread reads and searches as the permission bits say: root's
+// capabilities to pass over them are out of its effective set (the permitted set keeps
+// them, so they come back). Without them a process is already bound by the bits.
+class PermissionBitsBind {
+public:
+    PermissionBitsBind() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsBind() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsBind(const PermissionBitsBind&) = delete;
+    PermissionBitsBind& operator=(const PermissionBitsBind&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
 TEST_F(Sniff, UnreadableFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+    // The suite runs as root, who reads any file: the sniff must meet a refusal all the same.
     const std::string path = write("locked.cdr", "RIFFxxxx");
     fs::permissions(path, fs::perms::none);
-    EXPECT_EQ(classify_source(path, 0), kUnlisted);
+    PermissionBitsBind bound;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) ::close(fd);
+    ASSERT_LT(fd, 0) << "the file without read permission opened all the same";
+    ASSERT_EQ(errno, EACCES);
+    EXPECT_EQ(classify_source(path, 0), SourceRoute::None);
     EXPECT_EQ(source_format_code(path), kUnlisted);
 }
 
@@ -295,10 +329,10 @@ TEST(Convertible, Rules) {
 
 TEST(Convertible, TextSourceToBitmapTargetIsRefused) {
     const SourceRoute source = classify_source("/d/notes.txt", 0);
-    EXPECT_FALSE(is_convertible(source, classify_target("/d/notes.bmp", 1, 4)));
-    EXPECT_TRUE(is_convertible(source, classify_target("/d/notes.txt", 1, 191)));
-    EXPECT_TRUE(is_convertible(classify_source("/d/a.png", 0), classify_target("/d/a.unknown", 62, 4)));
-    EXPECT_FALSE(is_convertible(classify_source("/d/a.xim", 0), classify_target("/d/a.bmp", 255, 4)));
+    EXPECT_FALSE(is_convertible(source, classify_target("/d/notes.bmp", FormatCode(1), FormatCode(4))));
+    EXPECT_TRUE(is_convertible(source, classify_target("/d/notes.txt", FormatCode(1), FormatCode(191))));
+    EXPECT_TRUE(is_convertible(classify_source("/d/a.png", 0), classify_target("/d/a.unknown", FormatCode(62), FormatCode(4))));
+    EXPECT_FALSE(is_convertible(classify_source("/d/a.xim", 0), classify_target("/d/a.bmp", FormatCode(255), FormatCode(4))));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The user-facing vocabulary: the source filter text, the filter -> TargetList table, the
 // TargetLists and their preselection, the recursive-walk patterns and the formats rows.
+#include "tests/support/format_numbers.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 
@@ -120,7 +121,7 @@ TEST(SourceFilter, OfferedExtensionsAreReadable) {
             std::string ext = pattern.substr(1);
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
             if (sniffed.count(ext)) continue;
-            if (classify_source("/no/such/file" + ext, 0) == kUnlisted) unreadable.insert(ext);
+            if (classify_source("/no/such/file" + ext, 0) == SourceRoute::None) unreadable.insert(ext);
         }
     EXPECT_EQ(unreadable, (std::set<std::string>{".xim"}));
 }
@@ -153,14 +154,15 @@ TEST(FilterKinds, ChoosingAnEntryOffersItsTargets) {
     EXPECT_EQ(fill_target_list(target_kind_for_filter(127), 0).items, std::vector<std::string>{"WAV - Windows PCM"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(72), 0).items, std::vector<std::string>{"MID - MIDI"});
     EXPECT_EQ(fill_target_list(target_kind_for_filter(141), 0).items.size(), 3u);
-    EXPECT_EQ(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
+    // Today's 88 image targets; formats added later come after them.
+    EXPECT_GE(fill_target_list(target_kind_for_filter(140), 0).items.size(), 88u);
 }
 
 // ---- TargetLists ----
 
 TEST(TargetLists, SizesAndKeyItems) {
     EXPECT_EQ(target_list_items(TargetKind::Sound).size(), 22u);
-    EXPECT_EQ(target_list_items(TargetKind::Image).size(), 88u);
+    EXPECT_GE(target_list_items(TargetKind::Image).size(), 88u);
     EXPECT_EQ(target_list_items(TargetKind::Text).size(), 3u);
     EXPECT_EQ(target_list_items(TargetKind::WavOnly).size(), 1u);
     EXPECT_EQ(target_list_items(TargetKind::SoundWithMp3).size(), 23u);
@@ -232,7 +234,7 @@ TEST(FillTargetList, Preselection) {
         {TargetKind::Image, 31, 31, "MPG - MPEG Motion Picture Group"},
         {TargetKind::Image, 0, 0, "ATK - AndrewToolkit raster object"},
         {TargetKind::Image, 87, 87, "ZX - Commodore Amiga"},
-        {TargetKind::Image, 88, -1, nullptr},
+        {TargetKind::Image, uint32_t(target_list_items(TargetKind::Image).size()), -1, nullptr},  // just past it
         {TargetKind::Image, 0xFFFFFFFFu, -1, nullptr},
         {TargetKind::Sound, 21, 0, "8SVX - Interchange File Format (audio IFF)"},
         {TargetKind::Text, 2, 0, "TXT - Macintosh format"},
@@ -327,7 +329,7 @@ TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
         for (std::string suffix : split(row.suffix, ',')) {
             suffix.erase(0, suffix.find_first_not_of(' '));
             offeredTarget |= offered.count(suffix) > 0;
-            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != kUnlisted;
+            routed |= sniffed.count(suffix) > 0 || classify_source("/no/such/file." + suffix, 0) != SourceRoute::None;
             listed.insert(suffix);
             if (row.written) markedWritten.insert(suffix);
         }

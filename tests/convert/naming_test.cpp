@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/format_numbers.h"
 #include "convert/naming.h"
 #include "companions/common/paths.h"
 #include "tests/support/files.h"
@@ -52,7 +53,7 @@ const NamingCase kNamingCases[] = {
     {"165 only kept by the PDF row", Rule::Image, 70, "a.png", "/o", false, 165, "/o/a.sys", 156},
     {"two FAX variants", Rule::Image, 12, "a.png", "/o", false, 0, "/o/a.fax", 194},
     {"two FAX variants, second", Rule::Image, 13, "a.png", "/o", false, 0, "/o/a.fax", 21},
-    {"row past the image list", Rule::Image, 88, "a.png", "/o", false, 33, "", 33},
+    {"row past the image list", Rule::Image, int(target_list_items(TargetKind::Image).size()), "a.png", "/o", false, 33, "", 33},
     {"no image selection", Rule::Image, -1, "a.png", "/o", false, 33, "", 33},
 };
 
@@ -95,12 +96,12 @@ TEST(Naming, SoundRowsCountInTheListShown) {
 TEST(Naming, TextRowsSetTheTextCodeAndKeepTheMarker) {
     for (int row : {0, 1, 2, 3, -1}) {
         BatchState state;
-        state.targetCode = kTextTargetsCode;
+        state.targetCode = target_code(FormatId::TextMac);
         state.targetList.index = row;
         int code = 9;
         EXPECT_EQ(text_target_name(state, "/in/readme.doc", "/out/", &code), "/out/readme.txt");
         EXPECT_EQ(code, row >= 0 && row <= 2 ? row + 1 : 9) << row;
-        EXPECT_EQ(state.targetCode, kTextTargetsCode);
+        EXPECT_EQ(state.targetCode, target_code(FormatId::TextMac));
     }
 }
 

@@ -95,7 +95,8 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
     const auto pdf = reg_read(registry, "Software\\Tramorine", "pdf");
     ASSERT_TRUE(pdf);
     EXPECT_EQ(std::string(pdf->data.begin(), pdf->data.end()), folder + "/fonts");
-    // The sixteen subkeys are made in order, each closed before the next.
+    // The sixteen subkeys are made in the order the store saves them, each closed before
+    // the next (the hive file lists keys by name whatever the order).
     std::vector<std::string> created;
     for (const std::string& line : registry.journal())
         if (line.starts_with("create ")) created.push_back(line.substr(7));
@@ -103,7 +104,7 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
         "Software\\Tramorine", "Software\\Tramorine\\BMP", "Software\\Tramorine\\GIF", "Software\\Tramorine\\HPGL",
         "Software\\Tramorine\\ICO", "Software\\Tramorine\\IFF", "Software\\Tramorine\\JPEG", "Software\\Tramorine\\LBM",
         "Software\\Tramorine\\MIFF", "Software\\Tramorine\\MP3", "Software\\Tramorine\\MPEG",
-        "Software\\Tramorine\\MPEG_AVI", "Software\\Tramorine\\PNG", "Software\\Tramorine\\PDF",
+        "Software\\Tramorine\\MPEG_AVI", "Software\\Tramorine\\PDF", "Software\\Tramorine\\PNG",
         "Software\\Tramorine\\TARGA", "Software\\Tramorine\\TIFF", "Software\\Tramorine\\WAV"};
     EXPECT_EQ(created, expected);
     Settings settings;
@@ -330,6 +331,43 @@ TEST_F(Uninstall, RemovesWhatTheInstallationMadeAndNothingElse) {
     EXPECT_FALSE(registry.open("Software\\Tramorine", RegAccess::Read, &rc));
     EXPECT_FALSE(registry.open("Software\\Tramorine\\GIF", RegAccess::Read, &rc));
     EXPECT_EQ(read_file(fs::path(folder).parent_path().string() + "/neighbour.txt"), "mine");
+}
+
+// The folders made for the install folder go with it when they are empty, innermost
+// first; a folder that was there before, or that holds a file of the user's, stays, and so
+// does every folder above one that stays.
+TEST_F(Uninstall, RemovesTheEmptyParentsItMadeAndOnlyThose) {
+    const std::string root = fs::path(folder).parent_path().string();  // there before
+    struct Case {
+        const char* name;
+        const char* usersFile;    // a file put into one of the made folders, or ""
+        const char* staysFrom;    // the outermost made folder that stays, or "" for none
+    } cases[] = {
+        {"all-empty", "", ""},
+        {"user-file", "a/b/mine.txt", "a/b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = root + "/" + c.name;
+        const std::string target = base + "/a/b/c/Tramorine";
+        fs::create_directories(base);  // the installer finds this one
+        InstallChoices choices = all_on(target);
+        choices.madeFolders = create_folder_path(target);
+        ASSERT_EQ(choices.madeFolders.size(), 4u);
+        ASSERT_EQ(run_installation(medium.folder, choices, ui, registry), InstallResult::Completed);
+        if (*c.usersFile) tram::test::write_file(base + "/" + c.usersFile, "mine");
+        UninstallReport report = run_uninstall(target, registry);
+        EXPECT_TRUE(report.kept.empty()) << report.kept.front();
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(base + "/a/b/c"));
+        EXPECT_TRUE(fs::is_directory(base)) << "not made by the installation";
+        if (*c.staysFrom) {
+            EXPECT_TRUE(fs::exists(base + "/" + c.usersFile));
+            EXPECT_TRUE(fs::is_directory(base + "/a"));
+        } else {
+            EXPECT_FALSE(fs::exists(base + "/a"));
+        }
+    }
 }
 
 // The front end lands on the user's PATH with its manual page and completion, as links

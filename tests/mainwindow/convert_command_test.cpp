@@ -365,7 +365,7 @@ TEST_F(WindowTest, AKeyStopsTheBatchOnlyAfterYesAndTheReportSaysHowFarItCame) {
             keys.push_back(host.pollKey());
             if (keys.back() != KeyPress::None) return 0;
             host.fileDone({path, path + ".png", path == "/p/a.bmp" ? FileStatus::NotWritten : FileStatus::Written,
-                           path == "/p/a.bmp" ? "damaged" : "", {}, 0, {}});
+                           path == "/p/a.bmp" ? "damaged" : "", {}, 0});
             QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         }
         return 1;
@@ -409,7 +409,7 @@ TEST(BatchReport, TimeLeftFromTheBytesDone) {
 }
 
 TEST(BatchReport, CountsAndHeadlines) {
-    const auto o = [](FileStatus s, const char* reason = "") { return FileOutcome{"/s", "/t", s, reason, {}, 0, {}}; };
+    const auto o = [](FileStatus s, const char* reason = "") { return FileOutcome{"/s", "/t", s, reason, {}, 0}; };
     struct Case {
         std::vector<FileOutcome> outcomes;
         int selected;

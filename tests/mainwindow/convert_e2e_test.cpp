@@ -13,6 +13,8 @@
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/window_host.h"
 #include "mainwindow/batch_report.h"
+#include "mainwindow/control_ids.h"
+#include "operations/registry.h"
 #include "settings/first_values.h"
 #include "window_fixture.h"
 
@@ -91,6 +93,18 @@ TEST_F(WindowConvertTest, SelectedPicturesBecomeTargetsOfThePickedType) {
 
 // Converting into the folder the browser shows: the list does not follow during the batch,
 // but shows the targets after it and follows the folder again.
+// The chain of the Actions dialog is the batch's: shown under the type, applied by Convert.
+TEST_F(WindowConvertTest, ActionsApplyToEveryPicture) {
+    const auto a = picture("a.bmp", 80, 60);
+    batch.actions = {ops::encode_step({"resize", "20x20", {}}), ops::encode_step({"rotate", "90", {}})};
+    open();
+    EXPECT_EQ(control<QLabel>(window.get(), ui::kActionsSummary)->text().toStdString(),
+              "Actions: resize 20x20, rotate 90");
+    window->dropPaths({a});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("a.png")), std::vector<std::string>{"PNG 15 20"});
+}
+
 TEST_F(WindowConvertTest, BrowserListsTargetsWrittenIntoItsFolder) {
     settings.root.pathSave = (root() / "src").string();
     const auto a = picture("a.bmp");

@@ -17,17 +17,22 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "tests/support/format_numbers.h"
 #include "convert/driver.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"
 #include "resources/help/help.h"
+#include "platform/desktop.h"
 #include "window_fixture.h"
 
 namespace tram::test {
 namespace {
 
 using ui::control;
+
+// The image TargetList: today's 88 items and any format added after them.
+const int kImageItems = int(target_list_items(TargetKind::Image).size());
 
 struct StartCase {
     uint32_t formatIn;
@@ -40,11 +45,11 @@ struct StartCase {
 
 TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
     const StartCase cases[] = {
-        {164, 49, TargetKind::Image, 88, false, false},  // "All image files"
+        {164, 49, TargetKind::Image, kImageItems, false, false},  // "All image files"
         {165, 49, TargetKind::Sound, 22, false, false},  // "All sound files"
         {57, 49, TargetKind::Sound, 22, false, false},   // J6S
-        {10, 31, TargetKind::Image, 88, true, false},    // AVI to MPG: enabled, not pressed
-        {19, 31, TargetKind::Image, 88, true, true},     // BMP to MPG: pressed
+        {10, 31, TargetKind::Image, kImageItems, true, false},    // AVI to MPG: enabled, not pressed
+        {19, 31, TargetKind::Image, kImageItems, true, true},     // BMP to MPG: pressed
         {153, 7, TargetKind::SoundWithMp3, 23, false, false},
         {140, 7, TargetKind::Text, 3, false, false},
     };
@@ -142,7 +147,7 @@ TEST_F(WindowTest, ChangingTheSourceTypeRefillsByGroup) {
     EXPECT_EQ(targets().count(), 3);
     EXPECT_EQ(batch.targetCode, 191);
     pickSourceType(49);  // HPGL: back to images
-    EXPECT_EQ(targets().count(), 88);
+    EXPECT_EQ(targets().count(), kImageItems);
     EXPECT_EQ(targets().currentIndex(), 49);
     EXPECT_TRUE(act(ui::kCmdSourceOptions).isEnabled());
     // Within the image group the list is not refilled: a picked target stays.
@@ -199,15 +204,43 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
             seen.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
     }
     const std::vector<std::string> expected = {
-        "&Tramorine", "cmd1117 &Convert", "-", "cmd106 E&xit",
+        "&Tramorine", "cmd4101 &Open a folder...", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "-", "cmd260 File &formats", "-", "cmd1400 &Watch folder...",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats", "-", "cmd4102 &Watch folder...",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(window->action(ui::kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(window->action(ui::kCmdOpenFolder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+}
+
+// Ctrl+O asks for a folder, starting from the one browsed, and browses the one chosen;
+// a cancelled choice leaves the browser where it was.
+TEST_F(WindowTest, CtrlOOpensAFolderToBrowse) {
+    open();
+    const fs::path other = root() / "elsewhere";
+    fs::create_directories(other);
+    const std::string before = browser().folder();
+    std::string startedFrom, answer = other.string();
+    desktop::set_folder_chooser([&](QWidget*, const std::string&, const std::string& start) {
+        startedFrom = start;
+        return answer;
+    });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto press = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window.get(), Qt::Key_O, Qt::ControlModifier);
+    };
+    press();
+    EXPECT_EQ(startedFrom, before);
+    EXPECT_EQ(browser().folder(), other.string());
+    answer.clear();
+    press();
+    EXPECT_EQ(browser().folder(), other.string());
+    desktop::set_folder_chooser({});
 }
 
 TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
@@ -219,7 +252,7 @@ TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
         return ids;
     };
     EXPECT_EQ(commands(window->mainToolbar()),
-              (std::vector<int>{1125, 1126, 1130, 1131, 1212, 0, 255, 258, 256, 0, 107, 1127, 1124, 1129}));
+              (std::vector<int>{1125, 1126, 1130, 1131, 1212, 0, 255, 258, 256, 0, 107, 1400, 1127, 1124, 1129}));
     EXPECT_EQ(commands(window->helpToolbar()), (std::vector<int>{0, 113, 106}));
     EXPECT_TRUE(act(1129).isCheckable());
     EXPECT_TRUE(act(1130).isCheckable());
@@ -462,10 +495,35 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
         EXPECT_EQ(shown, s.shown) << s.what;
         EXPECT_EQ(count(), std::to_string(s.shown.size())) << s.what;
     }
+    // The header above the list sorts too, a second click the other way round, and its
+    // indicator says how the list is sorted.
+    auto* header = window->findChild<QHeaderView*>(QStringLiteral("selectionSort"));
+    ASSERT_NE(header, nullptr);
+    auto click = [&](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < lines(); ++r) out.push_back(line(r));
+        return out;
+    };
+    click(2);  // Size
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    click(2);
+    EXPECT_EQ(shown(), (std::vector<std::string>{c, a, d, b}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(0);  // Name
+    EXPECT_EQ(shown(), (std::vector<std::string>{b, d, a, c}));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // A drop of dragged lines puts them before the line they are dropped on.
     window->selectionLines().moveRowsTo({3}, 0);
     EXPECT_EQ(line(0), c);
     EXPECT_EQ(window->selectionLines().sortKey(), ui::SortKey::Manual);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "moved by hand: sorted on no key";
 
     window->command(ui::kCmdConvert);
     ASSERT_EQ(runs.size(), 1u);

@@ -1,4 +1,5 @@
 // TIFF and PDF.
+#include "tests/support/format_numbers.h"
 #include "options_fixture.h"
 
 namespace tram::options::testing {
@@ -216,7 +217,7 @@ TEST_F(PdfDialogTest, APositionOffThePageOrAResolutionOutOfRangeIsRefused) {
 }
 
 TEST_F(PdfDialogTest, EpdfSetsTheEncapsulatedCodeAndUntickingGivesPdfBack) {
-    targetCode = 56;
+    targetCode = FormatCode(56);
     PdfDialog d(context);
     button(d, 1336)->click();
     ASSERT_TRUE(confirm(d));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/format_numbers.h"
 #include "options/dialogs.h"
 #include "platform/prompter.h"
 #include "resources/help/help.h"

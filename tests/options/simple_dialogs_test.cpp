@@ -1,4 +1,5 @@
 // BMP, IFF/LBM, TGA, ICO, EPS, SYS, MIFF, HPGL and the WMF size prompt.
+#include "tests/support/format_numbers.h"
 #include "options_fixture.h"
 
 namespace tram::options::testing {
@@ -131,9 +132,9 @@ TEST_P(EpsDialogTest, StoresTheVariantCodeAndSetsTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, EpsDialogTest,
-                         ::testing::Values(VariantCase{1161, 17}, VariantCase{1162, 18},
-                                           VariantCase{1278, 94}, VariantCase{1280, 95},
-                                           VariantCase{1281, 135}));
+                         ::testing::Values(VariantCase{1161, FormatCode(17)}, VariantCase{1162, FormatCode(18)},
+                                           VariantCase{1278, FormatCode(94)}, VariantCase{1280, FormatCode(95)},
+                                           VariantCase{1281, FormatCode(135)}));
 
 class SysDialogTest : public OptionsTest, public ::testing::WithParamInterface<VariantCase> {};
 
@@ -147,8 +148,8 @@ TEST_P(SysDialogTest, StoresTheLogoCodeAndLeavesTheEpsFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logos, SysDialogTest,
-                         ::testing::Values(VariantCase{1161, 76}, VariantCase{1162, 77},
-                                           VariantCase{1278, 78}));
+                         ::testing::Values(VariantCase{1161, FormatCode(76)}, VariantCase{1162, FormatCode(77)},
+                                           VariantCase{1278, FormatCode(78)}));
 
 using MiffDialogTest = OptionsTest;
 

@@ -1,5 +1,7 @@
 // Loading and saving the Settings, through the hive file and through a journaling registry.
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -177,19 +179,20 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     r.clearJournal();
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
     std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 19);
+    // Reads go in the order values are saved; what is only read comes last.
     const std::vector<std::string> rootRead = {
-        "open Software\\Tramorine read", "query formatIn", "query formatOut", "query bip",
-        "query askIfExists", "query defaultTiffCompression", "query keepFolders", "query installPath",
-        "query pathSave", "query pathLaunch", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
+        "open Software\\Tramorine read", "query pathSave", "query pathLaunch", "query bip",
+        "query defaultTiffCompression", "query askIfExists", "query keepFolders", "query formatIn",
+        "query formatOut", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
         "query keepOrientation", "query lastImageTarget", "query lastSoundTarget", "query lastTargetFolder",
-        "close Software\\Tramorine"};
+        "query installPath", "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
     auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
     ASSERT_NE(at, all.end());
     const std::vector<std::string> aviRead = {
-        "query audio_only", "query video_only", "query width", "query height", "query ignore_avi_errors",
-        "query taux", "query layer", "query vbv_buffer", "query ignore_mmx", "query audio_bitrate",
+        "query audio_bitrate", "query audio_only", "query video_only", "query ignore_avi_errors", "query width",
+        "query height", "query taux", "query layer", "query vbv_buffer", "query ignore_mmx",
         "close Software\\Tramorine\\MPEG_AVI"};
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + aviRead.size()), aviRead);
 
@@ -298,4 +301,93 @@ TEST(SettingsStore, SnapshotCarriesEveryField) {
     EXPECT_EQ(settings_snapshot(back), snapshot);
     Settings cut;
     EXPECT_FALSE(settings_from_snapshot(snapshot.substr(0, snapshot.size() / 2), cut));
+}
+
+namespace {
+
+// The hive files a fresh installation writes, the same after its first save, and after a
+// save of Settings in which every field differs from its first value. They were recorded before the store
+// was driven by one table of options: the layout of the file must never follow a change
+// of the code that writes it. TM_RECORD_HIVES=1 rewrites them after a deliberate change.
+const std::string kHiveData = std::string(TM_SOURCE_DIR) + "/tests/settings/data/";
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void expect_file(const std::string& written, const std::string& recorded) {
+    if (std::getenv("TM_RECORD_HIVES")) std::ofstream(kHiveData + recorded, std::ios::binary) << file_text(written);
+    EXPECT_EQ(file_text(written), file_text(kHiveData + recorded)) << written << " differs from " << recorded;
+}
+
+// Every field the store knows set to a value made from its name: a number of 1000 or
+// more, or "text of GROUP/name". Found through the snapshot, which names every field.
+Settings every_field_changed() {
+    const std::string plain = settings_snapshot(Settings{});
+    std::string changed;
+    for (size_t at = 0; at < plain.size();) {
+        const size_t nameEnd = plain.find('\n', at), sizeEnd = plain.find('\n', nameEnd + 1);
+        const size_t size = std::stoul(plain.substr(nameEnd + 1, sizeEnd - nameEnd - 1));
+        const std::string name = plain.substr(at, nameEnd - at);
+        at = sizeEnd + 1 + size + 1;
+        if (name == "/helpPath") continue;
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (unsigned char ch : name) hash = (hash ^ ch) * 16777619u;
+        const std::string value = size == 0 ? "text of " + name : std::to_string(1000 + hash % 1000000);
+        changed += name + '\n' + std::to_string(value.size()) + '\n' + value + '\n';
+    }
+    Settings s;
+    EXPECT_TRUE(settings_from_snapshot(changed, s));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(SettingsHive, TheHiveFileKeepsItsLayout) {
+    setenv("HOME", "/home/someone", 1);  // the first target folders are made from it
+    const std::string install = "/opt/tramorine";
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_write_first_values(r, install), 0);
+    }
+    expect_file(file, "installed.reg");
+
+    Settings first;
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(first, kSettingsLoad, r), 0);
+        ASSERT_EQ(settings_store(first, kSettingsSave, r), 0);
+    }
+    expect_file(file, "first_saved.reg");
+
+    Settings changed = every_field_changed();
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(changed, kSettingsSave, r), 0);
+    }
+    expect_file(file, "changed.reg");
+
+    // Read back, the Settings are those saved, but for what the store only reads
+    // (installPath, BMP width and height) or only writes (MPEG_AVI frame_rate).
+    Settings back;
+    {
+        HiveRegistry r;
+        ASSERT_EQ(settings_store(back, kSettingsLoad, r), 0);
+    }
+    Settings expected = changed;
+    expected.root.installPath = install;
+    expected.bmp.width = expected.bmp.height = 0;
+    expected.mpegAvi.frame_rate = 0;
+    expected.helpPath = back.helpPath;
+    EXPECT_EQ(settings_snapshot(back), settings_snapshot(expected));
+
+    // A save into keys that hold no values yet writes them in the store's own order.
+    fs::remove(file);
+    {
+        HiveRegistry r;
+        install_bare(r);
+        ASSERT_EQ(settings_store(changed, kSettingsSave, r), 0);
+    }
+    expect_file(file, "bare.reg");
 }

@@ -83,8 +83,9 @@ TEST(CliTargets, RowsByTextFirstWordOrPosition) {
     EXPECT_EQ(find_row(image, "PS  - Adobe Postscript file", &error), 53);
     EXPECT_EQ(find_row(image, "PS", &error), 53);  // PS2 and PS3 are other words
     EXPECT_EQ(find_row(image, "87", &error), 87);
-    EXPECT_FALSE(find_row(image, "88", &error));
-    EXPECT_EQ(error, "there is no target at position 88");
+    const std::string past = std::to_string(image.size());
+    EXPECT_FALSE(find_row(image, past, &error));
+    EXPECT_EQ(error, "there is no target at position " + past);
     EXPECT_FALSE(find_row(image, "YUV", &error));
     EXPECT_NE(error.find("YUV - Abekas YUV"), std::string::npos);
     EXPECT_FALSE(find_row(image, "WAV", &error));
@@ -131,10 +132,10 @@ TEST(CliFileList, EntriesAsTheyAre) {
 TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
     BatchReport report({"a.png", "b.png", "c.png", "d.png", "e.png"}, "/out");
     report.setTargetFormat({"a.png", "b.png", "c.png", "d.png", "e.png"}, "PNG - Portable Network Graphic");
-    FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5, {}};
-    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25, {}};
-    FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0, {}};
-    FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125, {}};
+    FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5};
+    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25};
+    FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0};
+    FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125};
     for (const auto& o : {d, b, a, c}) report.done(o);  // the order of outcomes does not matter
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(report.json(1))).object();
     const QJsonArray files = doc["sources"].toArray();

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
 #include <cstdio>
 
 #include "convert/plain_reason.h"
@@ -36,7 +37,7 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}, {}});
+        entries_.push_back({s, {}, {}, {}, nullptr, 0, {}});
     }
 }
 
@@ -51,13 +52,19 @@ void BatchReport::beginPreset(const std::string& preset, const std::vector<std::
     for (const auto& s : sources) {
         if (index_.count(s)) continue;
         index_[s] = entries_.size();
-        entries_.push_back({s, {}, {}, {}, nullptr, 0, preset, {}});
+        Entry e;
+        e.source = s;
+        e.preset = preset;
+        entries_.push_back(std::move(e));
     }
 }
 
 void BatchReport::addSource(const std::string& source) {
     index_[source] = entries_.size();
-    entries_.push_back({source, {}, {}, {}, nullptr, 0, preset_, {}});
+    Entry e;
+    e.source = source;
+    e.preset = preset_;
+    entries_.push_back(std::move(e));
 }
 
 BatchReport::Entry* BatchReport::find(const std::string& source) {
@@ -78,6 +85,8 @@ void BatchReport::done(const FileOutcome& o) {
     e->reason = plain_reason(o.reason, o.source);
     e->targets = o.written;
     e->seconds = o.seconds;
+    e->actions = o.actions;
+    e->sound = o.sound;
     e->sized = o.sized;
 }
 
@@ -117,6 +126,21 @@ std::string BatchReport::json(int exitStatus) const {
         f["status"] = QLatin1String(e.status ? e.status : kNotWritten);
         f["reason"] = e.status ? q(e.reason) : QStringLiteral("not converted: the batch ended before it");
         f["seconds"] = e.seconds;
+        // What the picture operations did, step by step.
+        QJsonArray actions;
+        for (const auto& a : e.actions) actions.append(q(a));
+        f["actions"] = actions;
+        if (e.sound.measured) {
+            // One decimal: finer than a listener hears, coarser than the meters' noise.
+            auto tenth = [](float v) { return std::round(double(v) * 10.0) / 10.0; };
+            QJsonObject l;
+            l["sourceLufs"] = tenth(e.sound.sourceLufs);
+            l["gainDb"] = tenth(e.sound.gainDb);
+            l["lufs"] = tenth(e.sound.lufs);
+            l["truePeakDb"] = tenth(e.sound.truePeakDb);
+            l["limited"] = e.sound.limited;
+            f["loudness"] = l;
+        }
         if (!e.preset.empty()) f["preset"] = q(e.preset);
         // What a size target chose: the quality, the share of the picture's size kept, the
         // bytes written and the target.

@@ -58,8 +58,10 @@ private:
         std::vector<std::string> targets;
         const char* status = nullptr;  // nullptr: no decision reached
         double seconds = 0;
-        std::string preset;
-        SizedTarget sized;
+        std::vector<std::string> actions{};
+        SoundLevels sound{};
+        std::string preset{};
+        SizedTarget sized{};
     };
     Entry* find(const std::string& source);
 

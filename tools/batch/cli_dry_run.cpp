@@ -14,8 +14,6 @@ namespace tram::cli {
 
 namespace {
 
-constexpr SourceRoute kMpegAudioRoute = 12;
-
 bool exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -87,7 +85,7 @@ std::vector<DryRunLine> dry_run(BatchState state, const Settings& settings, cons
         }
         const TargetRoute route = classify_target(target, source_format_code(source), named.targetCode);
         const SourceRoute from = classify_source(source, state.targetList.index);
-        if (from != kMpegAudioRoute && !is_convertible(from, route)) {
+        if (from != SourceRoute::MpegAudio && !is_convertible(from, route)) {
             lines.push_back({source, target, "would not write: it cannot be converted to this target"});
             continue;
         }

@@ -1,12 +1,15 @@
 #include "cli_options.h"
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "cli_session.h"
 #include "convert/batch_presets.h"
 #include "convert/driver.h"
+#include "operations/registry.h"
 #include "convert/name_pattern.h"
 #include "convert/size_target.h"
 
@@ -138,6 +141,12 @@ const std::map<std::string, ValueSwitch>& value_switches() {
              o.jobs = *n;
              return std::string();
          }},
+        // Sound operations.
+        {"--loudness", [](const std::string& v, Options& o) { return parse_loudness(v, o.sound); }},
+        {"--true-peak", [](const std::string& v, Options& o) { return parse_true_peak(v, o.sound); }},
+        {"--resample", [](const std::string& v, Options& o) { return parse_rate(v, o.sound); }},
+        {"--channels", [](const std::string& v, Options& o) { return parse_channels(v, o.sound); }},
+        {"--trim-silence", [](const std::string& v, Options& o) { return parse_silence(v, o.sound); }},
         {"--set",
          [](const std::string& v, Options& o) {
              auto slash = v.find('/'), eq = v.find('=');
@@ -170,6 +179,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"--dry-run", [](Options& o) { o.dryRun = true; }},
         {"-n", [](Options& o) { o.dryRun = true; }},
         {"--progress", [](Options& o) { o.progress = true; }},
+        {"--trim-silence", [](Options& o) { o.sound.trimSilence = true; }},
         {"--list-presets", [](Options& o) { o.listPresets = true; }},
         {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
@@ -201,13 +211,114 @@ std::optional<std::vector<std::string>> split_short(const std::string& a) {
     return out;
 }
 
+// Picture operations, from the registry: --NAME [VALUE] adds a step, --NAME-KEY VALUE sets
+// option KEY of the last NAME step before it (of the next one when none came before).
+struct OperationSwitch {
+    const ops::Kind* kind;
+    std::string key;  // empty: the step itself
+};
+std::optional<OperationSwitch> operation_switch(const std::string& name) {
+    if (name.rfind("--", 0) != 0) return std::nullopt;
+    const std::string rest = name.substr(2);
+    for (const ops::Kind* k : ops::kinds()) {
+        if (k->automatic) continue;
+        if (rest == k->name) return OperationSwitch{k, {}};
+        const std::string prefix = std::string(k->name) + "-";
+        if (rest.rfind(prefix, 0) != 0) continue;
+        for (const ops::OptionLine& line : k->options)
+            if (rest.substr(prefix.size()) == line.key) return OperationSwitch{k, line.key};
+    }
+    return std::nullopt;
+}
+
+struct OperationSteps {
+    std::vector<ops::Step> steps;
+    std::vector<std::pair<const ops::Kind*, std::pair<std::string, std::string>>> pending;
+
+    void add(const OperationSwitch& s, const std::string& value) {
+        if (s.key.empty()) {
+            ops::Step step{s.kind->name, value, {}};
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->first != s.kind) {
+                    ++it;
+                    continue;
+                }
+                step.options.push_back(it->second);
+                it = pending.erase(it);
+            }
+            steps.push_back(std::move(step));
+            return;
+        }
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            if (it->name == s.kind->name) {
+                it->options.emplace_back(s.key, value);
+                return;
+            }
+        pending.push_back({s.kind, {s.key, value}});
+    }
+
+    // The encoded steps, or the error of the first wrong one.
+    std::string finish(Options& o) const {
+        if (!pending.empty())
+            return "--" + std::string(pending.front().first->name) + "-" + pending.front().second.first + " needs --" +
+                   pending.front().first->name;
+        for (const ops::Step& step : steps) o.actions.push_back(ops::encode_step(step));
+        std::string error;
+        if (!ops::make_chain(o.actions, &error)) return error;
+        return {};
+    }
+};
+
 }  // namespace
+
+namespace {
+
+// text in lines of at most 88 columns, the first after a lead of 22, the rest indented as far.
+std::string wrapped(const std::string& lead, const std::string& text, std::size_t indent = 22) {
+    std::string out = lead, line;
+    out += lead.size() < indent ? std::string(indent - lead.size(), ' ') : "\n" + std::string(indent, ' ');
+    std::size_t column = indent;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (column > indent && column + 1 + word.size() > 88) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out + "\n";
+}
+
+}  // namespace
+
+std::string operations_help() {
+    std::string text = "\nPicture operations (applied in the order given, between the read and the write of\n"
+                       "every picture; each may come more than once):\n";
+    for (const ops::Kind* k : ops::kinds()) {
+        if (k->automatic) continue;
+        text += wrapped(std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : ""), k->help);
+        for (const ops::OptionLine& o : k->options) {
+            std::string form = *o.range ? o.range : o.type;
+            if (!*o.range)
+                for (char& c : form) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            text += wrapped(std::string(24, ' ') + "--" + k->name + "-" + o.key + " " + form,
+                            std::string(o.caption) + " (" + o.first + ")", 28);
+        }
+    }
+    text.pop_back();  // the text after it begins with its own blank line
+    return text;
+}
 
 Parsed parse_command_line(const std::vector<std::string>& given) {
     Parsed p;
     Options& o = p.options;
     bool onlySources = false;
     bool sawYes = false, sawNo = false, dashSource = false;
+    OperationSteps operations;
     std::vector<std::string> args;
     for (size_t i = 0; i < given.size(); ++i) {
         const std::string& a = given[i];
@@ -264,6 +375,23 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             sawNo |= name == "--no";
             continue;
         }
+        if (auto op = operation_switch(name)) {
+            const bool takesValue = !op->key.empty() || op->kind->value != nullptr;
+            if (!takesValue && inlineValue) {
+                p.error = name + " takes no value";
+                return p;
+            }
+            if (takesValue && !inlineValue) {
+                if (i + 1 >= args.size()) {
+                    p.error = name + " needs a value";
+                    return p;
+                }
+                value = args[++i];
+            }
+            operations.add(*op, takesValue ? value : std::string());
+            p.switches.push_back(takesValue ? SwitchWords{name, value} : SwitchWords{name});
+            continue;
+        }
         auto v = value_switches().find(name);
         if (v == value_switches().end()) {
             p.error = "unknown option " + name;
@@ -281,6 +409,10 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             return p;
         }
         p.switches.push_back({name, value});
+    }
+    if (std::string e = operations.finish(o); !e.empty()) {
+        p.error = e;
+        return p;
     }
     // The preset commands stand alone; a watched folder is the source.
     const bool presetsOnly = (o.savePreset || o.exportPresets || o.importPresets || o.listPresets) &&
@@ -412,13 +544,27 @@ Settings:
                       print every field (of GROUP only, when given) with its caption,
                       kind, what it may hold and the value this run would use; stop
   --json              with --list-settings: the same as one JSON document
-)TXT" + std::string(session_choices_help()) + R"TXT(
+)TXT" + std::string(session_choices_help()) + operations_help() + R"TXT(
 
 Speed:
   --jobs N            convert N files at once for this run (0: one per processor core,
                       1: one after another); without it the Setting Tramorine/jobs
                       (0 when missing) decides. The files, names, lines and summary are
                       the same for every N.
+
+Sound (on the way to a sound target: WAV, MP3 and the other sound formats):
+  --loudness LUFS[:album]
+                      normalise the integrated loudness (EBU R128) to LUFS (-70 to -5,
+                      -16 for most players, -23 for broadcast); :album gives every file
+                      of the selection one gain, measured over them all, so that their
+                      levels keep their relation; the report gives each file's loudness
+  --true-peak DBTP    the ceiling of the normalised sound (-9 to 0, default -1): peaks
+                      above it are limited
+  --resample HZ       the sample rate of the target (8000 to 192000)
+  --channels N        the channel count of the target (1: a mix of all)
+  --trim-silence[=DBFS]
+                      cut the silence at both ends: what stays below DBFS (-90 to -20,
+                      default -50)
 
 Output:
   -n, --dry-run       print each source, its target and what the overwrite rule would

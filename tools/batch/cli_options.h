@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/sound_operations.h"
+
 namespace tram::cli {
 
 // Newer: skip a source whose target was modified after it, write over an older target.
@@ -37,6 +39,10 @@ struct Options {
     bool progress = false;              // a progress line per file even when not on a terminal
     bool version = false;
     bool help = false;
+    // Picture operations in the order given (--resize, --crop, ...), encoded as
+    // operations/registry.h makes them.
+    std::vector<std::string> actions;
+    SoundOperations sound;              // --loudness, --resample, --channels, --trim-silence
 
     // Naming, size target, presets and the watched folder.
     std::optional<std::string> namePattern;   // --name PATTERN
@@ -63,6 +69,8 @@ struct Parsed {
 Parsed parse_command_line(const std::vector<std::string>& args);
 
 std::string usage_text();
+// The picture operations' part of the help, from the registry.
+std::string operations_help();
 
 // The message for a files-at-once value out of range ("--jobs", "Tramorine/jobs").
 std::string jobs_error(const std::string& what, const std::string& value);

@@ -29,7 +29,7 @@ public:
 };
 
 std::string key_of(const std::string& group) {
-    if (strcasecmp(group.c_str(), "Tramorine") == 0) return kSettingsKey;
+    if (strcasecmp(group.c_str(), kRootGroup) == 0) return kSettingsKey;
     return std::string(kSettingsKey) + "\\" + group;
 }
 
@@ -40,12 +40,6 @@ std::optional<uint32_t> parse_number(const std::string& text) {
     long long v = std::strtoll(text.c_str(), &end, 0);
     if (errno || *end || v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
     return static_cast<uint32_t>(v);
-}
-
-// The colour fields hold a COLORREF (0x00BBGGRR); "#RRGGBB" is the way people write one.
-bool is_colour_field(const std::string& group, const std::string& field) {
-    return (strcasecmp(group.c_str(), "GIF") == 0 || strcasecmp(group.c_str(), "PNG") == 0) &&
-           strcasecmp(field.c_str(), "color") == 0;
 }
 
 std::optional<uint32_t> parse_colour(const std::string& text) {
@@ -61,11 +55,8 @@ std::optional<uint32_t> parse_colour(const std::string& text) {
     return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
 }
 
-// MP3/samplesPerSec holds the bits of a single-precision kHz value.
-bool is_real_field(const std::string& group, const std::string& field) {
-    return strcasecmp(group.c_str(), "MP3") == 0 && strcasecmp(field.c_str(), "samplesPerSec") == 0;
-}
-
+// A real (MP3/samplesPerSec) is stored as the bits of a single-precision float; a colour
+// as a COLORREF (0x00BBGGRR), which people write "#RRGGBB".
 std::optional<uint32_t> parse_real(const std::string& text) {
     errno = 0;
     char* end = nullptr;
@@ -121,9 +112,10 @@ std::string apply_override(Registry& reg, const std::string& item) {
             if (std::string why = setting_refusal(*allowed, value); !why.empty()) return refused(why);
         rc = key->setString(field, value);
     } else {
-        auto n = is_real_field(group, field)                          ? parse_real(value)
-                 : is_colour_field(group, field) && value.rfind('#', 0) == 0 ? parse_colour(value)
-                                                                              : parse_number(value);
+        const Allow kind = allowed ? allowed->kind : Allow::Any;
+        auto n = kind == Allow::Real                                   ? parse_real(value)
+                 : kind == Allow::Colour && value.rfind('#', 0) == 0 ? parse_colour(value)
+                                                                      : parse_number(value);
         if (!n) return "--set " + group + "/" + field + " needs a number, not \"" + value + "\"";
         if (allowed)
             if (std::string why = setting_refusal(*allowed, *n); !why.empty()) return refused(why);
@@ -133,21 +125,10 @@ std::string apply_override(Registry& reg, const std::string& item) {
     return rc == kRegOk ? std::string() : "cannot set " + group + "/" + field;
 }
 
-// Every field as a registry value. Saving writes into the keys an installation creates and
-// leaves out what the store only reads.
+// Every field as a registry value, in the keys an installation creates.
 void write_all_fields(Settings& s, Registry& reg) {
     settings_write_first_values(reg, s.root.installPath);
-    settings_store(s, kSettingsSave, reg);
-    long rc = kRegOk;
-    if (auto root = reg.open(kSettingsKey, RegAccess::AllAccess, &rc)) {
-        root->setString("installPath", s.root.installPath);
-        root->close();
-    }
-    if (auto bmp = reg.open(std::string(kSettingsKey) + "\\BMP", RegAccess::AllAccess, &rc)) {
-        bmp->setDword("width", s.bmp.width);
-        bmp->setDword("height", s.bmp.height);
-        bmp->close();
-    }
+    settings_write_every_field(s, reg);
 }
 
 // How a hive value reads, for a message.
@@ -166,7 +147,7 @@ std::vector<std::pair<std::string, std::string>> take_out_disallowed(RegistryTre
     const std::string root = RegistryTree::fold(kSettingsKey);
     for (const auto& [folded, constKey] : tree.keys()) {
         if (folded.compare(0, root.size(), root) != 0) continue;
-        std::string group = folded.size() == root.size() ? "Tramorine" : constKey.path.substr(constKey.path.rfind('\\') + 1);
+        std::string group = folded.size() == root.size() ? kRootGroup : constKey.path.substr(constKey.path.rfind('\\') + 1);
         if (folded.size() > root.size() && folded[root.size()] != '\\') continue;
         RegKeyData* key = tree.find(constKey.path);
         std::vector<std::pair<std::string, RegValue>> kept;

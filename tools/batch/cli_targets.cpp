@@ -12,9 +12,6 @@ namespace tram::cli {
 
 namespace {
 
-constexpr SourceRoute kSound = 8, kText = 11, kMpegAudio = 12;
-constexpr FormatCode kMod = 9;
-constexpr int kSingleTargetRows[] = {7, 15, 30, 31, 42, 72};
 
 std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
 // The first word of the row's description, after " - " ("MIDI" of "MID - MIDI").
@@ -31,13 +28,13 @@ bool all_digits(const std::string& s) {
 
 TargetKind kind_for_source(const std::string& path, bool textTargetNamed) {
     const SourceRoute route = classify_source(path, 0);
-    if (route == kMpegAudio) return TargetKind::WavOnly;
-    if (route == kSound) {
-        if (source_format_code(path) == kMod) return TargetKind::MidiOnly;
+    if (route == SourceRoute::MpegAudio) return TargetKind::WavOnly;
+    if (route == SourceRoute::Sound) {
+        if (source_format_code(path) == source_code(FormatId::Mod)) return TargetKind::MidiOnly;
         if (strncasecmp(paths::extension_of(path).c_str(), ".wav", 4) == 0) return TargetKind::SoundWithMp3;
         return TargetKind::Sound;
     }
-    if (route == kText && textTargetNamed) return TargetKind::Text;
+    if (route == SourceRoute::Text && textTargetNamed) return TargetKind::Text;
     return TargetKind::Image;
 }
 
@@ -107,8 +104,7 @@ bool names_text_target(const std::optional<std::string>& to) {
 
 bool allows_single_target(const TargetListState& list) {
     if (list.kind != TargetKind::Image) return false;
-    return std::find(std::begin(kSingleTargetRows), std::end(kSingleTargetRows), list.index) !=
-           std::end(kSingleTargetRows);
+    return holds_many_sources(list.index);
 }
 
 }  // namespace tram::cli

@@ -34,6 +34,7 @@
 #include "convert/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/naming.h"
+#include "operations/registry.h"
 #include "companions/common/bounded_read.h"
 #include "companions/common/paths.h"
 #include "companions/common/shown_text.h"
@@ -121,6 +122,7 @@ struct Run {
 int convert_with(const Options& opt, Run& run, const std::string& preset, bool firstOfRun, bool watching = false) {
     SessionChoices choices = take_session_choices(opt.sets);
     if (!choices.error.empty()) return usage_error(choices.error);
+    choices.session.sound = opt.sound;
     if (opt.namePattern) choices.session.namePattern = *opt.namePattern;
     choices.session.firstNumber = run.firstNumber;
     choices.session.maxBytes = static_cast<int>(opt.maxBytes);
@@ -194,7 +196,12 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
         state.singleTarget = opt.single.has_value();
         state.extractAll = opt.extractAll;
         state.session = &choices.session;
-        if (plan.choice.list.kind == TargetKind::Text) state.targetCode = kTextTargetsCode;
+        state.actions = opt.actions;
+        if (plan.choice.list.kind == TargetKind::Text) state.targetCode = target_code(FormatId::TextMac);
+        // PDF/epdf chooses the encapsulated variant of the PDF row, as the PDF dialog's box does.
+        if (plan.choice.list.kind == TargetKind::Image && plan.choice.list.index == list_position(FormatId::Pdf) &&
+            settings.pdf.epdf)
+            state.targetCode = target_code(FormatId::Epdf);
         return state;
     };
     auto not_a_target = [&](const Plan& plan) {
@@ -204,6 +211,12 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
     if (opt.dryRun) {
         if (!preset.empty()) std::printf("preset %s:\n", preset.c_str());
         if (ready.wouldCreate) std::fprintf(stderr, "tramorine-batch: would create the target folder %s\n", folder.c_str());
+        if (!opt.actions.empty()) {
+            std::string chain;
+            for (const std::string& encoded : opt.actions)
+                if (auto step = ops::decode_step(encoded)) chain += (chain.empty() ? "" : ", ") + ops::step_text(*step);
+            std::fprintf(stderr, "tramorine-batch: would apply to every picture: %s\n", shown_text(chain).c_str());
+        }
         std::set<std::string> planned;
         for (const auto& plan : plans) {
             if (!plan.choice.error.empty()) {

@@ -343,7 +343,7 @@ void TerminalHost::printOutcome(const FileOutcome& raw) {
 }
 
 void TerminalHost::notConverted(const std::string& source, const std::string& reason) {
-    FileOutcome o{source, "", FileStatus::NotWritten, reason, {}, 0, {}};
+    FileOutcome o{source, "", FileStatus::NotWritten, reason, {}, 0};
     if (line_) line_->fileDone(sizeOf(source));
     printOutcome(o);
 }

@@ -1,9 +1,10 @@
-// toWAV on MP3 (written by lame) and MP2 (written by SoX) files made from SoX sweeps.
+// MPEG audio to WAV on MP3 (written by lame) and MP2 (written by SoX) files made from SoX sweeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "tests/support/recording_progress.h"
+#include "tests/support/written.h"
 #include "tmaudio/tmaudio.h"
 #include "tool_run.h"
 
@@ -11,6 +12,9 @@ namespace fs = std::filesystem;
 using namespace soundtest;
 
 namespace {
+
+using Ch = tmaudio::Channels;
+using tram::test::written;
 
 class MpegToWav : public ::testing::Test {
 protected:
@@ -28,14 +32,9 @@ protected:
         ASSERT_EQ(run_program({"lame", "--quiet", "-a", "-b", "64", (dir_ / "src.wav").string(),
                             (dir_ / "mono.mp3").string()}).status, 0);
     }
-    static int decode(std::vector<std::string> switches, const fs::path& source, const fs::path& out,
-                      tram::ProgressWindow* progress = nullptr) {
-        tram::ArgVector args{"Tramorine"};
-        for (auto& s : switches) args.push(s);
-        args.push("-p");
-        args.push(out.string());
-        args.push(source.string());
-        return tmaudio::toWAV(progress, args.count(), args.argv());
+    static tram::WriteResult decode(long rate, Ch channels, const fs::path& source, const fs::path& out,
+                                    tram::ProgressWindow* progress = nullptr) {
+        return tmaudio::mpeg_audio_to_wav({source.string(), out.string(), rate, channels}, progress);
     }
     // Peak level of a mono WAV, from sox's own statistics.
     static double peak(const fs::path& wav) {
@@ -49,26 +48,27 @@ fs::path MpegToWav::dir_;
 struct Case {
     const char* name;
     const char* source;
-    std::vector<std::string> switches;
+    long askedRate;
+    Ch asked;
     double rate;
     int channels;
 };
 
 TEST_F(MpegToWav, RateAndChannelSettings) {
     const Case cases[] = {
-        {"mp3 stereo 32 kHz", "song.mp3", {"-b", "192000", "-s", "32000", "-c"}, 32000, 2},
-        {"mp3 mono 44.1 kHz", "song.mp3", {"-b", "192000", "-s", "44100"}, 44100, 1},
-        {"mp2 stereo 48 kHz", "song.mp2", {"-b", "320000", "-s", "48000", "-c"}, 48000, 2},
-        {"mp2 left only", "song.mp2", {"-b", "128000", "-s", "44100", "-l"}, 44100, 1},
-        {"mp3 own rate", "song.mp3", {"-b", "128000", "-s", "0", "-c"}, 44100, 2},
-        {"stereo mp3, the source's channels", "song.mp3", {"-s", "0", "-k"}, 44100, 2},
-        {"mono mp3, the source's channels", "mono.mp3", {"-s", "0", "-k"}, 44100, 1},
-        {"mono mp3 as stereo", "mono.mp3", {"-s", "0", "-c"}, 44100, 2},
+        {"mp3 stereo 32 kHz", "song.mp3", 32000, Ch::Stereo, 32000, 2},
+        {"mp3 mono 44.1 kHz", "song.mp3", 44100, Ch::Mix, 44100, 1},
+        {"mp2 stereo 48 kHz", "song.mp2", 48000, Ch::Stereo, 48000, 2},
+        {"mp2 left only", "song.mp2", 44100, Ch::Left, 44100, 1},
+        {"mp3 own rate", "song.mp3", 0, Ch::Stereo, 44100, 2},
+        {"stereo mp3, the source's channels", "song.mp3", 0, Ch::Source, 44100, 2},
+        {"mono mp3, the source's channels", "mono.mp3", 0, Ch::Source, 44100, 1},
+        {"mono mp3 as stereo", "mono.mp3", 0, Ch::Stereo, 44100, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path out = dir_ / (std::string(c.name) + ".wav");
-        ASSERT_EQ(decode(c.switches, dir_ / c.source, out), 0) << tmaudio::last_error();
+        ASSERT_TRUE(written(decode(c.askedRate, c.asked, dir_ / c.source, out)));
         EXPECT_EQ(soxi("-r", out.string()), c.rate);
         EXPECT_EQ(soxi("-c", out.string()), c.channels);
         EXPECT_EQ(soxi("-b", out.string()), 16);
@@ -82,7 +82,7 @@ TEST_F(MpegToWav, RateAndChannelSettings) {
 TEST_F(MpegToWav, DecodingIsGapless) {
     TM_REQUIRE_TOOLS("mpg123");
     fs::path out = dir_ / "gapless.wav", reference = dir_ / "gapless-mpg123.wav";
-    ASSERT_EQ(decode({"-s", "0", "-k"}, dir_ / "song.mp3", out), 0) << tmaudio::last_error();
+    ASSERT_TRUE(written(decode(0, Ch::Source, dir_ / "song.mp3", out)));
     ASSERT_EQ(run_program({"mpg123", "-q", "-w", reference.string(), (dir_ / "song.mp3").string()}).status, 0);
     EXPECT_EQ(soxi("-s", out.string()), soxi("-s", (dir_ / "src.wav").string()));
     EXPECT_EQ(soxi("-s", out.string()), soxi("-s", reference.string()));
@@ -90,8 +90,8 @@ TEST_F(MpegToWav, DecodingIsGapless) {
 
 TEST_F(MpegToWav, LeftAndRightPickOneChannel) {
     fs::path left = dir_ / "left.wav", right = dir_ / "right.wav";
-    ASSERT_EQ(decode({"-s", "44100", "-l"}, dir_ / "song.mp3", left), 0);
-    ASSERT_EQ(decode({"-s", "44100", "-r"}, dir_ / "song.mp3", right), 0);
+    ASSERT_TRUE(written(decode(44100, Ch::Left, dir_ / "song.mp3", left)));
+    ASSERT_TRUE(written(decode(44100, Ch::Right, dir_ / "song.mp3", right)));
     EXPECT_GT(peak(left), 0.3);
     EXPECT_LT(peak(right), 0.05);
 }
@@ -105,7 +105,7 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
     write_file(dir_ / "news.snd", header + read_file(dir_ / "song.mp2"));
     fs::path out = dir_ / "news.wav";
     tram::test::RecordingProgress progress;
-    ASSERT_EQ(decode({"-s", "44100", "-c"}, dir_ / "news.snd", out, &progress), 0) << tmaudio::last_error();
+    ASSERT_TRUE(written(decode(44100, Ch::Stereo, dir_ / "news.snd", out, &progress)));
     EXPECT_NEAR(soxi("-D", out.string()), 2.0, 0.08);
     ASSERT_FALSE(progress.commands.empty());
     EXPECT_EQ(progress.commands.back(), std::make_pair(tram::kCmdFileProgress, 100));
@@ -136,16 +136,16 @@ TEST_F(MpegToWav, JunkBeforeTheFirstFrameIsPassedOver) {
     const std::string song = read_file(dir_ / "song.mp3");
     ASSERT_NE(song.substr(0, 3), "ID3");
     fs::path clean = dir_ / "clean.wav", out = dir_ / "junk.wav", cut = dir_ / "cut.wav";
-    ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "song.mp3", clean), 0) << tmaudio::last_error();
+    ASSERT_TRUE(written(decode(0, Ch::Stereo, dir_ / "song.mp3", clean)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(dir_ / "junk.mp3", c.junk + song);
         write_file(dir_ / "cut.mp3", c.junk + song.substr(0, song.size() / 2));
-        ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "junk.mp3", out), 0) << tmaudio::last_error();
+        ASSERT_TRUE(written(decode(0, Ch::Stereo, dir_ / "junk.mp3", out)));
         EXPECT_EQ(soxi("-r", out.string()), 44100);
         EXPECT_EQ(soxi("-c", out.string()), 2);
         EXPECT_EQ(soxi("-s", out.string()), soxi("-s", clean.string()));
-        ASSERT_EQ(decode({"-s", "0", "-c"}, dir_ / "cut.mp3", cut), 0) << tmaudio::last_error();
+        ASSERT_TRUE(written(decode(0, Ch::Stereo, dir_ / "cut.mp3", cut)));
         EXPECT_EQ(soxi("-r", cut.string()), 44100);
         EXPECT_NEAR(soxi("-D", cut.string()), 1.0, 0.08);
     }
@@ -154,11 +154,12 @@ TEST_F(MpegToWav, JunkBeforeTheFirstFrameIsPassedOver) {
 TEST_F(MpegToWav, AFileWithoutFramesWritesNothing) {
     write_file(dir_ / "empty.mp3", std::string(4000, 'x'));
     fs::path out = dir_ / "empty.wav";
-    EXPECT_NE(decode({"-s", "44100"}, dir_ / "empty.mp3", out), 0);
+    EXPECT_FALSE(decode(44100, Ch::Mix, dir_ / "empty.mp3", out).ok);
     EXPECT_FALSE(fs::exists(out));
-    EXPECT_NE(decode({"-s", "44100"}, dir_ / "missing.mp3", out), 0);
-    tram::ArgVector noOutput{"Tramorine", "-s", "44100"};
-    EXPECT_NE(tmaudio::toWAV(nullptr, noOutput.count(), noOutput.argv()), 0);
+    EXPECT_FALSE(decode(44100, Ch::Mix, dir_ / "missing.mp3", out).ok);
+    const tram::WriteResult noTarget = tmaudio::mpeg_audio_to_wav({(dir_ / "song.mp3").string(), "", 0, Ch::Mix}, nullptr);
+    EXPECT_FALSE(noTarget.ok);
+    EXPECT_NE(noTarget.error, "");
     for (auto& entry : fs::directory_iterator(dir_))
         EXPECT_NE(entry.path().filename().string().rfind(".tramorine", 0), 0u) << entry.path();
 }

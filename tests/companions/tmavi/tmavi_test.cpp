@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "av_probe.h"
-#include "common/argvector.h"
 #include "tests/support/files.h"
 #include "tmavi/avi_args.h"
+#include "tests/support/written.h"
 #include "tmavi/tmavi.h"
 
 namespace fs = std::filesystem;
@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using avtest::fresh_folder;
+using tram::test::written;
 
 struct AviSpec {
     int frames = 10;
@@ -46,55 +47,44 @@ fs::path make_avi(const fs::path& path, const AviSpec& s) {
     return path;
 }
 
-int op1(const fs::path& avi, const fs::path& target, std::vector<std::string> switches) {
-    tram::ArgVector v{"Tramorine"};
-    for (auto& s : switches) v.push(s);
-    v.push(avi.string());
-    v.push(target.string());
-    return tmavi::op1(avi.c_str(), target.c_str(), v.count(), v.argv());
+tram::WriteResult to_mpeg(const fs::path& avi, const fs::path& target, const tmavi::AviOptions& options) {
+    return tmavi::avi_to_mpeg(avi.string(), target.string(), options);
 }
 
 }  // namespace
 
-TEST(TmaviArgs, SwitchesAndTheirValues) {
+TEST(TmaviOptions, RangesAndWhatUnsetValuesBecome) {
     struct Case {
-        std::vector<std::string> args;
+        const char* what;
+        tmavi::AviOptions asked;
         bool ok;
-        bool videoOnly, ignore;
-        int width, height, layer, vbv;
+        int layer, vbv;
+        const char* refusal;  // a word of the reason
     };
     const Case cases[] = {
-        {{"-l", "2", "-y", "20", "a.avi", "b.mpg"}, true, false, false, 0, 0, 2, 20},
-        {{"-n", "-c", "320", "240", "-e", "-l", "1", "-y", "40", "-x", "a", "b"}, true, true, true, 320, 240, 1, 40},
-        {{"-l", "0", "-y", "0"}, true, false, false, 0, 0, 2, 0},  // unset settings
-        {{"-y", "5000"}, true, false, false, 0, 0, 2, 1023},
-        {{"-c", "16", "4095"}, true, false, false, 16, 4095, 2, 0},
-        {{"-c", "15", "100"}, false, false, false, 0, 0, 0, 0},
-        {{"-c", "100", "4096"}, false, false, false, 0, 0, 0, 0},
-        {{"-c", "100"}, false, false, false, 0, 0, 0, 0},
-        {{"-l"}, false, false, false, 0, 0, 0, 0},
-        {{"-l", "two"}, false, false, false, 0, 0, 0, 0},
-        {{"-q"}, false, false, false, 0, 0, 0, 0},
+        {"usual", {.layer = 2, .vbv = 20}, true, 2, 20, ""},
+        {"unset settings", {.layer = 0, .vbv = 0}, true, 2, 0, ""},
+        {"a buffer beyond the field", {.vbv = 5000}, true, 2, 1023, ""},
+        {"the smallest and largest sides", {.width = 16, .height = 4095}, true, 2, 0, ""},
+        {"a side too small", {.width = 15, .height = 100}, false, 0, 0, "size"},
+        {"a side too large", {.width = 100, .height = 4096}, false, 0, 0, "size"},
+        {"a width without a height", {.width = 100}, false, 0, 0, "size"},
+        {"layer 4", {.layer = 4}, false, 0, 0, "layer"},
+        {"audio beyond 448 kbit/s", {.audioBitRate = 449}, false, 0, 0, "bit rate"},
+        {"a negative buffer", {.vbv = -1}, false, 0, 0, "VBV"},
+        {"a buffer no field could mean", {.vbv = (1 << 30) + 1}, false, 0, 0, "VBV"},
     };
     for (const auto& c : cases) {
-        tram::ArgVector v{"Tramorine"};
-        for (const auto& a : c.args) v.push(a);
-        tmavi::AviOptions o;
+        SCOPED_TRACE(c.what);
+        tmavi::AviOptions o = c.asked;
         std::string error;
-        bool ok = tmavi::parse_avi_args(v.count(), v.argv(), o, error);
-        std::string what = c.args.empty() ? "" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
-        ASSERT_EQ(ok, c.ok) << what << " " << error;
-        if (!ok) {
-            // The reason names the switch it refuses.
-            EXPECT_NE(error.find(c.args.empty() ? "" : c.args[0]), std::string::npos) << what << ": " << error;
+        ASSERT_EQ(tmavi::check_avi_options(o, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
             continue;
         }
-        EXPECT_EQ(o.videoOnly, c.videoOnly) << what;
-        EXPECT_EQ(o.ignoreErrors, c.ignore) << what;
-        EXPECT_EQ(o.width, c.width) << what;
-        EXPECT_EQ(o.height, c.height) << what;
-        EXPECT_EQ(o.layer, c.layer) << what;
-        EXPECT_EQ(o.vbv, c.vbv) << what;
+        EXPECT_EQ(o.layer, c.layer);
+        EXPECT_EQ(o.vbv, c.vbv);
     }
 }
 
@@ -102,7 +92,7 @@ TEST(Tmavi, AviBecomesAnMpeg1ProgramStreamWithSound) {
     fs::path dir = fresh_folder("tmavi-mpeg");
     fs::path avi = make_avi(dir / "clip.avi", {});
     fs::path target = dir / "clip.mpg";
-    ASSERT_EQ(op1(avi, target, {"-e", "-l", "2", "-y", "20"}), 0);
+    ASSERT_TRUE(written(to_mpeg(avi, target, {.ignoreErrors = true, .layer = 2, .vbv = 20})));
     avtest::Probe p = avtest::probe(target);
     ASSERT_TRUE(p.opened);
     EXPECT_EQ(p.format, "mpeg");
@@ -142,7 +132,7 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
     fs::path avi = make_avi(dir / "clip.avi", clip);
 
     fs::path silent = dir / "silent.mpg";
-    ASSERT_EQ(op1(avi, silent, {"-n", "-c", "160", "120", "-l", "2", "-y", "20", "-x"}), 0);
+    ASSERT_TRUE(written(to_mpeg(avi, silent, {.videoOnly = true, .width = 160, .height = 120, .layer = 2, .vbv = 20})));
     avtest::Probe p = avtest::probe(silent);
     EXPECT_EQ(p.count(AVMEDIA_TYPE_AUDIO), 0);
     ASSERT_EQ(p.count(AVMEDIA_TYPE_VIDEO), 1);
@@ -152,14 +142,14 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
 
     // The smallest VBV buffer still gives a film: the rate is lowered to what it holds.
     fs::path tiny = dir / "tiny.mpg";
-    ASSERT_EQ(op1(avi, tiny, {"-n", "-l", "2", "-y", "1"}), 0) << tmavi::last_error();
+    ASSERT_TRUE(written(to_mpeg(avi, tiny, {.videoOnly = true, .layer = 2, .vbv = 1})));
     EXPECT_EQ(avtest::probe(tiny).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
 
     // 11.025 kHz mono sound goes up to the nearest rate of the layer.
-    struct Layer { const char* layer; const char* codec; int rate; };
-    for (Layer l : {Layer{"1", "mp1", 32000}, Layer{"2", "mp2", 16000}}) {
-        fs::path withSound = dir / (std::string("layer") + l.layer + ".mpg");
-        ASSERT_EQ(op1(avi, withSound, {"-l", l.layer, "-y", "0"}), 0) << l.layer;
+    struct Layer { int layer; const char* codec; int rate; };
+    for (Layer l : {Layer{1, "mp1", 32000}, Layer{2, "mp2", 16000}}) {
+        fs::path withSound = dir / ("layer" + std::to_string(l.layer) + ".mpg");
+        ASSERT_TRUE(written(to_mpeg(avi, withSound, {.layer = l.layer, .vbv = 0}))) << l.layer;
         p = avtest::probe(withSound);
         ASSERT_EQ(p.count(AVMEDIA_TYPE_AUDIO), 1);
         EXPECT_EQ(p.first(AVMEDIA_TYPE_AUDIO)->codec, l.codec);
@@ -176,7 +166,7 @@ TEST(Tmavi, LayerOneSoundDecodesBackToTheSoundtrack) {
     clip.sampleRate = 44100;
     fs::path avi = make_avi(dir / "clip.avi", clip);
     fs::path target = dir / "clip.mpg";
-    ASSERT_EQ(op1(avi, target, {"-l", "1", "-y", "20"}), 0) << tmavi::last_error();
+    ASSERT_TRUE(written(to_mpeg(avi, target, {.layer = 1, .vbv = 20})));
     avtest::Probe p = avtest::probe(target);
     const avtest::StreamInfo* a = p.first(AVMEDIA_TYPE_AUDIO);
     ASSERT_NE(a, nullptr);
@@ -197,7 +187,7 @@ TEST(Tmavi, AnOddPictureRateKeepsTheFilmsLength) {
     clip.audioCodec = "";
     fs::path avi = make_avi(dir / "clip.avi", clip);
     fs::path target = dir / "clip.mpg";
-    ASSERT_EQ(op1(avi, target, {}), 0);
+    ASSERT_TRUE(written(to_mpeg(avi, target, {})));
     avtest::Probe p = avtest::probe(target);
     ASSERT_EQ(p.count(AVMEDIA_TYPE_VIDEO), 1);
     // 15 pictures a second become about 24 (23.976) a second.
@@ -219,7 +209,7 @@ TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
         clip.audioCodec = c.codec == "mp3" ? "libmp3lame" : c.codec;
         fs::path avi = make_avi(dir / "clip.avi", clip);
         fs::path wav = dir / "clip.wav";
-        ASSERT_EQ(tmavi::op2(avi.c_str(), wav.c_str()), 0) << c.codec;
+        ASSERT_TRUE(written(tmavi::soundtrack_to_wav(avi.string(), wav.string()))) << c.codec;
         avtest::Probe p = avtest::probe(wav);
         ASSERT_TRUE(p.opened) << c.codec;
         EXPECT_EQ(p.format, "wav");
@@ -252,11 +242,13 @@ TEST(Tmavi, ABadFrameFailsTheFilmUnlessBadFramesAreIgnored) {
     fs::path damaged = dir / "damaged.avi";
     std::ofstream(damaged, std::ios::binary) << bytes;
 
-    EXPECT_NE(op1(damaged, out / "strict.mpg", {"-l", "2", "-y", "20"}), 0);
+    const tram::WriteResult strict = to_mpeg(damaged, out / "strict.mpg", {.layer = 2, .vbv = 20});
+    EXPECT_FALSE(strict.ok);
     EXPECT_TRUE(avtest::files_in(out).empty());
-    EXPECT_FALSE(std::string(tmavi::last_error()).empty());
-    ASSERT_EQ(op1(damaged, out / "lenient.mpg", {"-e", "-l", "2", "-y", "20"}), 0);
-    EXPECT_STREQ(tmavi::last_error(), "");
+    EXPECT_FALSE(strict.error.empty());
+    const tram::WriteResult lenient = to_mpeg(damaged, out / "lenient.mpg", {.ignoreErrors = true, .layer = 2, .vbv = 20});
+    ASSERT_TRUE(written(lenient));
+    EXPECT_EQ(lenient.error, "");
     // The lost picture's place is taken by its neighbour: the film keeps its length.
     EXPECT_EQ(avtest::probe(out / "lenient.mpg").first(AVMEDIA_TYPE_VIDEO)->frames, 10);
 }
@@ -274,10 +266,10 @@ TEST(Tmavi, BadInputFailsWithNothingWritten) {
     fs::path cut = dir / "cut.avi";
     tram::test::write_file(cut, tram::test::read_file(good).substr(0, 200));
     for (const fs::path& src : {junk, cut, dir / "missing.avi"}) {
-        EXPECT_NE(op1(src, out / "x.mpg", {"-l", "2", "-y", "20"}), 0) << src;
-        EXPECT_NE(tmavi::op2(src.c_str(), (out / "x.wav").c_str()), 0) << src;
+        EXPECT_FALSE(to_mpeg(src, out / "x.mpg", {.layer = 2, .vbv = 20}).ok) << src;
+        EXPECT_FALSE(tmavi::soundtrack_to_wav(src.string(), (out / "x.wav").string()).ok) << src;
     }
-    EXPECT_NE(tmavi::op2(silent.c_str(), (out / "x.wav").c_str()), 0) << "no soundtrack";
-    EXPECT_NE(op1(good, out / "x.mpg", {"-q"}), 0) << "unknown switch";
+    EXPECT_FALSE(tmavi::soundtrack_to_wav(silent.string(), (out / "x.wav").string()).ok) << "no soundtrack";
+    EXPECT_FALSE(to_mpeg(good, out / "x.mpg", {.width = 15, .height = 100}).ok) << "a frame size out of range";
     EXPECT_TRUE(avtest::files_in(out).empty());
 }

@@ -8,9 +8,11 @@
 
 #include "av_probe.h"
 #include "im_tool.h"
+#include "tests/support/written.h"
 #include "tmdib/tmdib.h"
 
 using namespace misctest;
+using tram::test::written;
 
 namespace {
 
@@ -35,52 +37,67 @@ protected:
 
 TEST_F(Tmdib, PictureToBmpIsReadByImageMagick) {
     tmdib::Picture p = sample(9, 5, false);
-    tmdib::op3(&p, at("a.bmp").c_str());
+    ASSERT_TRUE(written(tmdib::write_bmp(p, at("a.bmp"))));
     EXPECT_EQ(size_of(at("a.bmp")), "9 5\n");
     EXPECT_EQ(pixel(at("a.bmp"), 0, 0), "255,0,0");
     EXPECT_EQ(pixel(at("a.bmp"), 8, 4), "0,0,255");
     // With transparency the alpha goes along (32-bit BMP).
     tmdib::Picture t = sample(9, 5, true);
-    tmdib::op3(&t, at("t.bmp").c_str());
+    ASSERT_TRUE(written(tmdib::write_bmp(t, at("t.bmp"))));
     EXPECT_EQ(run({"identify", "-format", "%[fx:int(p{0,0}.a*255)] %[fx:int(p{1,0}.a*255)]", at("t.bmp")}), "0 255");
 }
 
-TEST_F(Tmdib, SurfaceCaptureAndCopy) {
+TEST_F(Tmdib, SurfaceCapture) {
     tmdib::Surface s{4, 3, std::vector<uint32_t>(12, 0xFF00FF00u)};
     s.pixels[5] = 0xFF123456u;  // (1,1)
-    PicturePtr captured = hold(tmdib::op2(&s, 0, 2, 2));
+    const std::optional<tmdib::Picture> captured = tmdib::capture(s, 2, 2);
     ASSERT_TRUE(captured);
     EXPECT_EQ(captured->width, 2);
     EXPECT_EQ(captured->pixels[3], 0xFF123456u);
-    EXPECT_EQ(tmdib::op2(&s, 0, 5, 2), nullptr);
-    EXPECT_EQ(tmdib::op2(&s, 0, 0, 2), nullptr);
-    PicturePtr copy = hold(tmdib::op4(captured.get(), 0));
-    ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->pixels, captured->pixels);
+    EXPECT_FALSE(tmdib::capture(s, 5, 2));
+    EXPECT_FALSE(tmdib::capture(s, 0, 2));
+    EXPECT_FALSE(tmdib::write_bmp(tmdib::Picture{}, at("empty.bmp")).ok);
+    EXPECT_FALSE(fs::exists(at("empty.bmp")));
 }
 
+// Every kind of bitmap the one BMP reader knows: palettes of 2 to 256 colours, an OS/2
+// header with 3-byte colours, run-length data and a V5 header with bit-field masks.
 TEST_F(Tmdib, BitmapsWrittenByImageMagickLoad) {
-    struct Case { const char* coder; const char* colours; };
-    for (const Case c : {Case{"BMP3:", ""}, Case{"BMP3:", "2"}, Case{"BMP3:", "16"}, Case{"BMP3:", "200"}}) {
+    struct Case {
+        const char* what;
+        const char* coder;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"true colour", "BMP3:", {}},
+        {"2 colours", "BMP3:", {"-colors", "2", "-type", "Bilevel"}},
+        {"16 colours", "BMP3:", {"-colors", "16", "-type", "Palette"}},
+        {"200 colours", "BMP3:", {"-colors", "200", "-type", "Palette"}},
+        {"OS/2", "BMP2:", {}},
+        {"run-length", "BMP3:", {"-colors", "16", "-type", "Palette", "-compress", "RLE"}},
+        {"bit fields in a V5 header", "BMP:", {"-define", "bmp:subtype=RGB565"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<std::string> args{"-size", "6x4", "xc:white", "-fill", "rgb(255,0,0)", "-draw", "point 1,2"};
-        if (*c.colours) args.insert(args.end(), {"-colors", c.colours, "-type", *c.colours == '2' ? "Bilevel" : "Palette"});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back(std::string(c.coder) + at("in.bmp"));
         ASSERT_TRUE(magick(args));
-        PicturePtr p = hold(tmdib::load_bitmap(at("in.bmp").c_str()));
-        ASSERT_TRUE(p) << c.colours;
+        const std::optional<tmdib::Picture> p = tmdib::load_bmp(at("in.bmp"));
+        ASSERT_TRUE(p);
         EXPECT_EQ(p->width, 6);
         EXPECT_EQ(p->height, 4);
-        EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu) << c.colours;
-        if (*c.colours != '2') {
-            EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u) << c.colours;
+        EXPECT_EQ(p->pixels[0], 0xFFFFFFFFu);
+        if (std::string(c.what) != "2 colours") {
+            EXPECT_EQ(p->pixels[2 * 6 + 1], 0xFFFF0000u);
         }
     }
 }
 
 TEST_F(Tmdib, CursorRoundTripKeepsPixelsAlphaAndHotSpot) {
     tmdib::Picture p = sample(32, 32, true);
-    tmdib::op9(nullptr, &p, at("a.cur").c_str());
-    PicturePtr back = hold(tmdib::op8(at("a.cur").c_str()));
+    ASSERT_TRUE(written(tmdib::write_cursor(p, at("a.cur"))));
+    const std::optional<tmdib::Picture> back = tmdib::read_cursor_file(at("a.cur"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 32);
     EXPECT_EQ(back->height, 32);
@@ -95,13 +112,13 @@ TEST_F(Tmdib, CursorRoundTripKeepsPixelsAlphaAndHotSpot) {
 
 TEST_F(Tmdib, LargePicturesBecome32By32Cursors) {
     tmdib::Picture p = sample(300, 200, false);
-    tmdib::op9(nullptr, &p, at("big.cur").c_str());
+    ASSERT_TRUE(written(tmdib::write_cursor(p, at("big.cur"))));
     EXPECT_EQ(size_of(at("big.cur")), "32 32\n");
 }
 
 TEST_F(Tmdib, IconsWrittenByImageMagickAreRead) {
     ASSERT_TRUE(magick({"-size", "16x16", "xc:rgb(0,255,0)", at("a.ico")}));
-    PicturePtr p = hold(tmdib::op8(at("a.ico").c_str()));
+    const std::optional<tmdib::Picture> p = tmdib::read_cursor_file(at("a.ico"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->width, 16);
     EXPECT_EQ(p->pixels[100] & 0xFFFFFFu, 0x00FF00u);
@@ -118,8 +135,8 @@ std::string chunk(const std::string& id, const std::string& body) {
 TEST_F(Tmdib, AnimatedCursorGivesItsFirstPicture) {
     tmdib::Picture first = sample(16, 16, false), second = sample(16, 16, false);
     for (auto& px : second.pixels) px = 0xFF00FF00u;
-    tmdib::op9(nullptr, &first, at("1.cur").c_str());
-    tmdib::op9(nullptr, &second, at("2.cur").c_str());
+    ASSERT_TRUE(written(tmdib::write_cursor(first, at("1.cur"))));
+    ASSERT_TRUE(written(tmdib::write_cursor(second, at("2.cur"))));
     std::string anih(36, '\0');
     anih[0] = 36;
     anih[4] = 2;
@@ -128,7 +145,7 @@ TEST_F(Tmdib, AnimatedCursorGivesItsFirstPicture) {
     std::string riff = "RIFF";
     put32(riff, uint32_t(body.size()));
     write_bytes(at("a.ani"), riff + body);
-    PicturePtr p = hold(tmdib::op11(nullptr, at("a.ani").c_str()));
+    const std::optional<tmdib::Picture> p = tmdib::read_animated_cursor_file(at("a.ani"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->pixels, first.pixels);
 }
@@ -209,7 +226,7 @@ TEST_F(Tmdib, CursorVariantsOfRealFilesAreRead) {
 
 TEST_F(Tmdib, DamagedFilesFailCleanly) {
     tmdib::Picture p = sample(32, 32, false);
-    tmdib::op9(nullptr, &p, at("a.cur").c_str());
+    ASSERT_TRUE(written(tmdib::write_cursor(p, at("a.cur"))));
     const std::string cur = read_bytes(at("a.cur"));
     for (size_t cut : {0ul, 5ul, 20ul, 40ul, 100ul, cur.size() - 200})
         EXPECT_EQ(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(cur.data()), cut), nullptr) << cut;
@@ -219,10 +236,12 @@ TEST_F(Tmdib, DamagedFilesFailCleanly) {
     EXPECT_EQ(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()), nullptr);
     const std::string junk = "RIFF\xff\xff\xff\x7f" "ACONLIST\x10\0\0\0framicon\xff\xff\0\0";
     EXPECT_EQ(tmdib::read_animated_cursor(reinterpret_cast<const uint8_t*>(junk.data()), junk.size()), nullptr);
-    EXPECT_EQ(tmdib::op8(at("missing.cur").c_str()), nullptr);
-    EXPECT_EQ(tmdib::load_bitmap(at("a.cur").c_str()), nullptr);
+    EXPECT_FALSE(tmdib::read_cursor_file(at("missing.cur")));
+    EXPECT_FALSE(tmdib::load_bmp(at("a.cur")));
     write_bytes(at("x.avi"), "RIFF0000AVI not really");
-    EXPECT_EQ(tmdib::op7(at("x.avi").c_str(), (dir_.string() + "/f").c_str(), nullptr), 0);
+    const tmdib::FilmFrames none = tmdib::film_to_bmp_frames({at("x.avi"), at("f")}, nullptr);
+    EXPECT_EQ(none.written, 0);
+    EXPECT_NE(none.error, "");
 }
 
 struct Recorder : tram::ProgressWindow {
@@ -235,17 +254,17 @@ TEST_F(Tmdib, AviFramesAreNumberedFromZero) {
                                     "mjpeg", at("clip.avi")}));
     Recorder progress;
     const std::string prefix = (dir_ / "frame").string();
-    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), prefix.c_str(), &progress), 12);
+    EXPECT_EQ(tmdib::film_to_bmp_frames({at("clip.avi"), prefix}, &progress).written, 12);
     for (int m = 0; m < 12; ++m) EXPECT_EQ(size_of(prefix + std::to_string(m) + ".bmp"), "64 48\n") << m;
     EXPECT_FALSE(fs::exists(prefix + "12.bmp"));
     ASSERT_FALSE(progress.values.empty());
     EXPECT_EQ(progress.values.back(), (std::pair<int, int>{tram::kCmdFileProgress, 100}));
     // A bound on the frames: the rest of the film is left and told.
-    bool more = false;
-    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), (dir_ / "cut").string().c_str(), nullptr, 5, &more), 5);
-    EXPECT_TRUE(more);
+    const tmdib::FilmFrames cut = tmdib::film_to_bmp_frames({at("clip.avi"), at("cut"), 5}, nullptr);
+    EXPECT_EQ(cut.written, 5);
+    EXPECT_TRUE(cut.more);
     EXPECT_FALSE(fs::exists(dir_ / "cut5.bmp"));
-    EXPECT_STREQ(tmdib::last_error(), "");
+    EXPECT_EQ(cut.error, "");
 }
 
 // Each frame handed on as it is written, with the count the film announces; the handler
@@ -265,12 +284,15 @@ TEST_F(Tmdib, AviFramesHandedOnOneByOne) {
         return number < 5;
     };
     const std::string prefix = (dir_ / "f").string();
-    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), prefix.c_str(), nullptr, INT_MAX, nullptr, each, &seen), 6);
+    const tmdib::FilmFrames handed = tmdib::film_to_bmp_frames({at("clip.avi"), prefix, INT_MAX, each, &seen}, nullptr);
+    EXPECT_EQ(handed.written, 6);
     EXPECT_EQ(seen.numbers, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(seen.announced, 8);
-    EXPECT_STREQ(tmdib::last_error(), "");
-    EXPECT_EQ(tmdib::op7(at("clip.avi").c_str(), (dir_ / "no such folder" / "f").string().c_str(), nullptr), 0);
-    EXPECT_NE(std::string(tmdib::last_error()).find("cannot write"), std::string::npos) << tmdib::last_error();
+    EXPECT_EQ(handed.error, "");
+    const tmdib::FilmFrames lost =
+        tmdib::film_to_bmp_frames({at("clip.avi"), (dir_ / "no such folder" / "f").string()}, nullptr);
+    EXPECT_EQ(lost.written, 0);
+    EXPECT_NE(lost.error.find("cannot write"), std::string::npos) << lost.error;
 }
 
 // A playlist or a concatenation named like a film is read as neither: FFmpeg would open the
@@ -281,7 +303,7 @@ TEST_F(Tmdib, PlaylistsNamedLikeFilmsOpenNothingElse) {
     write_bytes(at("list.avi"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:4,\nreal.avi\n#EXT-X-ENDLIST\n");
     write_bytes(at("joined.avi"), "ffconcat version 1.0\nfile real.avi\n");
     for (const char* name : {"list.avi", "joined.avi"}) {
-        EXPECT_EQ(tmdib::op7(at(name).c_str(), (dir_ / "p").string().c_str(), nullptr), 0) << name;
+        EXPECT_EQ(tmdib::film_to_bmp_frames({at(name), at("p")}, nullptr).written, 0) << name;
         EXPECT_FALSE(fs::exists(dir_ / "p0.bmp")) << name;
     }
 }

@@ -1,5 +1,4 @@
-// The bitmap command (operation 1) and the icon writer (operation 2), checked with
-// ImageMagick.
+// The colour reduction and the icon writer, checked with ImageMagick.
 #include <set>
 
 #include "picture_files.h"
@@ -9,9 +8,10 @@ namespace {
 
 using Commands = Folder;
 
-int op1(const std::string& mode, const std::string& in, const std::string& out) {
-    tram::ArgVector args{"Tramorine", "-m", mode, in, out};
-    return tmgraphb::op1(args.count(), args.argv());
+using tmgraphb::ColourMode;
+
+tram::WriteResult reduce(ColourMode mode, const std::string& in, const std::string& out) {
+    return tmgraphb::reduce_colours(in, out, mode);
 }
 
 std::set<std::array<int, 3>> colours_of(const Pic& pic) {
@@ -24,40 +24,44 @@ std::set<std::array<int, 3>> colours_of(const Pic& pic) {
 TEST_F(Commands, ModesMapColoursOntoTheirPalettes) {
     const std::string src = source("src.bmp", 40, 30, {"-type", "TrueColor"});
     struct Case {
-        const char* mode;
+        ColourMode mode;
         int bpp;
-    } cases[] = {{"vga", 4}, {"8g", 8}, {"4g", 4}, {"bw", 1}, {"24", 24}};
+        bool grey;
+    } cases[] = {{ColourMode::Vga, 4, false}, {ColourMode::Grey8, 8, true}, {ColourMode::Grey4, 4, true},
+                 {ColourMode::BlackWhite, 1, false}, {ColourMode::TrueColour, 24, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        ASSERT_EQ(op1(c.mode, src, at("out.bmp")), 0) << tmgraphb::last_error();
+        SCOPED_TRACE(c.bpp);
+        const tram::WriteResult r = reduce(c.mode, src, at("out.bmp"));
+        ASSERT_TRUE(r.ok) << r.error;
         Pic pic;
         ASSERT_EQ(read_pic(at("out.bmp"), pic), 0);
         EXPECT_EQ(pic.header.bpp, c.bpp);
         EXPECT_EQ(pic.header.w, 40);
         auto colours = colours_of(pic);
-        if (std::string(c.mode) == "8g" || std::string(c.mode) == "4g") {
+        if (c.grey) {
             for (const auto& rgb : colours) EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]);
         }
-        if (std::string(c.mode) == "bw") {
+        if (c.mode == ColourMode::BlackWhite) {
             EXPECT_LE(colours.size(), 2u);
         }
     }
     // The same through ImageMagick: the grey BMP is a grey picture.
-    ASSERT_EQ(op1("8g", src, at("grey.bmp")), 0);
+    ASSERT_TRUE(reduce(ColourMode::Grey8, src, at("grey.bmp")).ok);
     ProgramRun r = run_program({"identify", "-format", "%[type]", at("grey.bmp")});
     EXPECT_NE(r.out.find("Gray"), std::string::npos) << r.out;
 }
 
 TEST_F(Commands, CommandWritesOtherTypesAndRefusesBadArguments) {
     const std::string src = source("src.bmp", 20, 10, {"-type", "TrueColor"});
-    ASSERT_EQ(op1("vga", src, at("out.iff")), 0);
+    ASSERT_TRUE(reduce(ColourMode::Vga, src, at("out.iff")).ok);
     EXPECT_EQ(differing_pixels(at("out.iff"), at("out.iff")), 0);
-    EXPECT_NE(op1("nonsense", src, at("x.bmp")), 0);
-    EXPECT_NE(op1("vga", at("missing.bmp"), at("x.bmp")), 0);
-    EXPECT_NE(op1("vga", src, at("x.png")), 0);
+    EXPECT_FALSE(reduce(ColourMode(99), src, at("x.bmp")).ok);
+    const tram::WriteResult missing = reduce(ColourMode::Vga, at("missing.bmp"), at("x.bmp"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error, "");
+    EXPECT_FALSE(reduce(ColourMode::Vga, src, at("x.png")).ok);
     EXPECT_FALSE(fs::exists(at("x.bmp")));
-    tram::ArgVector shortArgs{"Tramorine", "-m", "vga"};
-    EXPECT_NE(tmgraphb::op1(shortArgs.count(), shortArgs.argv()), 0);
+    EXPECT_FALSE(reduce(ColourMode::Vga, src, "").ok);
 }
 
 TEST_F(Commands, IconOfGivenSizeAndColourCount) {
@@ -73,20 +77,20 @@ TEST_F(Commands, IconOfGivenSizeAndColourCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         fs::remove(at("out.ico"));
-        EXPECT_EQ(tmgraphb::op2(at("quad.bmp").c_str(), at("out.ico").c_str(), c.size, c.colours), 0)
-            << tmgraphb::last_error();
+        const tram::WriteResult icon = tmgraphb::write_icon(at("quad.bmp"), at("out.ico"), c.size, c.colours);
+        EXPECT_TRUE(icon.ok) << icon.error;
         ProgramRun r = run_program({"identify", "-format", "%m %w %h %[bit-depth]", at("out.ico")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, 9), std::string(c.expected).substr(0, 9));
     }
     // 256 colours keep the picture's own colours.
-    ASSERT_EQ(tmgraphb::op2(at("quad.bmp").c_str(), at("out.ico").c_str(), 16, 256), 0);
+    ASSERT_TRUE(tmgraphb::write_icon(at("quad.bmp"), at("out.ico"), 16, 256).ok);
     EXPECT_EQ(differing_pixels(at("out.ico"), at("expected.png")), 0);
     // Unusable sizes fall back to 32.
-    ASSERT_EQ(tmgraphb::op2(at("quad.bmp").c_str(), at("big.ico").c_str(), 0, 256), 0);
+    ASSERT_TRUE(tmgraphb::write_icon(at("quad.bmp"), at("big.ico"), 0, 256).ok);
     EXPECT_EQ(run_program({"identify", "-format", "%w", at("big.ico")}).out, "32");
     // An unreadable input writes nothing.
-    EXPECT_NE(tmgraphb::op2(at("missing.bmp").c_str(), at("none.ico").c_str(), 32, 16), 0);
+    EXPECT_FALSE(tmgraphb::write_icon(at("missing.bmp"), at("none.ico"), 32, 16).ok);
     EXPECT_FALSE(fs::exists(at("none.ico")));
 }
 

@@ -11,11 +11,13 @@
 
 #include "legacy_tools.h"
 #include "readonly_fixtures.h"
+#include "tests/support/written.h"
 #include "tmgraphc/tmgraphc.h"
 
 namespace {
 
 using namespace legacytest;
+using tram::test::written;
 using namespace std::string_literals;
 
 class Tmgraphc : public ::testing::Test {
@@ -75,11 +77,11 @@ TEST_F(Tmgraphc, EveryReadWriteFormatKeepsThePicture) {
         SCOPED_TRACE(row.ext);
         const char* pnm = row.kind == '4' ? "pbm" : row.kind == '5' ? "pgm" : "ppm";
         const std::string source = at(std::string("src-") + row.ext + "." + pnm);
-        const std::string written = at(std::string("pic.") + row.ext);
+        const std::string made = at(std::string("pic.") + row.ext);
         const std::string back = at(std::string("back-") + row.ext + ".ppm");
         write_pnm(source, row.width, row.height, row.kind, row.pattern);
-        ASSERT_EQ(tmgraphc::op1(source.c_str(), written.c_str()), 0) << tmgraphc::last_error();
-        ASSERT_EQ(tmgraphc::op1(written.c_str(), back.c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(source.c_str(), made.c_str())));
+        ASSERT_TRUE(written(tmgraphc::convert(made.c_str(), back.c_str())));
         EXPECT_EQ(identify(back), "PPM " + std::to_string(row.width) + "x" + std::to_string(row.height));
         EXPECT_GE(same_share(rgb_of(back), expected_rgb(row.width, row.height, row.pattern)), row.sameAtLeast);
     }
@@ -88,20 +90,20 @@ TEST_F(Tmgraphc, EveryReadWriteFormatKeepsThePicture) {
 TEST_F(Tmgraphc, PicturesOfOtherSizesAreFittedToFixedSizeFormats) {
     const Pattern p = blocks({kBlack, kWhite, kRed, kBlue});
     write_pnm(at("small.ppm"), 100, 50, '6', p);
-    ASSERT_EQ(tmgraphc::op1(at("small.ppm").c_str(), at("small.pi1").c_str()), 0) << tmgraphc::last_error();
-    ASSERT_EQ(tmgraphc::op1(at("small.pi1").c_str(), at("small-back.ppm").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::convert(at("small.ppm").c_str(), at("small.pi1").c_str())));
+    ASSERT_TRUE(written(tmgraphc::convert(at("small.pi1").c_str(), at("small-back.ppm").c_str())));
     EXPECT_EQ(identify(at("small-back.ppm")), "PPM 320x200");
     // A picture of many colours is reduced to the sixteen the format holds.
     ASSERT_EQ(tool({"convert", "-size", "320x200", "gradient:red-blue", at("ramp.ppm")}).status, 0);
-    EXPECT_EQ(tmgraphc::op1(at("ramp.ppm").c_str(), at("ramp.neo").c_str()), 0) << tmgraphc::last_error();
+    EXPECT_TRUE(written(tmgraphc::convert(at("ramp.ppm").c_str(), at("ramp.neo").c_str())));
     EXPECT_EQ(tool({"neotoppm"}, at("ramp.neo")).status, 0);
 }
 
 TEST_F(Tmgraphc, BmpIsReadAndWritten) {
     const Pattern p = blocks({kBlack, kWhite});
     ASSERT_EQ(tool({"convert", "-size", "48x24", "pattern:checkerboard", at("in.bmp")}).status, 0);
-    ASSERT_EQ(tmgraphc::op1(at("in.bmp").c_str(), at("board.cmu").c_str()), 0) << tmgraphc::last_error();
-    ASSERT_EQ(tmgraphc::op1(at("board.cmu").c_str(), at("board.bmp").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("in.bmp").c_str(), at("board.cmu").c_str())));
+    ASSERT_TRUE(written(tmgraphc::convert(at("board.cmu").c_str(), at("board.bmp").c_str())));
     EXPECT_EQ(identify(at("board.bmp")), "BMP3 48x24");
 }
 
@@ -110,40 +112,38 @@ TEST_F(Tmgraphc, WriteOnlyFormatsAreReadByIndependentReaders) {
     write_pnm(at("src.ppm"), 64, 40, '6', p);
     const std::string src = at("src.ppm");
 
-    ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.six").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(src.c_str(), at("pic.six").c_str())));
     EXPECT_EQ(identify(at("pic.six"), "SIXEL:"), "SIXEL 64x40");
 
-    ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.yuv").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(src.c_str(), at("pic.yuv").c_str())));
     EXPECT_EQ(fs::file_size(at("pic.yuv")), 64u * 40u * 2u);  // 4:2:2, two bytes a pixel
     EXPECT_EQ(tool({"yuvtoppm", "64", "40"}, at("pic.yuv")).status, 0);
     // Abekas YUV holds pairs of pixels: an odd width gets a white column.
     write_pnm(at("odd.ppm"), 63, 40, '6', p);
-    ASSERT_EQ(tmgraphc::op1(at("odd.ppm").c_str(), at("odd.yuv").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("odd.ppm").c_str(), at("odd.yuv").c_str())));
     EXPECT_EQ(fs::file_size(at("odd.yuv")), 64u * 40u * 2u);
 
     write_pnm(at("src.pbm"), 64, 40, '4', blocks({kBlack, kWhite}));
-    ASSERT_EQ(tmgraphc::op1(at("src.pbm").c_str(), at("pic.epson").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.pbm").c_str(), at("pic.epson").c_str())));
     EXPECT_EQ(read_bytes(at("pic.epson")).substr(0, 1), "\x1b");  // printer escape sequences
 
     if (have("gm")) {
-        ASSERT_EQ(tmgraphc::op1(src.c_str(), at("pic.pix").c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(src.c_str(), at("pic.pix").c_str())));
         EXPECT_TRUE(rgb_of(at("pic.pix"), true, "PIX:") == expected_rgb(64, 40, p)) << "Alias PIX pixels differ";
     }
 }
 
 TEST_F(Tmgraphc, VrmlWorldCarriesThePictureAsATexture) {
     write_pnm(at("src.ppm"), 2, 2, '6', [](int x, int y) { return y == 0 ? (x ? kRed : kBlue) : kWhite; });
-    tram::ArgVector args{"-v", "-vrmlheader"};
-    ASSERT_EQ(tmgraphc::op35(args.count(), args.argv(), 1, at("src.ppm").c_str(), at("w.wrl").c_str()), 0)
-        << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::ppm_to_vrml(at("src.ppm"), at("w.wrl"))));
     const std::string world = read_bytes(at("w.wrl"));
     EXPECT_EQ(world.rfind("#VRML V2.0 utf8\n", 0), 0u);
     // PixelTexture rows run from the bottom: white, white, then blue, red.
     EXPECT_NE(world.find("image 2 2 3"), std::string::npos);
     EXPECT_NE(world.find("0xFFFFFF 0xFFFFFF"), std::string::npos);
     EXPECT_NE(world.find("0x0000FF 0xFF0000"), std::string::npos);
-    tram::ArgVector odd{"-x"};
-    EXPECT_NE(tmgraphc::op35(odd.count(), odd.argv(), 1, at("src.ppm").c_str(), at("x.wrl").c_str()), 0);
+    write_bytes(at("cut.ppm"), "P6\n2 2\n255\nab");
+    EXPECT_FALSE(tmgraphc::ppm_to_vrml(at("cut.ppm"), at("x.wrl")).ok);
     EXPECT_FALSE(fs::exists(at("x.wrl")));
 }
 
@@ -151,7 +151,7 @@ TEST_F(Tmgraphc, VrmlWorldCarriesThePictureAsATexture) {
 TEST_F(Tmgraphc, SfimageHoldsEveryPixelBottomRowFirst) {
     const Pattern p = [](int x, int y) { return Rgb{uint8_t(x * 40), uint8_t(y * 60), uint8_t(x == y ? 255 : 7)}; };
     write_pnm(at("src.ppm"), 5, 3, '6', p);
-    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("pic.sfi").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.ppm").c_str(), at("pic.sfi").c_str())));
     std::istringstream in(read_bytes(at("pic.sfi")));
     int w = 0, h = 0, components = 0;
     ASSERT_TRUE(in >> w >> h >> components);
@@ -226,18 +226,16 @@ TEST_F(Tmgraphc, VbmBitmapsInEveryVersionHoldEveryPixel) {
     };
     const int w = 8 * 30 + 5, h = 40;
     write_pnm(at("src.pbm"), w, h, '4', p);
+    using K = tmgraphc::VbmKind;
     struct Case {
-        std::vector<const char*> args;
+        K kind;
         int version;
         const char* name;
     };
-    const Case cases[] = {{{"-3", "-c"}, 3, "rle.vbm"}, {{"-3", "-u"}, 3, "plain.vbm"}, {{"-2"}, 2, "v2.vbm"}};
+    const Case cases[] = {{K::RunLength, 3, "rle.vbm"}, {K::Plain, 3, "plain.vbm"}, {K::Version2, 2, "v2.vbm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tram::ArgVector args;
-        for (const char* a : c.args) args.push(a);
-        ASSERT_EQ(tmgraphc::op37(args.count(), args.argv(), at("src.pbm").c_str(), at(c.name).c_str()), 0)
-            << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::pbm_to_vbm(at("src.pbm"), at(c.name), c.kind)));
         auto v = read_vbm(read_bytes(at(c.name)));
         ASSERT_TRUE(v.has_value()) << "not a VBM bitmap";
         EXPECT_EQ(v->version, c.version);
@@ -250,17 +248,17 @@ TEST_F(Tmgraphc, VbmBitmapsInEveryVersionHoldEveryPixel) {
     }
     // Runs shrink a picture of large areas.
     write_pnm(at("areas.pbm"), 320, 200, '4', [](int x, int) { return x < 100 ? kBlack : kWhite; });
-    tram::ArgVector rle{"-3", "-c"}, plain{"-3", "-u"};
-    ASSERT_EQ(tmgraphc::op37(rle.count(), rle.argv(), at("areas.pbm").c_str(), at("areas.vbm").c_str()), 0);
-    ASSERT_EQ(tmgraphc::op37(plain.count(), plain.argv(), at("areas.pbm").c_str(), at("areas-u.vbm").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::pbm_to_vbm(at("areas.pbm"), at("areas.vbm"), tmgraphc::VbmKind::RunLength)));
+    ASSERT_TRUE(written(tmgraphc::pbm_to_vbm(at("areas.pbm"), at("areas-u.vbm"), tmgraphc::VbmKind::Plain)));
     EXPECT_LT(fs::file_size(at("areas.vbm")) * 4, fs::file_size(at("areas-u.vbm")));
-    // Operation 1 writes the run-length form too.
-    ASSERT_EQ(tmgraphc::op1(at("src.pbm").c_str(), at("op1.vbm").c_str()), 0) << tmgraphc::last_error();
-    EXPECT_EQ(read_bytes(at("op1.vbm")), read_bytes(at("rle.vbm")));
-    // An unknown switch: the reason, and no file.
-    tram::ArgVector odd{"-x"};
-    EXPECT_NE(tmgraphc::op37(odd.count(), odd.argv(), at("src.pbm").c_str(), at("odd.vbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("-x"), std::string::npos);
+    // The conversion by extension writes the run-length form too.
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.pbm").c_str(), at("by-extension.vbm").c_str())));
+    EXPECT_EQ(read_bytes(at("by-extension.vbm")), read_bytes(at("rle.vbm")));
+    // A picture that cannot be read: a reason, and no file.
+    write_bytes(at("cut.pbm"), "P4\n64 64\nab");
+    const tram::WriteResult cut = tmgraphc::pbm_to_vbm(at("cut.pbm"), at("odd.vbm"));
+    EXPECT_FALSE(cut.ok);
+    EXPECT_NE(cut.error, "");
     EXPECT_FALSE(fs::exists(at("odd.vbm")));
 }
 
@@ -268,22 +266,24 @@ TEST_F(Tmgraphc, PalmPicturesCompressedOrNot) {
     write_pnm(at("src.pbm"), 160, 160, '4', [](int x, int y) { return x < 8 && y < 8 ? kBlack : kWhite; });
     for (int flag : {0, 1}) {
         const std::string pdb = at("p" + std::to_string(flag) + ".pdb");
-        ASSERT_EQ(tmgraphc::op40(at("src.pbm").c_str(), pdb.c_str(), flag), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::pbm_to_palm(at("src.pbm"), pdb, flag == 1)));
         ToolRun r = tool({"pdbimgtopam"}, pdb);
         EXPECT_EQ(r.status, 0);
     }
     EXPECT_LT(fs::file_size(at("p1.pdb")), fs::file_size(at("p0.pdb")));
     // Beyond what a Palm picture holds: the writer's own words, and no file.
     write_pnm(at("big.pbm"), 1024, 768, '4', blocks({kBlack, kWhite}));
-    EXPECT_NE(tmgraphc::op40(at("big.pbm").c_str(), at("big.pdb").c_str(), 1), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("too large"), std::string::npos) << tmgraphc::last_error();
+    const tram::WriteResult failure = tmgraphc::pbm_to_palm(at("big.pbm"), at("big.pdb"), true);
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("too large"), std::string::npos) << failure.error;
     EXPECT_FALSE(fs::exists(at("big.pdb")));
 }
 
 TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
     write_pnm(at("src.pbm"), 16, 16, '4', blocks({kBlack, kWhite}));
-    EXPECT_NE(tmgraphc::op1(at("src.pbm").c_str(), at("x.lff").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("cannot write .lff"), std::string::npos);
+    const tram::WriteResult failure = tmgraphc::convert(at("src.pbm").c_str(), at("x.lff").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("cannot write .lff"), std::string::npos);
     EXPECT_FALSE(fs::exists(at("x.lff")));
 }
 
@@ -293,7 +293,7 @@ TEST_F(Tmgraphc, DoodleFromItsDescription) {
     file[2 + 1] = '\x26';  // cell 1: red (2) on blue (6)
     file[2 + 1024 + 8] = '\xF0';  // cell 1, first row: four set pixels, four clear
     write_bytes(at("pic.doo"), file);
-    ASSERT_EQ(tmgraphc::op1(at("pic.doo").c_str(), at("doo.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.doo").c_str(), at("doo.ppm").c_str())));
     ASSERT_EQ(identify(at("doo.ppm")), "PPM 320x200");
     const std::string rgb = rgb_of(at("doo.ppm"));
     auto px = [&](int x, int y) { return rgb.substr(size_t(y * 320 + x) * 3, 3); };
@@ -310,7 +310,7 @@ TEST_F(Tmgraphc, AtariStDoodleIsToldFromTheC64OneByItsSize) {
     screen[0] = '\x80';                  // line 0: the first pixel black
     screen[80 * 399 + 79] = '\x01';      // the last pixel of the last line black
     write_bytes(at("st.doo"), screen);
-    ASSERT_EQ(tmgraphc::op1(at("st.doo").c_str(), at("st.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("st.doo").c_str(), at("st.pbm").c_str())));
     ASSERT_EQ(identify(at("st.pbm")), "PBM 640x400");
     const std::string rgb = rgb_of(at("st.pbm"));
     auto px = [&](int x, int y) { return rgb.substr(size_t(y * 640 + x) * 3, 3); };
@@ -320,8 +320,9 @@ TEST_F(Tmgraphc, AtariStDoodleIsToldFromTheC64OneByItsSize) {
     EXPECT_EQ(px(638, 399), "\xFF\xFF\xFF");
     // A size that is neither Doodle names both.
     write_bytes(at("odd.doo"), std::string(20000, '\0'));
-    EXPECT_NE(tmgraphc::op1(at("odd.doo").c_str(), at("odd.pbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("Atari ST"), std::string::npos) << tmgraphc::last_error();
+    const tram::WriteResult failure = tmgraphc::convert(at("odd.doo").c_str(), at("odd.pbm").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("Atari ST"), std::string::npos) << failure.error;
     EXPECT_FALSE(fs::exists(at("odd.pbm")));
 }
 
@@ -329,15 +330,15 @@ TEST_F(Tmgraphc, AtariStDoodleIsToldFromTheC64OneByItsSize) {
 // block after the picture: the picture is the same.
 TEST_F(Tmgraphc, KoalaWithAnotherLoadAddressAndATail) {
     write_pnm(at("src.ppm"), 320, 200, '6', blocks({kC64Black, kC64White, kC64Red, kC64Blue}));
-    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("usual.koa").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.ppm").c_str(), at("usual.koa").c_str())));
     std::string koala = read_bytes(at("usual.koa"));
     ASSERT_EQ(koala.size(), 10003u);
     koala[0] = '\x00';
     koala[1] = '\x44';  // $4400
     koala += std::string(15, '\xAA');
     write_bytes(at("other.koa"), koala);
-    ASSERT_EQ(tmgraphc::op1(at("usual.koa").c_str(), at("usual.ppm").c_str()), 0) << tmgraphc::last_error();
-    ASSERT_EQ(tmgraphc::op1(at("other.koa").c_str(), at("other.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("usual.koa").c_str(), at("usual.ppm").c_str())));
+    ASSERT_TRUE(written(tmgraphc::convert(at("other.koa").c_str(), at("other.ppm").c_str())));
     EXPECT_EQ(identify(at("other.ppm")), "PPM 320x200");
     EXPECT_TRUE(rgb_of(at("other.ppm")) == rgb_of(at("usual.ppm")));
 }
@@ -350,7 +351,7 @@ TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
     file[size_t(line)] = '\x80';                 // first pixel of line 9 is ink
     file[6144 + 32] = char(0x40 | (1 << 3) | 2);  // cell (0, 1): bright, blue paper, red ink
     write_bytes(at("pic.scr"), file);
-    ASSERT_EQ(tmgraphc::op1(at("pic.scr").c_str(), at("zx.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.scr").c_str(), at("zx.ppm").c_str())));
     ASSERT_EQ(identify(at("zx.ppm")), "PPM 256x192");
     const std::string rgb = rgb_of(at("zx.ppm"));
     auto px = [&](int x, int yy) { return rgb.substr(size_t(yy * 256 + x) * 3, 3); };
@@ -369,7 +370,7 @@ TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
     fli[2 + 256 + 1024 + 1 * 1024] = '\x25';    // screen of line 1, cell 0: red / green
     fli[2 + 256 + 1024 + 8192 + 1] = char(0x1B);  // cell 0, line 1: pixels 00 01 10 11
     write_bytes(at("pic.fli"), fli);
-    ASSERT_EQ(tmgraphc::op1(at("pic.fli").c_str(), at("fli.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.fli").c_str(), at("fli.ppm").c_str())));
     ASSERT_EQ(identify(at("fli.ppm")), "PPM 320x200");
     std::string rgb = rgb_of(at("fli.ppm"));
     auto px = [&](int x, int y) { return rgb.substr(size_t(y * 320 + x) * 3, 3); };
@@ -384,7 +385,7 @@ TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
     afli[2 + 2 * 1024 + 0] = '\x21';            // screen of line 2, cell 0: red on white
     afli[2 + 8192 + 2] = char(0x80);             // cell 0, line 2: first pixel set
     write_bytes(at("pic.afl"), afli);
-    ASSERT_EQ(tmgraphc::op1(at("pic.afl").c_str(), at("afl.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.afl").c_str(), at("afl.ppm").c_str())));
     rgb = rgb_of(at("afl.ppm"));
     EXPECT_EQ(px(0, 2), "\x68\x37\x2B");
     EXPECT_EQ(px(1, 2), "\xFF\xFF\xFF");
@@ -397,7 +398,7 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     pic += std::string("\x00\x00\x14\x00\x02\x00\x08\x00\x00\x00\x00\x00", 12);  // 20 × 2, 8 bytes
     pic += std::string("\x01\x00\x00\x00\x00\x00\x08\x00", 8);  // row 0: pixel 0; row 1: pixel 19
     write_bytes(at("psion.pic"), pic);
-    ASSERT_EQ(tmgraphc::op1(at("psion.pic").c_str(), at("psion.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("psion.pic").c_str(), at("psion.pbm").c_str())));
     ASSERT_EQ(identify(at("psion.pbm")), "PBM 20x2");
     const std::string rgb = rgb_of(at("psion.pbm"));
     EXPECT_EQ(rgb.substr(0, 3), std::string(3, '\0'));
@@ -405,8 +406,9 @@ TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     EXPECT_EQ(rgb.substr(size_t(20 + 19) * 3, 3), std::string(3, '\0'));
     // Another kind of .pic is refused by name.
     write_bytes(at("other.pic"), "09 something else entirely");
-    EXPECT_NE(tmgraphc::op1(at("other.pic").c_str(), at("other.pbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("only Psion, Bio-Rad and Pictor"), std::string::npos);
+    const tram::WriteResult failure = tmgraphc::convert(at("other.pic").c_str(), at("other.pbm").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("only Psion, Bio-Rad and Pictor"), std::string::npos);
 }
 
 std::string be16(unsigned v) { return std::string{char(v >> 8 & 0xFF), char(v & 0xFF)}; }
@@ -443,7 +445,7 @@ TEST_F(Tmgraphc, AliasPixAndRlaAreReadAsGraphicsMagickReadsThem) {
     LEGACY_REQUIRE("gm");
     const Pattern p = blocks({kRed, kBlue, kWhite, Rgb{10, 200, 30}});
     write_pnm(at("src.ppm"), 37, 21, '6', p);
-    ASSERT_EQ(tmgraphc::op1(at("src.ppm").c_str(), at("own.pix").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("src.ppm").c_str(), at("own.pix").c_str())));
     write_bytes(at("grey.pix"), be16(3) + be16(2) + be16(0) + be16(0) + be16(8) + "\x04\x40\x02\x80");
     const std::string rgb3 = rla_file(3, 2, 3, {{"\x02\x10", "\xFE\x20\x21\x00\x22"s, "\x02\x30", "\x02\xFF"},
                                                  {"\xFD\x01\x02\x03", "\x02\x04", "\x02\x05", "\x02\xFF"}});
@@ -457,7 +459,7 @@ TEST_F(Tmgraphc, AliasPixAndRlaAreReadAsGraphicsMagickReadsThem) {
                          Case{"grey.rla", nullptr, "2x2"}}) {
         SCOPED_TRACE(c.name);
         const std::string out = at(std::string(c.name) + ".ppm");
-        ASSERT_EQ(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(at(c.name).c_str(), out.c_str())));
         EXPECT_EQ(identify(out), std::string("PPM ") + c.size);
         if (!c.gmPrefix) continue;
         const std::string ours = rgb_of(out), theirs = rgb_of(at(c.name), true, c.gmPrefix);
@@ -493,7 +495,7 @@ TEST_F(Tmgraphc, BioRadImageFromItsDescription) {
         }
         pic += std::string(6 * size_t(sampleBytes), '\x7f');  // the second image
         write_bytes(at("cell.pic"), pic);
-        ASSERT_EQ(tmgraphc::op1(at("cell.pic").c_str(), at("cell.pgm").c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(at("cell.pic").c_str(), at("cell.pgm").c_str())));
         ASSERT_EQ(identify(at("cell.pgm")), "PGM 3x2");
         const std::string rgb = rgb_of(at("cell.pgm"));
         for (size_t i = 0; i < 6; ++i) EXPECT_EQ(uint8_t(rgb[i * 3]), values[i]) << i;
@@ -535,13 +537,13 @@ TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
     write_bytes(at("vga.pic"), pic);
     write_bytes(at("ega.pic"), planes);
 
-    ASSERT_EQ(tmgraphc::op1(at("vga.pic").c_str(), at("vga.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("vga.pic").c_str(), at("vga.ppm").c_str())));
     ASSERT_EQ(identify(at("vga.ppm")), "PPM 3x2");
     const std::string rgb = rgb_of(at("vga.ppm"));
     EXPECT_TRUE(rgb == std::string("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00"
                                    "\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 18)) << "VGA pixels differ";
 
-    ASSERT_EQ(tmgraphc::op1(at("ega.pic").c_str(), at("ega.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("ega.pic").c_str(), at("ega.ppm").c_str())));
     ASSERT_EQ(identify(at("ega.ppm")), "PPM 16x2");
     const std::string planar = rgb_of(at("ega.ppm"));
     auto px = [&](int x, int y) { return planar.substr(size_t(y * 16 + x) * 3, 3); };
@@ -566,7 +568,7 @@ TEST_F(Tmgraphc, PrintfoxPageFromItsDescription) {
     bin += std::string("\x9B\x06\x00\xFF", 4) + std::string(2, '\0');  // cell (1, 0): six black lines
     bin += std::string("\x9B\xF0\x7C\x00", 4);        // the other 32000 - 16 = 31984 bytes white
     write_bytes(at("page.bin"), bin);
-    ASSERT_EQ(tmgraphc::op1(at("page.bin").c_str(), at("page.pbm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("page.bin").c_str(), at("page.pbm").c_str())));
     ASSERT_EQ(identify(at("page.pbm")), "PBM 640x400");
     const std::string rgb = rgb_of(at("page.pbm"));
     auto black = [&](int x, int y) { return rgb[size_t(y * 640 + x) * 3] == '\0'; };
@@ -576,8 +578,9 @@ TEST_F(Tmgraphc, PrintfoxPageFromItsDescription) {
     EXPECT_FALSE(black(639, 399) || black(16, 0) || black(0, 8));
     // Only the Printfox kinds of .bin are known.
     write_bytes(at("other.bin"), std::string("\x01\x08\x00\x00", 4));
-    EXPECT_NE(tmgraphc::op1(at("other.bin").c_str(), at("other.pbm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("Printfox"), std::string::npos);
+    const tram::WriteResult failure = tmgraphc::convert(at("other.bin").c_str(), at("other.pbm").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("Printfox"), std::string::npos);
 }
 
 // A tape of two standard blocks (header, then the screen), each checked by its XOR byte.
@@ -585,7 +588,7 @@ TEST_F(Tmgraphc, BmpToSpectrumTape) {
     const Pattern halves = [](int x, int y) { return (x % 8 < 3) != (y % 16 < 8) ? kBlack : kWhite; };
     write_pnm(at("pic.ppm"), 256, 192, '6', halves);
     ASSERT_EQ(tool({"convert", at("pic.ppm"), "BMP3:" + at("pic.bmp")}).status, 0);
-    ASSERT_EQ(tmgraphc::op1(at("pic.bmp").c_str(), at("pic.TAP").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.bmp").c_str(), at("pic.TAP").c_str())));
     const std::string tape = read_bytes(at("pic.TAP"));
     ASSERT_EQ(tape.size(), 2u + 19 + 2 + 6914);
     auto block_ok = [&](size_t at, size_t length, uint8_t flag) {
@@ -598,7 +601,7 @@ TEST_F(Tmgraphc, BmpToSpectrumTape) {
     EXPECT_EQ(tape[3], 3);  // bytes
     EXPECT_TRUE(block_ok(21, 6914, 0xFF));
     write_bytes(at("from-tape.scr"), tape.substr(24, 6912));
-    ASSERT_EQ(tmgraphc::op1(at("from-tape.scr").c_str(), at("from-tape.ppm").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::convert(at("from-tape.scr").c_str(), at("from-tape.ppm").c_str())));
     EXPECT_TRUE(rgb_of(at("from-tape.ppm")) == expected_rgb(256, 192, halves)) << "the tape's screen differs";
 }
 
@@ -607,9 +610,9 @@ TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
     std::string mavica;
     for (int i = 0; i < 64 * 48 / 4; ++i) mavica += std::string("\x80\x80\x80\x80\x80\x80", 6);
     write_bytes(at("cam.411"), mavica);
-    ASSERT_EQ(tmgraphc::op1(at("cam.411").c_str(), at("cam.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("cam.411").c_str(), at("cam.ppm").c_str())));
     EXPECT_EQ(identify(at("cam.ppm")), "PPM 64x48");
-    ASSERT_EQ(tmgraphc::op1(at("cam.411").c_str(), at("cam.bmp").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("cam.411").c_str(), at("cam.bmp").c_str())));
     EXPECT_EQ(identify(at("cam.bmp")), "BMP3 64x48");
     // QRT ray-tracer output (.qrt and .dis): width and height, then per line its number and
     // the red, green and blue rows.
@@ -619,7 +622,7 @@ TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
     for (const char* name : {"scene.qrt", "scene.dis"}) {
         SCOPED_TRACE(name);
         write_bytes(at(name), qrt);
-        ASSERT_EQ(tmgraphc::op1(at(name).c_str(), at("scene.ppm").c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(at(name).c_str(), at("scene.ppm").c_str())));
         EXPECT_TRUE(rgb_of(at("scene.ppm")) ==
                     expected_rgb(4, 2, [](int, int y) { return Rgb{255, 0, uint8_t(40 * y)}; }));
     }
@@ -636,7 +639,7 @@ TEST_F(Tmgraphc, AutocadSlideDrawsItsVectors) {
     // 64 × 32: a red line along y = 5 and a green one up x = 10, y counted from the bottom.
     write_bytes(at("lines.sld"), slide::header(64, 32) + slide::colour(1) + slide::vector(0, 5, 63, 5) +
                                      slide::colour(3) + slide::vector(10, 0, 10, 31) + slide::end());
-    ASSERT_EQ(tmgraphc::op1(at("lines.sld").c_str(), at("lines.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("lines.sld").c_str(), at("lines.ppm").c_str())));
     ASSERT_EQ(identify(at("lines.ppm")), "PPM 64x32");
     const std::string rgb = rgb_of(at("lines.ppm"));
     auto px = [&](int x, int y) { return rgb.substr(size_t(y * 64 + x) * 3, 3); };
@@ -650,14 +653,14 @@ TEST_F(Tmgraphc, AutocadSlideDrawsItsVectors) {
     int drawn = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) drawn += rgb.compare(i, 3, black) != 0;
     EXPECT_EQ(drawn, 64 + 32 - 1);
-    ASSERT_EQ(tmgraphc::op1(at("lines.sld").c_str(), at("lines.bmp").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("lines.sld").c_str(), at("lines.bmp").c_str())));
     EXPECT_EQ(identify(at("lines.bmp")), "BMP3 64x32");
 }
 
 TEST_F(Tmgraphc, CompressedSpectrumHoldsItsColourBands) {
     LEGACY_REQUIRE("spctoppm");
     write_bytes(at("bands.spc"), spc::two_bands(100));
-    ASSERT_EQ(tmgraphc::op1(at("bands.spc").c_str(), at("bands.ppm").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("bands.spc").c_str(), at("bands.ppm").c_str())));
     ASSERT_EQ(identify(at("bands.ppm")), "PPM 320x200");
     // Line 0 black, lines 1 to 99 red, 100 to 199 blue, whole lines each.
     EXPECT_TRUE(rgb_of(at("bands.ppm")) == expected_rgb(320, 200, [](int, int y) {
@@ -682,9 +685,10 @@ TEST_F(Tmgraphc, CorruptSlidesAndSpectrumPicturesFailCleanly) {
         SCOPED_TRACE(c.name);
         write_bytes(at(c.name), c.bytes);
         const std::string out = at(std::string(c.name) + ".ppm");
-        EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
-        EXPECT_NE(std::string(tmgraphc::last_error()).find(fs::path(c.name).extension() == ".sld" ? "sldtoppm" : "spctoppm"),
-                  std::string::npos) << tmgraphc::last_error();
+        const tram::WriteResult failure = tmgraphc::convert(at(c.name).c_str(), out.c_str());
+        EXPECT_FALSE(failure.ok);
+        EXPECT_NE(failure.error.find(fs::path(c.name).extension() == ".sld" ? "sldtoppm" : "spctoppm"),
+                  std::string::npos) << failure.error;
         EXPECT_FALSE(fs::exists(out));
     }
 }
@@ -731,9 +735,10 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         SCOPED_TRACE(c.name);
         write_bytes(at(c.name), c.bytes);
         const std::string out = at(std::string(c.name) + ".pi3");
-        EXPECT_NE(tmgraphc::op1(at(c.name).c_str(), out.c_str()), 0);
+        const tram::WriteResult failure = tmgraphc::convert(at(c.name).c_str(), out.c_str());
+        EXPECT_FALSE(failure.ok);
         // Damaged, and what is wrong with it (the batch's line names the file).
-        const std::string reason = tmgraphc::last_error();
+        const std::string reason = failure.error;
         const std::string damaged = "the file is damaged or truncated (";
         EXPECT_EQ(reason.rfind(damaged, 0), 0u) << reason;
         EXPECT_GT(reason.size(), damaged.size() + 15) << reason;
@@ -741,8 +746,9 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
     }
     // A netpbm reader that rejects its input: no output either.
     write_bytes(at("bad.pi1"), "not a degas picture");
-    EXPECT_NE(tmgraphc::op1(at("bad.pi1").c_str(), at("bad.ppm").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("pi1toppm"), std::string::npos);
+    const tram::WriteResult failure = tmgraphc::convert(at("bad.pi1").c_str(), at("bad.ppm").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("pi1toppm"), std::string::npos);
     EXPECT_FALSE(fs::exists(at("bad.ppm")));
 }
 
@@ -774,9 +780,10 @@ TEST_F(FakePrograms, AHangingProgramIsStoppedAndWritesNothing) {
     write_bytes(at("x.pi1"), std::string(32034, '\0'));
     tmgraphc::set_time_limit(500);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(tmgraphc::op1(at("x.pi1").c_str(), at("x.ppm").c_str()), 0);
+    const tram::WriteResult failure = tmgraphc::convert(at("x.pi1").c_str(), at("x.ppm").c_str());
+    EXPECT_FALSE(failure.ok);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("pi1toppm did not finish in time"), std::string::npos);
+    EXPECT_NE(failure.error.find("pi1toppm did not finish in time"), std::string::npos);
     EXPECT_FALSE(fs::exists(at("x.ppm")));
 }
 
@@ -784,8 +791,9 @@ TEST_F(FakePrograms, AFailingWriterLeavesTheOldTargetAlone) {
     fake("ppmtopi1", "echo partial; echo 'ppmtopi1: boom' >&2; exit 3");
     write_pnm(at("src.ppm"), 320, 200, '6', blocks({kBlack, kWhite}));
     write_bytes(at("old.pi1"), "old");
-    EXPECT_NE(tmgraphc::op1(at("src.ppm").c_str(), at("old.pi1").c_str()), 0);
-    EXPECT_NE(std::string(tmgraphc::last_error()).find("boom"), std::string::npos);
+    const tram::WriteResult failure = tmgraphc::convert(at("src.ppm").c_str(), at("old.pi1").c_str());
+    EXPECT_FALSE(failure.ok);
+    EXPECT_NE(failure.error.find("boom"), std::string::npos);
     EXPECT_EQ(read_bytes(at("old.pi1")), "old");
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().rfind(".tramorine-", 0), std::string::npos) << e.path();

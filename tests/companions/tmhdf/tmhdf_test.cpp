@@ -20,25 +20,30 @@ protected:
         ASSERT_EQ(tool({"convert", "-size", "30x20", "xc:green", at("b.jpg")}).status, 0);
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    // 0 when written; the reason of a failure is kept in error_.
     int to_hdf(const std::string& jpeg, const std::string& hdf) {
-        tram::ArgVector args{"Tramorine", jpeg, hdf};
-        return tmhdf::op1(args.count(), args.argv());
+        const tram::WriteResult r = tmhdf::jpeg_to_hdf(jpeg, hdf);
+        error_ = r.error;
+        return r.ok ? 0 : 1;
     }
+    // The number of pictures written, with the reason in error_.
     int from_hdf(const std::string& hdf, const std::string& pattern) {
-        tram::ArgVector args{"Tramorine", hdf, pattern};
-        return tmhdf::op2(args.count(), args.argv());
+        const tram::CountResult r = tmhdf::hdf_to_pictures(hdf, pattern);
+        error_ = r.error;
+        return r.count;
     }
     fs::path dir_;
+    std::string error_;
 };
 
 TEST_F(Tmhdf, OnePictureThereAndBack) {
-    ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0) << tmhdf::last_error();
+    ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0) << error_;
     EXPECT_EQ(read_bytes(at("a.hdf")).substr(0, 4), "\x0e\x03\x13\x01");  // the HDF signature
     fs::create_directories(dir_ / "out");
-    EXPECT_EQ(from_hdf(at("a.hdf"), at("out/a#.jpg")), 1) << tmhdf::last_error();
+    EXPECT_EQ(from_hdf(at("a.hdf"), at("out/a#.jpg")), 1) << error_;
     EXPECT_EQ(identify(at("out/a1.jpg")), "JPEG 64x40");
     // A target that exists is replaced, not added to.
-    ASSERT_EQ(to_hdf(at("b.jpg"), at("a.hdf")), 0) << tmhdf::last_error();
+    ASSERT_EQ(to_hdf(at("b.jpg"), at("a.hdf")), 0) << error_;
     EXPECT_EQ(from_hdf(at("a.hdf"), at("out/again#.jpg")), 1);
     EXPECT_EQ(identify(at("out/again1.jpg")), "JPEG 30x20");
 }
@@ -49,7 +54,7 @@ TEST_F(Tmhdf, EveryPictureOfTheFileIsNumberedInOrder) {
     auto rel = [this](const char* name) { return "./" + fs::relative(dir_ / name).string(); };
     ASSERT_EQ(tool({"jpeg2hdf", rel("a.jpg"), rel("two.hdf")}).status, 0);
     ASSERT_EQ(tool({"jpeg2hdf", rel("b.jpg"), rel("two.hdf")}).status, 0);
-    EXPECT_EQ(from_hdf(at("two.hdf"), at("p#.jpg")), 2) << tmhdf::last_error();
+    EXPECT_EQ(from_hdf(at("two.hdf"), at("p#.jpg")), 2) << error_;
     EXPECT_EQ(identify(at("p1.jpg")), "JPEG 64x40");
     EXPECT_EQ(identify(at("p2.jpg")), "JPEG 30x20");
 }
@@ -84,11 +89,11 @@ TEST_F(Tmhdf, RasterImagesWithPaletteOrTrueColour) {
     ASSERT_EQ(DF24addimage(const_cast<char*>(rgbHdf.c_str()), const_cast<char*>(planes.data()), w, h), SUCCEED);
 
     fs::create_directories(dir_ / "out");
-    ASSERT_EQ(from_hdf(at("r8.hdf"), at("out/r#.jpg")), 1) << tmhdf::last_error();
+    ASSERT_EQ(from_hdf(at("r8.hdf"), at("out/r#.jpg")), 1) << error_;
     std::string expected;
     for (unsigned char i : index) expected += palette.substr(size_t(i) * 3, 3);
     EXPECT_EQ(rgb_of(dir_ / "out/r1.jpg"), expected);
-    ASSERT_EQ(from_hdf(rgbHdf, at("out/t#.jpg")), 2) << tmhdf::last_error();
+    ASSERT_EQ(from_hdf(rgbHdf, at("out/t#.jpg")), 2) << error_;
     EXPECT_EQ(rgb_of(dir_ / "out/t1.jpg"), rgb);
     EXPECT_EQ(rgb_of(dir_ / "out/t2.jpg"), rgb);
 
@@ -96,7 +101,7 @@ TEST_F(Tmhdf, RasterImagesWithPaletteOrTrueColour) {
     const std::string whole = read_bytes(at("r8.hdf"));
     write_bytes(at("cut.hdf"), whole.substr(0, whole.size() / 2));
     EXPECT_EQ(from_hdf(at("cut.hdf"), at("out/c#.jpg")), 0);
-    EXPECT_STRNE(tmhdf::last_error(), "");
+    EXPECT_NE(error_, "");
     EXPECT_FALSE(fs::exists(dir_ / "out/c1.jpg"));
 }
 
@@ -104,7 +109,7 @@ TEST_F(Tmhdf, WhatCannotBeReadWritesNothing) {
     write_bytes(at("bad.hdf"), "not an HDF file");
     EXPECT_EQ(from_hdf(at("bad.hdf"), at("x#.jpg")), 0);
     // The batch's line names the file already: the reason does not say it again.
-    EXPECT_EQ(std::string(tmhdf::last_error()).rfind("the file is damaged or truncated (", 0), 0u) << tmhdf::last_error();
+    EXPECT_EQ(error_.rfind("the file is damaged or truncated (", 0), 0u) << error_;
     ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0);
     EXPECT_EQ(from_hdf(at("a.hdf"), at("nohash.jpg")), 0);
     EXPECT_FALSE(fs::exists(at("nohash.jpg")));
@@ -134,7 +139,7 @@ size_t descriptor_of(const std::string& hdf, unsigned tag) {
 // overran the stack when the file was opened. Such files, and descriptors that point past
 // the end or run in a circle, are refused before the library or hdf2jpeg sees them.
 TEST_F(Tmhdf, FilesWhoseDescriptorsLieAreRefusedUnread) {
-    ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0) << tmhdf::last_error();
+    ASSERT_EQ(to_hdf(at("a.jpg"), at("a.hdf")), 0) << error_;
     const std::string whole = read_bytes(at("a.hdf"));
     const size_t version = descriptor_of(whole, 30);
     ASSERT_NE(version, std::string::npos);
@@ -151,8 +156,8 @@ TEST_F(Tmhdf, FilesWhoseDescriptorsLieAreRefusedUnread) {
         SCOPED_TRACE(c.name);
         write_bytes(at(std::string(c.name) + ".hdf"), c.bytes);
         EXPECT_EQ(from_hdf(at(std::string(c.name) + ".hdf"), at("out/" + std::string(c.name) + "#.jpg")), 0);
-        EXPECT_NE(std::string(tmhdf::last_error()).find("the file is damaged or truncated"), std::string::npos)
-            << tmhdf::last_error();
+        EXPECT_NE(error_.find("the file is damaged or truncated"), std::string::npos)
+            << error_;
     }
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
 }
@@ -183,11 +188,11 @@ TEST_F(Tmhdf, RasterRecordsThatDisagreeWithTheImageSize) {
     write_bytes(at("wide.hdf"), wide);
 
     fs::create_directories(dir_ / "out");
-    EXPECT_EQ(from_hdf(at("long.hdf"), at("out/l#.jpg")), 1) << tmhdf::last_error();
+    EXPECT_EQ(from_hdf(at("long.hdf"), at("out/l#.jpg")), 1) << error_;
     EXPECT_EQ(identify(at("out/l1.jpg")), "PPM 12x5");
     EXPECT_EQ(rgb_of(at("out/l1.jpg")), std::string(12 * 5 * 3, '\x40'));
     EXPECT_EQ(from_hdf(at("wide.hdf"), at("out/w#.jpg")), 0);
-    EXPECT_NE(std::string(tmhdf::last_error()).find("8323084 x 5 pixels"), std::string::npos) << tmhdf::last_error();
+    EXPECT_NE(error_.find("8323084 x 5 pixels"), std::string::npos) << error_;
     EXPECT_FALSE(fs::exists(at("out/w1.jpg")));
 }
 

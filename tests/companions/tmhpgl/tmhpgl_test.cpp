@@ -5,11 +5,13 @@
 #include <chrono>
 
 #include "legacy_tools.h"
+#include "tests/support/written.h"
 #include "tmhpgl/tmhpgl.h"
 
 namespace {
 
 using namespace legacytest;
+using tram::test::written;
 
 // Plotter units: 1016 to the inch.
 const char* kInchSquare = "IN;SP1;PU0,0;PD1016,0,1016,1016,0,1016,0,0;PU;SP0;";
@@ -22,10 +24,9 @@ protected:
         dir_ = fresh_dir("tmhpgl");
         tmhpgl::set_time_limit(0);
     }
-    int draw(const std::string& plot, const std::string& dpi, const std::string& rotation, const std::string& out) {
+    tram::WriteResult draw(const std::string& plot, int dpi, int rotation, const std::string& out) {
         write_bytes(dir_ / "plot.hgl", plot);
-        tram::ArgVector args{"Tramorine", (dir_ / "plot.hgl").string(), "-d", dpi, "-r", rotation, "-f", out, "-m", "pbm"};
-        return tmhpgl::op1(args.count(), args.argv());
+        return tmhpgl::plot_to_pbm({(dir_ / "plot.hgl").string(), out, dpi, rotation});
     }
     // Width and height as identify reads them.
     std::pair<int, int> size_of(const std::string& pbm) {
@@ -42,7 +43,7 @@ TEST_F(Tmhpgl, AnInchIsAsManyPixelsAsTheResolution) {
     for (int dpi : {75, 100, 150, 300}) {
         SCOPED_TRACE(dpi);
         const std::string out = (dir_ / ("inch" + std::to_string(dpi) + ".pbm")).string();
-        ASSERT_EQ(draw(kInchSquare, std::to_string(dpi), "0", out), 0) << tmhpgl::last_error();
+        ASSERT_TRUE(written(draw(kInchSquare, dpi, 0, out)));
         auto [w, h] = size_of(out);
         // The pen's width adds a few pixels around the drawing.
         for (int side : {w, h}) {
@@ -54,8 +55,8 @@ TEST_F(Tmhpgl, AnInchIsAsManyPixelsAsTheResolution) {
 
 TEST_F(Tmhpgl, RotationTurnsThePlot) {
     const std::string flat = (dir_ / "flat.pbm").string(), turned = (dir_ / "turned.pbm").string();
-    ASSERT_EQ(draw(kTwoByOne, "100", "0", flat), 0) << tmhpgl::last_error();
-    ASSERT_EQ(draw(kTwoByOne, "100", "90", turned), 0) << tmhpgl::last_error();
+    ASSERT_TRUE(written(draw(kTwoByOne, 100, 0, flat)));
+    ASSERT_TRUE(written(draw(kTwoByOne, 100, 90, turned)));
     auto [w, h] = size_of(flat);
     auto [tw, th] = size_of(turned);
     EXPECT_NEAR(w, 2 * h, 10);
@@ -65,22 +66,23 @@ TEST_F(Tmhpgl, RotationTurnsThePlot) {
 
 TEST_F(Tmhpgl, ResolutionZeroDrawsAt300) {
     const std::string out = (dir_ / "zero.pbm").string();
-    ASSERT_EQ(draw(kInchSquare, "0", "0", out), 0) << tmhpgl::last_error();
+    ASSERT_TRUE(written(draw(kInchSquare, 0, 0, out)));
     EXPECT_NEAR(size_of(out).first, 300, 10);
 }
 
 TEST_F(Tmhpgl, OddCallsWriteNothing) {
     const std::string out = (dir_ / "odd.pbm").string();
-    EXPECT_NE(draw(kInchSquare, "abc", "0", out), 0);
-    EXPECT_NE(draw(kInchSquare, "300", "1e9", out), 0);
-    tram::ArgVector shortCall{"Tramorine", "plot.hgl", "-d", "300"};
-    EXPECT_NE(tmhpgl::op1(shortCall.count(), shortCall.argv()), 0);
-    tram::ArgVector wrongMode{"Tramorine", (dir_ / "plot.hgl").string(), "-d", "300", "-r", "0", "-f", out, "-m", "png"};
-    EXPECT_NE(tmhpgl::op1(wrongMode.count(), wrongMode.argv()), 0);
+    for (const auto& [dpi, rotation] : {std::pair{-1, 0}, {2401, 0}, {300, 361}, {300, -1000000}}) {
+        const tram::WriteResult r = draw(kInchSquare, dpi, rotation, out);
+        EXPECT_FALSE(r.ok) << dpi << " " << rotation;
+        EXPECT_NE(r.error.find("is not valid"), std::string::npos) << r.error;
+    }
+    EXPECT_FALSE(tmhpgl::plot_to_pbm({"", out, 300, 0}).ok);
     EXPECT_FALSE(fs::exists(out));
     // A file that is no plot at all.
-    EXPECT_NE(draw("", "300", "0", out), 0);
-    EXPECT_EQ(std::string(tmhpgl::last_error()), "hp2xx drew nothing from " + (dir_ / "plot.hgl").string());
+    const tram::WriteResult empty = draw("", 300, 0, out);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.error, "hp2xx drew nothing from " + (dir_ / "plot.hgl").string());
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -94,10 +96,11 @@ TEST_F(Tmhpgl, AHangingHp2xxIsStopped) {
     tmhpgl::set_time_limit(500);
     const std::string out = (dir_ / "hang.pbm").string();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NE(draw(kInchSquare, "300", "0", out), 0);
+    const tram::WriteResult r = draw(kInchSquare, 300, 0, out);
     setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(r.ok);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_NE(std::string(tmhpgl::last_error()).find("did not finish in time"), std::string::npos);
+    EXPECT_NE(r.error.find("did not finish in time"), std::string::npos) << r.error;
     EXPECT_FALSE(fs::exists(out));
 }
 

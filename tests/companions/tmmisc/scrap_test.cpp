@@ -92,7 +92,7 @@ protected:
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
     int convert(const std::string& name, const std::string& bytes) {
         write_bytes(dir_ / (name + ".shs"), bytes);
-        return tmmisc::op1(at(name + ".shs").c_str(), at(name + ".bmp").c_str());
+        return tmmisc::convert(at(name + ".shs"), at(name + ".bmp")).ok ? 1 : 0;
     }
     fs::path dir_;
 };

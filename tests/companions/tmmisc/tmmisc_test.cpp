@@ -5,6 +5,7 @@
 #include "im_tool.h"
 #include "misc_builders.h"
 #include "tmmisc/misc_io.h"
+#include "common/bmp_header.h"
 #include "tmmisc/tmmisc.h"
 #include "tests/support/readers.h"
 
@@ -16,7 +17,8 @@ class Tmmisc : public ::testing::Test {
 protected:
     void SetUp() override { dir_ = fresh_folder("tmmisc-test"); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
-    int op1(const std::string& in, const std::string& out) { return tmmisc::op1(at(in).c_str(), at(out).c_str()); }
+    // 1 when written, 0 when not.
+    int convert(const std::string& in, const std::string& out) { return tmmisc::convert(at(in), at(out)).ok ? 1 : 0; }
     // The picture shows the test screen (a few pixels of every kind checked).
     void expect_test_screen(const std::string& bmp) {
         EXPECT_EQ(size_of(bmp), "256 192\n") << bmp;
@@ -29,17 +31,17 @@ protected:
 TEST_F(Tmmisc, TapeToScreenToEverySnapshotAndBack) {
     const std::string screen = test_screen();
     write_bytes(dir_ / "a.tap", test_tape(screen));
-    ASSERT_EQ(op1("a.tap", "a.scr"), 1);
+    ASSERT_EQ(convert("a.tap", "a.scr"), 1);
     EXPECT_EQ(read_bytes(dir_ / "a.scr"), screen);
-    ASSERT_EQ(op1("a.scr", "a.bmp"), 1);
+    ASSERT_EQ(convert("a.scr", "a.bmp"), 1);
     expect_test_screen(at("a.bmp"));
-    ASSERT_EQ(op1("a.scr", "a.prg"), 1);
+    ASSERT_EQ(convert("a.scr", "a.prg"), 1);
     struct Snapshot { const char* name; size_t size; };
     for (const Snapshot s : {Snapshot{"a.sna", 49179}, Snapshot{"a.z80", 30 + 49152}, Snapshot{"a.zx", 49486}}) {
-        ASSERT_EQ(op1("a.prg", s.name), 1) << s.name;
+        ASSERT_EQ(convert("a.prg", s.name), 1) << s.name;
         EXPECT_EQ(fs::file_size(dir_ / s.name), s.size) << s.name;
         const std::string bmp = std::string(s.name) + ".bmp";
-        ASSERT_EQ(op1(s.name, bmp), 1) << s.name;
+        ASSERT_EQ(convert(s.name, bmp), 1) << s.name;
         expect_test_screen(at(bmp));
     }
     // The snapshots start the program that shows the screen: DI; JR $ at 0x8000.
@@ -52,11 +54,11 @@ TEST_F(Tmmisc, TapeToScreenToEverySnapshotAndBack) {
 // The PC emulators' snapshots, checked field by field against their layouts and read back.
 TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
     write_bytes(dir_ / "a.scr", test_screen());
-    ASSERT_EQ(op1("a.scr", "a.prg"), 1);
+    ASSERT_EQ(convert("a.scr", "a.prg"), 1);
     const std::string prg = read_bytes(dir_ / "a.prg");
     auto u16 = [](const std::string& s, size_t at) { return unsigned(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8); };
 
-    ASSERT_EQ(op1("a.prg", "a.sp"), 1);
+    ASSERT_EQ(convert("a.prg", "a.sp"), 1);
     const std::string sp = read_bytes(dir_ / "a.sp");
     ASSERT_EQ(sp.size(), 38u + 49152u);
     EXPECT_EQ(sp.substr(0, 2), "SP");
@@ -66,17 +68,17 @@ TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
     EXPECT_EQ(u16(sp, 30), 0x8000u); // PC
     EXPECT_EQ(u16(sp, 36) & 1, 0u);  // interrupts off
     EXPECT_EQ(sp.substr(38), prg);
-    ASSERT_EQ(op1("a.sp", "sp.bmp"), 1);
+    ASSERT_EQ(convert("a.sp", "sp.bmp"), 1);
     expect_test_screen(at("sp.bmp"));
 
-    ASSERT_EQ(op1("a.prg", "a.sit"), 1);
+    ASSERT_EQ(convert("a.prg", "a.sit"), 1);
     const std::string sit = read_bytes(dir_ / "a.sit");
     ASSERT_EQ(sit.size(), 28u + 65536u);
     EXPECT_EQ(u16(sit, 12), 0xFF00u);  // SP
     EXPECT_EQ(u16(sit, 14), 0x8000u);  // PC
     EXPECT_EQ(uint8_t(sit[26]), 1);    // IM 1
     EXPECT_EQ(sit.substr(28 + 16384), prg);
-    ASSERT_EQ(op1("a.sit", "sit.bmp"), 1);
+    ASSERT_EQ(convert("a.sit", "sit.bmp"), 1);
     expect_test_screen(at("sit.bmp"));
 
     // An .sp whose block starts above the screen, is cut short or is no .sp; a short .sit;
@@ -90,7 +92,7 @@ TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
     write_bytes(dir_ / "b.prg", prg.substr(1));
     for (auto [in, out] : {std::pair{"high.sp", "high.bmp"}, {"short.sp", "short.bmp"}, {"other.sp", "other.bmp"},
                            {"short.sit", "sit2.bmp"}, {"b.prg", "b.sp"}, {"b.prg", "b.sit"}}) {
-        EXPECT_EQ(op1(in, out), 0) << in;
+        EXPECT_EQ(convert(in, out), 0) << in;
         EXPECT_FALSE(fs::exists(dir_ / out)) << out;
     }
 }
@@ -120,7 +122,7 @@ TEST_F(Tmmisc, CompressedAndPagedZ80SnapshotsAreRead) {
     v1[7] = char(0x80);
     v1[12] = 0x20;
     write_bytes(dir_ / "v1.z80", v1 + pack(ram) + std::string("\0\xED\xED\0", 4));
-    ASSERT_EQ(op1("v1.z80", "v1.bmp"), 1);
+    ASSERT_EQ(convert("v1.z80", "v1.bmp"), 1);
     expect_test_screen(at("v1.bmp"));
     // Version 3, 48K: pages 4, 5 and 8 (8 holds 0x4000).
     std::string v3(30, '\0');
@@ -133,26 +135,26 @@ TEST_F(Tmmisc, CompressedAndPagedZ80SnapshotsAreRead) {
         v3 += data;
     }
     write_bytes(dir_ / "v3.z80", v3);
-    ASSERT_EQ(op1("v3.z80", "v3.bmp"), 1);
+    ASSERT_EQ(convert("v3.z80", "v3.bmp"), 1);
     expect_test_screen(at("v3.bmp"));
 }
 
 TEST_F(Tmmisc, UnknownPairsAndDamagedFilesWriteNothing) {
     write_bytes(dir_ / "a.tap", test_tape(test_screen()).substr(0, 3000));
-    EXPECT_EQ(op1("a.tap", "a.scr"), 0);
+    EXPECT_EQ(convert("a.tap", "a.scr"), 0);
     write_bytes(dir_ / "b.scr", std::string(100, 'x'));
-    EXPECT_EQ(op1("b.scr", "b.prg"), 0);
-    EXPECT_EQ(op1("b.scr", "b.bmp"), 0);
+    EXPECT_EQ(convert("b.scr", "b.prg"), 0);
+    EXPECT_EQ(convert("b.scr", "b.bmp"), 0);
     // A screen dump is 6912 bytes, for Tmgraphc as here: a longer file is another layout.
     write_bytes(dir_ / "b.scr", test_screen() + std::string(64, '\0'));
-    EXPECT_EQ(op1("b.scr", "b.bmp"), 0);
+    EXPECT_EQ(convert("b.scr", "b.bmp"), 0);
     write_bytes(dir_ / "c.sna", std::string(5000, '\0'));
-    EXPECT_EQ(op1("c.sna", "c.bmp"), 0);
+    EXPECT_EQ(convert("c.sna", "c.bmp"), 0);
     write_bytes(dir_ / "d.z80", std::string(30, '\0') + "\x10\0");
-    EXPECT_EQ(op1("d.z80", "d.bmp"), 0);
+    EXPECT_EQ(convert("d.z80", "d.bmp"), 0);
     write_bytes(dir_ / "e.awg", "whatever");
-    EXPECT_EQ(op1("e.awg", "e.bmp"), 0);  // no public description: not read
-    EXPECT_EQ(op1("missing.scr", "m.bmp"), 0);
+    EXPECT_EQ(convert("e.awg", "e.bmp"), 0);  // no public description: not read
+    EXPECT_EQ(convert("missing.scr", "m.bmp"), 0);
     for (const char* made : {"a.scr", "b.prg", "b.bmp", "c.bmp", "d.bmp", "e.bmp", "m.bmp"})
         EXPECT_FALSE(fs::exists(dir_ / made)) << made;
 }
@@ -164,7 +166,7 @@ TEST_F(Tmmisc, PsionBitmapIsWritten) {
     EXPECT_EQ(tmmisc::psion_crc("123456789"), 0x31C3);
     ASSERT_TRUE(magick({"-size", "18x2", "xc:white", "-fill", "black", "-draw", "point 0,0", "-draw", "point 17,1",
                         "-monochrome", "BMP3:" + at("bw.bmp")}));
-    ASSERT_EQ(op1("bw.bmp", "bw.pic"), 1);
+    ASSERT_EQ(convert("bw.bmp", "bw.pic"), 1);
     const std::string pic = read_bytes(dir_ / "bw.pic");
     const std::string data = std::string("\x01\x00\x00\x00\x00\x00\x02\x00", 8);
     std::string header = std::string("PIC\xDC\x30\x30\x01\x00", 8);
@@ -172,7 +174,7 @@ TEST_F(Tmmisc, PsionBitmapIsWritten) {
     for (unsigned v : {18u, 2u, 8u, 0u, 0u}) put16(header, v);
     EXPECT_EQ(pic, header + data);
     write_bytes(dir_ / "not.bmp", "not a bitmap");
-    EXPECT_EQ(op1("not.bmp", "not.pic"), 0);
+    EXPECT_EQ(convert("not.bmp", "not.pic"), 0);
     EXPECT_FALSE(fs::exists(dir_ / "not.pic"));
 }
 
@@ -188,9 +190,85 @@ TEST_F(Tmmisc, ClipboardPictureIsItsBitmap) {
     clp += std::string(79, '\0');
     clp += dib;
     write_bytes(dir_ / "a.clp", clp);
-    ASSERT_EQ(op1("a.clp", "a.bmp"), 1);
+    ASSERT_EQ(convert("a.clp", "a.bmp"), 1);
     EXPECT_EQ(size_of(at("a.bmp")), "7 3\n");
     EXPECT_EQ(pixel(at("a.bmp"), 6, 2), "0,0,255");
+}
+
+// A clipboard file (Windows 3.1) holding one CF_DIB.
+std::string clipboard_of(const std::string& dib) {
+    std::string clp;
+    put16(clp, 0xC350);
+    put16(clp, 1);
+    put16(clp, 8);  // CF_DIB
+    put32(clp, uint32_t(dib.size()));
+    put32(clp, 4 + 89);
+    clp += std::string(79, '\0');
+    return clp + dib;
+}
+
+// A 40-byte bitmap header.
+std::string info_header(int w, int h, int bpp, uint32_t compression, uint32_t coloursUsed) {
+    std::string d;
+    put32(d, 40);
+    put32(d, uint32_t(w));
+    put32(d, uint32_t(h));
+    put16(d, 1);
+    put16(d, unsigned(bpp));
+    put32(d, compression);
+    put32(d, 0);
+    put32(d, 2835);
+    put32(d, 2835);
+    put32(d, coloursUsed);
+    put32(d, 0);
+    return d;
+}
+
+// Where the bits of a packed DIB begin is one rule for the clipboard, Corel and Scrap
+// pictures and for .dib files: the cases in which the two rules there were differed.
+TEST_F(Tmmisc, PackedDibsFindTheirBitsByTheOneRule) {
+    // 24 bits with an optimisation table of two colours: the bits come after it.
+    std::string table = info_header(2, 1, 24, 0, 2);
+    put32(table, 0x00FFFFFF);
+    put32(table, 0x00000000);
+    const std::string tableBits = std::string("\xFF\0\0\0\xFF\0\0\0", 8);  // blue, green
+    // An OS/2 header of 12 bytes with 3-byte colour entries.
+    std::string core;
+    put32(core, 12);
+    put16(core, 2);
+    put16(core, 1);
+    put16(core, 1);
+    put16(core, 8);
+    for (int i = 0; i < 256; ++i) core += i == 7 ? std::string("\0\0\xFF", 3) : std::string(3, char(i));  // 7 is red
+    const std::string coreBits = std::string("\x07\x07\0\0", 4);
+    struct Case {
+        const char* what;
+        std::string dib;
+        const char* left;  // the left pixel as ImageMagick reads the BMP; "" when refused
+    } cases[] = {
+        {"24 bits with a colour table", table + tableBits, "0,0,255"},
+        {"OS/2 core header", core + coreBits, "255,0,0"},
+        {"8 bits that claim 300 colours", info_header(2, 1, 8, 0, 300) + std::string(1300, '\0'), ""},
+        {"two planes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(8, '\0'); d[12] = 2; return d; }(), ""},
+        {"a header of 41 bytes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(9, '\0'); d[0] = 41; return d; }(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir_ / "p.clp", clipboard_of(c.dib));
+        fs::remove(dir_ / "p.bmp");
+        if (!*c.left) {
+            EXPECT_EQ(tram::bmp::packed_dib_bits_offset(c.dib), 0u);
+            EXPECT_EQ(convert("p.clp", "p.bmp"), 0);
+            EXPECT_FALSE(fs::exists(dir_ / "p.bmp"));
+            continue;
+        }
+        ASSERT_EQ(convert("p.clp", "p.bmp"), 1);
+        EXPECT_EQ(size_of(at("p.bmp")), "2 1\n");
+        EXPECT_EQ(pixel(at("p.bmp"), 0, 0), c.left);
+    }
+    // The masks of a 40-byte header: three for BI_BITFIELDS, four for BI_ALPHABITFIELDS.
+    EXPECT_EQ(tram::bmp::packed_dib_bits_offset(info_header(2, 1, 32, 3, 0) + std::string(20, '\0')), 52u);
+    EXPECT_EQ(tram::bmp::packed_dib_bits_offset(info_header(2, 1, 32, 6, 0) + std::string(24, '\0')), 56u);
 }
 
 std::string palette_chunk(unsigned type) {
@@ -230,8 +308,7 @@ TEST_F(Tmmisc, FlcFramesAreNumberedFromOneWithoutTheRingFrame) {
                 flc_file(0xAF12, 3, w, h,
                          {frame_chunk({palette_chunk(4), sub_chunk(15, brun)}), frame_chunk({sub_chunk(7, delta)}),
                           frame_chunk({sub_chunk(16, copy)}), ring}));
-    tram::ArgVector args{"Tramorine", at("anim.flc"), at("out.ppm")};
-    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 3);
+    EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("anim.flc").c_str(), at("out.ppm").c_str()).written, 3);
     EXPECT_FALSE(fs::exists(dir_ / "out.0000.ppm"));
     EXPECT_FALSE(fs::exists(dir_ / "out.0004.ppm"));
     // Palette entry i is (i, 255 - i, 0).
@@ -260,8 +337,7 @@ TEST_F(Tmmisc, FliWithSixBitPaletteAndLineDeltas) {
     lc += char(9);           // repeat one byte twice at columns 3 and 4
     write_bytes(dir_ / "anim.fli", flc_file(0xAF11, 2, w, h, {frame_chunk({palette_chunk(11), black}),
                                                               frame_chunk({sub_chunk(12, lc)})}));
-    tram::ArgVector args{"Tramorine", at("anim.fli"), at("f.ppm")};
-    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 2);
+    EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("anim.fli").c_str(), at("f.ppm").c_str()).written, 2);
     // Six-bit entries scaled to eight bits: 7 -> 28, 63 - 7 = 56 -> 227.
     EXPECT_EQ(pixel(at("f.0002.ppm"), 1, 2), "28,227,0");
     EXPECT_EQ(pixel(at("f.0002.ppm"), 4, 2), "36,219,0");
@@ -282,8 +358,7 @@ TEST_F(Tmmisc, SingleFrameFlicGivesItsFrame) {
         if (c.ring) frames.push_back(ring);
         write_bytes(dir_ / "still.flc", flc_file(c.magic, c.count, 8, 4, frames));
         fs::remove(dir_ / "s.0001.ppm");
-        tram::ArgVector args{"Tramorine", at("still.flc"), at("s.ppm")};
-        EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 1);
+        EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("still.flc").c_str(), at("s.ppm").c_str()).written, 1);
         EXPECT_EQ(pixel(at("s.0001.ppm"), 7, 3), "42,213,0");
     }
 }
@@ -304,19 +379,18 @@ TEST_F(Tmmisc, DamagedAnimationsStopCleanly) {
     bad[9] = char(0xFF);
     EXPECT_FALSE(tmmisc::flc_frames(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), 100, none, nullptr, &written));
     write_bytes(dir_ / "x.flc", "not an animation at all, not at all");
-    tram::ArgVector args{"Tramorine", at("x.flc"), at("x.ppm")};
-    EXPECT_EQ(tmmisc::op5(args.count(), args.argv()), 0);
+    EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("x.flc").c_str(), at("x.ppm").c_str()).written, 0);
 }
 
 std::vector<uint32_t> drawn(const tmmisc::Metafile* m, int w, int h) {
     std::vector<uint32_t> pixels(size_t(w) * h, 0);
-    EXPECT_TRUE(tmmisc::play_metafile(m, w, h, pixels.data()));
+    EXPECT_TRUE(tmmisc::play_metafile(m, w, h, pixels.data()).ok);
     return pixels;
 }
 
 TEST_F(Tmmisc, WindowsMetafileIsDrawnAtTheSizeAsked) {
     write_bytes(dir_ / "a.wmf", red_left_half_wmf());
-    tmmisc::Metafile* m = tmmisc::op3(nullptr, at("a.wmf").c_str());
+    tmmisc::Metafile* m = tmmisc::open_metafile(at("a.wmf"));
     ASSERT_NE(m, nullptr);
     int l, t, r, b;
     EXPECT_FALSE(tmmisc::enhanced_bounds(m, &l, &t, &r, &b));
@@ -343,14 +417,14 @@ TEST_F(Tmmisc, EnhancedMetafileGivesItsBoundsAndIsDrawn) {
 TEST_F(Tmmisc, FilesThatAreNoMetafilesAreRefused) {
     write_bytes(dir_ / "x.wmf", std::string(100, 'x'));
     write_bytes(dir_ / "x.emf", red_left_half_wmf());
-    EXPECT_EQ(tmmisc::op3(nullptr, at("x.wmf").c_str()), nullptr);
+    EXPECT_EQ(tmmisc::open_metafile(at("x.wmf")), nullptr);
     EXPECT_EQ(tmmisc::open_enhanced(at("x.emf").c_str()), nullptr);
     EXPECT_EQ(tmmisc::open_enhanced(at("missing.emf").c_str()), nullptr);
     // A metafile whose records are garbage draws nothing, or a blank page, and never crashes.
     std::string junk = red_left_half_wmf();
     for (size_t i = 40; i < junk.size(); i += 3) junk[i] = char(0xFF);
     write_bytes(dir_ / "j.wmf", junk);
-    if (tmmisc::Metafile* m = tmmisc::op3(nullptr, at("j.wmf").c_str())) {
+    if (tmmisc::Metafile* m = tmmisc::open_metafile(at("j.wmf"))) {
         std::vector<uint32_t> pixels(100);
         tmmisc::play_metafile(m, 10, 10, pixels.data());
         tmmisc::close_metafile(m);
@@ -391,7 +465,7 @@ TEST_F(TmmiscVendor, NeochromeAndDegasBecomeIffReadByNetpbm) {
     neo += st_palette();
     neo.resize(128, '\0');
     write_bytes(dir_ / "a.neo", neo + screen);
-    ASSERT_EQ(tmmisc::op1(at("a.neo").c_str(), at("a.iff").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("a.neo"), at("a.iff")).ok ? 1 : 0), 1);
     ASSERT_TRUE(fs::exists(dir_ / "a.iff"));
     ASSERT_FALSE(run({"ilbmtoppm", at("a.iff")}).empty());
     write_bytes(dir_ / "a.ppm", run({"ilbmtoppm", at("a.iff")}));
@@ -413,15 +487,15 @@ TEST_F(TmmiscVendor, NeochromeAndDegasBecomeIffReadByNetpbm) {
         }
     pc1 += std::string(32, '\0');
     write_bytes(dir_ / "b.pc1", pc1);
-    ASSERT_EQ(tmmisc::op1(at("b.pc1").c_str(), at("b.iff").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("b.pc1"), at("b.iff")).ok ? 1 : 0), 1);
     write_bytes(dir_ / "b.ppm", run({"ilbmtoppm", at("b.iff")}));
     EXPECT_EQ(pixel(at("b.ppm"), 300, 0), "255,0,0");
     EXPECT_EQ(pixel(at("b.ppm"), 300, 1), "0,0,0");
     // Cut short, or a run past the picture: nothing is written.
     write_bytes(dir_ / "c.pc1", pc1.substr(0, 500));
-    EXPECT_EQ(tmmisc::op1(at("c.pc1").c_str(), at("c.iff").c_str()), 0);
+    EXPECT_EQ((tmmisc::convert(at("c.pc1"), at("c.iff")).ok ? 1 : 0), 0);
     write_bytes(dir_ / "d.neo", neo + screen.substr(0, 100));
-    EXPECT_EQ(tmmisc::op1(at("d.neo").c_str(), at("d.iff").c_str()), 0);
+    EXPECT_EQ((tmmisc::convert(at("d.neo"), at("d.iff")).ok ? 1 : 0), 0);
     EXPECT_FALSE(fs::exists(dir_ / "c.iff"));
     EXPECT_FALSE(fs::exists(dir_ / "d.iff"));
 }
@@ -442,7 +516,7 @@ TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
                "," + std::to_string(uint8_t(palette[3 * index + 2]));
     };
 
-    ASSERT_EQ(tmmisc::op1(at("src.gif").c_str(), at("f.pot").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("src.gif"), at("f.pot")).ok ? 1 : 0), 1);
     write_bytes(dir_ / "f.gif", read_bytes(dir_ / "f.pot"));
     EXPECT_EQ(read_bytes(dir_ / "f.pot").substr(0, 6), "GIF89a");
     EXPECT_EQ(size_of(at("f.gif")), "12 4\n");
@@ -461,7 +535,7 @@ TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
         for (int x = 0; x < w; ++x) wide += char(200 + x);
     }
     write_bytes(dir_ / "g.pot", indexed_gif(2 * w, h, palette, wide));
-    ASSERT_EQ(tmmisc::op1(at("g.pot").c_str(), at("g.gif").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("g.pot"), at("g.gif")).ok ? 1 : 0), 1);
     EXPECT_EQ(size_of(at("g.gif")), "6 4\n");
     for (auto [x, y] : {std::pair{0, 0}, {5, 3}, {2, 1}})
         EXPECT_EQ(pixel(at("g.gif"), x, y), colour(10 * x + y + 1)) << x << "," << y;
@@ -474,7 +548,7 @@ TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
     write_bytes(dir_ / "empty.gif", "GIF89a but nothing else");
     for (auto [in, out] : {std::pair{"odd.pot", "odd.gif"}, {"cut.pot", "cut.gif"}, {"none.pot", "none2.gif"},
                            {"empty.gif", "empty.pot"}}) {
-        EXPECT_EQ(tmmisc::op1(at(in).c_str(), at(out).c_str()), 0) << in;
+        EXPECT_EQ((tmmisc::convert(at(in), at(out)).ok ? 1 : 0), 0) << in;
         EXPECT_FALSE(fs::exists(dir_ / out)) << out;
     }
 }
@@ -508,13 +582,13 @@ TEST_F(TmmiscVendor, AliceSoftPmsRoundTrip) {
         for (int x = 0; x < 256; ++x) ppm += std::string(3, char(y < 2 ? x : 7));
     write_bytes(dir_ / "src.ppm", ppm);
     ASSERT_TRUE(magick({at("src.ppm"), "BMP3:" + at("src.bmp")}));
-    ASSERT_EQ(tmmisc::op1(at("src.bmp").c_str(), at("a.pms").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("src.bmp"), at("a.pms")).ok ? 1 : 0), 1);
     const std::string pms = read_bytes(dir_ / "a.pms");
     ASSERT_GT(pms.size(), 0x30u + 768u);
     EXPECT_EQ(pms.substr(0, 2), "PM");
     EXPECT_EQ(int(pms[6]), 8);
     EXPECT_LT(pms.size(), 0x30u + 768u + 300u);  // the copied line and the runs are coded short
-    ASSERT_EQ(tmmisc::op1(at("a.pms").c_str(), at("back.bmp").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("a.pms"), at("back.bmp")).ok ? 1 : 0), 1);
     EXPECT_EQ(size_of(at("back.bmp")), "256 4\n");
     // The 8-bit BMP holds the picture's own 256 colours.
     for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {249, 0}, {255, 1}, {250, 1}, {0, 3}, {200, 2}})
@@ -531,7 +605,7 @@ TEST_F(TmmiscVendor, AliceSoftPmsCommandsOfBothDepths) {
     // the line above (3 pixels).
     const std::string data = bytes({0xFC, 0, 1, 2, 0xFD, 0, 9, 0xF8, 0xFA, 3, 0xFE, 0, 0xFF, 0});
     write_bytes(dir_ / "p8.pms", pms_header(8, 6, 3, 0x30 + 768, 0x30) + palette + data);
-    ASSERT_EQ(tmmisc::op1(at("p8.pms").c_str(), at("p8.bmp").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("p8.pms"), at("p8.bmp")).ok ? 1 : 0), 1);
     const int expect8[3][6] = {{1, 2, 1, 2, 1, 2}, {9, 9, 9, 9, 250, 3}, {1, 2, 1, 9, 250, 3}};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x)
@@ -548,7 +622,7 @@ TEST_F(TmmiscVendor, AliceSoftPmsCommandsOfBothDepths) {
         0xF9, 0x00, 0xE0, 0x00,  // one pixel: high bits 0xE0 -> 0xE000, low 0
     });
     write_bytes(dir_ / "p16.pms", pms_header(16, 3, 2, 0x30, 0) + d16);
-    ASSERT_EQ(tmmisc::op1(at("p16.pms").c_str(), at("p16.bmp").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("p16.pms"), at("p16.bmp")).ok ? 1 : 0), 1);
     EXPECT_EQ(pixel(at("p16.bmp"), 0, 0), "255,0,0");
     EXPECT_EQ(pixel(at("p16.bmp"), 1, 0), "0,255,0");
     EXPECT_EQ(pixel(at("p16.bmp"), 2, 0), "0,0,255");
@@ -566,7 +640,7 @@ TEST_F(TmmiscVendor, AliceSoftPmsCommandsOfBothDepths) {
     write_bytes(dir_ / "none.pms", std::string(100, 'x'));
     for (const char* name : {"cut", "above", "pal", "bpp", "none"}) {
         const std::string in = at(std::string(name) + ".pms"), out = at(std::string(name) + ".bmp");
-        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_EQ((tmmisc::convert(in, out).ok ? 1 : 0), 0) << name;
         EXPECT_FALSE(fs::exists(out)) << name;
     }
 }
@@ -591,7 +665,7 @@ TEST_F(TmmiscVendor, CasioCameraFileGivesItsJpeg) {
         return c + comment + thumbnail + picture;
     };
     write_bytes(dir_ / "a.cam", cam(jpeg, uint32_t(jpeg.size())));
-    ASSERT_EQ(tmmisc::op1(at("a.cam").c_str(), at("a.jpg").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("a.cam"), at("a.jpg")).ok ? 1 : 0), 1);
     EXPECT_EQ(format_of(at("a.jpg")), "JPEG\n");
     EXPECT_EQ(size_of(at("a.jpg")), "32 24\n");
 
@@ -604,7 +678,7 @@ TEST_F(TmmiscVendor, CasioCameraFileGivesItsJpeg) {
     write_bytes(dir_ / "none.cam", "\x07\x20MX" + whole.substr(4));
     for (const char* name : {"cut", "long", "raw", "none"}) {
         const std::string in = at(std::string(name) + ".cam"), out = at(std::string(name) + ".jpg");
-        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_EQ((tmmisc::convert(in, out).ok ? 1 : 0), 0) << name;
         EXPECT_FALSE(fs::exists(out)) << name;
     }
 }
@@ -630,7 +704,7 @@ TEST_F(TmmiscVendor, CorelRiffFilesGiveTheirPreview) {
     write_bytes(dir_ / "a.pat", riff("CDR6", disp));
     for (const char* name : {"a.cdr", "a.cmx", "a.pat"}) {
         const std::string bmp = at(std::string(name) + ".bmp");
-        ASSERT_EQ(tmmisc::op1(at(name).c_str(), bmp.c_str()), 1) << name;
+        ASSERT_EQ((tmmisc::convert(at(name), bmp).ok ? 1 : 0), 1) << name;
         EXPECT_EQ(size_of(bmp), "9 5\n") << name;
         EXPECT_EQ(pixel(bmp, 0, 0), "255,0,0") << name;
         EXPECT_EQ(pixel(bmp, 8, 4), "0,0,255") << name;
@@ -645,7 +719,7 @@ TEST_F(TmmiscVendor, CorelRiffFilesGiveTheirPreview) {
     write_bytes(dir_ / "other.cdr", "WL" + std::string(100, '\0'));
     for (const char* name : {"none", "past", "junk", "other"}) {
         const std::string in = at(std::string(name) + ".cdr"), out = at(std::string(name) + ".bmp");
-        EXPECT_EQ(tmmisc::op1(in.c_str(), out.c_str()), 0) << name;
+        EXPECT_EQ((tmmisc::convert(in, out).ok ? 1 : 0), 0) << name;
         EXPECT_FALSE(fs::exists(out)) << name;
     }
 }
@@ -655,7 +729,7 @@ TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     sbig.resize(2048, '\0');
     for (int v = 0; v < 12; ++v) put16(sbig, unsigned(v * 5000));
     write_bytes(dir_ / "sky.st7", sbig);
-    ASSERT_EQ(tmmisc::op1(at("sky.st7").c_str(), at("sky.fts").c_str()), 1);
+    ASSERT_EQ((tmmisc::convert(at("sky.st7"), at("sky.fts")).ok ? 1 : 0), 1);
     // Read by netpbm and turned as FITS rows run (bottom-up): the camera's top row, its
     // darkest, stays on top.
     ASSERT_EQ(read_bytes(dir_ / "sky.fts").compare(0, 9, "SIMPLE  ="), 0);
@@ -664,7 +738,7 @@ TEST_F(TmmiscVendor, SbigImageBecomesFits) {
     EXPECT_EQ(pixel(at("sky.pnm"), 0, 0), "0,0,0");
     EXPECT_EQ(pixel(at("sky.pnm"), 3, 2), "214,214,214");  // 55000 of 65535
     write_bytes(dir_ / "bad.st7", "ST-7 Image\n\rno size at all\n\rEnd\n\r");
-    EXPECT_EQ(tmmisc::op1(at("bad.st7").c_str(), at("bad.fts").c_str()), 0);
+    EXPECT_EQ((tmmisc::convert(at("bad.st7"), at("bad.fts")).ok ? 1 : 0), 0);
     EXPECT_FALSE(fs::exists(dir_ / "bad.fts"));
 }
 

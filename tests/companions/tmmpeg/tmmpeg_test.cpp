@@ -10,6 +10,7 @@
 #include "av_probe.h"
 #include "tests/support/files.h"
 #include "tmmpeg/mpeg_params.h"
+#include "tests/support/written.h"
 #include "tmmpeg/tmmpeg.h"
 
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ TEST(Tmmpeg, TenFramesBecomeAnMpeg2ProgramStreamOfTenFrames) {
     o.height = 242;
     fs::path par = write_par(dir, parameter_text((dir / "Tramorine%04d.ppm").string(), o));
     fs::path target = dir / "film.mpg";
-    ASSERT_EQ(tmmpeg::op1(par.c_str(), target.c_str()), 0);
+    ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(par, target.string())));
     avtest::Probe probe = avtest::probe(target);
     ASSERT_TRUE(probe.opened);
     EXPECT_EQ(probe.format, "mpeg");
@@ -159,7 +160,7 @@ TEST(Tmmpeg, Mpeg1FlagGivesMpeg1VideoAtTheCodedRate) {
     o.frameRate = 5;  // 30 frames per second
     fs::path par = write_par(dir, parameter_text((dir / "Tramorine%04d.ppm").string(), o));
     fs::path target = dir / "film.mpg";
-    ASSERT_EQ(tmmpeg::op1(par.c_str(), target.c_str()), 0);
+    ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(par, target.string())));
     AVFormatContext* ctx = nullptr;
     ASSERT_GE(avformat_open_input(&ctx, target.c_str(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
@@ -178,7 +179,7 @@ TEST(Tmmpeg, VideoExtensionsGetAnElementaryStream) {
     o.progressive = 0;  // interlaced MPEG-2
     fs::path par = write_par(dir, parameter_text((dir / "Tramorine%04d.ppm").string(), o));
     fs::path target = dir / "film.m2v";
-    ASSERT_EQ(tmmpeg::op1(par.c_str(), target.c_str()), 0);
+    ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(par, target.string())));
     avtest::Probe probe = avtest::probe(target);
     ASSERT_TRUE(probe.opened);
     EXPECT_EQ(probe.format, "mpegvideo");
@@ -213,16 +214,16 @@ TEST(Tmmpeg, FailuresWriteNothingAndKeepAnExistingTarget) {
     };
     for (const auto& c : cases) {
         fs::path par = write_par(dir, c.text);
-        EXPECT_NE(tmmpeg::op1(par.c_str(), target.c_str()), 0) << c.what;
+        EXPECT_FALSE(tmmpeg::encode_from_parameters(par, target.string()).ok) << c.what;
         EXPECT_EQ(tram::test::read_file(target), "old film") << c.what;
         EXPECT_EQ(avtest::files_in(dir).size(), 12u) << c.what;  // no temporary left
     }
     // A corrupt frame.
     std::ofstream(dir / "Tramorine0004.ppm", std::ios::binary) << "P6\n64 48\n255\nshort";
     fs::path par = write_par(dir, full);
-    EXPECT_NE(tmmpeg::op1(par.c_str(), target.c_str()), 0);
+    EXPECT_FALSE(tmmpeg::encode_from_parameters(par, target.string()).ok);
     EXPECT_EQ(avtest::files_in(dir).size(), 12u);
-    EXPECT_NE(tmmpeg::op1((dir / "none.par").c_str(), target.c_str()), 0);
+    EXPECT_FALSE(tmmpeg::encode_from_parameters((dir / "none.par"), target.string()).ok);
 }
 
 TEST(Tmmpeg, QuantiserMatrixFilesAreReadAndChecked) {
@@ -239,7 +240,7 @@ TEST(Tmmpeg, QuantiserMatrixFilesAreReadAndChecked) {
     std::string flat;
     for (int i = 0; i < 64; ++i) flat += (i % 8 ? " " : "\n") + std::to_string(16 + i);
     fs::path target = dir / "film.mpg";
-    ASSERT_EQ(tmmpeg::op1(with_matrix(flat).c_str(), target.c_str()), 0) << tmmpeg::last_error();
+    ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(with_matrix(flat), target.string())));
     EXPECT_EQ(avtest::probe(target).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
     // The sequence header says it loads its own intra matrix (the bit after 62 bits).
     std::string bytes = tram::test::read_file(target);
@@ -247,7 +248,8 @@ TEST(Tmmpeg, QuantiserMatrixFilesAreReadAndChecked) {
     ASSERT_NE(header, std::string::npos);
     EXPECT_EQ((static_cast<unsigned char>(bytes[header + 11]) >> 1) & 1, 1);
     fs::remove(target);
-    EXPECT_NE(tmmpeg::op1(with_matrix("16 16 16").c_str(), target.c_str()), 0);
-    EXPECT_NE(std::string(tmmpeg::last_error()).find("64 values"), std::string::npos);
+    const tram::WriteResult shortMatrix = tmmpeg::encode_from_parameters(with_matrix("16 16 16"), target.string());
+    EXPECT_FALSE(shortMatrix.ok);
+    EXPECT_NE(shortMatrix.error.find("64 values"), std::string::npos) << shortMatrix.error;
     EXPECT_FALSE(fs::exists(target));
 }

@@ -49,7 +49,7 @@ TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
         fs::path out = fresh_folder("tmmpegd-out");
         fs::path film = make_film(src / c.file, c.codec, c.frames, c.size);
         tram::test::RecordingProgress progress;
-        int n = tmmpegd::op1((out / "film.png").c_str(), film.c_str(), &progress);
+        int n = tmmpegd::mpeg_to_frames(film.string(), out.string(), &progress).count;
         EXPECT_EQ(n, c.frames) << c.file;
         std::vector<std::string> frames = ppms_in(out);
         ASSERT_EQ(static_cast<int>(frames.size()), c.frames) << c.file;
@@ -80,11 +80,11 @@ TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
     }
 }
 
-TEST(Tmmpegd, TheFramesGoToTheFolderOfTheTargetWithoutAWindow) {
+TEST(Tmmpegd, TheFramesGoToTheFolderGivenWithoutAWindow) {
     fs::path src = fresh_folder("tmmpegd-src2");
     fs::path out = fresh_folder("tmmpegd-out2");
     fs::path film = make_film(src / "a.mpg", "mpeg1video", 3);
-    EXPECT_EQ(tmmpegd::op1((out / "deep.bmp").c_str(), film.c_str(), nullptr), 3);
+    EXPECT_EQ(tmmpegd::mpeg_to_frames(film.string(), out.string(), nullptr).count, 3);
     EXPECT_EQ(ppms_in(out).size(), 3u);
     EXPECT_EQ(ppms_in(src).size(), 0u);
 }
@@ -106,7 +106,9 @@ TEST(Tmmpegd, NothingToDecodeWritesNothing) {
                                     "3", "-c:v", "mjpeg", "-f", "avi", other.string()}));
     for (const fs::path& p : {sound, junk, empty, other, src / "missing.mpg"}) {
         tram::test::RecordingProgress progress;
-        EXPECT_EQ(tmmpegd::op1((out / "x.png").c_str(), p.c_str(), &progress), 0) << p;
+        const tram::CountResult r = tmmpegd::mpeg_to_frames(p.string(), out.string(), &progress);
+        EXPECT_EQ(r.count, 0) << p;
+        EXPECT_NE(r.error, "") << p;
         EXPECT_TRUE(avtest::files_in(out).empty()) << p;
     }
 }
@@ -118,7 +120,7 @@ TEST(Tmmpegd, ACutFilmGivesTheFramesBeforeTheCut) {
     std::string bytes = tram::test::read_file(film);
     fs::path cut = src / "cut.mpg";
     tram::test::write_file(cut, bytes.substr(0, bytes.size() / 2));
-    int n = tmmpegd::op1((out / "x.png").c_str(), cut.c_str(), nullptr);
+    int n = tmmpegd::mpeg_to_frames(cut.string(), out.string(), nullptr).count;
     EXPECT_GT(n, 0);
     EXPECT_LT(n, 20);
     EXPECT_EQ(static_cast<int>(ppms_in(out).size()), n);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "legacy_tools.h"
+#include "tests/support/written.h"
 #include "tmrle/tmrle.h"
 
 namespace {
 
 using namespace legacytest;
+using tram::test::written;
 
 class Tmrle : public ::testing::Test {
 protected:
@@ -46,15 +48,14 @@ TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
         SCOPED_TRACE(sixteenBits ? "16-bit samples" : "8-bit samples");
         if (sixteenBits) write_ppm16(at("in.ppm"), 130, 40, picture());
         else write_pnm(at("in.ppm"), 130, 40, '6', picture());
-        tram::ArgVector args{"-o ", at("out.rle"), at("in.ppm")};
-        ASSERT_EQ(tmrle::op2(args.argv(), 3, at("in.ppm").c_str(), at("out.rle").c_str()), 0) << tmrle::last_error();
+        ASSERT_TRUE(written(tmrle::netpbm_to_rle(at("in.ppm"), at("out.rle"))));
         EXPECT_EQ(identify(at("out.rle")), "RLE 130x40");
         ToolRun back = tool({"rletopnm"}, at("out.rle"));
         ASSERT_EQ(back.status, 0);
         write_bytes(at("back.ppm"), back.out);
         EXPECT_TRUE(rgb_of(at("back.ppm")) == expected_rgb(130, 40, picture()));
 
-        ASSERT_EQ(tmrle::op3(args.argv(), 3, at("out.rle").c_str(), at("out.rla").c_str()), 0) << tmrle::last_error();
+        ASSERT_TRUE(written(tmrle::rle_to_rla(at("out.rle"), at("out.rla"))));
         if (!gm) continue;
         EXPECT_EQ(tool({"gm", "identify", "-format", "%m %wx%h", at("out.rla")}).out, "RLA 130x40\n");
         EXPECT_TRUE(rgb_of(at("out.rla"), true) == expected_rgb(130, 40, picture())) << "RLA pixels differ";
@@ -63,17 +64,15 @@ TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
 }
 
 TEST_F(Tmrle, BadInputWritesNothing) {
-    tram::ArgVector args{"-o ", at("x.rle"), at("bad.ppm")};
     write_bytes(at("bad.ppm"), "P6\n10 10\n255\nshort");
-    EXPECT_NE(tmrle::op2(args.argv(), 3, at("bad.ppm").c_str(), at("x.rle").c_str()), 0);
+    EXPECT_FALSE(tmrle::netpbm_to_rle(at("bad.ppm"), at("x.rle")).ok);
     EXPECT_FALSE(fs::exists(at("x.rle")));
     write_bytes(at("bad.rle"), "not a Utah RLE file");
-    EXPECT_NE(tmrle::op3(args.argv(), 3, at("bad.rle").c_str(), at("x.rla").c_str()), 0);
-    EXPECT_NE(std::string(tmrle::last_error()).find("rletopnm"), std::string::npos);
+    const tram::WriteResult rla = tmrle::rle_to_rla(at("bad.rle"), at("x.rla"));
+    EXPECT_FALSE(rla.ok);
+    EXPECT_NE(rla.error.find("rletopnm"), std::string::npos) << rla.error;
     EXPECT_FALSE(fs::exists(at("x.rla")));
-    // The vector must be the converter's: "-o ", target, input.
-    tram::ArgVector odd{"Tramorine", at("x.rle"), at("bad.ppm")};
-    EXPECT_NE(tmrle::op2(odd.argv(), 3, at("bad.ppm").c_str(), at("x.rle").c_str()), 0);
+    EXPECT_FALSE(tmrle::netpbm_to_rle(at("bad.ppm"), "").ok);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// Tmtext operation 1: every kind of line ending to each of the three systems, byte for byte.
+// Tmtext: every kind of line ending to each of the three systems, byte for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "tests/support/written.h"
 #include "tmtext/tmtext.h"
 #include "tool_run.h"
 
@@ -10,6 +11,8 @@ namespace fs = std::filesystem;
 using soundtest::fresh_folder;
 using soundtest::read_file;
 using soundtest::write_file;
+using tmtext::LineEnding;
+using tram::test::written;
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(TextConvert, EveryEndingToEverySystem) {
         write_file(source, s.bytes);
         for (int code = 1; code <= 3; ++code) {
             SCOPED_TRACE(std::string(s.name) + " to code " + std::to_string(code));
-            ASSERT_EQ(tmtext::op1(source.c_str(), (dir / "out").c_str(), code), 0);
+            ASSERT_TRUE(written(tmtext::convert_line_endings(source.c_str(), (dir / "out").c_str(), LineEnding(code))));
             EXPECT_EQ(read_file(dir / "out" / (std::string(s.name) + ".txt")), kExpected[code]);
         }
     }
@@ -45,7 +48,7 @@ TEST(TextConvert, EveryEndingToEverySystem) {
 TEST(TextConvert, MixedEndingsInOneFile) {
     fs::path dir = fresh_folder("tmtext-mixed");
     write_file(dir / "m.log", "a\rb\nc\r\nd\n\re\r");
-    ASSERT_EQ(tmtext::op1((dir / "m.log").c_str(), dir.c_str(), 2), 0);
+    ASSERT_TRUE(written(tmtext::convert_line_endings((dir / "m.log").c_str(), dir.c_str(), LineEnding::CrLf)));
     // LF CR is two endings: one LF, then one CR.
     EXPECT_EQ(read_file(dir / "m.txt"), "a\r\nb\r\nc\r\nd\r\n\r\ne\r\n");
 }
@@ -55,14 +58,14 @@ TEST(TextConvert, ACrAtTheEndOfAReadBlockBeforeAnLf) {
     std::string big(65535, 'x');
     write_file(dir / "big.txt", big + "\r\nend");
     fs::create_directories(dir / "out");
-    ASSERT_EQ(tmtext::op1((dir / "big.txt").c_str(), (dir / "out").c_str(), 3), 0);
+    ASSERT_TRUE(written(tmtext::convert_line_endings((dir / "big.txt").c_str(), (dir / "out").c_str(), LineEnding::Lf)));
     EXPECT_EQ(read_file(dir / "out/big.txt"), big + "\nend");
 }
 
 TEST(TextConvert, ASourceInTheTargetFolderIsReplacedSafely) {
     fs::path dir = fresh_folder("tmtext-self");
     write_file(dir / "notes.txt", "a\r\nb\r\n");
-    ASSERT_EQ(tmtext::op1((dir / "notes.txt").c_str(), dir.c_str(), 3), 0);
+    ASSERT_TRUE(written(tmtext::convert_line_endings((dir / "notes.txt").c_str(), dir.c_str(), LineEnding::Lf)));
     EXPECT_EQ(read_file(dir / "notes.txt"), "a\nb\n");
     // Nothing but the converted file is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -73,9 +76,9 @@ TEST(TextConvert, FailuresWriteNothing) {
     write_file(dir / "keep.txt", "old");
     fs::create_directories(dir / "src");
     write_file(dir / "src/keep.txt", "new\n");
-    EXPECT_NE(tmtext::op1((dir / "src/keep.txt").c_str(), dir.c_str(), 4), 0);
-    EXPECT_NE(tmtext::op1((dir / "missing.txt").c_str(), dir.c_str(), 1), 0);
-    EXPECT_NE(tmtext::op1((dir / "src/keep.txt").c_str(), (dir / "no/such/folder").c_str(), 1), 0);
+    EXPECT_FALSE(tmtext::convert_line_endings((dir / "src/keep.txt").c_str(), dir.c_str(), LineEnding(4)).ok);
+    EXPECT_FALSE(tmtext::convert_line_endings((dir / "missing.txt").c_str(), dir.c_str(), LineEnding::Cr).ok);
+    EXPECT_FALSE(tmtext::convert_line_endings((dir / "src/keep.txt").c_str(), (dir / "no/such/folder").c_str(), LineEnding::Cr).ok);
     EXPECT_EQ(read_file(dir / "keep.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }

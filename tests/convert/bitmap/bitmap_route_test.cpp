@@ -1,6 +1,7 @@
 // The routes through the bitmap library, called as the driver calls them: TargetRoute 2
 // from imaging-library and bitmap-library sources, PDF pages one file per
 // page, and TargetRoute 1 from bitmap-library sources with its single-target variant.
+#include "tests/support/format_numbers.h"
 #include "bitmap_files.h"
 #include "catalogue/catalogue.h"
 #include "convert/route_bitmap.h"
@@ -13,7 +14,7 @@ namespace {
 using tram::BatchFile;
 using tram::RouteStatus;
 
-constexpr tram::FormatCode kPngCode = 62, kGifCode = 24, kBgaCode = 3, kVgaCode = 82, kVidCode = 84;
+constexpr tram::FormatCode kPngCode = tram::FormatCode(62), kGifCode = tram::FormatCode(24), kBgaCode = tram::FormatCode(3), kVgaCode = tram::FormatCode(82), kVidCode = tram::FormatCode(84);
 
 class BitmapRoute : public Folder {
 protected:
@@ -58,10 +59,10 @@ TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
     // The user's BMP options, which the intermediate BMP must not take or keep.
     settings.bmp = {16, 1, 100, 50};
     const TargetCase cases[] = {
-        {"iff", tram::kIffCode, "ilbmtoppm"}, {"lbm", tram::kLbmCode, "ilbmtoppm"},
-        {"img", tram::kImgCode, "gemtopnm"},  {"ico", tram::kIcoCode, "identify"},
+        {"iff", tram::target_code(tram::FormatId::Iff), "ilbmtoppm"}, {"lbm", tram::target_code(tram::FormatId::Lbm), "ilbmtoppm"},
+        {"img", tram::target_code(tram::FormatId::Img), "gemtopnm"},  {"ico", tram::target_code(tram::FormatId::Ico), "identify"},
         {"bga", kBgaCode, "bmp"},             {"vga", kVgaCode, "bmp"},
-        {"kps", tram::kKpsCode, "bitmap"},    {"iax", tram::kIaxCode, "bitmap"},
+        {"kps", tram::source_code(tram::FormatId::Kps), "bitmap"},    {"iax", tram::target_code(tram::FormatId::Iax), "bitmap"},
         {"vid", kVidCode, "bitmap"},
     };
     for (const auto& c : cases) {
@@ -87,7 +88,7 @@ TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
             // No independent reader: the bitmap library reads it back (into a BMP); an
             // IAX file does not hold its width.
             std::string reason;
-            const std::string input = written + (c.code == tram::kIaxCode ? ",width=40" : "");
+            const std::string input = written + (c.code == tram::target_code(tram::FormatId::Iax) ? ",width=40" : "");
             ASSERT_EQ(tram::bitmap_convert(kBgaCode, settings, input, at("back.bga"), &reason), 1) << reason;
             EXPECT_EQ(identify("BMP:" + at("back.bga")), "BMP3 40 30");
         }
@@ -100,31 +101,31 @@ TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
 
 TEST_F(BitmapRoute, BitmapSourcesAreMappedForIaxAndImgAndTakenAsTheyAreOtherwise) {
     const std::string png = picture("pic.png", 24, 16);
-    BatchFile first = file_for(png, "src.iff", tram::kIffCode);
+    BatchFile first = file_for(png, "src.iff", tram::target_code(tram::FormatId::Iff));
     ASSERT_EQ(to_bitmap_target(first).status, RouteStatus::Written);
     fs::rename(out("src.iff"), at("src.iff"));
     const std::string iff = at("src.iff");
 
-    BatchFile toIax = file_for(iff, "pic.iax", tram::kIaxCode);
+    BatchFile toIax = file_for(iff, "pic.iax", tram::target_code(tram::FormatId::Iax));
     ASSERT_EQ(toIax.sourceRoute, 2);
     tram::RouteOutcome o = to_bitmap_target(toIax);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     EXPECT_EQ(fs::file_size(out("pic.iax")), 24u * 16u) << "8-bit grey, no header";
 
-    BatchFile toImg = file_for(iff, "pic.img", tram::kImgCode);
+    BatchFile toImg = file_for(iff, "pic.img", tram::target_code(tram::FormatId::Img));
     o = to_bitmap_target(toImg);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     const std::string img = read_file(out("pic.img"));
     EXPECT_EQ(int(img[5]), 4) << "four planes: the VGA colours";
 
-    BatchFile toLbm = file_for(iff, "pic.lbm", tram::kLbmCode);
+    BatchFile toLbm = file_for(iff, "pic.lbm", tram::target_code(tram::FormatId::Lbm));
     o = to_bitmap_target(toLbm);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
     ASSERT_TRUE(netpbm_to("ilbmtoppm", out("pic.lbm"), at("back.ppm")));
     EXPECT_EQ(differing_pixels(at("back.ppm"), png), 0);
 
     // A 24-bit source to a type that writes 8 bits only: the depth test refuses it.
-    BatchFile toKps = file_for(iff, "pic.kps", tram::kKpsCode);
+    BatchFile toKps = file_for(iff, "pic.kps", tram::source_code(tram::FormatId::Kps));
     o = to_bitmap_target(toKps);
     EXPECT_EQ(o.status, RouteStatus::NotWritten);
     EXPECT_FALSE(fs::exists(out("pic.kps")));
@@ -143,8 +144,8 @@ TEST_F(BitmapRoute, PdfPagesBecomeOneTargetEach) {
     // An older page file of the same pattern is neither converted nor deleted.
     fs::copy_file(picture("old.bmp", 4, 4, {"-type", "TrueColor"}), out("doc0007.bmp"));
 
-    BatchFile f = file_for(at("doc.pdf"), "doc.iff", tram::kIffCode);
-    ASSERT_EQ(f.sourceCode, tram::kPdfCode);
+    BatchFile f = file_for(at("doc.pdf"), "doc.iff", tram::target_code(tram::FormatId::Iff));
+    ASSERT_EQ(f.sourceCode, tram::source_code(tram::FormatId::Pdf));
     host.createProgress(tram::ProgressBars::One, 1);
     tram::RouteOutcome o = to_bitmap_target(f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
@@ -159,7 +160,7 @@ TEST_F(BitmapRoute, PdfPagesBecomeOneTargetEach) {
 
 TEST_F(BitmapRoute, BitmapSourcesToImagingTargets) {
     const std::string png = picture("pic.png", 30, 20);
-    BatchFile make = file_for(png, "src.lbm", tram::kLbmCode);
+    BatchFile make = file_for(png, "src.lbm", tram::target_code(tram::FormatId::Lbm));
     ASSERT_EQ(to_bitmap_target(make).status, RouteStatus::Written);
     fs::rename(out("src.lbm"), at("src.lbm"));
 
@@ -214,9 +215,9 @@ TEST_F(BitmapRoute, EveryBitmapSourceTypeReachesPng) {
 TEST_F(BitmapRoute, SingleTargetFromBitmapSources) {
     // Two sources share a base name: both pictures must reach the target.
     const std::string png = picture("pic.png", 30, 20);
-    BatchFile a = file_for(png, "a.iff", tram::kIffCode);
+    BatchFile a = file_for(png, "a.iff", tram::target_code(tram::FormatId::Iff));
     ASSERT_EQ(to_bitmap_target(a).status, RouteStatus::Written);
-    BatchFile b = file_for(picture("other.png", 30, 20, {"-negate"}), "a.lbm", tram::kLbmCode);
+    BatchFile b = file_for(picture("other.png", 30, 20, {"-negate"}), "a.lbm", tram::target_code(tram::FormatId::Lbm));
     ASSERT_EQ(to_bitmap_target(b).status, RouteStatus::Written);
     BatchFile c = file_for(png, "c.bga", kBgaCode);
     ASSERT_EQ(to_bitmap_target(c).status, RouteStatus::Written);

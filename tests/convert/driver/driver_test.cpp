@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/format_numbers.h"
 #include "catalogue/format_lists.h"
 #include "convert/driver.h"
 #include "convert/target_check.h"
@@ -299,7 +300,7 @@ TEST_F(DriverTest, TextSourcesWithTheTextListTakeTheTextRoute) {
     source("two.txt", "world");
     std::string pic = source("pic.gif");
     chooseList(TargetKind::Text, 2);
-    state.targetCode = 191;
+    state.targetCode = FormatCode(191);
     BatchResult r = run();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].targetRoute, 11);
@@ -397,7 +398,7 @@ TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
     std::string fax = source("page.301", "fax bytes");
     std::ofstream(root / "in" / "page.fax") << "the user's own fax";
     std::string copyContent;
-    routes.set(1, 1, "the imaging library",
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library",
                [&](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
                    calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
                                     f.target, st.tempFolder, f.textCode});
@@ -420,25 +421,26 @@ TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
 // Every pair the converter dispatches has its route: a unit that forgot to register
 // would leave its files with "no route" instead.
 TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
-    constexpr int any = kAnySourceRoute;
+    constexpr int any = -1;
     const std::set<std::pair<int, int>> expected = {
         {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 9}, {2, any}, {3, any}, {4, any},
         {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
     };
     std::set<std::pair<int, int>> rows;
     for (const RouteRow& row : default_routes().rows()) {
-        EXPECT_TRUE(static_cast<bool>(row.run)) << row.target << "," << row.source;
-        rows.insert({row.target, row.source});
+        const int source = row.source ? int(*row.source) : any;
+        EXPECT_TRUE(static_cast<bool>(row.run)) << int(row.target) << "," << source;
+        rows.insert({int(row.target), source});
     }
     EXPECT_EQ(rows, expected);
     // The MPEG-audio row stays ahead of the general sound row.
-    EXPECT_STREQ(default_routes().find(8, 12)->name, "MPEG audio decoding");
+    EXPECT_STREQ(default_routes().find(TargetRoute(8), SourceRoute(12))->name, "MPEG audio decoding");
 }
 
 TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
     source("a.bmp");
     source("b.gif");
-    routes.set(1, 1, "the imaging library", recorder(RouteStatus::NotWritten));
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library", recorder(RouteStatus::NotWritten));
     BatchResult r = run();
     EXPECT_EQ(calls.size(), 2u);
     ASSERT_EQ(host.summaries.size(), 1u);
@@ -453,7 +455,7 @@ TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
 TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures) {
     std::string warned = source("a.bmp"), failed = source("b.bmp");
     source("c.bmp");
-    routes.set(1, 1, "the imaging library", [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library", [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
         const std::string name = fs::path(f.currentSource).filename().string();
         if (name == "b.bmp") return RouteOutcome::failed("library said no");
         std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
@@ -475,7 +477,7 @@ TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures
 TEST(DriverTexts, SummaryReasonsArePlain) {
     const FileOutcome bad{"/in/bad.png", "/out/bad.jpg", FileStatus::NotWritten,
                           "Tmgraph: /in/bad.png: the file is damaged (improper image header) @ error/png.c/ReadPNGImage/4092",
-                          {}, 0, {}};
+                          {}, 0};
     EXPECT_EQ(summary_text({bad}),
               std::string(kSummaryHeading) + "\n/in/bad.png: the file is damaged (improper image header)");
 }
@@ -507,7 +509,7 @@ TEST_F(DriverTest, WorkFilesAreRemovedAfterEveryFileEvenWhenTheRouteFails) {
     source("b.bmp");
     std::vector<std::vector<std::string>> leftAtStart;
     std::string folder;
-    routes.set(1, 1, "the imaging library",
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library",
                [&](BatchState& st, Settings&, BatchHost&, BatchFile&) -> RouteOutcome {
                    folder = st.tempFolder;
                    std::vector<std::string> names;
@@ -592,7 +594,7 @@ TEST_F(DriverTest, RouteThatConsumesTheSelectionEndsTheLoop) {
     source("b.bmp");
     source("c.bmp");
     int runs = 0;
-    routes.set(1, 1, "the imaging library",
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library",
                [&](BatchState& st, Settings&, BatchHost&, BatchFile&) {
                    ++runs;
                    st.selection.paths.resize(1);
@@ -667,8 +669,9 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         EXPECT_EQ(r.files[0].status, c.status);
         EXPECT_NE(r.files[0].reason.find(c.reason), std::string::npos) << r.files[0].reason;
         for (const std::string& w : r.files[0].written) EXPECT_EQ(target_fault(w), "") << w;
-        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png")
+        if (c.status == FileStatus::NotWritten && !c.files.empty() && c.files[0].first == "a.png") {
             EXPECT_FALSE(fs::exists(target("a.png")));
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/format_numbers.h"
 #include "test_routes.h"
 
 #include <unistd.h>
@@ -15,8 +16,8 @@ namespace tram::test {
 const RouteTable& engine_test_routes() {
     static const RouteTable table = [] {
         RouteTable t = default_routes();
-        RouteFn real = t.find(1, 1)->run;
-        t.set(1, 1, "the imaging library", [real](BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
+        RouteFn real = t.find(TargetRoute(1), SourceRoute(1))->run;
+        t.set(TargetRoute(1), SourceRoute(1), "the imaging library", [real](BatchState& s, Settings& st, BatchHost& h, BatchFile& f) {
             const std::string base = paths::base_name(f.displaySource);
             if (base.rfind("crash", 0) == 0) {
                 // Half a picture in the target and in a hidden temporary one, as a writer

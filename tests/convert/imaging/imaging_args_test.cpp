@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "tests/support/format_numbers.h"
 #include "convert/imaging_args.h"
 
 using namespace tram;
@@ -13,7 +14,7 @@ const std::vector<std::string> kSelection = {"/src/photo.jpg", "/src/b.gif", "/s
 
 struct Row {
     const char* name;
-    FormatCode code;
+    int code;  // the target FormatCode by number
     bool x, s;
     std::function<void(Settings&, BatchOverrides&)> set;
     std::vector<std::string> expected;  // the elements after "Tramorine"
@@ -72,8 +73,11 @@ std::vector<Row> rows() {
          {"/src/photo.jpg", "-interlace", "line", "GIF:/out/photo%04d.gif"}},
         {"gif_s_delay_100", 24, true, true, [](Settings& s, BatchOverrides&) { s.gif.loop = 1; },
          {"/src/photo.jpg", "-adjoin", "-delay", "100", "-size", "512x512", "-loop", "/src/b.gif", "/src/c.png", T}},
+        // Not endless: played once, or the count of times (the library loops without one).
         {"gif_s_interval", 24, false, true, [](Settings& s, BatchOverrides&) { s.gif.interval = 40; },
-         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "/src/b.gif", "/src/c.png", T}},
+         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "-loop", "1", "/src/b.gif", "/src/c.png", T}},
+        {"gif_s_count", 24, false, true, [](Settings& s, BatchOverrides&) { s.gif.interval = 40; s.gif.loopCount = 3; },
+         {"/src/photo.jpg", "-adjoin", "-delay", "40", "-size", "512x512", "-loop", "3", "/src/b.gif", "/src/c.png", T}},
         {"gry", 32, false, false, none, {"/src/photo.jpg", "-size", "512x512", "GRAY:" + T}},
         {"jpg_colorspace_0", 43, false, false, [](Settings& s, BatchOverrides&) { s.jpeg.quality = 80; },
          {"/src/photo.jpg", "-quality", "80", T}},
@@ -101,7 +105,7 @@ std::vector<Row> rows() {
          [](Settings& s, BatchOverrides&) { s.pdf.compression = 1; s.pdf.formatPage = "a4"; s.pdf.x = 10; s.pdf.y = 20; },
          {"/src/photo.jpg", "-compression", "Zip", "-page", "a4+10+20", "PDF:" + T}},
         {"epdf_s", 165, false, true, [](Settings& s, BatchOverrides&) { s.pdf.compression = 3; },
-         {"-adjoin", "/src/photo.jpg", "/src/b.gif", "/src/c.png", "-compression", "LZW", "-page", "+0+0", "EPDF:" + T}},
+         {"-adjoin", "/src/photo.jpg", "/src/b.gif", "/src/c.png", "-compression", "LZW", "EPDF:" + T}},
         {"png", 62, false, false,
          [](Settings& s, BatchOverrides&) {
              s.png.interlace = 1; s.png.quality = 9; s.png.comment = 1; s.png.commentTxt = "p";
@@ -117,7 +121,7 @@ std::vector<Row> rows() {
          {"/src/photo.jpg", "-interlace", "None", "-quality", "0", "/out/photo%04d.png"}},
         {"ppm_mono_geometry", 63, false, false,
          [](Settings&, BatchOverrides& o) { o.ppmColours = 2; o.ppmSize = "320x200"; },
-         {"/src/photo.jpg", "-monochrome", "-geometry", "320x200!", "PPM:" + T}},
+         {"/src/photo.jpg", "-geometry", "320x200!", "-monochrome", "PPM:" + T}},
         {"ppm_colors_x", 63, true, false, [](Settings&, BatchOverrides& o) { o.ppmColours = 64; },
          {"/src/photo.jpg", "-colors", "64", "PPM:/out/photo%04d.ppm"}},
         // A film's frames: named as the encoder reads them, in the work folder.
@@ -180,7 +184,7 @@ ImagingArgs build(const Row& r, Settings& s, const std::string& source = "/src/p
     s.gif.color = s.png.color = 0xFFFFFFFF;
     r.set(s, o);
     ImagingArgsInput in;
-    in.targetCode = r.code;
+    in.targetCode = FormatCode(r.code);
     in.extractAll = r.x;
     in.singleTarget = r.s;
     in.sourcePath = source;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/format_numbers.h"
 #include "../../companions/tmgraph/image_tools.h"
 #include "convert/imaging.h"
 #include "scripted_host.h"
@@ -66,48 +67,48 @@ struct Case {
 
 // One conversion per coder prefix of the vectors and per option they carry.
 const Case kCases[] = {
-    {"avs", 2, "r.avs", [](Settings&) {}, "%m %wx%h", "AVS 70x46"},
-    {"bmp24_rle", 4, "r.bmp", [](Settings& s) { s.bmp.nbcolors = 255; s.bmp.compress = 1; }, "%m %r", "BMP3 DirectClass sRGB "},
-    {"bmp_geometry_16", 4, "g.bmp", [](Settings& s) { s.bmp.nbcolors = 16; s.bmp.width = 64; s.bmp.height = 32; }, "%m %wx%h %k", "BMP 64x32 16"},
-    {"bmp_mono", 4, "m.bmp", [](Settings& s) { s.bmp.nbcolors = 2; }, "%m %k", "BMP 2"},
-    {"dib", 13, "r.dib", [](Settings&) {}, "%m %wx%h", "BMP 70x46"},
-    {"fits", 22, "r.fts", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},  // read by netpbm
-    {"gif_colors", 24, "c.gif", [](Settings& s) { s.gif.nbcolors = 8; }, "%m %k", "GIF 8"},
-    {"gif_transparent_comment", 24, "t.gif",  // from logo: white is qx_48
+    {"avs", FormatCode(2), "r.avs", [](Settings&) {}, "%m %wx%h", "AVS 70x46"},
+    {"bmp24_rle", FormatCode(4), "r.bmp", [](Settings& s) { s.bmp.nbcolors = 255; s.bmp.compress = 1; }, "%m %r", "BMP3 DirectClass sRGB "},
+    {"bmp_geometry_16", FormatCode(4), "g.bmp", [](Settings& s) { s.bmp.nbcolors = 16; s.bmp.width = 64; s.bmp.height = 32; }, "%m %wx%h %k", "BMP 64x32 16"},
+    {"bmp_mono", FormatCode(4), "m.bmp", [](Settings& s) { s.bmp.nbcolors = 2; }, "%m %k", "BMP 2"},
+    {"dib", FormatCode(13), "r.dib", [](Settings&) {}, "%m %wx%h", "BMP 70x46"},
+    {"fits", FormatCode(22), "r.fts", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},  // read by netpbm
+    {"gif_colors", FormatCode(24), "c.gif", [](Settings& s) { s.gif.nbcolors = 8; }, "%m %k", "GIF 8"},
+    {"gif_transparent_comment", FormatCode(24), "t.gif",  // from logo: white is qx_48
      [](Settings& s) { s.gif.transparency = 1; s.gif.color = 0x00FFFFFF; s.gif.comment = 1; s.gif.commentTxt = "made here"; },
      "%m %A %c", "GIF True made here"},
-    {"gif87", 24, "o.gif", [](Settings& s) { s.gif.type = 31; }, "%m", "GIF"},
-    {"gray", 32, "r.gry", [](Settings&) {}, "", ""},
-    {"jpeg_gray_quality", 43, "r.jpg", [](Settings& s) { s.jpeg.colorspace = 100; s.jpeg.quality = 50; s.jpeg.interlace = 1; },
+    {"gif87", FormatCode(24), "o.gif", [](Settings& s) { s.gif.type = 31; }, "%m", "GIF"},
+    {"gray", FormatCode(32), "r.gry", [](Settings&) {}, "", ""},
+    {"jpeg_gray_quality", FormatCode(43), "r.jpg", [](Settings& s) { s.jpeg.colorspace = 100; s.jpeg.quality = 50; s.jpeg.interlace = 1; },
      "%m %[colorspace] %Q %[interlace]", "JPEG Gray 50 JPEG"},
-    {"jpeg_comment", 43, "c.jpg", [](Settings& s) { s.jpeg.comment = 1; s.jpeg.commentTxt = "hello"; s.jpeg.quality = 90; },
+    {"jpeg_comment", FormatCode(43), "c.jpg", [](Settings& s) { s.jpeg.comment = 1; s.jpeg.commentTxt = "hello"; s.jpeg.quality = 90; },
      "%m %c %Q", "JPEG hello 90"},
-    {"pbm", 49, "r.pbm", [](Settings&) {}, "%m %wx%h", "PBM 70x46"},
-    {"pict", 52, "r.pct", [](Settings&) {}, "%m %wx%h", "PICT 70x46"},
-    {"pcx", 53, "r.pcx", [](Settings&) {}, "%m %wx%h", "PCX 70x46"},
-    {"png_options", 62, "r.png", [](Settings& s) { s.png.nbcolors = 4; s.png.interlace = 1; s.png.comment = 1; s.png.commentTxt = "pc"; },
+    {"pbm", FormatCode(49), "r.pbm", [](Settings&) {}, "%m %wx%h", "PBM 70x46"},
+    {"pict", FormatCode(52), "r.pct", [](Settings&) {}, "%m %wx%h", "PICT 70x46"},
+    {"pcx", FormatCode(53), "r.pcx", [](Settings&) {}, "%m %wx%h", "PCX 70x46"},
+    {"png_options", FormatCode(62), "r.png", [](Settings& s) { s.png.nbcolors = 4; s.png.interlace = 1; s.png.comment = 1; s.png.commentTxt = "pc"; },
      "%m %k %c %[Software]", "PNG 4 pc Tramorine"},
-    {"png_transparent_qx", 62, "q.png", [](Settings& s) { s.png.transparency = 1; s.png.color = 0x00FFFFFF; }, "%m %A %wx%h", "PNG True 640x480"},
-    {"ppm", 63, "r.ppm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
-    {"psd", 65, "r.psd", [](Settings&) {}, "%m %wx%h", "PSD 70x46"},
-    {"sgi", 68, "r.rgb", [](Settings&) {}, "%m %wx%h", "SGI 70x46"},
-    {"logo", 156, "ignored.sys", [](Settings&) {}, "", ""},
-    {"tga_rle", 80, "r.tga", [](Settings& s) { s.targa.compression = 1; }, "%m %C", "TGA RLE"},
-    {"tiff_group4_copyright", 81, "r.tif",
+    {"png_transparent_qx", FormatCode(62), "q.png", [](Settings& s) { s.png.transparency = 1; s.png.color = 0x00FFFFFF; }, "%m %A %wx%h", "PNG True 640x480"},
+    {"ppm", FormatCode(63), "r.ppm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
+    {"psd", FormatCode(65), "r.psd", [](Settings&) {}, "%m %wx%h", "PSD 70x46"},
+    {"sgi", FormatCode(68), "r.rgb", [](Settings&) {}, "%m %wx%h", "SGI 70x46"},
+    {"logo", FormatCode(156), "ignored.sys", [](Settings&) {}, "", ""},
+    {"tga_rle", FormatCode(80), "r.tga", [](Settings& s) { s.targa.compression = 1; }, "%m %C", "TGA RLE"},
+    {"tiff_group4_copyright", FormatCode(81), "r.tif",
      [](Settings& s) { s.tiff.compression = 13; s.tiff.copyright = 1; s.tiff.copyrightTxt = "(c) us"; },
      "%m %C %k %l %[tiff:copyright]", "TIFF Group4 2 fait par Tramorine (c) us"},
-    {"tiff24_lzw", 81, "t.tif", [](Settings& s) { s.tiff.compression = 3; s.tiff.nbcolors = 255; }, "%m %C %r", "TIFF LZW DirectClass sRGB "},
+    {"tiff24_lzw", FormatCode(81), "t.tif", [](Settings& s) { s.tiff.compression = 3; s.tiff.nbcolors = 255; }, "%m %C %r", "TIFF LZW DirectClass sRGB "},
     // The codes the TIFF dialog stores for its "JPEG" and "RunLength Encoding" entries.
-    {"tiff24_jpeg", 81, "j.tif", [](Settings& s) { s.tiff.compression = 43; s.tiff.nbcolors = 255; }, "%m %C", "TIFF JPEG"},
-    {"tiff_runlength", 81, "l.tif", [](Settings& s) { s.tiff.compression = 10; s.tiff.nbcolors = 2; }, "%m %C", "TIFF RLE"},
-    {"ptif", 177, "p.tif", [](Settings&) {}, "%m %wx%h", "TIFF 70x46"},
-    {"yuv", 89, "r.yuv", [](Settings&) {}, "", ""},
-    {"viff", 93, "r.vif", [](Settings&) {}, "%m %wx%h", "VIFF 70x46"},
-    {"rgb_raw", 96, "raw.rgb", [](Settings&) {}, "", ""},
-    {"pnm", 106, "r.pnm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
-    {"jbig", 126, "r.bie", [](Settings&) {}, "%m %wx%h", "BIE 70x46"},
-    {"miff_bzip", 127, "r.mif", [](Settings& s) { s.miff.compression = 14; }, "%m %C", "MIFF BZip"},
-    {"xpm_by_extension", 87, "r.xpm", [](Settings&) {}, "%m %wx%h", "XPM 70x46"},
+    {"tiff24_jpeg", FormatCode(81), "j.tif", [](Settings& s) { s.tiff.compression = 43; s.tiff.nbcolors = 255; }, "%m %C", "TIFF JPEG"},
+    {"tiff_runlength", FormatCode(81), "l.tif", [](Settings& s) { s.tiff.compression = 10; s.tiff.nbcolors = 2; }, "%m %C", "TIFF RLE"},
+    {"ptif", FormatCode(177), "p.tif", [](Settings&) {}, "%m %wx%h", "TIFF 70x46"},
+    {"yuv", FormatCode(89), "r.yuv", [](Settings&) {}, "", ""},
+    {"viff", FormatCode(93), "r.vif", [](Settings&) {}, "%m %wx%h", "VIFF 70x46"},
+    {"rgb_raw", FormatCode(96), "raw.rgb", [](Settings&) {}, "", ""},
+    {"pnm", FormatCode(106), "r.pnm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
+    {"jbig", FormatCode(126), "r.bie", [](Settings&) {}, "%m %wx%h", "BIE 70x46"},
+    {"miff_bzip", FormatCode(127), "r.mif", [](Settings& s) { s.miff.compression = 14; }, "%m %C", "MIFF BZip"},
+    {"xpm_by_extension", FormatCode(87), "r.xpm", [](Settings&) {}, "%m %wx%h", "XPM 70x46"},
 };
 
 TEST_F(Imaging, EveryCoderPrefixWritesItsFormat) {
@@ -141,17 +142,17 @@ TEST_F(Imaging, EveryCoderPrefixWritesItsFormat) {
 
 TEST_F(Imaging, PostScriptAndPdfAreWrittenAndReadBack) {
     settings.pdf.formatPage = "a4";
-    ASSERT_EQ(convert(56, rose, out + "/r.pdf"), 1);
+    ASSERT_EQ(convert(FormatCode(56), rose, out + "/r.pdf"), 1);
     EXPECT_EQ(pdf_pages(out + "/r.pdf"), 1);
-    ASSERT_EQ(convert(64, rose, out + "/r.ps"), 1);
-    ASSERT_EQ(convert(17, logo, out + "/l.eps"), 1);
-    ASSERT_EQ(convert(178, rose, out + "/r2.ps"), 1);
-    ASSERT_EQ(convert(135, rose, out + "/r.ept"), 1);
+    ASSERT_EQ(convert(FormatCode(64), rose, out + "/r.ps"), 1);
+    ASSERT_EQ(convert(FormatCode(17), logo, out + "/l.eps"), 1);
+    ASSERT_EQ(convert(FormatCode(178), rose, out + "/r2.ps"), 1);
+    ASSERT_EQ(convert(FormatCode(135), rose, out + "/r.ept"), 1);
     // Read back through the route: PDF, PS, EPS and EPT to PNG.
     const char* back[] = {"/r.pdf", "/r.ps", "/l.eps", "/r2.ps", "/r.ept"};
     for (const char* name : back) {
         const std::string png = out + name + ".png";
-        ASSERT_EQ(convert(62, out + name, png), 1) << name << " " << tmgraph::LastError();
+        ASSERT_EQ(convert(FormatCode(62), out + name, png), 1) << name << " " << tmgraph::LastError();
         std::string size = identify(png, "%m %w");
         EXPECT_EQ(size.substr(0, 3), "PNG") << name;
         EXPECT_GT(std::atoi(size.c_str() + 4), 40) << name;
@@ -159,9 +160,29 @@ TEST_F(Imaging, PostScriptAndPdfAreWrittenAndReadBack) {
     EXPECT_EQ(identify(out + "/l.eps.png", "%wx%h"), "640x480");
 }
 
+// A PDF page takes the page format; an encapsulated PDF's page is the picture's own box,
+// whatever the page format says.
+TEST_F(Imaging, EncapsulatedPdfPageIsThePicturesBox) {
+    if (!tram::test::have_program("pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+    settings.pdf.formatPage = "a4";
+    settings.pdf.x = 100;
+    settings.pdf.y = 200;
+    auto page_size = [](const std::string& pdf) {
+        const tram::test::ProgramRun r = tram::test::run_program({"pdfinfo", pdf});
+        const size_t at = r.out.find("Page size:");
+        return at == std::string::npos ? r.out : r.out.substr(at + 10, r.out.find(" pts", at) - at - 10);
+    };
+    ASSERT_EQ(convert(FormatCode(56), rose, out + "/page.pdf"), 1);
+    const std::string a4 = page_size(out + "/page.pdf");  // turned to the picture's orientation
+    EXPECT_TRUE(a4.find("842 x 595") != std::string::npos || a4.find("595 x 842") != std::string::npos) << a4;
+    ASSERT_EQ(convert(FormatCode(165), rose, out + "/box.pdf"), 1);
+    EXPECT_NE(page_size(out + "/box.pdf").find("70 x 46"), std::string::npos) << page_size(out + "/box.pdf");
+    EXPECT_EQ(pdf_pages(out + "/box.pdf"), 1);
+}
+
 TEST_F(Imaging, NumberedFramesWithExtractAll) {
     batch.extractAll = true;
-    ASSERT_EQ(convert(62, anim, out + "/anim.png"), 1);
+    ASSERT_EQ(convert(FormatCode(62), anim, out + "/anim.png"), 1);
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/anim%04d.png", i);
@@ -171,12 +192,12 @@ TEST_F(Imaging, NumberedFramesWithExtractAll) {
     EXPECT_FALSE(fs::exists(out + "/anim.png"));
     EXPECT_EQ(batch.multiFrameCount, 3);
 
-    ASSERT_EQ(convert(81, anim, out + "/anim.tif"), 1);
+    ASSERT_EQ(convert(FormatCode(81), anim, out + "/anim.tif"), 1);
     EXPECT_EQ(frames("%m", out + "/anim0002.tif"), std::vector<std::string>{"TIFF"});
 
-    ASSERT_EQ(convert(63, anim, out + "/anim.ppm"), 1);
+    ASSERT_EQ(convert(FormatCode(63), anim, out + "/anim.ppm"), 1);
     EXPECT_EQ(identify(out + "/anim0001.ppm", "%m"), "PPM");
-    ASSERT_EQ(convert(63, anim, batch.tempFolder + "frame.ppm"), 1);  // the film frames
+    ASSERT_EQ(convert(FormatCode(63), anim, batch.tempFolder + "frame.ppm"), 1);  // the film frames
     EXPECT_EQ(identify(batch.tempFolder + "Tramorine0001.ppm", "%m"), "PPM");
 }
 
@@ -188,13 +209,13 @@ TEST_F(Imaging, SingleTargetHoldsEveryInput) {
         const char* name;
         std::size_t frames;
     };
-    const Target targets[] = {{24, "all.gif", 5}, {81, "all.tif", 5}, {12, "all.dcx", 5}, {134, "all.mng", 5}};
+    const Target targets[] = {{FormatCode(24), "all.gif", 5}, {FormatCode(81), "all.tif", 5}, {FormatCode(12), "all.dcx", 5}, {FormatCode(134), "all.mng", 5}};
     for (const Target& t : targets) {
         ASSERT_EQ(convert(t.code, rose, out + "/" + t.name, three), 1) << t.name;
         EXPECT_EQ(frames("%m", out + "/" + t.name).size(), t.frames) << t.name;
     }
     EXPECT_EQ(frames("%T", out + "/all.gif").front(), "100");  // delay 100 when the interval is 0
-    ASSERT_EQ(convert(56, rose, out + "/all.pdf", three), 1);
+    ASSERT_EQ(convert(FormatCode(56), rose, out + "/all.pdf", three), 1);
     EXPECT_EQ(pdf_pages(out + "/all.pdf"), 5);
 }
 
@@ -202,14 +223,14 @@ TEST_F(Imaging, UnreadableOnlyInputAsksAndCancelGives255) {
     const std::string bad = dir + "/bad.png";
     std::ofstream(bad) << "not a picture";
     host.answers = {BoxAnswer::Cancel};
-    EXPECT_EQ(convert(62, bad, out + "/bad.png.png"), 255);
+    EXPECT_EQ(convert(FormatCode(62), bad, out + "/bad.png.png"), 255);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "The file " + bad + " cannot be read by Tramorine");
     EXPECT_EQ(host.messages[0].icon, BoxIcon::Error);
     EXPECT_EQ(host.messages[0].buttons, BoxButtons::OkCancel);
     EXPECT_EQ(host.messages[0].owner, BoxOwner::Progress);
     host.answers = {BoxAnswer::Ok};
-    EXPECT_EQ(convert(62, bad, out + "/bad.png.png"), 0);
+    EXPECT_EQ(convert(FormatCode(62), bad, out + "/bad.png.png"), 0);
     EXPECT_FALSE(fs::exists(out + "/bad.png.png"));
     // No pause-and-reset after a failure, but 40 was sent before reading.
     EXPECT_EQ(fileBar().front(), 40);
@@ -219,7 +240,7 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
     const std::string bad = dir + "/bad.gif";
     std::ofstream(bad) << "GIF89a broken";
     host.answers = {BoxAnswer::Yes};
-    EXPECT_EQ(convert(24, bad, out + "/x.gif", {bad, rose}), 0);
+    EXPECT_EQ(convert(FormatCode(24), bad, out + "/x.gif", {bad, rose}), 0);
     ASSERT_EQ(host.messages.size(), 1u);
     // The library's reason is in the question; the host may offer to skip all such files.
     const std::string& text = host.messages[0].text;
@@ -229,16 +250,16 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
     EXPECT_EQ(host.messages[0].buttons, BoxButtons::SkipOrStop);
     EXPECT_EQ(batch.selection.count(), 2);
     host.answers = {BoxAnswer::No};
-    EXPECT_EQ(convert(24, bad, out + "/x.gif", {bad, rose}), 0);
+    EXPECT_EQ(convert(FormatCode(24), bad, out + "/x.gif", {bad, rose}), 0);
     EXPECT_EQ(batch.selection.count(), 0);
 }
 
 TEST_F(Imaging, ProgressCommandsInOrder) {
-    ASSERT_EQ(convert(43, rose, out + "/p.jpg"), 1);
+    ASSERT_EQ(convert(FormatCode(43), rose, out + "/p.jpg"), 1);
     // The full bar stays until the next file moves it.
     EXPECT_EQ(fileBar(), (std::vector<int>{40, 50, 55, 60, 100}));
     host.dialog->commands.clear();
-    batch.targetCode = 43;
+    batch.targetCode = FormatCode(43);
     ImagingRoute quiet{batch, settings, host, out, nullptr, {}, {}};
     ASSERT_EQ(imaging_convert(quiet, rose, out + "/q.jpg", false), 1);
     EXPECT_TRUE(fileBar().empty());
@@ -288,7 +309,7 @@ TEST_F(Imaging, CommentNamingAFileIsNotReadAsAnInput) {
     settings.jpeg.quality = 80;
     settings.jpeg.comment = 1;
     settings.jpeg.commentTxt = rose;  // a comment that names a file is not read as an input
-    ASSERT_EQ(convert(43, logo, out + "/c.jpg"), 1);
+    ASSERT_EQ(convert(FormatCode(43), logo, out + "/c.jpg"), 1);
     EXPECT_EQ(frames("%wx%h", out + "/c.jpg"), std::vector<std::string>{"640x480"});
     EXPECT_EQ(identify(out + "/c.jpg", "%c"), rose);
 }
@@ -297,7 +318,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     // The icon writer refuses a 640x480 picture after opening its file (the target chosen
     // by its name alone, without the icon's size).
     const std::string fresh = out + "/new.ico";
-    batch.targetCode = 0;
+    batch.targetCode = FormatCode(0);
     batch.selection.paths = {logo};
     ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     EXPECT_EQ(imaging_convert(route, logo, fresh, true), 0);
@@ -306,7 +327,7 @@ TEST_F(Imaging, FailedWriteLeavesNoFileAndKeepsTheTarget) {
     EXPECT_EQ(route.reason.find(".tramorine"), std::string::npos) << route.reason;
     const std::string kept = out + "/old.ico";
     std::ofstream(kept) << "keep";
-    EXPECT_EQ(convert(0, logo, kept), 0);
+    EXPECT_EQ(convert(FormatCode(0), logo, kept), 0);
     EXPECT_EQ(read_file(kept), "keep");
     for (const auto& e : fs::directory_iterator(out))
         EXPECT_EQ(e.path().filename().string().find(".tramorine"), std::string::npos) << e.path();
@@ -324,12 +345,12 @@ public:
 };
 
 TEST_F(Imaging, MpegTargetFromGifCountsFramesAndDeletesThem) {
-    batch.sourceCode = 24;
+    batch.sourceCode = FormatCode(24);
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, anim, batch.tempFolder + "anim.ppm"), 1);  // the film step writes the frames
+    ASSERT_EQ(convert(FormatCode(63), anim, batch.tempFolder + "anim.ppm"), 1);  // the film step writes the frames
     batch.extractAll = false;
     CountingEncoder encoder;
-    batch.targetCode = 157;
+    batch.targetCode = FormatCode(157);
     batch.selection.paths = {batch.tempFolder + "Tramorine0000.ppm"};
     ImagingRoute route{batch, settings, host, out, nullptr, {}, {}};
     route.encoder = &encoder;
@@ -359,11 +380,11 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     ASSERT_EQ(run_program(make).status, 0);
     settings.mpeg.frame_rate_code = 3;  // 25 frames a second
     settings.mpeg.aspect_ratio = 1;     // square pixels
-    batch.sourceCode = 24;
+    batch.sourceCode = FormatCode(24);
     batch.extractAll = true;
-    ASSERT_EQ(convert(63, ten, batch.tempFolder + "ten.ppm"), 1);  // the film's frames
+    ASSERT_EQ(convert(FormatCode(63), ten, batch.tempFolder + "ten.ppm"), 1);  // the film's frames
     batch.extractAll = false;
-    EXPECT_EQ(convert(157, ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
+    EXPECT_EQ(convert(FormatCode(157), ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
     ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
     ProgramRun r = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                              "stream=nb_read_frames,width,height", "-of", "csv=p=0", out + "/ten.mpg"});

@@ -9,6 +9,7 @@
 #include "convert/driver.h"
 #include "convert/route_chain.h"
 #include "legacy_tools.h"
+#include "tests/support/written.h"
 #include "misc_builders.h"
 #include "readonly_fixtures.h"
 #include "scripted_host.h"
@@ -18,6 +19,7 @@ namespace tram {
 namespace {
 
 using namespace legacytest;
+using tram::test::written;
 
 // TargetList rows of the image list.
 struct Row {
@@ -87,7 +89,7 @@ TEST_F(LegacyBatch, EveryLegacySourceBecomesAPng) {
         const std::string made = at(std::string("made-") + s.ext + "." + pnm);
         const std::string source = at(std::string("pic-") + s.ext + "." + s.ext);
         write_pnm(made, s.width, s.height, s.kind, kFour);
-        ASSERT_EQ(tmgraphc::op1(made.c_str(), source.c_str()), 0) << tmgraphc::last_error();
+        ASSERT_TRUE(written(tmgraphc::convert(made.c_str(), source.c_str())));
         FileOutcome o = convert(source, kPngRow);
         ASSERT_EQ(o.status, FileStatus::Written) << o.reason;
         EXPECT_EQ(identify(o.target), "PNG " + std::to_string(s.width) + "x" + std::to_string(s.height));
@@ -145,7 +147,7 @@ TEST_F(LegacyBatch, BothDoodlesAndAKoalaOfAnotherLoadAddressBecomePngs) {
     st.replace(0, 80 * 10, 80 * 10, '\xFF');  // ten black lines on white
     write_bytes(at("st.doo"), st);
     write_pnm(at("made.ppm"), 320, 200, '6', kFour);
-    ASSERT_EQ(tmgraphc::op1(at("made.ppm").c_str(), at("made.koa").c_str()), 0) << tmgraphc::last_error();
+    ASSERT_TRUE(written(tmgraphc::convert(at("made.ppm").c_str(), at("made.koa").c_str())));
     std::string koala = read_bytes(at("made.koa"));
     koala[1] = '\x44';
     write_bytes(at("other.koa"), koala + std::string(15, '\0'));
@@ -164,8 +166,8 @@ TEST_F(LegacyBatch, BothDoodlesAndAKoalaOfAnotherLoadAddressBecomePngs) {
 TEST_F(LegacyBatch, LegacySourcesMakeOneSingleTarget) {
     write_pnm(at("a.ppm"), 320, 200, '6', kFour);
     write_pnm(at("b.ppm"), 320, 200, '6', blocks({kWhite, kRed}));
-    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("a.pi1").c_str()), 0);
-    ASSERT_EQ(tmgraphc::op1(at("b.ppm").c_str(), at("b.pi1").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::convert(at("a.ppm").c_str(), at("a.pi1").c_str())));
+    ASSERT_TRUE(written(tmgraphc::convert(at("b.ppm").c_str(), at("b.pi1").c_str())));
     ASSERT_EQ(tool({"convert", "-size", "320x200", "xc:blue", at("c.png")}).status, 0);
     state_.singleTarget = true;
     state_.selection.paths = {at("a.pi1"), at("c.png"), at("b.pi1")};
@@ -236,18 +238,23 @@ TEST_F(LegacyBatch, APictureReachesEveryTmgraphcTarget) {
         ToolRun id = tool({"identify", "-format", "%wx%h", at("read.pam")});
         EXPECT_EQ(id.out, std::to_string(t.width) + "x" + std::to_string(t.height));
     }
-    // The intermediate overrides stay for the batch; the window resets them afterwards.
-    EXPECT_EQ(state_.overrides.ppmSize, "320x200");
+    // The size and colours a target's intermediate needed held for it alone: a PPM
+    // converted next keeps the picture's own size.
+    EXPECT_EQ(state_.overrides.ppmSize, "");
+    EXPECT_EQ(state_.overrides.ppmColours, 0);
+    FileOutcome ppm = convert(at("pic.png"), {52, "PPM"});
+    ASSERT_EQ(ppm.status, FileStatus::Written) << ppm.reason;
+    EXPECT_EQ(identify(ppm.target), "PPM 64x40");
 }
 
 TEST_F(LegacyBatch, TargetsNotBuiltOrNotReachedSayWhy) {
     write_pnm(at("pic.ppm"), 64, 40, '6', kFour);
-    // VBM is written now (Tmgraphc 37): a version 3 bitmap of the picture's size.
+    // VBM is written now (by Tmgraphc): a version 3 bitmap of the picture's size.
     FileOutcome vbm = convert(at("pic.ppm"), {73, "VBM"});
     ASSERT_EQ(vbm.status, FileStatus::Written) << vbm.reason;
     EXPECT_EQ(read_bytes(vbm.target).substr(0, 8), std::string("BM\xCB\x03\x00\x40\x00\x28", 8));
     // A source Tmgraphc pre-converts reaches only some of its targets.
-    ASSERT_EQ(tmgraphc::op1(at("pic.ppm").c_str(), at("pic.pi1").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::convert(at("pic.ppm").c_str(), at("pic.pi1").c_str())));
     FileOutcome cmu = convert(at("pic.pi1"), {5, "CMU"});
     EXPECT_EQ(cmu.status, FileStatus::NotWritten);
     EXPECT_NE(cmu.reason.find("not converted to CMU"), std::string::npos) << cmu.reason;
@@ -352,8 +359,8 @@ TEST_F(LegacyBatch, AHangingProgramFailsItsFileAndTheBatchGoesOn) {
     write_bytes(bin / "pi1toppm", "#!/bin/sh\nsleep 30\n");
     fs::permissions(bin / "pi1toppm", fs::perms::owner_all);
     write_pnm(at("a.ppm"), 320, 200, '6', kFour);
-    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("hang.pi1").c_str()), 0);
-    ASSERT_EQ(tmgraphc::op1(at("a.ppm").c_str(), at("fine.cmu").c_str()), 0);
+    ASSERT_TRUE(written(tmgraphc::convert(at("a.ppm").c_str(), at("hang.pi1").c_str())));
+    ASSERT_TRUE(written(tmgraphc::convert(at("a.ppm").c_str(), at("fine.cmu").c_str())));
     const std::string path = std::getenv("PATH");
     setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
     tmgraphc::set_time_limit(500);

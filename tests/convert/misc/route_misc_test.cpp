@@ -277,7 +277,7 @@ TEST_F(MiscBatch, PdfPagesBecomeOneTargetEach) {
 
 TEST_F(MiscBatch, CursorsAndAnimatedCursorsToPng) {
     tmdib::Picture p{16, 16, 1, 1, std::vector<uint32_t>(256, 0xFF00FF00u)};
-    tmdib::op9(nullptr, &p, in("arrow.cur").c_str());
+    ASSERT_TRUE(tmdib::write_cursor(p, in("arrow.cur")).ok);
     std::string anih(36, '\0');
     anih[0] = 36;
     std::string cur = read_bytes(dir_ / "arrow.cur");
@@ -308,12 +308,11 @@ TEST_F(MiscBatch, PicturesToCursors) {
     BatchResult r = convert({png}, "CUR");
     ASSERT_EQ(out_files(), (std::vector<std::string>{"logo.cur"}));
     EXPECT_EQ(format_of((out() / "logo.cur").string()), "CUR\n");
-    tmdib::Picture* back = tmdib::op8((out() / "logo.cur").string().c_str());
-    ASSERT_NE(back, nullptr);
+    const std::optional<tmdib::Picture> back = tmdib::read_cursor_file((out() / "logo.cur").string());
+    ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 32);  // the icons' size
     EXPECT_EQ(back->height, 32);
     EXPECT_EQ(back->pixels[50], 0xFF0000FFu);
-    tmdib::release(back);
     EXPECT_EQ(r.result, 1);
 }
 
@@ -467,9 +466,9 @@ TEST_F(MiscBatch, TmmiscSourcesThroughTheirIntermediates) {
     clp += std::string(79, '\0') + dib;
     write_bytes(dir_ / "board.clp", clp);
     write_bytes(dir_ / "a.tap", test_tape(test_screen()));
-    ASSERT_EQ(tmmisc::op1(in("a.tap").c_str(), in("a.scr").c_str()), 1);
-    ASSERT_EQ(tmmisc::op1(in("a.scr").c_str(), in("a.prg").c_str()), 1);
-    ASSERT_EQ(tmmisc::op1(in("a.prg").c_str(), in("game.z80").c_str()), 1);
+    ASSERT_TRUE(tmmisc::convert(in("a.tap"), in("a.scr")).ok);
+    ASSERT_TRUE(tmmisc::convert(in("a.scr"), in("a.prg")).ok);
+    ASSERT_TRUE(tmmisc::convert(in("a.prg"), in("game.z80")).ok);
     write_bytes(dir_ / "drawing.awg", "an Ability Draw file, which Tramorine cannot read");
     BatchResult r = convert({dir_ / "board.clp", dir_ / "game.z80", dir_ / "drawing.awg"}, "PNG");
     EXPECT_EQ(out_files(), (std::vector<std::string>{"board.png", "game.png"}));
@@ -516,7 +515,7 @@ TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
         const std::string written = (out() / ("half." + ext)).string();
         ASSERT_EQ(out_files(), (std::vector<std::string>{"half." + ext})) << target << ": " << r.files[0].reason;
         const std::string bmp = (dir_ / ("back-" + ext + ".bmp")).string();
-        ASSERT_EQ(tmmisc::op1(written.c_str(), bmp.c_str()), 1) << target;
+        ASSERT_TRUE(tmmisc::convert(written, bmp).ok) << target;
         EXPECT_EQ(size_of(bmp), "256 192\n");
         // Black ink on white paper (the Spectrum's white, bright or not).
         auto white = [](const std::string& v) { return v == "255,255,255" || v == "215,215,215"; };
@@ -544,7 +543,7 @@ TEST_F(MiscBatch, AliceSoftAndFractintTargetsKeepThePicture) {
         const std::string written = (out() / ("four." + ext)).string();
         ASSERT_EQ(out_files(), (std::vector<std::string>{"four." + ext})) << target << ": " << r.files[0].reason;
         const std::string back = (dir_ / ("back-" + ext + (ext == "pot" ? ".gif" : ".bmp"))).string();
-        ASSERT_EQ(tmmisc::op1(written.c_str(), back.c_str()), 1) << target;
+        ASSERT_TRUE(tmmisc::convert(written, back).ok) << target;
         EXPECT_EQ(size_of(back), "40 30\n") << target;
         EXPECT_EQ(pixel(back, 5, 5), "0,0,255") << target;
         EXPECT_EQ(pixel(back, 30, 5), "255,0,0") << target;

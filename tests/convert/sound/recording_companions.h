@@ -17,8 +17,12 @@ public:
         ProgressWindow* progress = nullptr;
     };
 
-    int toWav(ProgressWindow* p, ArgVector& a) override {
-        return answer({"toWAV", a.items(), p}, a[a.count() - 2]);
+    // The request as source, target, rate and channels (0 mixed, 1 stereo, 2 left, 3 right,
+    // 4 the source's own).
+    WriteResult toWav(ProgressWindow* p, const tmaudio::WavRequest& r) override {
+        const std::vector<std::string> request{r.source, r.wav, std::to_string(r.rate),
+                                               std::to_string(static_cast<int>(r.channels))};
+        return result(answer({"toWAV", request, p}, r.wav));
     }
     int convertSound(ArgVector& a) override { return answer({"sound", a.items()}, a[a.count() - 1]); }
     int modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
@@ -31,10 +35,9 @@ public:
         (void)main;
         return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
     }
-    int convertText(const std::string& source, const std::string& folder, int code) override {
-        std::string base = source.substr(source.rfind('/') + 1);
-        base = base.substr(0, base.rfind('.'));
-        return answer({"text", {source, folder, std::to_string(code)}}, folder + "/" + base + ".txt");
+    WriteResult convertText(const std::string& source, const std::string& folder, tmtext::LineEnding ending) override {
+        return result(answer({"text", {source, folder, std::to_string(static_cast<int>(ending))}},
+                             tmtext::target_path(source, folder)));
     }
     std::string lastError() const override { return error; }
 
@@ -46,6 +49,7 @@ public:
     std::vector<Call> calls;
 
 private:
+    WriteResult result(int answered) const { return answered == 0 ? WriteResult::written() : WriteResult::failed(error); }
     int answer(Call call, const std::string& output, int success = 0, int failure = 1) {
         calls.push_back(std::move(call));
         if (writeOutput && ok) std::ofstream(output) << "output";

@@ -52,34 +52,30 @@ TEST(Mp3Args, RatesWithoutTrailingZeros) {
     for (auto [bits, text] : cases) EXPECT_EQ(mp3_rate_text(bits), text) << std::hex << bits;
 }
 
-struct WavCase {
-    bool stereo, left, right;
-    Items expected;
-};
-
-TEST(WavArgs, ChannelSwitchesInOrder) {
-    const WavCase cases[] = {
-        {false, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-k", "-p", "/o/a.wav", "/i/a.mp3"}},
-        {true, false, false, {"Tramorine", "-b", "192000", "-s", "44100", "-c", "-p", "/o/a.wav", "/i/a.mp3"}},
-        {false, false, true, {"Tramorine", "-b", "192000", "-s", "44100", "-r", "-p", "/o/a.wav", "/i/a.mp3"}},
-        {true, true, true,
-         {"Tramorine", "-b", "192000", "-s", "44100", "-c", "-l", "-r", "-p", "/o/a.wav", "/i/a.mp3"}},
+TEST(WavRequest, OneChannelWinsOverStereoAndNoneChosenKeepsTheSource) {
+    using tmaudio::Channels;
+    struct Case {
+        bool stereo, mono, left, right;
+        Channels expected;
     };
-    for (const WavCase& c : cases) {
-        WavSettings wav{c.stereo ? 1u : 0u, 44100, 192000};
+    const Case cases[] = {
+        {false, false, false, false, Channels::Source}, {true, false, false, false, Channels::Stereo},
+        {false, true, false, false, Channels::Mix},     {true, true, false, false, Channels::Stereo},
+        {false, false, false, true, Channels::Right},   {true, false, true, true, Channels::Left},
+        {true, true, false, true, Channels::Right},
+    };
+    for (const Case& c : cases) {
         SessionOptions session;
+        session.wavMono = c.mono;
         session.wavLeftOnly = c.left;
         session.wavRightOnly = c.right;
-        ArgVector args = wav_decode_args(wav, session, "/o/a.wav", "/i/a.mp3");
-        EXPECT_EQ(args.items(), c.expected);
-        EXPECT_GE(args.count(), 8);
-        EXPECT_LE(args.count(), 11);
+        const tmaudio::WavRequest r =
+            wav_decode_request(WavSettings{c.stereo ? 1u : 0u, 44100, 192000}, session, "/o/a.wav", "/i/a.mp3");
+        EXPECT_EQ(r.channels, c.expected) << c.stereo << c.mono << c.left << c.right;
+        EXPECT_EQ(r.source, "/i/a.mp3");
+        EXPECT_EQ(r.wav, "/o/a.wav");
+        EXPECT_EQ(r.rate, 44100);
     }
-    SessionOptions mono;
-    mono.wavMono = true;
-    EXPECT_EQ(wav_decode_args(WavSettings{0, 0, 0}, mono, "/o/a.wav", "/i/a.mp3").items(),
-              (Items{"Tramorine", "-b", "0", "-s", "0", "-p", "/o/a.wav", "/i/a.mp3"}))
-        << "Mono mixes both channels, the decoder's default";
 }
 
 TEST(SoundArgs, ProgramSourceTarget) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "tests/support/format_numbers.h"
 #include "convert/route_sound.h"
 #include "convert/route_text.h"
 #include "recording_companions.h"
@@ -26,7 +27,7 @@ protected:
         settings_.root.installPath = "/opt/tramorine";
         host_.createProgress(ProgressBars::One, 1);
     }
-    BatchFile file(const std::string& source, const std::string& target, FormatCode code = 26) {
+    BatchFile file(const std::string& source, const std::string& target, FormatCode code = FormatCode(26)) {
         BatchFile f;
         f.currentSource = f.displaySource = source;
         f.target = target;
@@ -54,7 +55,7 @@ TEST_F(SoundRoutes, SoundFilesGoThroughOperationOne) {
 
 TEST_F(SoundRoutes, ModulesGoToMidiWithTheInstallationFolder) {
     std::string target = (dir_ / "tune.mid").string();
-    EXPECT_EQ(run(sound_route(companions_), file("/in/tune.mod", target, kModSourceCode)).status,
+    EXPECT_EQ(run(sound_route(companions_), file("/in/tune.mod", target, source_code(FormatId::Mod))).status,
               RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
     EXPECT_EQ(companions_.calls[0].op, "modToMidi");
@@ -64,7 +65,7 @@ TEST_F(SoundRoutes, ModulesGoToMidiWithTheInstallationFolder) {
 TEST_F(SoundRoutes, CameraSoundTakesTwoStepsThroughAWorkFile) {
     std::string target = (dir_ / "memo.wav").string();
     std::string work = state_.tempFolder + "memo.ul";
-    EXPECT_EQ(run(sound_route(companions_), file("/in/memo.j6s", target, kJ6sSourceCode)).status,
+    EXPECT_EQ(run(sound_route(companions_), file("/in/memo.j6s", target, source_code(FormatId::J6s))).status,
               RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 2u);
     EXPECT_EQ(companions_.calls[0].op, "j6sToUl");
@@ -76,7 +77,7 @@ TEST_F(SoundRoutes, CameraSoundTakesTwoStepsThroughAWorkFile) {
 
 TEST_F(SoundRoutes, CameraSoundThatCannotBeDecodedStopsAfterTheFirstStep) {
     companions_.ok = false;
-    RouteOutcome o = run(sound_route(companions_), file("/in/memo.j6s", (dir_ / "m.wav").string(), kJ6sSourceCode));
+    RouteOutcome o = run(sound_route(companions_), file("/in/memo.j6s", (dir_ / "m.wav").string(), source_code(FormatId::J6s)));
     EXPECT_EQ(o.status, RouteStatus::NotWritten);
     EXPECT_EQ(companions_.calls.size(), 1u);
 }
@@ -88,8 +89,7 @@ TEST_F(SoundRoutes, MpegAudioDecodesWithTheWavSettingsAndTheProgressDialog) {
     EXPECT_EQ(run(mpeg_audio_route(companions_), file("/in/news.mp2", target)).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
     EXPECT_EQ(companions_.calls[0].op, "toWAV");
-    EXPECT_EQ(companions_.calls[0].args,
-              (Items{"Tramorine", "-b", "256000", "-s", "48000", "-c", "-r", "-p", target, "/in/news.mp2"}));
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/news.mp2", target, "48000", "3"}));  // the right channel
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
 }
 
@@ -121,7 +121,7 @@ TEST_F(SoundRoutes, SuccessWithoutAnOutputFileIsNotWritten) {
 }
 
 TEST_F(SoundRoutes, TextGoesWithTheDisplaySourceFolderAndCode) {
-    BatchFile f = file("/in/notes.txt", (dir_ / "notes.txt").string(), 1);
+    BatchFile f = file("/in/notes.txt", (dir_ / "notes.txt").string(), FormatCode(1));
     f.textCode = 2;
     EXPECT_EQ(run(text_route(companions_), f).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
@@ -139,7 +139,7 @@ TEST(SoundRouteTable, TheRoutesFillTheirRows) {
         EXPECT_TRUE(row->run) << target << "," << source;
     }
     // The MPEG-audio row stays ahead of the general sound row.
-    EXPECT_STREQ(table.find(8, 12)->name, "MPEG audio decoding");
+    EXPECT_STREQ(table.find(TargetRoute(8), SourceRoute(12))->name, "MPEG audio decoding");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <bit>
 #include <filesystem>
 
+#include "tests/support/format_numbers.h"
 #include "convert/driver.h"
 #include "convert/route_sound.h"
 #include "scripted_host.h"
@@ -109,7 +110,7 @@ TEST_F(SoundBatch, An8svxSoundNamedIffIsASound) {
 
 TEST_F(SoundBatch, TextToUnix) {
     write_file(dir_ / "notes.txt", "a\r\nb\rc\n");
-    state_.targetCode = 191;  // the TargetList holds the text targets
+    state_.targetCode = FormatCode(191);  // the TargetList holds the text targets
     FileOutcome o = convert(dir_ / "notes.txt", TargetKind::Text, 2, "TXT - Unix format");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(read_file(dir_ / "out/notes.txt"), "a\nb\nc\n");

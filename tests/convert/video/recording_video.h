@@ -21,37 +21,30 @@ public:
         bool singleTarget;
     };
 
-    int decodeMpeg(const std::string& target, const std::string& mpeg, ProgressWindow* progress) override {
-        decodes.push_back({target, mpeg});
+    CountResult decodeMpeg(const std::string& mpeg, const std::string& folder, ProgressWindow* progress) override {
+        decodes.push_back({folder, mpeg});
         decodeProgress = progress;
-        std::string folder = paths::folder_of(target);
         for (int n = 0; writeFrames && n < frames; ++n)
             std::ofstream(decoded_frame_path(folder, n)) << "P6\n1 1\n255\nabc";
-        error = frames > 0 ? "" : "no picture in it";
-        return frames;
+        return {frames, frames > 0 ? "" : "no picture in it"};
     }
-    int aviToMpeg(const std::string& avi, const std::string& target, ArgVector& args) override {
+    WriteResult aviToMpeg(const std::string& avi, const std::string& target, const tmavi::AviOptions& options) override {
         aviCalls.push_back({avi, target});
-        aviArgs.push_back(args.items());
+        aviOptions.push_back(options);
         return finish(target);
     }
-    int aviSoundtrack(const std::string& avi, const std::string& wav) override {
+    WriteResult aviSoundtrack(const std::string& avi, const std::string& wav) override {
         soundtracks.push_back({avi, wav});
         return finish(wav);
     }
-    int imaging(BatchState& state, const Settings&, BatchHost&, const std::string&,
-                const std::string& source, const std::string& target) override {
+    WriteResult imaging(BatchState& state, const Settings&, BatchHost&, const std::string&, const std::string& source,
+                        const std::string& target) override {
         imagings.push_back({source, target, state.selection.paths, state.singleTarget});
-        if (failImaging.count(static_cast<int>(imagings.size()) - 1)) {
-            error = "cannot write it";
-            return 0;
-        }
+        if (failImaging.count(static_cast<int>(imagings.size()) - 1)) return WriteResult::failed("cannot write it");
         if (std::filesystem::exists(source))
             std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
-        error.clear();
-        return 1;
+        return WriteResult::written();
     }
-    std::string lastError() const override { return error; }
 
     // Script.
     int frames = 3;
@@ -60,17 +53,16 @@ public:
     std::set<int> failImaging;  // call numbers, from 0
 
     // Record.
-    std::vector<std::pair<std::string, std::string>> decodes, aviCalls, soundtracks;
-    std::vector<std::vector<std::string>> aviArgs;
+    std::vector<std::pair<std::string, std::string>> decodes, aviCalls, soundtracks;  // decodes: folder, film
+    std::vector<tmavi::AviOptions> aviOptions;
     std::vector<Imaging> imagings;
     ProgressWindow* decodeProgress = nullptr;
-    std::string error;
 
 private:
-    int finish(const std::string& out) {
-        if (aviResult == 0) std::ofstream(out) << "written";
-        error = aviResult == 0 ? "" : "bad AVI";
-        return aviResult;
+    WriteResult finish(const std::string& out) {
+        if (aviResult != 0) return WriteResult::failed("bad AVI");
+        std::ofstream(out) << "written";
+        return WriteResult::written();
     }
 };
 

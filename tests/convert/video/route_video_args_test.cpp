@@ -1,4 +1,4 @@
-// The Tmavi argument vector and the frame names of the video routes, as data.
+// The Tmavi options and the frame names of the video routes, as data.
 #include <gtest/gtest.h>
 
 #include "convert/route_video_args.h"
@@ -6,12 +6,7 @@
 namespace tram {
 namespace {
 
-TEST(RouteVideoArgs, TmaviVectorInItsOrder) {
-    struct Case {
-        const char* what;
-        MpegAviSettings avi;
-        std::vector<std::string> expected;
-    };
+TEST(RouteVideoArgs, TmaviOptionsFromTheSettings) {
     MpegAviSettings all;
     all.video_only = 1;
     all.width = 320;
@@ -27,18 +22,28 @@ TEST(RouteVideoArgs, TmaviVectorInItsOrder) {
     layerOne.layer = 1;
     layerOne.vbv_buffer = 40;
     layerOne.audio_bitrate = 384;
+    struct Case {
+        const char* what;
+        MpegAviSettings avi;
+        bool videoOnly, ignoreErrors;
+        int width, height, layer, vbv, audioBitRate;
+    };
     const Case cases[] = {
-        {"first values", {}, {"Tramorine", "-l", "0", "-y", "0", "/in/a.avi", "/out/a.mpg"}},
-        {"every switch", all,
-         {"Tramorine", "-n", "-c", "320", "240", "-e", "-l", "2", "-y", "20", "-x", "/in/a.avi", "/out/a.mpg"}},
-        {"width 0", keepSize,
-         {"Tramorine", "-n", "-e", "-l", "2", "-y", "20", "-x", "/in/a.avi", "/out/a.mpg"}},
-        {"layer I", layerOne, {"Tramorine", "-l", "1", "-y", "40", "-b", "384", "/in/a.avi", "/out/a.mpg"}},
+        {"first values", {}, false, false, 0, 0, 0, 0, 0},
+        {"every setting", all, true, true, 320, 240, 2, 20, 0},
+        {"width 0", keepSize, true, true, 0, 0, 2, 20, 0},
+        {"layer I with sound", layerOne, false, false, 0, 0, 1, 40, 384},
     };
     for (const auto& c : cases) {
-        ArgVector v = avi_to_mpeg_args(c.avi, "/in/a.avi", "/out/a.mpg");
-        EXPECT_EQ(v.items(), c.expected) << c.what;
-        EXPECT_EQ(v.count(), static_cast<int>(c.expected.size())) << c.what;
+        SCOPED_TRACE(c.what);
+        const tmavi::AviOptions o = avi_to_mpeg_options(c.avi);
+        EXPECT_EQ(o.videoOnly, c.videoOnly);
+        EXPECT_EQ(o.ignoreErrors, c.ignoreErrors);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(o.layer, c.layer);
+        EXPECT_EQ(o.vbv, c.vbv);
+        EXPECT_EQ(o.audioBitRate, c.audioBitRate);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/format_numbers.h"
 #include "convert/route_video.h"
 #include "recording_video.h"
 #include "scripted_host.h"
@@ -33,8 +34,8 @@ protected:
         file_.currentSource = file_.displaySource = (dir_ / "film.mpg").string();
         file_.targetFolder = (dir_ / "out").string();
         file_.target = (dir_ / "out/film.png").string();
-        file_.sourceRoute = 9;
-        file_.targetRoute = 1;
+        file_.sourceRoute = SourceRoute(9);
+        file_.targetRoute = TargetRoute(1);
         host_.createProgress(ProgressBars::Two, 2);
     }
     RouteOutcome run_mpeg() { return mpeg_video_route(video_)(state_, settings_, host_, file_); }
@@ -54,7 +55,7 @@ TEST_F(VideoRoute, EachFrameBecomesANumberedTarget) {
     EXPECT_EQ(o.status, RouteStatus::Written) << o.reason;
     // Decoded into the batch's own folder, with the ProgressDialog.
     ASSERT_EQ(video_.decodes.size(), 1u);
-    EXPECT_EQ(video_.decodes[0].first, (dir_ / "work/film.png").string());
+    EXPECT_EQ(video_.decodes[0].first, state_.tempFolder);
     EXPECT_EQ(video_.decodes[0].second, file_.currentSource);
     EXPECT_EQ(video_.decodeProgress, host_.progress());
     ASSERT_EQ(video_.imagings.size(), 3u);
@@ -132,11 +133,11 @@ TEST_F(VideoRoute, WithoutABatchFolderTheFramesGoBesideTheTarget) {
     state_.tempFolder.clear();
     video_.frames = 2;
     EXPECT_EQ(run_mpeg().status, RouteStatus::Written);
-    EXPECT_EQ(video_.decodes[0].first, file_.target);
+    EXPECT_EQ(video_.decodes[0].first, (dir_ / "out").string());
     EXPECT_EQ(names_in(dir_ / "out"), (std::vector<std::string>{"film0000.png", "film0001.png"}));
 }
 
-TEST_F(VideoRoute, AviToMpegPassesTheSettingsVector) {
+TEST_F(VideoRoute, AviToMpegPassesTheSettings) {
     file_.currentSource = (dir_ / "clip.avi").string();
     file_.target = out("clip.mpg");
     settings_.mpegAvi.video_only = 1;
@@ -146,7 +147,10 @@ TEST_F(VideoRoute, AviToMpegPassesTheSettingsVector) {
     EXPECT_EQ(o.status, RouteStatus::Written) << o.reason;
     ASSERT_EQ(video_.aviCalls.size(), 1u);
     EXPECT_EQ(video_.aviCalls[0], std::make_pair(file_.currentSource, file_.target));
-    EXPECT_EQ(video_.aviArgs[0], avi_to_mpeg_args(settings_.mpegAvi, file_.currentSource, file_.target).items());
+    ASSERT_EQ(video_.aviOptions.size(), 1u);
+    EXPECT_TRUE(video_.aviOptions[0].videoOnly);
+    EXPECT_EQ(video_.aviOptions[0].layer, 2);
+    EXPECT_EQ(video_.aviOptions[0].vbv, 20);
     EXPECT_TRUE(video_.soundtracks.empty());
 
     video_.aviResult = 1;
@@ -170,13 +174,13 @@ TEST_F(VideoRoute, AudioOnlyWritesTheSoundtrackBesideTheTargets) {
 
 TEST(VideoRoutes, RegisteredInTheirRows) {
     const RouteTable& table = default_routes();
-    const RouteRow* mpeg = table.find(1, 9);
+    const RouteRow* mpeg = table.find(TargetRoute(1), SourceRoute(9));
     ASSERT_NE(mpeg, nullptr);
     EXPECT_TRUE(static_cast<bool>(mpeg->run));
-    const RouteRow* avi = table.find(7, 1);
+    const RouteRow* avi = table.find(TargetRoute(7), SourceRoute(1));
     ASSERT_NE(avi, nullptr);
     EXPECT_TRUE(static_cast<bool>(avi->run));
-    EXPECT_STREQ(table.find(1, 2)->name, "the bitmap library, then the imaging library")
+    EXPECT_STREQ(table.find(TargetRoute(1), SourceRoute(2))->name, "the bitmap library, then the imaging library")
         << "other rows untouched";
 }
 

@@ -12,6 +12,7 @@
 #include "convert/mpeg_param.h"
 #include "convert/route_video.h"
 #include "scripted_host.h"
+#include "tests/support/written.h"
 #include "tmmpeg/tmmpeg.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +125,7 @@ TEST(VideoParameterFile, TheWrittenFileEncodesTenFrames) {
         fs::path par = dir / "ZIroro.par";
         std::ofstream(par, std::ios::binary) << mpeg_parameter_text(mpeg, mpeg_frame_pattern(dir.string()), 10, 321, 241);
         fs::path target = dir / (mpeg1 ? "one.mpg" : "two.mpg");
-        ASSERT_EQ(tmmpeg::op1(par.c_str(), target.c_str()), 0) << tmmpeg::last_error();
+        ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(par.string(), target.string())));
         avtest::Probe p = avtest::probe(target.string());
         const avtest::StreamInfo* v = p.first(AVMEDIA_TYPE_VIDEO);
         ASSERT_NE(v, nullptr);

@@ -11,7 +11,10 @@ _tramorine_batch() {
     local program=${COMP_WORDS[0]}
     local options="--recursive -r --files-from --null --keep-folders --to --list-targets --out -o --single
         --extract-all --metafile-size --on-exists --yes --no --set --list-settings --json --jobs --dry-run -n
-        --report --quiet -q --verbose -v --progress --version --help -h --"
+        --report --quiet -q --verbose -v --progress --version --help -h --
+        --resize --resize-filter --crop --crop-at --rotate --flip --flip-axis --trim --trim-fuzz --pad --pad-at
+        --srgb --grey --strip-metadata --watermark --watermark-at --watermark-margin --watermark-opacity
+        --watermark-scale --loudness --true-peak --resample --channels --trim-silence"
 
     case $prev in
         --to)
@@ -40,7 +43,19 @@ _tramorine_batch() {
         --files-from|--report)
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        --single|--metafile-size|--jobs)
+        --single|--metafile-size|--jobs|--loudness|--true-peak|--resample|--channels)
+            return ;;
+        --rotate)
+            COMPREPLY=($(compgen -W "90 180 270" -- "$cur"))
+            return ;;
+        --strip-metadata)
+            COMPREPLY=($(compgen -W "all location keep-copyright" -- "$cur"))
+            return ;;
+        --crop-at|--pad-at|--watermark-at)
+            COMPREPLY=($(compgen -W "nw n ne w centre e sw s se" -- "$cur"))
+            return ;;
+        --watermark)
+            COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
     esac
     if [[ $cur == -* ]]; then

@@ -1,0 +1,92 @@
+// The pipeline's plan for a JPEG source: decoded at the smallest DCT scale that still
+// covers what the first resize needs, through the steps before it that only turn or cut
+// in proportion; at full size whenever a step before it works in pixels. And the chain's
+// steps as the command line and the window write them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/picture_pipeline.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace tram::test {
+namespace {
+
+std::string step(const std::string& name, const std::string& value = {}) { return ops::encode_step({name, value, {}}); }
+
+class PicturePipelineTest : public TempFolder {
+protected:
+    PicturePipelineTest() : TempFolder("pipeline") {}
+    std::string picture(const std::string& name, const std::vector<std::string>& tags = {}) {
+        ProgramRun r = run_program({"convert", "-size", "1600x1200", "xc:gray", at(name)});
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (!tags.empty()) {
+            std::vector<std::string> argv{"exiftool", "-q", "-overwrite_original"};
+            argv.insert(argv.end(), tags.begin(), tags.end());
+            argv.push_back(at(name));
+            EXPECT_EQ(run_program(argv).status, 0);
+        }
+        return at(name);
+    }
+    std::string reduced(const std::string& source, const std::vector<std::string>& steps, bool keepOrientation = false) {
+        begin_picture_file();
+        BatchState state;
+        state.actions = steps;
+        Settings settings;
+        settings.root.keepOrientation = keepOrientation ? 1 : 0;
+        PicturePipeline pipeline(state, settings);
+        EXPECT_EQ(pipeline.error(), "");
+        return pipeline.reducedSize(source);
+    }
+};
+
+TEST_F(PicturePipelineTest, DecodeSizeFollowsTheFirstResize) {
+    const std::string plain = picture("plain.jpg");
+    const std::string turned = picture("turned.jpg", {"-Orientation#=6"});
+    const std::string png = picture("plain.png");
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> steps;
+        const char* size;
+        bool keepOrientation = false;
+    };
+    const Case cases[] = {
+        {"an eighth", plain, {step("resize", "200x200")}, "200x150"},
+        {"more than a half: full size", plain, {step("resize", "1000x1000")}, ""},
+        {"only enlarge", plain, {step("resize", "3000x3000<")}, ""},
+        {"upright before the box", turned, {step("resize", "150x200")}, "200x150"},
+        {"kept as stored", turned, {step("resize", "150x200")}, "151x113", true},
+        {"after a quarter turn", plain, {step("rotate", "90"), step("resize", "150x200")}, "200x150"},
+        {"after an aspect crop", plain, {step("crop", "1:1"), step("resize", "100x100")}, "134x100"},
+        {"after grey and metadata", plain, {step("grey"), step("strip-metadata", "all"), step("resize", "25%")}, "400x300"},
+        {"a box in pixels first", plain, {step("crop", "800x600+0+0"), step("resize", "100x100")}, ""},
+        {"a canvas first", plain, {step("pad", "2000x2000"), step("resize", "100x100")}, ""},
+        {"no resize", plain, {step("grey")}, ""},
+        {"not a JPEG", png, {step("resize", "200x200")}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reduced(c.source, c.steps, c.keepOrientation), c.size) << c.what;
+}
+
+TEST_F(PicturePipelineTest, TheChainIsAppliedOncePerFile) {
+    BatchState state;
+    state.actions = {step("rotate", "90")};
+    Settings settings;
+    begin_picture_file();
+    PicturePipeline first(state, settings);
+    EXPECT_TRUE(first.active());
+    first.finish();
+    // A route reading the file's picture again (an intermediate) finds it done.
+    EXPECT_FALSE(PicturePipeline(state, settings).active());
+    begin_picture_file();
+    EXPECT_TRUE(PicturePipeline(state, settings).active());
+
+    state.actions = {step("nosuch")};
+    EXPECT_NE(PicturePipeline(state, settings).error(), "");
+    EXPECT_EQ(ops::decode_step(step("watermark", "a=b;c")).value().value, "a=b;c");
+}
+
+}  // namespace
+}  // namespace tram::test
