@@ -16,8 +16,8 @@ namespace tram {
 namespace {
 
 constexpr const char* kPresetsKey = "Software\\Tramorine\\Presets";
-constexpr const char* kNamesValue = "names";   // the names, "|" between them
-constexpr const char* kCountValue = "lines";   // a preset key's line count; its lines are "1", "2" ...
+constexpr const char* kNamesValue = "names";  // the names, "|" between them
+constexpr const char* kCountValue = "lines";  // a preset key's line count; its lines are "1", "2" ...
 constexpr std::size_t kMostNameChars = 40;
 constexpr std::size_t kMostLines = 1000;
 
@@ -73,7 +73,8 @@ std::vector<std::string> preset_lines(const Preset& p) {
     if (!p.target.empty()) lines.push_back("target=" + p.target);
     for (const auto& o : p.options) lines.push_back("set=" + o);
     if (p.maxBytes > 0)
-        lines.push_back("max-size=" + (p.maxBytes % 1000 == 0 ? std::to_string(p.maxBytes / 1000) + "K" : std::to_string(p.maxBytes)));
+        lines.push_back("max-size=" + (p.maxBytes % 1000 == 0 ? std::to_string(p.maxBytes / 1000) + "K"
+                                                              : std::to_string(p.maxBytes)));
     for (const auto& a : p.actions) lines.push_back("action=" + a);
     if (!p.namePattern.empty()) lines.push_back("name=" + p.namePattern);
     return lines;
@@ -92,7 +93,8 @@ std::optional<Preset> preset_from_lines(const std::string& name, const std::vect
         const auto eq = line.find('=');
         if (eq == std::string::npos) return fail("the line \"" + line + "\" is not key=value");
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "target") p.target = value;
+        if (key == "target")
+            p.target = value;
         else if (key == "set") {
             const auto slash = value.find('/'), inner = value.find('=');
             if (slash == std::string::npos || inner == std::string::npos || slash == 0 || inner < slash + 2)
@@ -100,10 +102,12 @@ std::optional<Preset> preset_from_lines(const std::string& name, const std::vect
             p.options.push_back(value);
         } else if (key == "max-size") {
             const std::optional<long long> bytes = parse_size(value);
-            if (!bytes || *bytes < kLeastMaxBytes) return fail("max-size takes a size such as 300K, not \"" + value + "\"");
+            if (!bytes || *bytes < kLeastMaxBytes)
+                return fail("max-size takes a size such as 300K, not \"" + value + "\"");
             p.maxBytes = *bytes;
         } else if (key == "action") {
-            if (value.rfind("--", 0) != 0) return fail("an action is a switch (--resize=1920x1920), not \"" + value + "\"");
+            if (value.rfind("--", 0) != 0)
+                return fail("an action is a switch (--resize=1920x1920), not \"" + value + "\"");
             p.actions.push_back(value);
         } else if (key == "name") {
             if (std::string e = name_pattern_error(value); !e.empty()) return fail(e);
@@ -196,7 +200,8 @@ bool apply_preset_options(const std::vector<std::string>& options, Settings& set
     };
     for (const std::string& item : options) {
         const auto slash = item.find('/'), eq = item.find('=');
-        if (slash == std::string::npos || eq == std::string::npos || eq < slash) return fail("\"" + item + "\" is no GROUP/field=value");
+        if (slash == std::string::npos || eq == std::string::npos || eq < slash)
+            return fail("\"" + item + "\" is no GROUP/field=value");
         const std::string value = item.substr(eq + 1);
         const SettingAllowed* row = find_setting(item.substr(0, slash), item.substr(slash + 1, eq - slash - 1));
         if (!row) return fail("the preset's option " + item.substr(0, eq) + " is no Setting the window can change");

@@ -112,9 +112,12 @@ std::vector<PlannedTarget> plan_targets(const BatchState& given, const Settings&
         line.targetCode = state.targetCode;
         if (!state.singleTarget) {
             const int first = state.session ? state.session->firstNumber : 1;
-            PatternedName named = patterned_target(pattern, line.target, below, source, static_cast<int>(i) + first - 1);
-            if (named.error.empty()) line.target = named.relative;
-            else line.error = named.error;
+            PatternedName named =
+                patterned_target(pattern, line.target, below, source, static_cast<int>(i) + first - 1);
+            if (named.error.empty())
+                line.target = named.relative;
+            else
+                line.error = named.error;
         }
         out.push_back(std::move(line));
     }

@@ -26,8 +26,8 @@ FolderCheck prepare_target_folder(const std::string& folder, BatchHost& host, bo
 // One line of the plan: the target the batch names for a source, before any question.
 struct PlannedTarget {
     std::string source;
-    std::string target;  // "" when no target is named for it
-    std::string error;   // why not (the pattern cannot name it)
+    std::string target;                 // "" when no target is named for it
+    std::string error;                  // why not (the pattern cannot name it)
     FormatCode targetCode = kUnlisted;  // as the naming rule left it, for classify_target
 };
 

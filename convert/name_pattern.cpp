@@ -156,7 +156,8 @@ PatternedName expand_name_pattern(const std::string& pattern, const std::string&
         }
         const std::string& f = p.f.name;
         std::string value;
-        if (f == "name") value = paths::base_name(source);
+        if (f == "name")
+            value = paths::base_name(source);
         else if (f == "ext") {
             const std::string ext = paths::extension_of(source);
             value = ext.empty() ? ext : ext.substr(1);
@@ -181,9 +182,12 @@ PatternedName expand_name_pattern(const std::string& pattern, const std::string&
             }
             out += parts;
             continue;
-        } else if (f == "artist") value = fact().artist;
-        else if (f == "title") value = fact().title;
-        else if (f == "track") value = fact().track;
+        } else if (f == "artist")
+            value = fact().artist;
+        else if (f == "title")
+            value = fact().title;
+        else if (f == "track")
+            value = fact().track;
         out += one_component(value);
     }
     // Empty folder names are dropped; a name that comes out empty is the source's.

@@ -93,9 +93,12 @@ std::optional<long long> parse_size(const std::string& text) {
     std::string unit = text.substr(digits);
     for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     long long factor = 0;
-    if (unit.empty() || unit == "B") factor = 1;
-    else if (unit == "K" || unit == "KB") factor = 1000;
-    else if (unit == "M" || unit == "MB") factor = 1000000;
+    if (unit.empty() || unit == "B")
+        factor = 1;
+    else if (unit == "K" || unit == "KB")
+        factor = 1000;
+    else if (unit == "M" || unit == "MB")
+        factor = 1000000;
     if (!factor || n * factor > kMostMaxBytes) return std::nullopt;
     return n * factor;
 }
@@ -113,7 +116,7 @@ SizeChoice fit_to_size(const std::string& path, long long maxBytes, int start, c
     long long bigSize = 0, higherSize = 0;
     int fit = 0;
     long long fitSize = 0;
-    std::string fitBytes;      // the best fitting file, when the last write was not it
+    std::string fitBytes;  // the best fitting file, when the last write was not it
     int lastWritten = 0;
 
     auto probe = [&](int quality) -> std::optional<long long> {
@@ -173,7 +176,7 @@ SizeChoice fit_to_size(const std::string& path, long long maxBytes, int start, c
         size = bigSize;
     }
     double percent = 100;
-    for (int step = 0; step < kMostShrinks && *size > maxBytes; ++step) {
+    for (int step = 0; step<kMostShrinks&& * size> maxBytes; ++step) {
         // The file shrinks about with the pixel count; a little more, so that most pictures
         // fit at the first step.
         const double factor = std::clamp(std::sqrt(static_cast<double>(maxBytes) / *size) * 0.95, 0.1, 0.95);

@@ -19,7 +19,7 @@ struct QualityOption {
     const char* format;     // for messages
     int lowest;             // the search goes no lower: below it smaller pictures look better
     int highest;
-    int first;              // the writer's own quality when the Settings give none (0)
+    int first;  // the writer's own quality when the Settings give none (0)
 };
 inline constexpr QualityOption kQualityOptions[] = {
     {".jpg", "JPEG", 30, 100, 92},
@@ -41,9 +41,9 @@ struct SizeChoice {
     bool applied = false;  // a size target applied to this file's target
     bool fits = false;
     int quality = 0;
-    int percent = 100;     // of the picture's size; 100: not made smaller
+    int percent = 100;  // of the picture's size; 100: not made smaller
     long long bytes = 0;
-    int writes = 0;        // how many times the target was encoded
+    int writes = 0;  // how many times the target was encoded
 };
 
 // The writer's side of the search: write the target at a quality (the size written, or

@@ -58,9 +58,8 @@ bool write_within_size(ImagingRoute& route, tmgraph::ImageInfo& info, tmgraph::I
     }
     if (!choice.fits)
         route.warning += std::string(route.warning.empty() ? "" : "; ") + "it is " + size_text(choice.bytes) +
-                         ", over the size target of " + size_text(route.batch.session->maxBytes) +
-                         " even at quality " + std::to_string(choice.quality) + " and " +
-                         std::to_string(choice.percent) + " % of its size";
+                         ", over the size target of " + size_text(route.batch.session->maxBytes) + " even at quality " +
+                         std::to_string(choice.quality) + " and " + std::to_string(choice.percent) + " % of its size";
     return true;
 }
 

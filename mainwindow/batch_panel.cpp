@@ -65,8 +65,9 @@ BatchPanel::BatchPanel(QWidget* parent) : QWidget(parent) {
     names_ = new QLineEdit(this);
     names_->setObjectName(QStringLiteral("NamePattern"));
     names_->setPlaceholderText(QStringLiteral("{name}"));
-    names_->setToolTip(QStringLiteral("{name} {n} {n:3} {ext} {w} {h} {date:%Y-%m-%d} {artist} {title} {track}; "
-                                      "\"/\" makes subfolders of the target folder"));
+    names_->setToolTip(
+        QStringLiteral("{name} {n} {n:3} {ext} {w} {h} {date:%Y-%m-%d} {artist} {title} {track}; "
+                       "\"/\" makes subfolders of the target folder"));
     grid->addWidget(names_, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("At most:"), this), 1, 2);
     maxSize_ = new QLineEdit(this);
@@ -222,7 +223,7 @@ NamePlanDialog::NamePlanDialog(const std::vector<PlannedTarget>& plan, const std
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     for (const PlannedTarget& line : plan) {
-        const QString target = !line.error.empty() ? q("(not written: " + line.error + ")")
+        const QString target = !line.error.empty()   ? q("(not written: " + line.error + ")")
                                : line.target.empty() ? QStringLiteral("(no target)")
                                                      : q(relative_to(line.target, folder));
         new QTreeWidgetItem(list, {q(line.source), target});
@@ -231,7 +232,8 @@ NamePlanDialog::NamePlanDialog(const std::vector<PlannedTarget>& plan, const std
     list->setMinimumSize(560, 260);
     layout->addWidget(list, 1);
     auto* box = new QDialogButtonBox(this);
-    box->addButton(QStringLiteral("&Convert"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("PlanConvert"));
+    box->addButton(QStringLiteral("&Convert"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("PlanConvert"));
     box->addButton(QDialogButtonBox::Cancel);
     connect(box, &QDialogButtonBox::accepted, this, [this] { done(1); });
     connect(box, &QDialogButtonBox::rejected, this, [this] { done(0); });

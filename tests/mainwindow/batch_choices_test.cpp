@@ -52,8 +52,10 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (root() / "config").c_str(), 1);
     }
     void TearDown() override {
-        if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        if (savedConfig_)
+            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         WindowTest::TearDown();
     }
     std::optional<std::string> savedConfig_;

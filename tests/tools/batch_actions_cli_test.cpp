@@ -43,7 +43,8 @@ protected:
     }
     // A detailed picture, so that JPEG sizes depend on the quality.
     std::string photo(const std::string& name, const std::string& size = "800x600", int seed = 1) {
-        ProgramRun r = run_program({"convert", "-size", size, "-seed", std::to_string(seed), "plasma:fractal", in(name)});
+        ProgramRun r =
+            run_program({"convert", "-size", size, "-seed", std::to_string(seed), "plasma:fractal", in(name)});
         EXPECT_EQ(r.status, 0) << r.err;
         return in(name);
     }
@@ -59,14 +60,16 @@ protected:
 TEST_F(BatchActions, NamePatternMakesSubfoldersAndTheDryRunShowsTheSameNames) {
     photo("b.png");
     photo("a.png", "320x200");
-    const std::vector<std::string> args = {"--to", "JPG", "--name", "{w}x{h}/{n:3}-{name}", "-o", out(), in("b.png"),
-                                           in("a.png")};
+    const std::vector<std::string> args = {"--to", "JPG", "--name",    "{w}x{h}/{n:3}-{name}",
+                                           "-o",   out(), in("b.png"), in("a.png")};
     std::vector<std::string> dry = args;
     dry.push_back("--dry-run");
     ProgramRun plan = batch(dry);
     ASSERT_EQ(plan.status, 0) << plan.err;
-    EXPECT_NE(plan.out.find(in("b.png") + " -> " + out("800x600/001-b.jpg") + ": would write"), std::string::npos) << plan.out;
-    EXPECT_NE(plan.out.find(in("a.png") + " -> " + out("320x200/002-a.jpg") + ": would write"), std::string::npos) << plan.out;
+    EXPECT_NE(plan.out.find(in("b.png") + " -> " + out("800x600/001-b.jpg") + ": would write"), std::string::npos)
+        << plan.out;
+    EXPECT_NE(plan.out.find(in("a.png") + " -> " + out("320x200/002-a.jpg") + ": would write"), std::string::npos)
+        << plan.out;
     EXPECT_FALSE(fs::exists(out()));
     ProgramRun r = batch(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -94,8 +97,8 @@ TEST_F(BatchActions, SizeTargetKeepsTheHighestQualityThatFits) {
 
     const long long limit = natural / 3 / 1000 * 1000;
     const std::string report = (root / "r.json").string();
-    ProgramRun tight = batch({"--to", "JPG", "--set", "JPEG/quality=90", "--max-size", std::to_string(limit / 1000) + "K",
-                              "-o", out("tight"), "--report", report, in("p.png")});
+    ProgramRun tight = batch({"--to", "JPG", "--set", "JPEG/quality=90", "--max-size",
+                              std::to_string(limit / 1000) + "K", "-o", out("tight"), "--report", report, in("p.png")});
     ASSERT_EQ(tight.status, 0) << tight.err;
     const std::string jpg = out("tight/p.jpg");
     EXPECT_LE(static_cast<long long>(fs::file_size(jpg)), limit);
@@ -104,7 +107,8 @@ TEST_F(BatchActions, SizeTargetKeepsTheHighestQualityThatFits) {
     const int quality = std::atoi(identify(jpg, "%Q").c_str());
     EXPECT_LT(quality, 90);
     EXPECT_NE(tight.out.find("(quality " + std::to_string(quality) + ","), std::string::npos) << tight.out;
-    ProgramRun jq = run_program({"jq", "-r", ".sources[0].sizeTarget | \"\\(.quality) \\(.fits) \\(.maxBytes)\"", report});
+    ProgramRun jq =
+        run_program({"jq", "-r", ".sources[0].sizeTarget | \"\\(.quality) \\(.fits) \\(.maxBytes)\"", report});
     EXPECT_EQ(jq.out, std::to_string(quality) + " true " + std::to_string(limit) + "\n");
 
     // Beyond what the lowest quality reaches, the picture is made smaller.
@@ -125,7 +129,8 @@ TEST_F(BatchActions, SkipIfTheTargetIsNewer) {
     fs::last_write_time(in("old.png"), now - std::chrono::hours(2));
     fs::last_write_time(out("old.jpg"), now - std::chrono::hours(1));
     fs::last_write_time(out("new.jpg"), now - std::chrono::hours(3));
-    ProgramRun dry = batch({"--to", "JPG", "--on-exists", "newer", "-o", out(), "--dry-run", in("old.png"), in("new.png")});
+    ProgramRun dry =
+        batch({"--to", "JPG", "--on-exists", "newer", "-o", out(), "--dry-run", in("old.png"), in("new.png")});
     EXPECT_NE(dry.out.find("old.jpg: would skip: the target is newer than the source"), std::string::npos) << dry.out;
     ProgramRun r = batch({"--to", "JPG", "--if-exists", "newer", "-o", out(), in("old.png"), in("new.png")});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -140,6 +145,11 @@ TEST_F(BatchActions, PresetsSavedRunTogetherExportedAndImported) {
     ProgramRun saved = batch({"--save-preset", "small", "--to", "JPG", "--set", "JPEG/quality=60", "--name",
                               "small/{name}", "-o", out("ignored")});
     ASSERT_EQ(saved.status, 0) << saved.err;
+    // The operations are the preset's actions, run again as given.
+    ASSERT_EQ(batch({"--save-preset", "thumb", "--to", "PNG", "--resize", "30x30", "--name", "thumb-{name}"}).status,
+              0);
+    ASSERT_EQ(batch({"--preset", "thumb", "-o", out(), in("a.png")}).status, 0);
+    EXPECT_EQ(identify(out("thumb-a.png"), "%m %w %h"), "PNG 30 20");
     ASSERT_EQ(batch({"--save-preset", "lossless", "--to", "PNG", "--name", "{name}-copy"}).status, 0);
     ProgramRun list = batch({"--list-presets"});
     EXPECT_NE(list.out.find("small\n  target=JPG\n  set=JPEG/quality=60\n  name=small/{name}\n"), std::string::npos)
@@ -148,7 +158,8 @@ TEST_F(BatchActions, PresetsSavedRunTogetherExportedAndImported) {
 
     // Each preset writes every source once.
     const std::string report = (root / "r.json").string();
-    ProgramRun r = batch({"--preset", "small", "--preset", "lossless", "-o", out(), "--report", report, in("a.png"), in("b.png")});
+    ProgramRun r =
+        batch({"--preset", "small", "--preset", "lossless", "-o", out(), "--report", report, in("a.png"), in("b.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* name : {"small/a.jpg", "small/b.jpg"}) EXPECT_EQ(identify(out(name), "%m %Q"), "JPEG 60") << name;
     EXPECT_EQ(identify(out("a-copy.png"), "%m %w %h"), "PNG 300 200");
@@ -202,13 +213,15 @@ TEST_F(BatchActions, WatchedFolderConvertsEachFileOnceUntilInterrupted) {
         std::ofstream partial(drop + "/b.png", std::ios::binary);
         const std::string bytes = tram::test::read_file(in("b.png"));
         for (size_t at = 0; at < bytes.size(); at += bytes.size() / 4 + 1) {
-            partial.write(bytes.data() + at, static_cast<std::streamsize>(std::min(bytes.size() - at, bytes.size() / 4 + 1)));
+            partial.write(bytes.data() + at,
+                          static_cast<std::streamsize>(std::min(bytes.size() - at, bytes.size() / 4 + 1)));
             partial.flush();
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((!fs::exists(drop + "/a.gif") || !fs::exists(drop + "/b.gif")) && std::chrono::steady_clock::now() < deadline)
+    while ((!fs::exists(drop + "/a.gif") || !fs::exists(drop + "/b.gif")) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // the targets are never taken as sources
     // The report file grows while the watch runs.

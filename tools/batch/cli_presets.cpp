@@ -17,12 +17,39 @@ namespace {
 // Switches about the run rather than the conversion: never stored in a preset.
 const std::set<std::string>& run_switches() {
     static const std::set<std::string> names = {
-        "--out",     "--files-from",  "--null",        "--report",         "--recursive",      "-r",
-        "--keep-folders", "--single", "--on-exists",   "--if-exists",      "--yes",            "--no",
-        "--jobs",    "--list-targets", "--json",       "--quiet",          "-q",               "--verbose",
-        "-v",        "--dry-run",     "-n",            "--progress",       "--version",        "--help",
-        "-h",        "--preset",      "--save-preset", "--export-presets", "--import-presets", "--list-presets",
-        "--watch",   "--metafile-size", "--extract-all",
+        "--out",
+        "--files-from",
+        "--null",
+        "--report",
+        "--recursive",
+        "-r",
+        "--keep-folders",
+        "--single",
+        "--on-exists",
+        "--if-exists",
+        "--yes",
+        "--no",
+        "--jobs",
+        "--list-targets",
+        "--json",
+        "--quiet",
+        "-q",
+        "--verbose",
+        "-v",
+        "--dry-run",
+        "-n",
+        "--progress",
+        "--version",
+        "--help",
+        "-h",
+        "--preset",
+        "--save-preset",
+        "--export-presets",
+        "--import-presets",
+        "--list-presets",
+        "--watch",
+        "--metafile-size",
+        "--extract-all",
     };
     return names;
 }
@@ -37,11 +64,16 @@ Preset preset_of_command_line(const std::string& name, const Parsed& parsed) {
     for (const SwitchWords& w : parsed.switches) {
         const std::string& s = w[0];
         if (run_switches().count(s)) continue;
-        if (s == "--to") p.target = w[1];
-        else if (s == "--set") p.options.push_back(w[1]);
-        else if (s == "--max-size") p.maxBytes = parsed.options.maxBytes;
-        else if (s == "--name") p.namePattern = w[1];
-        else p.actions.push_back(w.size() > 1 ? s + "=" + w[1] : s);
+        if (s == "--to")
+            p.target = w[1];
+        else if (s == "--set")
+            p.options.push_back(w[1]);
+        else if (s == "--max-size")
+            p.maxBytes = parsed.options.maxBytes;
+        else if (s == "--name")
+            p.namePattern = w[1];
+        else
+            p.actions.push_back(w.size() > 1 ? s + "=" + w[1] : s);
     }
     return p;
 }

@@ -9,9 +9,9 @@
 namespace tram::cli {
 
 struct PresetCommands {
-    std::string error;            // a usage error: nothing was converted
-    bool done = false;            // a preset command ran (with no source, the run ends there)
-    std::vector<Preset> chosen;   // the presets of --preset, in order
+    std::string error;           // a usage error: nothing was converted
+    bool done = false;           // a preset command ran (with no source, the run ends there)
+    std::vector<Preset> chosen;  // the presets of --preset, in order
 };
 
 // Imports (first, so that --preset may name what it brings), saves the command line's own

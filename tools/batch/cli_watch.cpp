@@ -26,8 +26,9 @@ void pause() {
 
 }  // namespace
 
-int watch_folder(const std::string& folder, const Options& options, const std::string& preset,
-                 const std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&)>& convert) {
+int watch_folder(
+    const std::string& folder, const Options& options, const std::string& preset,
+    const std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>&)>& convert) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         std::fprintf(stderr, "tramorine-batch: --watch %s: it is not a folder\n", shown_text(folder).c_str());

@@ -75,7 +75,8 @@ TEST(NamePattern, RefusedPatterns) {
 TEST_F(BatchSessionTest, FactsFromExifTagsAndTheFile) {
     const std::string jpg = at("shot.jpg"), mp3 = at("song.mp3"), plain = at("plain.png");
     ASSERT_EQ(run_program({"convert", "-size", "64x48", "xc:red", jpg}).status, 0);
-    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2019:03:04 05:06:07", jpg}).status, 0);
+    ASSERT_EQ(
+        run_program({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2019:03:04 05:06:07", jpg}).status, 0);
     ASSERT_EQ(run_program({"convert", "-size", "20x10", "xc:blue", plain}).status, 0);
     ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=0.2", "-metadata", "artist=Band",
                            "-metadata", "title=First", "-metadata", "track=3", "-id3v2_version", "3", mp3})
@@ -99,7 +100,8 @@ TEST_F(BatchSessionTest, ThePlanIsWhatTheBatchNames) {
     BatchState state;
     for (const char* n : {"a.png", "b.gif"}) state.selection.paths.push_back(at(n));
     const auto& items = target_list_items(TargetKind::Image);
-    const auto png = std::find_if(items.begin(), items.end(), [](const std::string& t) { return t.rfind("PNG", 0) == 0; });
+    const auto png =
+        std::find_if(items.begin(), items.end(), [](const std::string& t) { return t.rfind("PNG", 0) == 0; });
     ASSERT_NE(png, items.end());
     state.targetList = {TargetKind::Image, static_cast<int>(png - items.begin()), *png};
     SessionOptions session;
@@ -131,7 +133,8 @@ struct FakeWriter {
     SizeWriter writer() {
         return {[this](int q) -> std::optional<long long> {
                     ++writes[q];
-                    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(static_cast<size_t>(size(q)), 'x');
+                    std::ofstream(path, std::ios::binary | std::ios::trunc)
+                        << std::string(static_cast<size_t>(size(q)), 'x');
                     return size(q);
                 },
                 [this](double f) {
@@ -195,7 +198,7 @@ TEST_F(BatchSessionTest, PresetsLiveInAGroupOfTheirOwn) {
         key->close();
     }
     const std::string before = test::read_file(file);
-    Preset web{"web small", "JPG", {"JPEG/quality=80"}, 300000, {"--resize=1920x1920>", "--strip-metadata=all"},
+    Preset web{"web small",   "JPG", {"JPEG/quality=80"}, 300000, {"--resize=1920x1920>", "--strip-metadata=all"},
                "{n:3}_{name}"};
     Preset other{"other", "PNG", {}, 0, {}, ""};
     {
