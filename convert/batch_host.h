@@ -47,7 +47,9 @@ public:
 };
 
 // The file-exists dialog (template 352).
-enum class ExistsAction { Erase, Next, Rename, Cancel };
+// SkipIfNewer: keep a target whose modification time is later than its source's (it is
+// skipped), write over an older one.
+enum class ExistsAction { Erase, Next, Rename, Cancel, SkipIfNewer };
 struct ExistsChoice {
     ExistsAction action = ExistsAction::Erase;
     std::string newName;  // Rename only: never empty (the dialog refuses an empty name)
@@ -82,6 +84,8 @@ struct FileOutcome {
     SoundLevels sound{};  // what the loudness step measured, when it ran
     // The source's tag fields the written target could not hold ("cover" ...).
     std::vector<std::string> dropped{};
+    // The quality (and size) a size target chose for it; quality 0: none.
+    SizedTarget sized{};
 };
 
 // What a report line names as written: the target, or "first ... last (N files)".

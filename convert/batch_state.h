@@ -1,6 +1,7 @@
 #pragma once
 // Batch-wide state shared by the driver, target naming and the routes for one run of
 // the converter. The driver owns the instance; routes receive it by reference.
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,16 @@ struct BatchOverrides {
     bool pbmTwoColours = false;
 };
 
+// What a size target's search chose for a file's target; quality 0: no search ran.
+struct SizedTarget {
+    int quality = 0;
+    int percent = 100;   // of the picture's size
+    bool fits = true;
+    long long bytes = 0;
+    long long limit = 0;
+    bool operator==(const SizedTarget&) const = default;
+};
+
 struct BatchState {
     SelectionList selection;
     TargetListState targetList;
@@ -52,6 +63,11 @@ struct BatchState {
     // target's, which is the source's unless that name was taken (a free name "x (2)", a
     // name the user gave). Set by the driver for each file; empty: the source's.
     std::string seriesBase;
+    // Files that earlier batches of the same run wrote (another preset, a watch's earlier
+    // files): like this batch's own, never replaced unasked.
+    std::set<std::string> earlierTargets;
+    // Set by a writer's size search for the current file (convert/size_target.h).
+    SizedTarget sized;
     BatchOverrides overrides;
 
     // Work files A to D (A and B named when the batch starts, C and D by the routes).

@@ -1,4 +1,5 @@
 #include "convert/imaging.h"
+#include "convert/size_target_imaging.h"
 
 #include <chrono>
 #include <cstring>
@@ -97,6 +98,8 @@ int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::s
 std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                              Progress& progress) {
     std::optional<tmgraph::StripTarget> target = strip_target(route.batch, route.settings);
+    // Bands are written once: a size target needs the picture whole.
+    if (size_target_for(route.batch, targetPath)) return std::nullopt;
     if (!target || !tmgraph::WantsStrips(sourcePath)) return std::nullopt;
     target->path = targetPath;
     progress.send(40);
@@ -260,8 +263,14 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     tmgraph::Image* only = !info.adjoin && !tmgraph::NamesEachScene(output)
                                ? picture_for_one_file(images, route.batch.sourceCode)
                                : nullptr;
+    // A size target: the one picture is encoded until it fits.
+    if (const QualityOption* row = size_target_for(route.batch, output);
+        row && !info.adjoin && tmgraph::GetImageListLength(images) == 1) {
+        written = write_within_size(route, info, &images, output, asked_quality(args), *row);
+        failed = !written;
+    }
     std::size_t scene = 0;
-    for (tmgraph::Image* p = images; p != nullptr; p = tmgraph::NextImage(p)) {
+    for (tmgraph::Image* p = written || failed ? nullptr : images; p != nullptr; p = tmgraph::NextImage(p)) {
         tmgraph::SetImageFileName(p, output);
         tmgraph::SetImageScene(p, scene++);
         if (!info.adjoin && (only == nullptr || p == only))

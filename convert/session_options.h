@@ -28,6 +28,12 @@ struct SessionOptions {
 
     // What happens to sound on its way to a sound target.
     SoundOperations sound;
+    // The run's naming pattern (convert/name_pattern.h); empty: the source's name.
+    std::string namePattern;
+    // The {n} of the batch's first file: a watched folder's batches count on.
+    int firstNumber = 1;
+    // The size target of lossy targets, in bytes (0: none): convert/size_target.h.
+    int maxBytes = 0;
 };
 
 }  // namespace tram

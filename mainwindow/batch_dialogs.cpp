@@ -192,6 +192,10 @@ FileExistsDialog::FileExistsDialog(const std::string& target, const std::string&
     next_ = tag(new QRadioButton(QStringLiteral("Process the next file"), this), 1041);
     skipAll_ = tag(new QRadioButton(QStringLiteral("Skip all"), this), kSkipAllButton);
     rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
+    skipNewer_ = new QRadioButton(QStringLiteral("Skip all whose target is newer than the source"), this);
+    skipNewer_->setObjectName(QStringLiteral("SkipNewer"));
+    skipNewer_->setToolTip(QStringLiteral("For the rest of this batch: keep a target modified after its source, "
+                                          "write over an older one"));
     eraseAll_->setToolTip(QStringLiteral("Erase every existing target of this batch without asking again"));
     skipAll_->setToolTip(QStringLiteral("Keep every existing target of this batch without asking again"));
     // Enter keeps the user's file: the new one takes a free name.
@@ -201,7 +205,7 @@ FileExistsDialog::FileExistsDialog(const std::string& target, const std::string&
     });
     newName_ = tag(new QLineEdit(QString::fromStdString(paths::split(free).base), this), 1136);
     newName_->setMaxLength(kTargetNameLimit);
-    for (auto* b : {erase_, eraseAll_, next_, skipAll_, rename_}) layout->addWidget(b);
+    for (auto* b : {erase_, eraseAll_, next_, skipAll_, skipNewer_, rename_}) layout->addWidget(b);
     layout->addWidget(newName_);
     layout->addWidget(ok_cancel(this));
     connect(rename_, &QRadioButton::toggled, this, [this](bool on) {
@@ -221,6 +225,9 @@ void FileExistsDialog::accept() {
             return;
         }
         choice_ = {ExistsAction::Rename, newName_->text().left(kTargetNameLimit).toStdString()};
+    } else if (skipNewer_->isChecked()) {
+        choice_ = {ExistsAction::SkipIfNewer, {}};
+        forAll_ = true;
     } else {
         const bool skip = next_->isChecked() || skipAll_->isChecked();
         choice_ = {skip ? ExistsAction::Next : ExistsAction::Erase, {}};

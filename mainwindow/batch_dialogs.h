@@ -75,6 +75,7 @@ private:
     QRadioButton* eraseAll_ = nullptr;
     QRadioButton* next_ = nullptr;
     QRadioButton* skipAll_ = nullptr;
+    QRadioButton* skipNewer_ = nullptr;
     QRadioButton* rename_ = nullptr;
     QLineEdit* newName_ = nullptr;
     ExistsChoice choice_;

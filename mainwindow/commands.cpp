@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,11 +19,16 @@
 #include <unistd.h>
 
 #include "catalogue/format_lists.h"
+#include "catalogue/catalogue.h"
+#include "convert/batch_session.h"
 #include "convert/driver.h"
+#include "convert/folder_watch.h"
+#include "settings/settings_store.h"
 #include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"
 #include "mainwindow/actions_dialog.h"
 #include "mainwindow/aux_dialogs.h"
+#include "mainwindow/batch_panel.h"
 #include "mainwindow/batch_dialogs.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/busy_scope.h"
@@ -273,30 +279,10 @@ bool MainDialog::takeBrowserSelection() {
 }
 
 bool MainDialog::prepareTargetFolder(const std::string& folder) {
-    // Probe: can a file be made in the folder?
-    std::string probe = paths::join(folder, "HXXXXXX");
-    const int fd = mkstemp(probe.data());
-    if (fd >= 0) {
-        ::close(fd);
-        std::error_code ec;
-        fs::remove(probe, ec);
-        return true;
-    }
-    std::error_code ec;
-    if (fs::is_directory(folder, ec)) {
-        tell_error(this, "The target folder " + folder + " cannot be written to.");
-        return false;
-    }
-    char text[4400];
-    std::snprintf(text, sizeof text, "%s does not exist.\nDo you want to create it?", folder.c_str());
-    if (prompter().ask(this, text, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return false;
-    // Every missing parent is created along with the folder.
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-        tell_error(this, "The folder " + folder + " cannot be created.");
-        return false;
-    }
-    return true;
+    // The window asks through its host, as tramorine-batch does through its own.
+    const FolderCheck check = prepare_target_folder(folder, *host_);
+    if (!check.error.empty() && !check.declined) tell_error(this, check.error);
+    return check.error.empty();
 }
 
 void MainDialog::cmdConvert() {
@@ -335,6 +321,12 @@ void MainDialog::cmdConvert() {
     }
     const std::string folder = paths::collapse_separators(folderText);
     ctx_.settings.root.lastTargetFolder = folderText;  // the next start opens on it
+    // The run's naming pattern and size target, refused before anything is asked.
+    if (std::string e = batchPanel_->takeChoices(ctx_.session); !e.empty()) {
+        tell_error(this, e);
+        dropBrowserEntries();
+        return;
+    }
     if (!prepareTargetFolder(folder)) {
         dropBrowserEntries();
         return;
@@ -348,19 +340,45 @@ void MainDialog::cmdConvert() {
         for (const QString& line : lines_->lines()) shown.push_back(line.toStdString());
         selection_.order_as(shown);
     }
+    // A naming pattern shows its names, old -> new, before anything is written.
+    if (!ctx_.session.namePattern.empty() && !ctx_.batch.singleTarget) {
+        BatchState probe = ctx_.batch;
+        probe.targetList = host_->targetList();
+        probe.session = &ctx_.session;
+        NamePlanDialog plan(plan_targets(probe, ctx_.settings, folder), folder, this);
+        if (run_modal(plan) != 1) {
+            dropBrowserEntries();
+            return;
+        }
+    }
+    // The options of the preset in force hold for this batch only.
+    std::optional<std::string> before;
+    if (std::optional<Preset> preset = batchPanel_->currentPreset(); preset && !preset->options.empty()) {
+        before = settings_snapshot(ctx_.settings);
+        std::string error;
+        if (!apply_preset_options(preset->options, ctx_.settings, &error)) {
+            tell_error(this, "The preset " + preset->name + " cannot be used: " + error);
+            dropBrowserEntries();
+            return;
+        }
+    }
     const int selected = ctx_.batch.selection.count();
     host_->startBatch(selected);
     {
         BusyScope busy(this);
         busy_ = &busy;
         browser_->holdListing(true);
-        if (batchRunner_)
+        BatchSession session(ctx_.settings, *host_);
+        if (batchRunner_) {
             batchRunner_(*host_, singleName, folder);
-        else
-            convert_batch(ctx_.batch, ctx_.settings, *host_, singleName, folder);
+            session.end(ctx_.batch);
+        } else {
+            session.run(ctx_.batch, singleName, folder);
+        }
         browser_->holdListing(false);
         busy_ = nullptr;
     }
+    if (before) settings_from_snapshot(*before, ctx_.settings);
     dropBrowserEntries();
     // A batch that ended early keeps the files it did not reach, and only those.
     if (!fromBrowser && ctx_.batch.selection.count() != 0 && !host_->outcomes().empty()) {
@@ -376,8 +394,6 @@ void MainDialog::finishBatch() {
     if (ctx_.settings.root.bip) QApplication::beep();
     // The starting folder stays as the user set it (Settings, or the toolbar's button).
     host_->retireProgress(100);
-    ctx_.batch.overrides = BatchOverrides{};
-    ctx_.settings.bmp.width = 0;
     // Released; SingleTargetButton keeps the enabled state its rules gave it.
     action(kCmdSingleTarget)->setChecked(false);
     singleByTarget_.clear();
@@ -385,6 +401,137 @@ void MainDialog::finishBatch() {
     action(kCmdExtractAll)->setEnabled(true);
     if (ctx_.batch.selection.count() == 0) lines_->clear();
     showCount();
+}
+
+// Presets
+
+// The preset's target: its row of the list shown, by text or first word (case ignored).
+void MainDialog::applyPreset(const Preset& preset) {
+    // Operations have no place in the window yet: said, not dropped silently.
+    if (!preset.actions.empty()) {
+        std::string list;
+        for (const std::string& a : preset.actions) list += (list.empty() ? "" : " ") + a;
+        prompter().tell(this,
+                        "The preset " + preset.name + " holds operations (" + list +
+                            ") that only tramorine-batch applies; the window converts without them.",
+                        PromptIcon::Warning);
+    }
+    if (preset.target.empty()) return;
+    const QString wanted = QString::fromStdString(preset.target);
+    for (int i = 0; i < targets_->count(); ++i) {
+        const QString row = targets_->itemText(i);
+        if (row.compare(wanted, Qt::CaseInsensitive) == 0 ||
+            row.section(QLatin1Char(' '), 0, 0).compare(wanted, Qt::CaseInsensitive) == 0) {
+            targets_->setCurrentIndex(i);
+            command(kCmdTargetChanged);
+            return;
+        }
+    }
+    tell_error(this, "The target " + preset.target + " of the preset " + preset.name +
+                         " is not in the list for these files.");
+}
+
+void MainDialog::askPresetName() {
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Save as preset"), QStringLiteral("Preset name:"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok || name.trimmed().isEmpty()) return;
+    std::string error;
+    if (!batchPanel_->savePreset(name.trimmed().toStdString(), targets_->currentText().toStdString(), &error))
+        tell_error(this, error);
+}
+
+// Watch folder
+
+void MainDialog::cmdWatchFolder() {
+    if (watch_) {
+        stopWatch();
+        return;
+    }
+    const std::string chosen = desktop::choose_folder(this, "Watch folder:", browser_->folder());
+    if (!chosen.empty()) startWatch(chosen);
+}
+
+void MainDialog::startWatch(const std::string& watched) {
+    const std::string folderText = folder_->text().left(kPathLimit).toStdString();
+    if (folderText.empty()) {
+        tell_error(this, "You did not select the target folder...");
+        return;
+    }
+    if (std::string e = batchPanel_->takeChoices(ctx_.session); !e.empty()) {
+        tell_error(this, e);
+        return;
+    }
+    const std::string folder = paths::collapse_separators(folderText);
+    if (!prepareTargetFolder(folder)) return;
+    watch_ = std::make_unique<FolderWatch>(
+        watched, [](const std::string& path) { return source_format_code(path) != kUnlisted; });
+    watchTarget_ = folder;
+    watchCount_ = 0;
+    host_->startBatch(0);
+    host_->setWatching(true);
+    watchStatus_->setText(QStringLiteral("Watching %1: each new file is converted to %2")
+                              .arg(QString::fromStdString(watched), targets_->currentText()));
+    watchStatus_->show();
+    watchStop_->show();
+    action(kCmdWatchFolder)->setText(QStringLiteral("Stop &watching"));
+    watchTimer_->start();
+}
+
+void MainDialog::stopWatch() {
+    if (!watch_) return;
+    watchTimer_->stop();
+    watch_.reset();
+    host_->setWatching(false);
+    watchStatus_->hide();
+    watchStop_->hide();
+    action(kCmdWatchFolder)->setText(QStringLiteral("&Watch folder..."));
+    if (!host_->outcomes().empty()) host_->showReport(watchTarget_);
+}
+
+void MainDialog::takeWatched() {
+    // A batch of the user's own, a walk or a file of the watch still running: later.
+    if (!watch_ || takingWatch_ || busy_ || walk_) return;
+    std::vector<std::string> ready = watch_->poll();
+    if (!watch_->error().empty()) {
+        const std::string why = watch_->error();
+        stopWatch();
+        tell_error(this, why);
+        return;
+    }
+    if (ready.empty()) return;
+    takingWatch_ = true;
+    // The user's selection waits while the watched files convert.
+    const SelectionList kept = ctx_.batch.selection;
+    const bool single = ctx_.batch.singleTarget, extract = ctx_.batch.extractAll;
+    ctx_.batch.selection = SelectionList{};
+    ctx_.batch.selection.paths = ready;
+    ctx_.batch.singleTarget = ctx_.batch.extractAll = false;
+    const std::size_t before = host_->outcomes().size();
+    host_->continueBatch(static_cast<int>(ready.size()));
+    ctx_.session.firstNumber = watchCount_ + 1;
+    {
+        BusyScope busy(this);
+        busy_ = &busy;
+        BatchSession(ctx_.settings, *host_).run(ctx_.batch, {}, watchTarget_);
+        busy_ = nullptr;
+    }
+    ctx_.session.firstNumber = 1;
+    ctx_.batch.selection = kept;
+    ctx_.batch.singleTarget = single;
+    ctx_.batch.extractAll = extract;
+    host_->retireProgress(100);
+    // What the watch wrote into the watched folder is never taken as a source.
+    for (std::size_t i = before; i < host_->outcomes().size(); ++i)
+        for (const std::string& written : host_->outcomes()[i].written) watch_->ignore(written);
+    watchCount_ += static_cast<int>(ready.size());
+    watchStatus_->setText(QStringLiteral("Watching %1: %2 file(s) converted")
+                              .arg(QString::fromStdString(watch_->folder()))
+                              .arg(watchCount_));
+    // The report grows by one entry per file.
+    host_->showReport(watchTarget_);
+    takingWatch_ = false;
+    if (host_->stopped()) stopWatch();
 }
 
 }  // namespace tram::ui

@@ -54,6 +54,8 @@ enum Command : int {
     kCmdActions = 1400,  // the Actions dialog
     kCmdSoundOps = 4100,
     kCmdOpenFolder = 4101,
+    // Misc > Watch folder...
+    kCmdWatchFolder = 4102,
 };
 
 inline QString id_name(int id) { return QStringLiteral("id%1").arg(id); }

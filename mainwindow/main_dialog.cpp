@@ -1,5 +1,8 @@
 #include "mainwindow/main_dialog.h"
 
+#include "convert/folder_watch.h"
+#include "mainwindow/batch_panel.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -138,7 +141,9 @@ const std::vector<MenuRow>& menu_rows() {
           {kCmdShowPreview, "Show &preview"},
           {kCmdSoundOps, "Sound &operations..."},
           {0, nullptr},
-          {kCmdFormats, "File &formats"}}},
+          {kCmdFormats, "File &formats"},
+          {0, nullptr},
+          {kCmdWatchFolder, "&Watch folder..."}}},
         {"&Help",
          {{kCmdHelp, "Tramorine &Help"},
           {0, nullptr},
@@ -197,6 +202,7 @@ const MainDialog::CommandRow MainDialog::kCommands[] = {
     {kCmdSourceOptions, &MainDialog::cmdSourceOptions},
     {kCmdTargetChanged, &MainDialog::cmdTargetChanged},
     {kCmdBrowseTarget, &MainDialog::cmdBrowseTarget},
+    {kCmdWatchFolder, &MainDialog::cmdWatchFolder},
 };
 
 std::string MainDialog::tooltip(int commandId) {
@@ -382,6 +388,14 @@ void MainDialog::buildCentral() {
     browse_->setIconSize(QSize(16, 16));
     browse_->setToolTip(QStringLiteral("Target folder:"));
     grid->addWidget(browse_, 2, 2);
+    batchPanel_ = new BatchPanel(group);
+    grid->addWidget(batchPanel_, 3, 0, 1, 3);
+    {
+        QLabel* folderLabel = group->findChild<QLabel*>(id_name(kTargetFolderLabel));
+        batchPanel_->alignLabels(folderLabel->sizeHint().width() + grid->horizontalSpacing());
+    }
+    connect(batchPanel_, &BatchPanel::presetChosen, this, [this](const Preset& p) { applyPreset(p); });
+    connect(batchPanel_, &BatchPanel::saveRequested, this, [this] { askPresetName(); });
     grid->setColumnStretch(1, 1);
     left->addWidget(group);
     split->addWidget(leftPane);
@@ -465,6 +479,19 @@ void MainDialog::buildCentral() {
     stop_->hide();
     statusBar()->addPermanentWidget(stop_);
     connect(stop_, &QPushButton::clicked, this, [this] { stopWalk(); });
+    watchStatus_ = new QLabel(this);
+    watchStatus_->setObjectName(QStringLiteral("WatchStatus"));
+    watchStatus_->hide();
+    statusBar()->addWidget(watchStatus_, 1);
+    watchStop_ = new QPushButton(QStringLiteral("Stop watching"), this);
+    watchStop_->setObjectName(QStringLiteral("WatchStop"));
+    watchStop_->setFocusPolicy(Qt::NoFocus);
+    watchStop_->hide();
+    statusBar()->addPermanentWidget(watchStop_);
+    connect(watchStop_, &QPushButton::clicked, this, [this] { stopWatch(); });
+    watchTimer_ = new QTimer(this);
+    watchTimer_->setInterval(250);
+    connect(watchTimer_, &QTimer::timeout, this, [this] { takeWatched(); });
     walkTimer_ = new QTimer(this);
     walkTimer_->setInterval(100);
     connect(walkTimer_, &QTimer::timeout, this, [this] { takeWalkResults(); });

@@ -30,11 +30,14 @@ class QToolButton;
 
 namespace tram {
 class BusyScope;
+class FolderWatch;
 class TreeWalk;
+struct Preset;
 }
 
 namespace tram::ui {
 
+class BatchPanel;
 class Browser;
 class SelectionModel;
 class PreviewPane;
@@ -84,6 +87,15 @@ public:
     // A folder walk is running (it ends by itself, on Escape or on Stop).
     bool walking() const { return walk_ != nullptr; }
     QPushButton* convertButton() const { return convert_; }
+    // The preset, naming pattern and size target under the target.
+    BatchPanel* batchPanel() const { return batchPanel_; }
+    // A watched folder: its files are converted as they settle, until Stop.
+    bool watching() const { return watch_ != nullptr; }
+    void startWatch(const std::string& folder);
+    void stopWatch();
+    // Looks at the watched folder now (the timer does it four times a second).
+    void takeWatched();
+    QPushButton* watchStopButton() const { return watchStop_; }
     QToolBar* mainToolbar() const { return mainBar_; }
     QToolBar* helpToolbar() const { return helpBar_; }
     QAction* action(int commandId) const;
@@ -167,6 +179,9 @@ private:
     void cmdTargetChanged();
     void rememberTarget();
     void cmdBrowseTarget();
+    void cmdWatchFolder();
+    void applyPreset(const Preset& preset);
+    void askPresetName();
 
     // Convert, step by step.
     bool takeBrowserSelection();
@@ -201,6 +216,14 @@ private:
     QPushButton* stop_ = nullptr;
     std::unique_ptr<TreeWalk> walk_;
     QTimer* walkTimer_ = nullptr;
+    BatchPanel* batchPanel_ = nullptr;
+    std::unique_ptr<FolderWatch> watch_;
+    QTimer* watchTimer_ = nullptr;
+    QLabel* watchStatus_ = nullptr;
+    QPushButton* watchStop_ = nullptr;
+    std::string watchTarget_;
+    int watchCount_ = 0;
+    bool takingWatch_ = false;
     bool takingWalk_ = false;
     QToolBar* mainBar_ = nullptr;
     QToolBar* helpBar_ = nullptr;

@@ -177,7 +177,15 @@ void WindowHost::showReport(const std::string& targetFolder) {
 
 TargetListState WindowHost::targetList() const { return context_.batch.targetList; }
 
-void WindowHost::selectionCleared() { window_.selectionLines().clear(); }
+void WindowHost::selectionCleared() {
+    if (!watching_) window_.selectionLines().clear();
+}
+
+void WindowHost::continueBatch(int count) {
+    selected_ += count;
+    stopped_ = false;
+    if (!clock_.isValid()) clock_.start();
+}
 
 void WindowHost::repaintMain() {
     window_.repaint();

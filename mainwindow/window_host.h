@@ -51,6 +51,10 @@ public:
     // A new batch of count files: the file-exists dialog asks again, the outcomes and the
     // clock start afresh, an earlier report goes.
     void startBatch(int count);
+    // A watched folder's next files: the outcomes so far stay (the report grows by one
+    // entry per file) and the window's selection list is left alone.
+    void continueBatch(int count);
+    void setWatching(bool on) { watching_ = on; }
     // What became of the files so far, in selection order.
     const std::vector<FileOutcome>& outcomes() const { return outcomes_; }
     // The user answered Yes to "Stop after the current files?".
@@ -69,6 +73,7 @@ private:
     std::vector<FileOutcome> outcomes_;
     int selected_ = 0;
     bool stopped_ = false;
+    bool watching_ = false;
     QElapsedTimer clock_;
     QPointer<BatchReportDialog> report_;
     // Bytes of the selection's files, for the time left.

@@ -76,6 +76,7 @@ void batch_fields(Io& io, Batch& b) {
     auto& a = o.sound;
     io(a.rate)(a.channels)(a.trimSilence)(a.silenceDb)(a.loudness)(a.targetLufs)(a.truePeakDb)(a.album);
     io(a.albumMeasured)(a.albumGainDb)(a.albumError);
+    io(o.namePattern)(o.maxBytes);
 }
 
 template <typename Io, typename J>
@@ -90,6 +91,7 @@ void done_fields(Io& io, Done& d) {
     io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.outcome.dropped)(d.selectionCount)(d.settings)(d.overridesSet);
     auto& l = d.outcome.sound;
     io(l.measured)(l.sourceLufs)(l.gainDb)(l.lufs)(l.truePeakDb)(l.limited);
+    io(d.sized.quality)(d.sized.percent)(d.sized.fits)(d.sized.bytes)(d.sized.limit);
     override_fields(io, d.overrides);
 }
 

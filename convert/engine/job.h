@@ -52,6 +52,8 @@ struct JobDone {
     std::string settings;
     bool overridesSet = false;
     BatchOverrides overrides;
+    // What a size target's search chose for the file (BatchState::sized).
+    SizedTarget sized;
 };
 
 std::string encode(const JobBatch& batch);

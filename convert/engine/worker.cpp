@@ -150,7 +150,9 @@ int serve_jobs(int fd, const RouteTable& routes) {
         const int before = state.selection.count();
         host.startFile();
         JobDone done;
+        state.sized = {};
         done.outcome = run_route(routes, state, settings, host, job.file);
+        done.sized = state.sized;
         if (state.selection.count() != before) done.selectionCount = state.selection.count();
         if (const std::string after = settings_snapshot(settings); after != batchSettings) done.settings = after;
         const BatchOverrides& o = state.overrides;

@@ -209,7 +209,7 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
         "&Tramorine", "cmd4101 &Open a folder...", "cmd1117 &Convert", "-", "cmd106 E&xit",
         "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats",
+        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats", "-", "cmd4102 &Watch folder...",
         "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);

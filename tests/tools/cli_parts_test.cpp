@@ -35,7 +35,7 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"--yes", "--no", "a.png"}, "--yes and --no exclude each other"},
         {{"--set", "GIF-nbcolors=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF-nbcolors=3\""},
         {{"--set", "GIF/=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF/=3\""},
-        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, rename:NAME, cancel or ask, not \"maybe\""},
+        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"maybe\""},
         {{"--on-exists", "rename:x/y", "a.png"}, "--on-exists rename:NAME takes a file name without a folder"},
         {{"--single", "dir/name", "a.png"}, "--single takes a file name without a folder"},
         {{"--recursive=yes", "a.png"}, "unknown option --recursive"},

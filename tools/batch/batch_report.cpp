@@ -41,6 +41,32 @@ BatchReport::BatchReport(const std::vector<std::string>& sources, std::string ta
     }
 }
 
+void BatchReport::beginPreset(const std::string& preset, const std::vector<std::string>& sources) {
+    preset_ = preset;
+    if (!presetNamed_) {
+        presetNamed_ = true;
+        for (Entry& e : entries_) e.preset = preset;
+        return;
+    }
+    index_.clear();
+    for (const auto& s : sources) {
+        if (index_.count(s)) continue;
+        index_[s] = entries_.size();
+        Entry e;
+        e.source = s;
+        e.preset = preset;
+        entries_.push_back(std::move(e));
+    }
+}
+
+void BatchReport::addSource(const std::string& source) {
+    index_[source] = entries_.size();
+    Entry e;
+    e.source = source;
+    e.preset = preset_;
+    entries_.push_back(std::move(e));
+}
+
 BatchReport::Entry* BatchReport::find(const std::string& source) {
     auto it = index_.find(source);
     return it == index_.end() ? nullptr : &entries_[it->second];
@@ -62,6 +88,7 @@ void BatchReport::done(const FileOutcome& o) {
     e->seconds = o.seconds;
     e->actions = o.actions;
     e->sound = o.sound;
+    e->sized = o.sized;
 }
 
 void BatchReport::notConverted(const std::string& source, const std::string& reason) {
@@ -120,6 +147,18 @@ std::string BatchReport::json(int exitStatus) const {
             l["truePeakDb"] = tenth(e.sound.truePeakDb);
             l["limited"] = e.sound.limited;
             f["loudness"] = l;
+        }
+        if (!e.preset.empty()) f["preset"] = q(e.preset);
+        // What a size target chose: the quality, the share of the picture's size kept, the
+        // bytes written and the target.
+        if (e.sized.quality > 0) {
+            QJsonObject sized;
+            sized["quality"] = e.sized.quality;
+            sized["scalePercent"] = e.sized.percent;
+            sized["bytes"] = static_cast<double>(e.sized.bytes);
+            sized["maxBytes"] = static_cast<double>(e.sized.limit);
+            sized["fits"] = e.sized.fits;
+            f["sizeTarget"] = sized;
         }
         files.append(f);
     }

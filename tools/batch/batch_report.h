@@ -18,8 +18,15 @@ public:
     // sources: the whole selection, in its order.
     BatchReport(const std::vector<std::string>& sources, std::string targetFolder);
 
+    // Each preset of a run converts every source again: the entries that follow are those of
+    // the preset named (the first call names the entries of the constructor).
+    void beginPreset(const std::string& preset, const std::vector<std::string>& sources);
+    // One more source (a watched folder's new file): a new entry, even for a name seen before.
+    void addSource(const std::string& source);
+
     // The target row of the sources of one type; the first one is the run's target format.
     void setTargetFormat(const std::vector<std::string>& sources, const std::string& row);
+    void setTargetFolder(const std::string& folder) { targetFolder_ = folder; }
     // The target as asked for (--to), for sources whose type has no such row.
     void setAskedTarget(const std::string& asked) { asked_ = asked; }
     // A file that reached a decision.
@@ -54,11 +61,15 @@ private:
         double seconds = 0;
         std::vector<std::string> actions{};
         SoundLevels sound{};
+        std::string preset{};
+        SizedTarget sized{};
     };
     Entry* find(const std::string& source);
 
     std::vector<Entry> entries_;
-    std::map<std::string, std::size_t> index_;
+    std::map<std::string, std::size_t> index_;  // by source, of the current preset
+    std::string preset_;
+    bool presetNamed_ = false;
     struct LeftOut {
         std::string path, reason;
     };

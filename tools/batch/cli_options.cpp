@@ -7,8 +7,11 @@
 #include <sstream>
 
 #include "cli_session.h"
+#include "convert/batch_presets.h"
 #include "convert/driver.h"
 #include "operations/registry.h"
+#include "convert/name_pattern.h"
+#include "convert/size_target.h"
 
 namespace tram::cli {
 
@@ -25,7 +28,7 @@ struct OnExistsWord {
 };
 constexpr OnExistsWord kOnExists[] = {
     {"overwrite", OnExists::Overwrite}, {"skip", OnExists::Skip}, {"cancel", OnExists::Cancel},
-    {"ask", OnExists::Ask},
+    {"ask", OnExists::Ask}, {"newer", OnExists::Newer},
 };
 
 std::string parse_on_exists(const std::string& value, Options& o) {
@@ -43,7 +46,7 @@ std::string parse_on_exists(const std::string& value, Options& o) {
             return {};
         }
     }
-    return "--on-exists takes overwrite, skip, rename:NAME, cancel or ask, not \"" + value + "\"";
+    return "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"" + value + "\"";
 }
 
 // Switches that take a value: what to do with it (an error text, or empty).
@@ -76,6 +79,51 @@ const std::map<std::string, ValueSwitch>& value_switches() {
              return std::string();
          }},
         {"--on-exists", parse_on_exists},
+        {"--if-exists", parse_on_exists},
+        {"--name",
+         [](const std::string& v, Options& o) {
+             if (std::string e = name_pattern_error(v); !e.empty()) return "--name: " + e;
+             o.namePattern = v;
+             return std::string();
+         }},
+        {"--max-size",
+         [](const std::string& v, Options& o) {
+             const std::optional<long long> bytes = parse_size(v);
+             if (!bytes || *bytes < kLeastMaxBytes)
+                 return "--max-size takes a size from 1K to 1000M (300K, 2M, or bytes), not \"" + v + "\"";
+             o.maxBytes = *bytes;
+             return std::string();
+         }},
+        {"--preset",
+         [](const std::string& v, Options& o) {
+             if (std::string e = preset_name_error(v); !e.empty()) return "--preset: " + e;
+             o.presets.push_back(v);
+             return std::string();
+         }},
+        {"--save-preset",
+         [](const std::string& v, Options& o) {
+             if (std::string e = preset_name_error(v); !e.empty()) return "--save-preset: " + e;
+             o.savePreset = v;
+             return std::string();
+         }},
+        {"--export-presets",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--export-presets takes a file name");
+             o.exportPresets = v;
+             return std::string();
+         }},
+        {"--import-presets",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--import-presets takes a file name");
+             o.importPresets = v;
+             return std::string();
+         }},
+        {"--watch",
+         [](const std::string& v, Options& o) {
+             if (v.empty()) return std::string("--watch takes a folder");
+             o.watch = v;
+             return std::string();
+         }},
         {"--metafile-size",
          [](const std::string& v, Options& o) {
              int width = 0, height = 0;
@@ -132,6 +180,7 @@ const std::map<std::string, FlagSwitch>& flag_switches() {
         {"-n", [](Options& o) { o.dryRun = true; }},
         {"--progress", [](Options& o) { o.progress = true; }},
         {"--trim-silence", [](Options& o) { o.sound.trimSilence = true; }},
+        {"--list-presets", [](Options& o) { o.listPresets = true; }},
         {"--version", [](Options& o) { o.version = true; }},
         {"--help", [](Options& o) { o.help = true; }},
         {"-h", [](Options& o) { o.help = true; }},
@@ -302,6 +351,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
                 p.error = e;
                 return p;
             }
+            p.switches.push_back({"--out", args[i]});
             continue;
         }
         // --list-settings [GROUP]: the group, when given, is the next word.
@@ -320,6 +370,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         }
         if (auto f = flag_switches().find(name); f != flag_switches().end() && !inlineValue) {
             f->second(o);
+            p.switches.push_back({name});
             sawYes |= name == "--yes";
             sawNo |= name == "--no";
             continue;
@@ -338,6 +389,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
                 value = args[++i];
             }
             operations.add(*op, takesValue ? value : std::string());
+            p.switches.push_back(takesValue ? SwitchWords{name, value} : SwitchWords{name});
             continue;
         }
         auto v = value_switches().find(name);
@@ -356,12 +408,17 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             p.error = e;
             return p;
         }
+        p.switches.push_back({name, value});
     }
     if (std::string e = operations.finish(o); !e.empty()) {
         p.error = e;
         return p;
     }
-    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty());
+    // The preset commands stand alone; a watched folder is the source.
+    const bool presetsOnly = (o.savePreset || o.exportPresets || o.importPresets || o.listPresets) &&
+                             o.sources.empty() && !o.filesFrom;
+    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty()) &&
+                              !presetsOnly && !o.watch;
     if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
     else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
     else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
@@ -370,6 +427,10 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
                   "files from it (a file named \"-\": ./-)";
     else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
+    else if (o.watch && (!o.sources.empty() || o.filesFrom))
+        p.error = "--watch takes its sources from the folder it watches: give no other source";
+    else if (o.watch && o.dryRun) p.error = "--watch and --dry-run exclude each other";
+    else if (o.single && o.namePattern) p.error = "--single names its one target: --name goes with one target per source";
     return p;
 }
 
@@ -418,8 +479,43 @@ Target:
   --metafile-size WxH draw WMF and EMF sources at W by H pixels (default: the size
                       each metafile was made for)
 
+Names and sizes:
+  --name PATTERN      name every target by PATTERN instead of its source's name (the
+                      extension stays the target's): {name} the source's name, {n} and
+                      {n:3} a counter in selection order from 1 (zero-padded to 3),
+                      {ext} the source's extension, {w} {h} the picture's size,
+                      {date} or {date:%Y-%m-%d} the EXIF date taken (else the file's
+                      time), {artist} {title} {track} from the tags; "/" makes
+                      subfolders of the target folder ("{date:%Y}/{n:4}"). Absolute
+                      patterns and ".." are refused; "{{" and "}}" are braces.
+                      --dry-run shows the names.
+  --max-size SIZE     at most SIZE per JPEG target (300K, 2M; K is 1000 bytes): the
+                      highest quality up to the Setting's whose file fits, then a
+                      smaller picture if even quality 30 is too big; the line and the
+                      report say the quality (and size) chosen
+
+Presets:
+  --save-preset NAME  store this command line's target (--to), options (--set,
+                      --max-size), naming pattern (--name) and operations under NAME in
+                      the Settings; with no source, nothing else is done
+  --preset NAME       convert with the preset (repeatable: every source is written once
+                      per preset); switches given as well take precedence
+  --list-presets      print every preset with its lines
+  --export-presets FILE, --import-presets FILE
+                      write every preset (those of --preset, when given) to FILE, or
+                      store those of FILE
+
+Watch:
+  --watch DIR         convert every file of DIR whose size has stayed the same for two
+                      seconds (files there now, then each new or changed one), with the
+                      command line's choices or the first --preset, until Ctrl-C; the
+                      report gets one entry per file (a --report FILE is rewritten
+                      after each); targets written into DIR are never taken as sources
+
 Questions:
-  --on-exists WHAT    when a target exists: overwrite, skip, rename:NAME (the new base
+  --on-exists WHAT    when a target exists: overwrite, skip, newer (skip it when the
+                      target was modified after its source, else overwrite; also
+                      --if-exists newer), rename:NAME (the new base
                       name; the extension stays), cancel (end the batch) or ask (on a
                       terminal, which also offers erase all and skip all for the rest
                       of the run; elsewhere the file is skipped). Without it the Setting

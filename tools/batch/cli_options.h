@@ -9,7 +9,8 @@
 
 namespace tram::cli {
 
-enum class OnExists { Settings, Overwrite, Skip, Rename, Cancel, Ask };
+// Newer: skip a source whose target was modified after it, write over an older target.
+enum class OnExists { Settings, Overwrite, Skip, Rename, Cancel, Ask, Newer };
 enum class Answers { Default, Yes, No };
 
 struct Options {
@@ -42,11 +43,27 @@ struct Options {
     // operations/registry.h makes them.
     std::vector<std::string> actions;
     SoundOperations sound;              // --loudness, --resample, --channels, --trim-silence
+
+    // Naming, size target, presets and the watched folder.
+    std::optional<std::string> namePattern;   // --name PATTERN
+    long long maxBytes = 0;                   // --max-size: 0 none
+    std::vector<std::string> presets;         // --preset NAME, in order
+    std::optional<std::string> savePreset;    // --save-preset NAME
+    std::optional<std::string> exportPresets; // --export-presets FILE
+    std::optional<std::string> importPresets; // --import-presets FILE
+    bool listPresets = false;
+    std::optional<std::string> watch;         // --watch DIR
 };
+
+// One switch as given, normalised: its name, then its value when it takes one.
+using SwitchWords = std::vector<std::string>;
 
 struct Parsed {
     Options options;
     std::string error;  // empty when the line is good
+    // Every switch in the order given ("--" and the sources left out): what a preset
+    // stores of a command line.
+    std::vector<SwitchWords> switches;
 };
 
 Parsed parse_command_line(const std::vector<std::string>& args);

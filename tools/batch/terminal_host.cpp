@@ -1,5 +1,7 @@
 #include "terminal_host.h"
 
+#include "convert/size_target.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -220,6 +222,7 @@ ExistsChoice TerminalHost::askIfExists(const std::string& target) {
     case OnExists::Overwrite: return {ExistsAction::Erase, ""};
     case OnExists::Skip: return {ExistsAction::Next, ""};
     case OnExists::Cancel: return {ExistsAction::Cancel, ""};
+    case OnExists::Newer: return {ExistsAction::SkipIfNewer, ""};
     case OnExists::Rename:
         // The renamed target exists as well: keep both files.
         if (paths::base_name(target) == options_.renameTo) return {ExistsAction::Next, ""};
@@ -233,9 +236,13 @@ ExistsChoice TerminalHost::askIfExists(const std::string& target) {
     for (;;) {
         std::string a = ask("The file " + target +
                             " already exists. Do you want to: [e]rase it, erase [a]ll, process the "
-                            "[n]ext file, [s]kip all, [r]ename it, [c]ancel?");
+                            "[n]ext file, [s]kip all, [u]pdate (skip all whose target is newer), [r]ename it, [c]ancel?");
         if (a == "e") return {ExistsAction::Erase, ""};
         if (a == "n") return {ExistsAction::Next, ""};
+        if (a == "u") {
+            existsForAll_ = ExistsAction::SkipIfNewer;
+            return {*existsForAll_, ""};
+        }
         if (a == "a" || a == "s") {
             existsForAll_ = a == "a" ? ExistsAction::Erase : ExistsAction::Next;
             return {*existsForAll_, ""};
@@ -290,6 +297,16 @@ void TerminalHost::fileDone(const FileOutcome& o) {
     printOutcome(o);
 }
 
+namespace {
+// " (quality 72, 291K of 300K)": what a size target chose.
+std::string sized_note(const SizedTarget& sized) {
+    if (sized.quality <= 0) return {};
+    std::string text = " (quality " + std::to_string(sized.quality);
+    if (sized.percent < 100) text += ", " + std::to_string(sized.percent) + " % of its size";
+    return text + ", " + std::to_string((sized.bytes + 999) / 1000) + "K of " + size_text(sized.limit) + ")";
+}
+}  // namespace
+
 // Names and library texts reach the terminal with their control bytes escaped.
 void TerminalHost::printOutcome(const FileOutcome& raw) {
     clearLine();
@@ -302,8 +319,9 @@ void TerminalHost::printOutcome(const FileOutcome& raw) {
     switch (o.status) {
     case FileStatus::Written:
         if (options_.quiet) break;
-        if (o.reason.empty()) std::fprintf(out_, "%s%s: ok\n", o.source.c_str(), arrow.c_str());
-        else std::fprintf(out_, "%s%s: written with warnings: %s\n", o.source.c_str(), arrow.c_str(), reason.c_str());
+        if (o.reason.empty()) std::fprintf(out_, "%s%s: ok%s\n", o.source.c_str(), arrow.c_str(), sized_note(o.sized).c_str());
+        else std::fprintf(out_, "%s%s: written with warnings%s: %s\n", o.source.c_str(), arrow.c_str(),
+                          sized_note(o.sized).c_str(), reason.c_str());
         break;
     case FileStatus::Skipped:
         if (!options_.quiet) std::fprintf(out_, "%s%s: skipped (%s)\n", o.source.c_str(), arrow.c_str(), reason.c_str());
