@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "convert/driver.h"
+#include "convert/batch/driver.h"
 #include "mainwindow/control_ids.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"

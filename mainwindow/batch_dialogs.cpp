@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/naming.h"
-#include "convert/paths.h"
+#include "convert/batch/naming.h"
+#include "convert/engine/paths.h"
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "convert/size_target.h"
+#include "convert/batch/size_target.h"
 #include "platform/prompter.h"
 #include "platform/registry_hive.h"
 

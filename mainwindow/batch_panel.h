@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/batch_presets.h"
-#include "convert/batch_session.h"
-#include "convert/session_options.h"
+#include "convert/batch/batch_presets.h"
+#include "convert/batch/batch_session.h"
+#include "convert/batch/session_options.h"
 
 class QComboBox;
 class QGridLayout;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 
 class QPlainTextEdit;
 

@@ -20,9 +20,9 @@
 
 #include "catalogue/format_lists.h"
 #include "catalogue/catalogue.h"
-#include "convert/batch_session.h"
-#include "convert/driver.h"
-#include "convert/folder_watch.h"
+#include "convert/batch/batch_session.h"
+#include "convert/batch/driver.h"
+#include "convert/batch/folder_watch.h"
 #include "settings/settings_store.h"
 #include "companions/common/paths.h"
 #include "formatslist/formats_dialog.h"

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "convert/engine/fork_server.h"
-#include "convert/routes.h"
+#include "convert/routes/routes.h"
 #include "mainwindow/program.h"
 #include "platform/registry_hive.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/main_dialog.h"
 
-#include "convert/folder_watch.h"
+#include "convert/batch/folder_watch.h"
 #include "mainwindow/batch_panel.h"
 
 #include <QAbstractItemView>

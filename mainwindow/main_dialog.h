@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "convert/batch_host.h"
-#include "convert/batch_state.h"
+#include "convert/batch/batch_host.h"
+#include "convert/batch/batch_state.h"
 #include "mainwindow/button_rules.h"
 #include "mainwindow/selection.h"
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 #include "settings/settings.h"
 
 class QAction;

@@ -5,9 +5,9 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 #include "mainwindow/main_dialog.h"
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 #include "platform/instance_lock.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"

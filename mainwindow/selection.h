@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 #include "mainwindow/folder_walk.h"
 
 class QWidget;

@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 #include "options/options.h"
 
 namespace tram::ui {

@@ -3,7 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
 #include "options/colour_chooser.h"
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 #include "settings/settings.h"
 
 class QWidget;

@@ -1,3 +1,3 @@
 #pragma once
 // The run's choices live with the batch state in the core; the dialogs edit them there.
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"

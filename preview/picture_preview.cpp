@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "convert/paths.h"
+#include "convert/engine/paths.h"
 #include "preview/header_size.h"
 #include "tmgraph/tmgraph.h"
 

@@ -10,10 +10,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
-#include "convert/plain_reason.h"
+#include "convert/batch/plain_reason.h"
 #include "cli_targets.h"
-#include "convert/driver.h"
-#include "convert/paths.h"
+#include "convert/batch/driver.h"
+#include "convert/engine/paths.h"
 #include "preview/preview_host.h"
 #include "preview/sound_preview.h"
 #include "preview/text_preview.h"

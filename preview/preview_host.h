@@ -3,7 +3,7 @@
 // answer that lets the one file be read, and nothing is shown.
 #include <string>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 
 namespace tram::preview {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/harness/bench_harness.h"
-#include "convert/imaging.h"
+#include "convert/routes/imaging.h"
 
 namespace fs = std::filesystem;
 

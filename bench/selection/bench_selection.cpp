@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bench/harness/bench_harness.h"
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"
 #include "tests/support/run_program.h"

@@ -22,7 +22,7 @@
 #include <QApplication>
 
 #include "convert/engine/fork_server.h"
-#include "convert/routes.h"
+#include "convert/routes/routes.h"
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>

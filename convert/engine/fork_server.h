@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/routes.h"
+#include "convert/routes/routes.h"
 
 namespace tram::engine {
 

@@ -7,8 +7,8 @@
 // same whichever worker takes it.
 #include <string>
 
-#include "convert/batch_state.h"
-#include "convert/routes.h"
+#include "convert/batch/batch_state.h"
+#include "convert/routes/routes.h"
 #include "settings/settings.h"
 
 namespace tram::engine {

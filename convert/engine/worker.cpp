@@ -1,5 +1,5 @@
 #include "convert/engine/worker.h"
-#include "convert/picture_pipeline.h"
+#include "convert/routes/picture_pipeline.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 
 #include "convert/engine/fork_server.h"
 #include "convert/engine/job.h"
-#include "convert/paths.h"
+#include "convert/engine/paths.h"
 #include "convert/engine/wire.h"
 #include "settings/settings_store.h"
 

@@ -3,7 +3,7 @@
 // that takes the batch, then one job at a time, over the socket it was given, runs the
 // file's route and reports back. Progress goes to the batch as it comes; a question waits
 // for the batch's answer.
-#include "convert/routes.h"
+#include "convert/routes/routes.h"
 
 namespace tram::engine {
 

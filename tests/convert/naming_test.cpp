@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/format_numbers.h"
-#include "convert/naming.h"
+#include "convert/batch/naming.h"
 #include "companions/common/paths.h"
 #include "tests/support/files.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <sstream>
 
-#include "convert/batch_presets.h"
+#include "convert/batch/batch_presets.h"
 #include "mainwindow/batch_panel.h"
 #include "mainwindow/window_host.h"
 #include "platform/registry_hive.h"

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 #include "mainwindow/browser.h"
 #include "mainwindow/control_ids.h"
 #include "mainwindow/main_dialog.h"
 #include "mainwindow/modal.h"
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"

@@ -18,7 +18,7 @@
 #include <QPushButton>
 
 #include "tests/support/format_numbers.h"
-#include "convert/driver.h"
+#include "convert/batch/driver.h"
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/selection_model.h"
 #include "preview/preview_model.h"

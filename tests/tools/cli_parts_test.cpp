@@ -11,7 +11,7 @@
 #include "batch_report.h"
 #include "cli_file_list.h"
 #include "cli_options.h"
-#include "convert/plain_reason.h"
+#include "convert/batch/plain_reason.h"
 #include "cli_settings.h"
 #include "cli_targets.h"
 #include "progress_line.h"
@@ -165,7 +165,7 @@ TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
 
 #include <cstdio>
 
-#include "convert/imaging.h"
+#include "convert/routes/imaging.h"
 #include "terminal_host.h"
 
 namespace {

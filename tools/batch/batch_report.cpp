@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "convert/plain_reason.h"
+#include "convert/batch/plain_reason.h"
 
 namespace tram::cli {
 

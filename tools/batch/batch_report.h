@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 
 namespace tram::cli {
 

@@ -7,8 +7,8 @@
 
 #include "catalogue/catalogue.h"
 #include "companions/common/paths.h"
-#include "convert/batch_session.h"
-#include "convert/naming.h"
+#include "convert/batch/batch_session.h"
+#include "convert/batch/naming.h"
 
 namespace tram::cli {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 #include "settings/settings.h"
 
 namespace tram::cli {

@@ -3,7 +3,7 @@
 // one place: every other part returns a text or a count, main() turns them into a status.
 #include <string>
 
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 
 namespace tram::cli {
 

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "cli_session.h"
-#include "convert/batch_presets.h"
-#include "convert/driver.h"
+#include "convert/batch/batch_presets.h"
+#include "convert/batch/driver.h"
 #include "operations/registry.h"
-#include "convert/name_pattern.h"
-#include "convert/size_target.h"
+#include "convert/batch/name_pattern.h"
+#include "convert/batch/size_target.h"
 
 namespace tram::cli {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/sound_operations.h"
+#include "convert/routes/sound_operations.h"
 
 namespace tram::cli {
 

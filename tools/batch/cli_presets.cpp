@@ -7,7 +7,7 @@
 
 #include "companions/common/bounded_read.h"
 #include "companions/common/shown_text.h"
-#include "convert/size_target.h"
+#include "convert/batch/size_target.h"
 #include "platform/registry_hive.h"
 
 namespace tram::cli {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "convert/batch_presets.h"
+#include "convert/batch/batch_presets.h"
 
 namespace tram::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/session_options.h"
+#include "convert/batch/session_options.h"
 
 namespace tram::cli {
 

@@ -9,8 +9,8 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/format_lists.h"
-#include "convert/batch_state.h"
-#include "convert/driver.h"
+#include "convert/batch/batch_state.h"
+#include "convert/batch/driver.h"
 #include "companions/common/paths.h"
 
 namespace tram::cli {

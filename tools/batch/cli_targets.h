@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalogue/format_lists.h"
-#include "convert/batch_state.h"
+#include "convert/batch/batch_state.h"
 
 namespace tram::cli {
 

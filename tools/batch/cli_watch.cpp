@@ -8,7 +8,7 @@
 
 #include "cli_exit.h"
 #include "cli_sources.h"
-#include "convert/folder_watch.h"
+#include "convert/batch/folder_watch.h"
 #include "companions/common/shown_text.h"
 #include "terminal_host.h"
 

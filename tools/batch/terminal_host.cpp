@@ -1,6 +1,6 @@
 #include "terminal_host.h"
 
-#include "convert/size_target.h"
+#include "convert/batch/size_target.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +8,10 @@
 #include <csignal>
 #include <cstring>
 
-#include "convert/plain_reason.h"
+#include "convert/batch/plain_reason.h"
 #include "companions/common/child_process.h"
 #include "companions/common/paths.h"
-#include "convert/imaging.h"
+#include "convert/routes/imaging.h"
 #include "companions/common/shown_text.h"
 
 namespace tram::cli {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli_options.h"
-#include "convert/batch_host.h"
+#include "convert/batch/batch_host.h"
 #include "progress_line.h"
 
 namespace tram::cli {

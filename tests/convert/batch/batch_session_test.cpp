@@ -9,12 +9,12 @@
 #include <map>
 
 #include "catalogue/format_lists.h"
-#include "convert/batch_presets.h"
-#include "convert/batch_session.h"
-#include "convert/folder_watch.h"
-#include "convert/name_facts.h"
-#include "convert/name_pattern.h"
-#include "convert/size_target.h"
+#include "convert/batch/batch_presets.h"
+#include "convert/batch/batch_session.h"
+#include "convert/batch/folder_watch.h"
+#include "convert/batch/name_facts.h"
+#include "convert/batch/name_pattern.h"
+#include "convert/batch/size_target.h"
 #include "platform/registry_hive.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"

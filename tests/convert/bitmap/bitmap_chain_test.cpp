@@ -3,7 +3,7 @@
 // read back by netpbm's own readers.
 #include "bitmap_files.h"
 #include "catalogue/format_lists.h"
-#include "convert/driver.h"
+#include "convert/batch/driver.h"
 #include "misc_builders.h"
 #include "scripted_host.h"
 

@@ -2,7 +2,7 @@
 // writer, no partial or damaged output on failure.
 #include "tests/support/format_numbers.h"
 #include "bitmap_files.h"
-#include "convert/route_bitmap.h"
+#include "convert/routes/route_bitmap.h"
 #include "settings/settings.h"
 
 namespace bitmaptest {

@@ -4,7 +4,7 @@
 #include "tests/support/format_numbers.h"
 #include "bitmap_files.h"
 #include "catalogue/catalogue.h"
-#include "convert/route_bitmap.h"
+#include "convert/routes/route_bitmap.h"
 #include "scripted_host.h"
 #include "settings/settings.h"
 

@@ -12,11 +12,11 @@
 
 #include "catalogue/format_lists.h"
 #include "common/big_picture.h"
-#include "convert/driver.h"
+#include "convert/batch/driver.h"
 #include "convert/engine/fork_server.h"
 #include "convert/engine/picture_size.h"
 #include "convert/engine/pool.h"
-#include "convert/work_files.h"
+#include "convert/engine/work_files.h"
 #include "scripted_host.h"
 #include "test_routes.h"
 #include "tests/support/readers.h"

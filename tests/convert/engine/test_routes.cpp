@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "common/temp_target.h"
-#include "convert/paths.h"
+#include "convert/engine/paths.h"
 
 namespace tram::test {
 

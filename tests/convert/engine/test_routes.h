@@ -1,5 +1,5 @@
 #pragma once
-#include "convert/routes.h"
+#include "convert/routes/routes.h"
 
 namespace tram::test {
 

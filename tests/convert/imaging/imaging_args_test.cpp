@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "tests/support/format_numbers.h"
-#include "convert/imaging_args.h"
+#include "convert/routes/imaging_args.h"
 
 using namespace tram;
 

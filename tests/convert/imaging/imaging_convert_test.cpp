@@ -7,7 +7,7 @@
 
 #include "tests/support/format_numbers.h"
 #include "../../companions/tmgraph/image_tools.h"
-#include "convert/imaging.h"
+#include "convert/routes/imaging.h"
 #include "scripted_host.h"
 
 using namespace tram;

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "../../companions/tmgraph/image_tools.h"
-#include "convert/mpeg_param.h"
+#include "convert/routes/mpeg_param.h"
 
 using namespace tram;
 namespace fs = std::filesystem;

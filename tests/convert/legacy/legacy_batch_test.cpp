@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "convert/driver.h"
-#include "convert/route_chain.h"
+#include "convert/batch/driver.h"
+#include "convert/routes/route_chain.h"
 #include "legacy_tools.h"
 #include "tests/support/written.h"
 #include "misc_builders.h"

@@ -3,10 +3,10 @@
 // a work file, and what arrives is the source's picture as netpbm's own reader decodes it.
 #include <gtest/gtest.h>
 
-#include "convert/picture_pipeline.h"
-#include "convert/route_bitmap.h"
-#include "convert/route_chain.h"
-#include "convert/route_misc.h"
+#include "convert/routes/picture_pipeline.h"
+#include "convert/routes/route_bitmap.h"
+#include "convert/routes/route_chain.h"
+#include "convert/routes/route_misc.h"
 #include "legacy_tools.h"
 #include "misc_builders.h"
 #include "scripted_host.h"

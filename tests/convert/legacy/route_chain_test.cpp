@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/format_numbers.h"
-#include "convert/route_chain.h"
+#include "convert/routes/route_chain.h"
 #include "legacy_tools.h"
 #include "scripted_host.h"
 

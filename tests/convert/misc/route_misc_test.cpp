@@ -10,8 +10,8 @@
 
 #include "av_probe.h"
 #include "catalogue/format_lists.h"
-#include "convert/driver.h"
-#include "convert/route_misc.h"
+#include "convert/batch/driver.h"
+#include "convert/routes/route_misc.h"
 #include "im_tool.h"
 #include "misc_builders.h"
 #include "scripted_host.h"

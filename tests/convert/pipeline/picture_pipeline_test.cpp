@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/picture_pipeline.h"
+#include "convert/routes/picture_pipeline.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 

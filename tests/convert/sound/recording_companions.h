@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/route_sound_companions.h"
+#include "convert/routes/route_sound_companions.h"
 
 namespace tram::test {
 

@@ -3,7 +3,7 @@
 
 #include <bit>
 
-#include "convert/route_sound_args.h"
+#include "convert/routes/route_sound_args.h"
 
 namespace tram {
 namespace {

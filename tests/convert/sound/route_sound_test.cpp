@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "tests/support/format_numbers.h"
-#include "convert/route_sound.h"
-#include "convert/route_text.h"
+#include "convert/routes/route_sound.h"
+#include "convert/routes/route_text.h"
 #include "recording_companions.h"
 #include "scripted_host.h"
 #include "tests/support/files.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "tests/support/format_numbers.h"
-#include "convert/driver.h"
-#include "convert/route_sound.h"
+#include "convert/batch/driver.h"
+#include "convert/routes/route_sound.h"
 #include "scripted_host.h"
 #include "tool_run.h"
 

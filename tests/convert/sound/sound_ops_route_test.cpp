@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "convert/sound_ops_route.h"
+#include "convert/routes/sound_ops_route.h"
 #include "scripted_host.h"
 #include "tests/support/files.h"
 

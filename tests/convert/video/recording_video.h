@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "companions/common/paths.h"
-#include "convert/route_video_args.h"
-#include "convert/route_video_companions.h"
+#include "convert/routes/route_video_args.h"
+#include "convert/routes/route_video_companions.h"
 
 namespace tram::test {
 

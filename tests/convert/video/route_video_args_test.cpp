@@ -1,7 +1,7 @@
 // The Tmavi options and the frame names of the video routes, as data.
 #include <gtest/gtest.h>
 
-#include "convert/route_video_args.h"
+#include "convert/routes/route_video_args.h"
 
 namespace tram {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "tests/support/format_numbers.h"
-#include "convert/route_video.h"
+#include "convert/routes/route_video.h"
 #include "recording_video.h"
 #include "scripted_host.h"
 #include "tests/support/files.h"

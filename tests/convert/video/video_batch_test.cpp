@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "av_probe.h"
-#include "convert/driver.h"
-#include "convert/mpeg_param.h"
-#include "convert/route_video.h"
+#include "convert/batch/driver.h"
+#include "convert/routes/mpeg_param.h"
+#include "convert/routes/route_video.h"
 #include "scripted_host.h"
 #include "tests/support/written.h"
 #include "tmmpeg/tmmpeg.h"

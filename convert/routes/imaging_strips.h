@@ -1,0 +1,17 @@
+#pragma once
+// Which conversions of a huge JPEG, PNG or TIFF go band by band (tmgraph/strips.h): the
+// targets whose settings the band writers honour in full. Anything else (a palette, a
+// resize, a transparent colour, a progressive JPEG, a series) stays with the library.
+#include <optional>
+
+#include "convert/batch/batch_state.h"
+#include "settings/settings.h"
+#include "tmgraph/strips.h"
+
+namespace tram {
+
+// The target record (its path still empty) for the batch's target and settings, nullopt
+// when the band writers cannot do all that the settings ask.
+std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const Settings& settings);
+
+}  // namespace tram

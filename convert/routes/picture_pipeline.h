@@ -1,0 +1,63 @@
+#pragma once
+// decode -> operations -> encode: the batch's chain of picture operations, applied to each
+// picture the imaging route reads for a file, before the target format's own options and
+// writer. What each step did is noted for the file's report.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "companions/common/decoded_picture.h"
+#include "convert/batch/batch_state.h"
+#include "operations/registry.h"
+#include "settings/settings.h"
+#include "tmgraph/tmgraph.h"
+
+namespace tram {
+
+// A new file of the batch (this thread): no chain applied to it yet, nothing noted.
+void begin_picture_file();
+// What the chain did to the file since begin_picture_file ("resize 1920x1920: 6000x4000 ->
+// 1920x1280"), taken once.
+std::vector<std::string> take_picture_notes();
+
+// Pictures a reader of ours decoded for this file (this thread), handed to the imaging route
+// in memory: each stands under the name of the work file it replaces, which is never
+// written, and the route's read of that name takes the picture from here. Dropped with the
+// next begin_picture_file.
+void hand_picture(const std::string& name, DecodedPicture picture);
+// The picture handed under name, nullptr when none is.
+const DecodedPicture* handed_picture(const std::string& name);
+// A file of that name is written: reads of it take the file from now on.
+void forget_handed_picture(const std::string& name);
+
+class PicturePipeline {
+public:
+    // The batch's steps, after the orientation step unless the Settings keep it as stored.
+    // The chain is applied once per file: a route that reads the file's picture again (an
+    // intermediate of a chain) reads what the first pass wrote.
+    PicturePipeline(const BatchState& state, const Settings& settings);
+
+    // Whether there is anything to do for this file (user steps, or orientation).
+    bool active() const { return active_; }
+    // Steps chosen by the user (orientation aside).
+    bool hasUserSteps() const { return userSteps_; }
+    const std::string& error() const { return error_; }
+
+    // The size a JPEG source may be decoded at ("WxH" for the decoder's DCT scaling: the
+    // smallest scale that still covers what the first resize needs), "" for the full size.
+    std::string reducedSize(const std::string& sourcePath) const;
+
+    // Applies every step to *list. False with *why (naming the step) when one fails.
+    bool apply(tmgraph::Image** list, std::string* why);
+    // Marks the file as done by this pass (after the last input of one read).
+    void finish();
+
+private:
+    std::optional<ops::Chain> chain_;
+    bool orient_ = false;
+    bool active_ = false;
+    bool userSteps_ = false;
+    std::string error_;
+};
+
+}  // namespace tram

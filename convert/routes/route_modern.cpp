@@ -1,0 +1,172 @@
+#include "convert/routes/route_modern.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "convert/engine/paths.h"
+
+namespace tram {
+namespace {
+
+const FormatCode kMiffCode = target_code(FormatId::Mif);
+
+std::string work_file_name(const BatchState& state, const BatchFile& file, const char* suffix) {
+    const std::string folder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
+    return paths::join(folder, paths::base_name(file.displaySource) + suffix);
+}
+
+// The route to an imaging-library target writes the file's picture as an uncompressed work
+// file of the library's own format, whatever the user chose for MIFF targets; the batch's
+// target and settings are given back after.
+RouteOutcome source_to_work_file(BatchState& state, Settings& settings, BatchHost& host, const BatchFile& file,
+                                 const std::string& output, const RouteTable& routes) {
+    const RouteRow* row = routes.find(TargetRoute::Imaging, file.sourceRoute);
+    if (!row) return RouteOutcome::failed("no route brings this source to the imaging library");
+    BatchFile inner = file;
+    inner.target = output;
+    inner.targetRoute = TargetRoute::Imaging;
+    const FormatCode target = std::exchange(state.targetCode, kMiffCode);
+    const bool extractAll = std::exchange(state.extractAll, false);
+    const MiffSettings userMiff = std::exchange(settings.miff, MiffSettings{});
+    RouteOutcome made = row->run(state, settings, host, inner);
+    state.targetCode = target;
+    state.extractAll = extractAll;
+    settings.miff = userMiff;
+    if (made.status == RouteStatus::Written && !paths::is_file(output))
+        return RouteOutcome::failed("the imaging library wrote no picture");
+    return made;
+}
+
+// Two reasons in one line, either may be empty.
+std::string joined(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return a + "; " + b;
+}
+
+}  // namespace
+
+std::string dropped_text(const std::vector<std::string>& dropped) {
+    std::string text;
+    for (const std::string& d : dropped) text += (text.empty() ? "dropped: " : ", ") + d;
+    return text;
+}
+
+RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
+                                 ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
+    const std::string work = work_file_name(state, file, ".work.miff");
+    RouteOutcome made = source_to_work_file(state, settings, host, file, work, routes);
+    if (made.status != RouteStatus::Written) {
+        paths::remove_file(work);
+        return made;
+    }
+    tmmodern::ReadResult picture = tmmodern::read_work_file(work);
+    paths::remove_file(work);
+    if (!picture.ok)
+        return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
+    tmmodern::WriteResult written;
+    switch (format) {
+        case ModernFormat::Webp:
+            written = tmmodern::write_webp(picture.picture, options.webp, file.target);
+            break;
+        case ModernFormat::Jxl:
+            written = tmmodern::write_jxl(picture.picture, options.jxl, file.target);
+            break;
+        case ModernFormat::Heic:
+        case ModernFormat::Avif: {
+            tmmodern::HeifOptions heif = options.heif;
+            heif.codec = format == ModernFormat::Avif ? tmmodern::HeifCodec::Av1 : tmmodern::HeifCodec::Hevc;
+            written = tmmodern::write_heif(picture.picture, heif, file.target);
+            break;
+        }
+    }
+    if (!written.ok) return RouteOutcome::failed(written.error);
+    std::vector<std::string> dropped = picture.dropped;
+    for (const std::string& d : written.dropped)
+        if (std::find(dropped.begin(), dropped.end(), d) == dropped.end()) dropped.push_back(d);
+    return {RouteStatus::Written, joined(made.reason, dropped_text(dropped))};
+}
+
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options) {
+    tmmodern::ReadResult picture = tmmodern::read_picture(file.currentSource, options);
+    if (!picture.ok) return RouteOutcome::failed(picture.error);
+    const std::string work = work_file_name(state, file, ".source.miff");
+    tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work);
+    if (!written.ok) return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
+    file.currentSource = work;
+    return {RouteStatus::Written, dropped_text(picture.dropped)};
+}
+
+namespace {
+
+// A stored 0 stands for the value a new installation starts with: an installation from
+// before these formats holds none of them.
+int or_first(uint32_t stored, int first) { return stored == 0 ? first : int(stored); }
+
+tmmodern::HeifOptions heif_options(const HeifSettings& s) {
+    tmmodern::HeifOptions o;
+    o.quality = or_first(s.quality, 60);
+    o.speed = or_first(s.speed, 6);
+    o.bitDepth = or_first(s.depth, 8);
+    o.lossless = s.lossless != 0;
+    o.alpha = s.dropAlpha == 0;
+    return o;
+}
+
+RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    ModernTargetOptions options;
+    options.webp.quality = or_first(settings.webp.quality, 80);
+    options.webp.effort = or_first(settings.webp.effort, 4);
+    options.webp.lossless = settings.webp.lossless != 0;
+    options.webp.alpha = settings.webp.dropAlpha == 0;
+    options.jxl.quality = or_first(settings.jxl.quality, 90);
+    options.jxl.effort = or_first(settings.jxl.effort, 7);
+    options.jxl.lossless = settings.jxl.lossless != 0;
+    ModernFormat format;
+    if (state.targetCode == target_code(FormatId::Webp)) {
+        format = ModernFormat::Webp;
+    } else if (state.targetCode == target_code(FormatId::Heic)) {
+        format = ModernFormat::Heic;
+        options.heif = heif_options(settings.heic);
+    } else if (state.targetCode == target_code(FormatId::Avif)) {
+        format = ModernFormat::Avif;
+        options.heif = heif_options(settings.avif);
+    } else if (state.targetCode == target_code(FormatId::Jxl)) {
+        format = ModernFormat::Jxl;
+    } else {
+        return RouteOutcome::failed("Tmmodern writes no such format");
+    }
+    return write_modern_target(state, settings, host, file, format, options, default_routes());
+}
+
+// A source only Tmmodern reads goes on as its work file, by the route the imaging library's
+// sources take to the target.
+RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+    tmmodern::ReadOptions read;
+    read.rawBits = or_first(settings.cameraRaw.depth, 16);
+    read.cameraWhiteBalance = settings.cameraRaw.daylight == 0;
+    const RouteOutcome made = modern_source_as_work_file(state, file, read);
+    if (made.status != RouteStatus::Written) return made;
+    file.sourceRoute = SourceRoute::Imaging;
+    file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
+    const RouteRow* row = default_routes().find(file.targetRoute, file.sourceRoute);
+    if (!row) return RouteOutcome::failed("no route writes this target from a picture");
+    RouteOutcome outcome = row->run(state, settings, host, file);
+    if (outcome.status == RouteStatus::Written) outcome.reason = joined(made.reason, outcome.reason);
+    return outcome;
+}
+
+}  // namespace
+
+void register_modern_routes(RouteTable& table) {
+    // Before the rows for any source: a modern source first becomes a picture the imaging
+    // library reads.
+    for (TargetRoute target :
+         {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle, TargetRoute::Hdf,
+          TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor, TargetRoute::Modern})
+        table.set(target, SourceRoute::Modern, "Tmmodern, then the target's own route", route_modern_source);
+    table.set(TargetRoute::Modern, kAnySourceRoute, "the imaging library's work file, then Tmmodern",
+              route_modern_target);
+}
+
+}  // namespace tram

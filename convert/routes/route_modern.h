@@ -1,0 +1,40 @@
+#pragma once
+// Today's picture formats (WebP, HEIC, AVIF, JPEG XL, camera raw): Tmmodern reads and writes
+// them, the imaging library does everything in between. A source goes to the imaging
+// library as a work file of its own format (every frame, the depth, alpha and profiles); a
+// target is written by Tmmodern from the work file the imaging library makes.
+#include <string>
+#include <vector>
+
+#include "convert/routes/routes.h"
+#include "tmmodern/tmmodern.h"
+
+namespace tram {
+
+enum class ModernFormat { Webp, Heic, Avif, Jxl };
+
+struct ModernTargetOptions {
+    tmmodern::WebpOptions webp;
+    tmmodern::HeifOptions heif;  // codec set from the format
+    tmmodern::JxlOptions jxl;
+};
+
+// "dropped: exif, xmp" for the file's result line; "" when nothing was.
+std::string dropped_text(const std::vector<std::string>& dropped);
+
+// The current source written by Tmmodern as the target in that format, from the work file
+// the route to an imaging-library target makes of it (with every pre-conversion and picture
+// operation that route applies). The result's reason names what the target could not hold.
+RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
+                                 ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes);
+
+// A source only Tmmodern reads whole, made the work file the imaging library reads in its
+// place (in the batch's work folder); file.currentSource names it afterwards. The reason of
+// a written outcome names what the work file could not take of the source.
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options);
+
+// Puts the routes into the dispatch table: first among them, so that a modern source's rows
+// come before any row for every source.
+void register_modern_routes(RouteTable& table);
+
+}  // namespace tram

@@ -1,0 +1,115 @@
+#include "convert/routes/route_sound.h"
+
+#include "convert/engine/paths.h"
+#include "convert/routes/route_sound_args.h"
+#include "convert/routes/route_text.h"
+#include "convert/routes/sound_ops_route.h"
+
+namespace tram {
+namespace {
+
+const SessionOptions& session_of(const BatchState& state) {
+    static const SessionOptions kNone;
+    return state.session ? *state.session : kNone;
+}
+
+// The companions' contract: the output file is what counts.
+RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
+                     const char* library) {
+    if (succeeded && paths::is_file(target))
+        return {RouteStatus::Written, companions.lastWarning(), companions.lastDropped()};
+    std::string why = companions.lastError();
+    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
+}
+
+void move_file_bar(BatchHost& host, int percent) {
+    if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, percent);
+}
+
+// Camera sound: first to a mu-law work file in the batch's temporary folder, then as any
+// other sound file (convert: the second step on the work file, its outcome).
+template <typename Convert>
+RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file,
+                            Convert convert) {
+    std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
+    if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
+        return RouteOutcome::failed("its camera sound could not be decoded");
+    move_file_bar(host, 40);
+    RouteOutcome result = convert(work);
+    move_file_bar(host, 100);
+    paths::remove_file(work);
+    return result;
+}
+
+// A typed sound call's result: written when the target is there, with what it left behind.
+RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target) {
+    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, {}, r.dropped};
+    return RouteOutcome::failed(r.error.empty() ? "Tmsound could not encode it" : r.error);
+}
+
+}  // namespace
+
+RouteFn sound_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        if (file.sourceCode == source_code(FormatId::Mod)) {
+            bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
+            return outcome(ok, file.target, c, "Tmsound");
+        }
+        if (file.sourceCode == source_code(FormatId::J6s))
+            return two_step_sound(c, state, host, file, [&](const std::string& work) {
+                ArgVector args = sound_convert_args(work, file.target);
+                return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+            });
+        ArgVector args = sound_convert_args(file.currentSource, file.target);
+        return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+    };
+}
+
+RouteFn encoded_sound_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        const tmsound::EncodeOptions options = sound_encode_options(settings);
+        if (file.sourceCode == source_code(FormatId::J6s))
+            return two_step_sound(c, state, host, file, [&](const std::string& work) {
+                return sound_outcome(c.encodeSound(nullptr, work, file.target, options), file.target);
+            });
+        return sound_outcome(c.encodeSound(host.progress(), file.currentSource, file.target, options), file.target);
+    };
+}
+
+RouteFn mpeg_audio_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        // The driver has named the target "<target folder>/<display base>.wav".
+        const WriteResult r = c.toWav(host.progress(), wav_decode_request(settings.wav, session_of(state), file.target,
+                                                                           file.displaySource));
+        if (!r.ok || !paths::is_file(file.target))
+            return RouteOutcome::failed(r.error.empty() ? "Tmaudio could not convert it" : r.error);
+        // The decoder writes no tags: the source's follow in a step of their own. The WAV
+        // stands without them when they cannot be written, and the outcome says so.
+        tmsound::SoundResult tags = c.carryTags(file.currentSource, file.target);
+        if (!tags.ok) return RouteOutcome{RouteStatus::Written, "its tags could not be carried: " + tags.error, {}};
+        return RouteOutcome{RouteStatus::Written, {}, std::move(tags.dropped)};
+    };
+}
+
+RouteFn mp3_route(SoundCompanions& c) {
+    return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
+        ArgVector args = mp3_encode_args(settings.mp3, session_of(state), file.currentSource, file.target);
+        // No window of our own stands for the MainDialog; the encoder reports on the bar.
+        bool ok = c.encodeMp3(nullptr, host.progress(), args) != 0;
+        if (!ok) host.closeProgress();  // the encoder's failure closes the ProgressDialog
+        return outcome(ok, file.target, c, "Tmmp3");
+    };
+}
+
+void register_sound_routes(RouteTable& table) {
+    SoundCompanions& c = real_sound_companions();
+    table.set(TargetRoute::Sound, SourceRoute::MpegAudio, "MPEG audio decoding",
+              with_sound_operations(mpeg_audio_route(c), SoundStep::After));
+    table.set(TargetRoute::Sound, kAnySourceRoute, "Tmsound", with_sound_operations(sound_route(c), SoundStep::Before));
+    table.set(TargetRoute::SoundCodec, kAnySourceRoute, "Tmsound encoders",
+              with_sound_operations(encoded_sound_route(c), SoundStep::Before));
+    table.set(TargetRoute::Text, SourceRoute::Text, "Tmtext", text_route(c));
+    table.set(TargetRoute::Mp3, kAnySourceRoute, "Tmmp3", with_sound_operations(mp3_route(c), SoundStep::Before, true));
+}
+
+}  // namespace tram

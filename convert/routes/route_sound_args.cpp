@@ -1,0 +1,75 @@
+#include "convert/routes/route_sound_args.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace tram {
+
+std::string mp3_rate_text(uint32_t floatBits) {
+    float khz = std::bit_cast<float>(floatBits);
+    if (!std::isfinite(khz) || khz < 0) khz = 0;
+    // Three decimals undo the float's rounding (22.05f is 22.0499992...).
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(khz));
+    std::string s = text;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOptions& session,
+                                       const std::string& outputPath, const std::string& displaySource) {
+    // One channel wins over stereo, stereo over both mixed ("Mono"); with none of them
+    // chosen the WAV keeps the channels of the source. The bit rate of the settings has no
+    // bearing on PCM.
+    using tmaudio::Channels;
+    const Channels channels = session.wavLeftOnly    ? Channels::Left
+                              : session.wavRightOnly ? Channels::Right
+                              : wav.stereo           ? Channels::Stereo
+                              : session.wavMono      ? Channels::Mix
+                                                     : Channels::Source;
+    return {displaySource, outputPath, long(wav.samplesPerSec), channels};
+}
+
+ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
+                          const std::string& source, const std::string& target) {
+    ArgVector args{"Tramorine", "-S"};
+    if (mp3.disable_vbr) args.push("-t");
+    if (mp3.high_quality) args.push("-h");
+    if (mp3.mono) args.push("-a");
+    args.push("-b");
+    args.push(std::to_string(mp3.bitsPerSample));
+    struct Tag {
+        const char* flag;
+        const std::string& text;
+    };
+    for (const Tag& tag : {Tag{"--tt", session.mp3Title}, Tag{"--ta", session.mp3Artist},
+                           Tag{"--tl", session.mp3Album}, Tag{"--tc", session.mp3Comment}}) {
+        if (tag.text.empty()) continue;
+        args.push(tag.flag);
+        args.push(tag.text);
+    }
+    args.push("-s");
+    args.push(mp3_rate_text(mp3.samplesPerSec));
+    args.push(source);
+    args.push(target);
+    return args;
+}
+
+tmsound::EncodeOptions sound_encode_options(const Settings& settings) {
+    tmsound::EncodeOptions o;
+    o.flacLevel = static_cast<int>(settings.flac.level);
+    o.flacBits = static_cast<int>(settings.flac.bits);
+    o.opusKbps = static_cast<int>(settings.opus.bitrate);
+    o.opusVbr = settings.opus.vbr != 0;
+    o.vorbisQuality = settings.vorbis.quality;
+    o.aacKbps = static_cast<int>(settings.aac.bitrate);
+    return o;
+}
+
+ArgVector sound_convert_args(const std::string& source, const std::string& target) {
+    return ArgVector{"Tramorine", source, target};
+}
+
+}  // namespace tram
