@@ -103,48 +103,66 @@ struct SniffRow {
 };
 
 const SniffRow kSniffRows[] = {
-    {".avi", 0, [](const Head&, int targetIndex) -> SourceRoute { return targetIndex == kAviMifTargetIndex ? SourceRoute::Film : SourceRoute::Imaging; },
+    {".avi", 0,
+     [](const Head&, int targetIndex) -> SourceRoute {
+         return targetIndex == kAviMifTargetIndex ? SourceRoute::Film : SourceRoute::Imaging;
+     },
      0, [](const Head&) -> FormatCode { return source_code(FormatId::Avi); }},
-    {".bin", 4, [](const Head& h, int) -> SourceRoute { return (shorter(h, 4) || (*h)[0] != 'G') ? SourceRoute::None : format(FormatId::Pagefox).reader; },
-     4, [](const Head& h) -> FormatCode { return (shorter(h, 4) || (*h)[0] != 'G') ? kUnlisted : source_code(FormatId::Pagefox); }},
-    {".cdr", 4, [](const Head& h, int) -> SourceRoute {
+    {".bin", 4,
+     [](const Head& h, int) -> SourceRoute {
+         return (shorter(h, 4) || (*h)[0] != 'G') ? SourceRoute::None : format(FormatId::Pagefox).reader;
+     },
+     4,
+     [](const Head& h) -> FormatCode {
+         return (shorter(h, 4) || (*h)[0] != 'G') ? kUnlisted : source_code(FormatId::Pagefox);
+     }},
+    {".cdr", 4,
+     [](const Head& h, int) -> SourceRoute {
          if (shorter(h, 4)) return SourceRoute::None;
          return format(begins_with_nocase(*h, "RIFF") ? FormatId::CorelDraw : FormatId::CdrAudio).reader;
      },
-     4, [](const Head& h) -> FormatCode {
+     4,
+     [](const Head& h) -> FormatCode {
          if (shorter(h, 4)) return kUnlisted;
          return source_code(begins_with_nocase(*h, "RIFF") ? FormatId::CorelDraw : FormatId::CdrAudio);
      }},
-    {".fli", 12, [](const Head& h, int) -> SourceRoute {
+    {".fli", 12,
+     [](const Head& h, int) -> SourceRoute {
          if (shorter(h, 4)) return SourceRoute::None;
          return format(is_flc(*h) ? FormatId::Flc : FormatId::C64Fli).reader;
      },
-     12, [](const Head& h) -> FormatCode {
+     12,
+     [](const Head& h) -> FormatCode {
          if (shorter(h, 4)) return kUnlisted;
          return source_code(is_flc(*h) ? FormatId::Flc : FormatId::C64Fli);
      }},
-    {".iff", 12, [](const Head& h, int) -> SourceRoute { return format(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff).reader; },
-     12, [](const Head& h) -> FormatCode { return source_code(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff); }},
-    {".pic", 9, [](const Head& h, int) -> SourceRoute {
+    {".iff", 12,
+     [](const Head& h, int) -> SourceRoute { return format(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff).reader; }, 12,
+     [](const Head& h) -> FormatCode { return source_code(is_8svx(h) ? FormatId::Svx8 : FormatId::Iff); }},
+    {".pic", 9,
+     [](const Head& h, int) -> SourceRoute {
          if (!h) return SourceRoute::None;
          if (h->size() < 9) return SourceRoute::Undecided;
          // Radiance pictures go through the pre-conversion; every other PIC through Tmgraphc.
          return begins_with_nocase(*h, "oconv") ? SourceRoute::Misc : SourceRoute::Graph;
      },
-     4, [](const Head& h) -> FormatCode {
+     4,
+     [](const Head& h) -> FormatCode {
          if (shorter(h, 4)) return kUnlisted;
          if (begins_with_nocase(*h, "PIC")) return source_code(FormatId::PsionPic);
          if ((*h)[0] == '0' && (*h)[1] == '9') return source_code(FormatId::BioRad);
          return source_code(FormatId::Pictor);
      }},
-    {".snd", 9, [](const Head& h, int) -> SourceRoute {
+    {".snd", 9,
+     [](const Head& h, int) -> SourceRoute {
          if (shorter(h, 9)) return SourceRoute::Undecided;
          // DALET Layer II is MPEG audio under the raw sound's extension.
          return begins_with_nocase(std::string_view(*h).substr(2), "MUSICAM") ? SourceRoute::MpegAudio
                                                                               : SourceRoute::Sound;
      },
      0, [](const Head&) -> FormatCode { return source_code(FormatId::Snd); }},
-    {".xif", 80, [](const Head& h, int) -> SourceRoute {
+    {".xif", 80,
+     [](const Head& h, int) -> SourceRoute {
          const FormatCode kind = xif_kind(h);
          if (kind == kUndecided) return SourceRoute::Undecided;
          return kind == kUnlisted ? SourceRoute::None : SourceRoute::Imaging;
@@ -162,12 +180,15 @@ struct TargetRuleRow {
 };
 
 constexpr TargetRuleRow kTargetRuleRows[] = {
-    {".mpg", [](FormatCode source, FormatCode) { return source == source_code(FormatId::Avi) ? TargetRoute::Avi : TargetRoute::Imaging; }},
-    {".yuv", [](FormatCode, FormatCode target) { return target == target_code(FormatId::YuvAbekas) ? TargetRoute::Graph : TargetRoute::Imaging; }},
+    {".mpg", [](FormatCode source,
+                FormatCode) { return source == source_code(FormatId::Avi) ? TargetRoute::Avi : TargetRoute::Imaging; }},
+    {".yuv",
+     [](FormatCode, FormatCode target) {
+         return target == target_code(FormatId::YuvAbekas) ? TargetRoute::Graph : TargetRoute::Imaging;
+     }},
 };
 
 }  // namespace
-
 
 SourceRoute classify_source(const std::string& path, int targetListIndex) {
     const std::string key = catalogue_key(path);

@@ -2,7 +2,6 @@
 // the recursive selection. Texts are kept exactly as the program shows them.
 #include "catalogue/format_lists.h"
 
-
 namespace tram {
 namespace {
 
@@ -173,14 +172,32 @@ const std::vector<SourceFilterEntry> kSourceFilter = {
     {"YUV - CCIR 601 4:1:1", {"*.YUV"}},
     {"ZMF - Zoner Callisto Metafile", {"*.ZMF"}},
     {"ZXS - Atari ST", {"*.ZXS"}},
-    {"All image files", {"*.301", "*.411", "*.ai", "*.ani", "*.atk", "*.avs", "*.bga", "*.bie", "*.bmp", "*.cam", "*.cmt", "*.cur", "*.dcm", "*.dcx", "*.dib", "*.dis", "*.emf", "*.epi", "*.eps", "*.ept", "*.fax", "*.fts", "*.gem", "*.gif", "*.hdf", "*.hf", "*.hp", "*.hgl", "*.iax", "*.ica", "*.icb", "*.ico", "*.iff", "*.img", "*.jpg", "*.jpeg", "*.k25", "*.koa", "*.kps", "*.lbm", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg", "*.mrf", "*.mtv", "*.p7", "*.pbm", "*.pcd", "*.pct", "*.pcx", "*.pdb", "*.pdf", "*.pdx", "*.pgm", "*.pi1", "*.pi3", "*.pic", "*.pix", "*.plt", "*.pmp", "*.pms", "*.png", "*.pnm", "*.ppm", "*.ps", "*.psd", "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.sct", "*.sfw", "*.sgi", "*.sj1", "*.sld", "*.spc", "*.spu", "*.sys", "*.tga", "*.tif", "*.tim", "*.vda", "*.vga", "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xpm", "*.xwd", "*.yuv", "*.zmf", "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf", "*.sr2", "*.dng", "*.orf", "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f"}, true},
-    {"All sound files", {"*.8svx", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod", "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.sw", "*.txw", "*.ub", "*.ul", "*.uw", "*.voc", "*.wav", "*.wve", "*.flac", "*.opus", "*.ogg", "*.oga", "*.m4a"}, true},
+    {"All image files",
+     {"*.301",  "*.411", "*.ai",   "*.ani", "*.atk", "*.avs", "*.bga", "*.bie", "*.bmp", "*.cam",  "*.cmt",
+      "*.cur",  "*.dcm", "*.dcx",  "*.dib", "*.dis", "*.emf", "*.epi", "*.eps", "*.ept", "*.fax",  "*.fts",
+      "*.gem",  "*.gif", "*.hdf",  "*.hf",  "*.hp",  "*.hgl", "*.iax", "*.ica", "*.icb", "*.ico",  "*.iff",
+      "*.img",  "*.jpg", "*.jpeg", "*.k25", "*.koa", "*.kps", "*.lbm", "*.m1v", "*.m2v", "*.mac",  "*.mif",
+      "*.mng",  "*.mpg", "*.mrf",  "*.mtv", "*.p7",  "*.pbm", "*.pcd", "*.pct", "*.pcx", "*.pdb",  "*.pdf",
+      "*.pdx",  "*.pgm", "*.pi1",  "*.pi3", "*.pic", "*.pix", "*.plt", "*.pmp", "*.pms", "*.png",  "*.pnm",
+      "*.ppm",  "*.ps",  "*.psd",  "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.sct",  "*.sfw",
+      "*.sgi",  "*.sj1", "*.sld",  "*.spc", "*.spu", "*.sys", "*.tga", "*.tif", "*.tim", "*.vda",  "*.vga",
+      "*.vid",  "*.vif", "*.vst",  "*.wmf", "*.xbm", "*.xpm", "*.xwd", "*.yuv", "*.zmf", "*.webp", "*.heic",
+      "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw",  "*.srf",
+      "*.sr2",  "*.dng", "*.orf",  "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw",  "*.x3f"},
+     true},
+    {"All sound files",
+     {"*.8svx", "*.aiff", "*.al",  "*.au",  "*.cdr",  "*.hcom", "*.j6s", "*.maud", "*.mod", "*.mp3",
+      "*.sb",   "*.sf",   "*.smp", "*.snd", "*.sndr", "*.sndt", "*.sw",  "*.txw",  "*.ub",  "*.ul",
+      "*.uw",   "*.voc",  "*.wav", "*.wve", "*.flac", "*.opus", "*.ogg", "*.oga",  "*.m4a"},
+     true},
     // Today's picture formats, after the entries whose positions are stored.
     {"WEBP - WebP", {"*.WEBP"}},
     {"HEIC - High Efficiency Image File", {"*.HEIC", "*.HEIF", "*.HIF"}},
     {"AVIF - AV1 Image File", {"*.AVIF"}},
     {"JXL - JPEG XL", {"*.JXL"}},
-    {"Camera raw - *.cr2, *.cr3, *.nef, *.arw, *.dng, *.orf, *.raf, *.rw2, *.pef ...", {"*.CR2", "*.CR3", "*.CRW", "*.NEF", "*.NRW", "*.ARW", "*.SRF", "*.SR2", "*.DNG", "*.ORF", "*.RAF", "*.RW2", "*.PEF", "*.SRW", "*.ERF", "*.3FR", "*.MRW", "*.X3F"}},
+    {"Camera raw - *.cr2, *.cr3, *.nef, *.arw, *.dng, *.orf, *.raf, *.rw2, *.pef ...",
+     {"*.CR2", "*.CR3", "*.CRW", "*.NEF", "*.NRW", "*.ARW", "*.SRF", "*.SR2", "*.DNG", "*.ORF", "*.RAF", "*.RW2",
+      "*.PEF", "*.SRW", "*.ERF", "*.3FR", "*.MRW", "*.X3F"}},
     // The compressed sound formats, after the entries whose positions are stored.
     {"FLAC - Free Lossless Audio Codec", {"*.FLAC"}},
     {"M4A - AAC audio in MPEG-4", {"*.M4A"}},
@@ -195,15 +212,15 @@ struct KindRow {
 
 // Filter entries whose TargetList is not the image one.
 constexpr KindRow kFilterKinds[] = {
-    {3, TargetKind::Sound},   {6, TargetKind::Sound},   {7, TargetKind::Sound},
-    {10, TargetKind::Sound},  {23, TargetKind::Sound},  {47, TargetKind::Sound},
-    {58, TargetKind::Sound},  {69, TargetKind::Sound},  {72, TargetKind::MidiOnly},
-    {73, TargetKind::WavOnly}, {111, TargetKind::Sound}, {115, TargetKind::Sound},
-    {119, TargetKind::Sound}, {125, TargetKind::Sound}, {127, TargetKind::WavOnly},
-    {128, TargetKind::Sound}, {129, TargetKind::Sound}, {130, TargetKind::Sound},
-    {141, TargetKind::Text},  {142, TargetKind::Sound}, {143, TargetKind::Sound},
-    {144, TargetKind::Sound}, {145, TargetKind::Sound}, {152, TargetKind::Sound},
-    {154, TargetKind::SoundWithMp3}, {156, TargetKind::Sound}, {166, TargetKind::Sound},
+    {3, TargetKind::Sound},          {6, TargetKind::Sound},          {7, TargetKind::Sound},
+    {10, TargetKind::Sound},         {23, TargetKind::Sound},         {47, TargetKind::Sound},
+    {58, TargetKind::Sound},         {69, TargetKind::Sound},         {72, TargetKind::MidiOnly},
+    {73, TargetKind::WavOnly},       {111, TargetKind::Sound},        {115, TargetKind::Sound},
+    {119, TargetKind::Sound},        {125, TargetKind::Sound},        {127, TargetKind::WavOnly},
+    {128, TargetKind::Sound},        {129, TargetKind::Sound},        {130, TargetKind::Sound},
+    {141, TargetKind::Text},         {142, TargetKind::Sound},        {143, TargetKind::Sound},
+    {144, TargetKind::Sound},        {145, TargetKind::Sound},        {152, TargetKind::Sound},
+    {154, TargetKind::SoundWithMp3}, {156, TargetKind::Sound},        {166, TargetKind::Sound},
     {172, TargetKind::SoundWithMp3}, {173, TargetKind::SoundWithMp3}, {174, TargetKind::SoundWithMp3},
     {175, TargetKind::SoundWithMp3},
 };
@@ -216,29 +233,26 @@ std::vector<std::string> items_of(bool (*in)(TargetKind)) {
     return items;
 }
 
-
 const std::vector<std::string> kRecursiveImagePatterns = {
-    "*.301", "*.411", "*.afl", "*.ai", "*.ani", "*.atk", "*.avs", "*.awg", "*.bga", "*.bfl",
-    "*.bie", "*.bin", "*.bmp", "*.bmf", "*.cam", "*.cdr", "*.clp", "*.cmt", "*.cmx", "*.cur",
-    "*.dcm", "*.dcx", "*.dib", "*.dis", "*.e4e", "*.emf", "*.epi", "*.eps", "*.ept", "*.fac",
-    "*.fax", "*.fli", "*.fts", "*.gem", "*.gif", "*.ham", "*.hdf", "*.hf", "*.hp", "*.hgl",
-    "*.iax", "*.icb", "*.ico", "*.iff", "*.img", "*.j6i", "*.jpg", "*.jpeg", "*.k25", "*.kdc",
-    "*.koa", "*.kps", "*.lbm", "*.lff", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg",
-    "*.mrf", "*.mtv", "*.neo", "*.ofx", "*.org", "*.p7", "*.pat", "*.pbm", "*.pc1", "*.pc3",
-    "*.pcd", "*.pct", "*.pcx", "*.pdb", "*.pdf", "*.pdx", "*.pgm", "*.pi1", "*.pi3", "*.pic",
-    "*.pix", "*.plt", "*.pms", "*.png", "*.pnm", "*.pot", "*.ppm", "*.ps", "*.psd", "*.q4",
-    "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle", "*.scr", "*.sct", "*.sdd", "*.sfw",
-    "*.sgi", "*.shs", "*.sj1", "*.sld", "*.spc", "*.spu", "*.st4", "*.st5", "*.st6", "*.st7",
-    "*.st8", "*.sun", "*.sys", "*.tga", "*.tif", "*.tim", "*.ttf", "*.txt", "*.vda", "*.vga",
-    "*.vid", "*.vif", "*.vst", "*.wmf", "*.xbm", "*.xif", "*.xpm", "*.xwd", "*.yuv", "*.zmf",
-    "*.zxs",
-    "*.webp", "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf", "*.sr2", "*.dng", "*.orf", "*.raf", "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f",
+    "*.301",  "*.411",  "*.afl", "*.ai",   "*.ani", "*.atk", "*.avs", "*.awg", "*.bga", "*.bfl", "*.bie", "*.bin",
+    "*.bmp",  "*.bmf",  "*.cam", "*.cdr",  "*.clp", "*.cmt", "*.cmx", "*.cur", "*.dcm", "*.dcx", "*.dib", "*.dis",
+    "*.e4e",  "*.emf",  "*.epi", "*.eps",  "*.ept", "*.fac", "*.fax", "*.fli", "*.fts", "*.gem", "*.gif", "*.ham",
+    "*.hdf",  "*.hf",   "*.hp",  "*.hgl",  "*.iax", "*.icb", "*.ico", "*.iff", "*.img", "*.j6i", "*.jpg", "*.jpeg",
+    "*.k25",  "*.kdc",  "*.koa", "*.kps",  "*.lbm", "*.lff", "*.m1v", "*.m2v", "*.mac", "*.mif", "*.mng", "*.mpg",
+    "*.mrf",  "*.mtv",  "*.neo", "*.ofx",  "*.org", "*.p7",  "*.pat", "*.pbm", "*.pc1", "*.pc3", "*.pcd", "*.pct",
+    "*.pcx",  "*.pdb",  "*.pdf", "*.pdx",  "*.pgm", "*.pi1", "*.pi3", "*.pic", "*.pix", "*.plt", "*.pms", "*.png",
+    "*.pnm",  "*.pot",  "*.ppm", "*.ps",   "*.psd", "*.q4",  "*.qrt", "*.rad", "*.ras", "*.rgb", "*.rla", "*.rle",
+    "*.scr",  "*.sct",  "*.sdd", "*.sfw",  "*.sgi", "*.shs", "*.sj1", "*.sld", "*.spc", "*.spu", "*.st4", "*.st5",
+    "*.st6",  "*.st7",  "*.st8", "*.sun",  "*.sys", "*.tga", "*.tif", "*.tim", "*.ttf", "*.txt", "*.vda", "*.vga",
+    "*.vid",  "*.vif",  "*.vst", "*.wmf",  "*.xbm", "*.xif", "*.xpm", "*.xwd", "*.yuv", "*.zmf", "*.zxs", "*.webp",
+    "*.heic", "*.heif", "*.hif", "*.avif", "*.jxl", "*.cr2", "*.cr3", "*.crw", "*.nef", "*.nrw", "*.arw", "*.srf",
+    "*.sr2",  "*.dng",  "*.orf", "*.raf",  "*.rw2", "*.pef", "*.srw", "*.erf", "*.3fr", "*.mrw", "*.x3f",
 };
 
 const std::vector<std::string> kRecursiveSoundPatterns = {
-    "*.8svx", "*.aif", "*.aiff", "*.al", "*.au", "*.cdr", "*.hcom", "*.j6s", "*.maud", "*.mod",
-    "*.mp3", "*.sb", "*.sf", "*.smp", "*.snd", "*.sndr", "*.sndt", "*.txw", "*.ub", "*.ul",
-    "*.uw", "*.voc", "*.wav", "*.wve", "*.flac", "*.opus", "*.ogg", "*.oga", "*.m4a",
+    "*.8svx", "*.aif", "*.aiff", "*.al",  "*.au",   "*.cdr",  "*.hcom", "*.j6s", "*.maud", "*.mod",
+    "*.mp3",  "*.sb",  "*.sf",   "*.smp", "*.snd",  "*.sndr", "*.sndt", "*.txw", "*.ub",   "*.ul",
+    "*.uw",   "*.voc", "*.wav",  "*.wve", "*.flac", "*.opus", "*.ogg",  "*.oga", "*.m4a",
 };
 
 // How a filler picks its item from the stored default position.
@@ -326,10 +340,16 @@ TargetListFill fill_target_list(TargetKind kind, uint32_t formatOut) {
     fill.items = *row->items;
     const bool inList = formatOut < fill.items.size();
     switch (row->preselect) {
-        case Preselect::First: fill.selected = 0; break;
+        case Preselect::First:
+            fill.selected = 0;
+            break;
         // A position beyond the list selects nothing, as the combo box does for it.
-        case Preselect::Stored: fill.selected = inList ? int(formatOut) : -1; break;
-        case Preselect::StoredIfInList: fill.selected = inList ? int(formatOut) : 0; break;
+        case Preselect::Stored:
+            fill.selected = inList ? int(formatOut) : -1;
+            break;
+        case Preselect::StoredIfInList:
+            fill.selected = inList ? int(formatOut) : 0;
+            break;
     }
     return fill;
 }

@@ -10,7 +10,6 @@
 
 namespace tram {
 
-
 struct SourceFilterEntry {
     std::string label;                  // exactly as stored ("WMF - Windows && Aldus metafile")
     std::vector<std::string> patterns;  // "*.BMP", ...

@@ -213,8 +213,12 @@ std::span<const FormatRow> format_rows() {
     static const std::vector<FormatRow> rows = [] {
         std::vector<FormatRow> out;
         for (const Listed& row : kListed)
-            out.push_back({row.description, row.readers.size() > 0, row.writers.size() > 0, row.suffix,
-                           {row.readers.begin(), row.readers.size()}, {row.writers.begin(), row.writers.size()}});
+            out.push_back({row.description,
+                           row.readers.size() > 0,
+                           row.writers.size() > 0,
+                           row.suffix,
+                           {row.readers.begin(), row.readers.size()},
+                           {row.writers.begin(), row.writers.size()}});
         return out;
     }();
     return rows;

@@ -120,9 +120,9 @@ void FormatsDialog::fill() {
     items.reserve(int(order_.size()));
     for (int index : order_) {
         const FormatRow& row = rows[size_t(index)];
-        auto* item = new QTreeWidgetItem(QStringList{
-            QString::fromUtf8(row.description), QString::fromLatin1(yes_no(row.read)),
-            QString::fromLatin1(yes_no(row.written)), QString::fromUtf8(row.suffix)});
+        auto* item =
+            new QTreeWidgetItem(QStringList{QString::fromUtf8(row.description), QString::fromLatin1(yes_no(row.read)),
+                                            QString::fromLatin1(yes_no(row.written)), QString::fromUtf8(row.suffix)});
         for (int i = 0; i < 4; ++i) item->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
         items << item;
     }
@@ -135,8 +135,8 @@ bool FormatsDialog::printTo(QPrinter& printer, QString* error) {
     for (int index : order_) printout.rows.push_back(rows[size_t(index)]);
     // The program's own icon, as its window shows it; the list's picture without a window.
     const QIcon icon = parentWidget() ? parentWidget()->window()->windowIcon() : QIcon();
-    printout.logo = icon.isNull() ? QImage(QStringLiteral(":/formatslist/logo.png"))
-                                  : icon.pixmap(QSize(128, 128)).toImage();
+    printout.logo =
+        icon.isNull() ? QImage(QStringLiteral(":/formatslist/logo.png")) : icon.pixmap(QSize(128, 128)).toImage();
     if (printout.logo.isNull()) printout.logo = QImage(QStringLiteral(":/formatslist/logo.png"));
     printout.rule = QImage(QStringLiteral(":/formatslist/rule.png"));
     return print_formats(printer, printout, error);

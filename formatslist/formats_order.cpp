@@ -8,11 +8,16 @@ namespace tram {
 
 int compare_format_rows(const FormatRow& a, const FormatRow& b, int column) {
     switch (column) {
-    case 0: return strcasecmp(a.description, b.description);
-    case 1: return int(a.read) - int(b.read);
-    case 2: return int(a.written) - int(b.written);
-    case 3: return strcasecmp(a.suffix, b.suffix);
-    default: return 0;
+        case 0:
+            return strcasecmp(a.description, b.description);
+        case 1:
+            return int(a.read) - int(b.read);
+        case 2:
+            return int(a.written) - int(b.written);
+        case 3:
+            return strcasecmp(a.suffix, b.suffix);
+        default:
+            return 0;
     }
 }
 

@@ -17,7 +17,7 @@ namespace tram {
 struct FormatsPrintout {
     std::vector<FormatRow> rows;  // in display order
     QImage logo;
-    QImage rule;                  // stretched across the page
+    QImage rule;  // stretched across the page
 };
 
 // Device geometry of a printout page: its size, where the rows start on the first and on

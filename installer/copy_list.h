@@ -23,9 +23,9 @@ struct CopyEntry {
     std::string medium;     // compressed name on the medium ("Tmgraph.dl_")
     std::string installed;  // relative to the install folder ("libTmgraph.so", "fonts/x.afm")
     Origin origin;
-    std::string from;       // Program: name in <build>/bin; Source: path in the source tree;
-                            // HelpFile: name in <build>/help; SystemFont: file in the
-                            // system font folder
+    std::string from;  // Program: name in <build>/bin; Source: path in the source tree;
+                       // HelpFile: name in <build>/help; SystemFont: file in the
+                       // system font folder
     bool executable = false;
     // The entry is an archive of pages unpacked into the folder `installed`.
     bool archive() const { return origin == Origin::HelpPages; }
@@ -34,9 +34,9 @@ struct CopyEntry {
 // One of the sixteen fonts: the name on the medium, the system font it is made from and
 // the PostScript name the original font had (an alias in the FONTMAP).
 struct FontEntry {
-    const char* name;      // "n019003l"
-    const char* system;    // "NimbusSans-Regular" (.afm and .t1 in kSystemFontFolder)
-    const char* psAlias;   // "Helvetica"
+    const char* name;     // "n019003l"
+    const char* system;   // "NimbusSans-Regular" (.afm and .t1 in kSystemFontFolder)
+    const char* psAlias;  // "Helvetica"
 };
 
 inline constexpr const char* kSystemFontFolder = "/usr/share/fonts/type1/urw-base35";

@@ -31,11 +31,16 @@ std::string exec_quote(const std::string& argument) {
 std::string entry_value(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
     }
     return out;
 }
@@ -57,8 +62,8 @@ std::string format_entry(const DesktopEntry& e) {
     return out;
 }
 
-bool make_shortcut(const std::string& target, const std::string& linkPath,
-                   const std::string& description, std::string* error) {
+bool make_shortcut(const std::string& target, const std::string& linkPath, const std::string& description,
+                   std::string* error) {
     DesktopEntry entry;
     entry.name = "Tramorine";
     entry.comment = description;
@@ -71,9 +76,7 @@ bool make_shortcut(const std::string& target, const std::string& linkPath,
     return outcome.ok();
 }
 
-std::string applications_folder() {
-    return paths::join(location(QStandardPaths::GenericDataLocation), "applications");
-}
+std::string applications_folder() { return paths::join(location(QStandardPaths::GenericDataLocation), "applications"); }
 std::string directories_folder() {
     return paths::join(location(QStandardPaths::GenericDataLocation), "desktop-directories");
 }

@@ -22,13 +22,13 @@ std::string format_entry(const DesktopEntry& entry);
 
 // MakeShortcut: writes a desktop entry that starts target, with the icon beside it;
 // false with a message on failure.
-bool make_shortcut(const std::string& target, const std::string& linkPath,
-                   const std::string& description, std::string* error);
+bool make_shortcut(const std::string& target, const std::string& linkPath, const std::string& description,
+                   std::string* error);
 
 // The folders of this user's menus and desktop.
-std::string applications_folder();   // $XDG_DATA_HOME/applications
-std::string directories_folder();    // $XDG_DATA_HOME/desktop-directories
-std::string merged_menus_folder();   // $XDG_CONFIG_HOME/menus/applications-merged
-std::string desktop_folder();        // the XDG desktop folder
+std::string applications_folder();  // $XDG_DATA_HOME/applications
+std::string directories_folder();   // $XDG_DATA_HOME/desktop-directories
+std::string merged_menus_folder();  // $XDG_CONFIG_HOME/menus/applications-merged
+std::string desktop_folder();       // the XDG desktop folder
 
 }  // namespace tram::install

@@ -76,8 +76,8 @@ CopyOutcome unpack_pages(const std::string& source, const std::string& target, M
     return {};
 }
 
-int copy_group(const std::string& medium, int group, const std::string& folder, InstallUi& ui,
-               Manifest& manifest, int& copied) {
+int copy_group(const std::string& medium, int group, const std::string& folder, InstallUi& ui, Manifest& manifest,
+               int& copied) {
     const int total = static_cast<int>(copy_list().size());
     for (const CopyEntry& entry : copy_list()) {
         if (entry.group != group) continue;
@@ -120,8 +120,8 @@ std::string fill(const std::string& pattern, const std::vector<std::string>& arg
     return out;
 }
 
-int copy_one(const std::string& medium, const CopyEntry& entry, const std::string& installFolder,
-             InstallUi& ui, Manifest& manifest) {
+int copy_one(const std::string& medium, const CopyEntry& entry, const std::string& installFolder, InstallUi& ui,
+             Manifest& manifest) {
     const std::string source = paths::join(medium, entry.medium);
     const std::string target = paths::join(installFolder, entry.installed);
     const Parts from = parts_of(source);
@@ -138,10 +138,14 @@ int copy_one(const std::string& medium, const CopyEntry& entry, const std::strin
         if (outcome.ok()) manifest.add_file(entry.installed);
     }
     switch (outcome.failed) {
-    case CopyStep::Done: return 1;
-    case CopyStep::OpenSource: return ui.copy_error(fill(text::kNotFound, as_args(from))) ? 1 : 0;
-    case CopyStep::CreateTarget: return ui.copy_error(fill(text::kCannotCreate, as_args(parts_of(target)))) ? 1 : 0;
-    case CopyStep::Copy: return ui.copy_error(fill(text::kNotCopied, as_args(from))) ? 1 : 0;
+        case CopyStep::Done:
+            return 1;
+        case CopyStep::OpenSource:
+            return ui.copy_error(fill(text::kNotFound, as_args(from))) ? 1 : 0;
+        case CopyStep::CreateTarget:
+            return ui.copy_error(fill(text::kCannotCreate, as_args(parts_of(target)))) ? 1 : 0;
+        case CopyStep::Copy:
+            return ui.copy_error(fill(text::kNotCopied, as_args(from))) ? 1 : 0;
     }
     return 0;
 }
@@ -162,8 +166,8 @@ std::vector<std::string> create_folder_path(const std::string& raw) {
     return made;
 }
 
-InstallResult run_installation(const std::string& medium, const InstallChoices& choices,
-                               InstallUi& ui, Registry& registry) {
+InstallResult run_installation(const std::string& medium, const InstallChoices& choices, InstallUi& ui,
+                               Registry& registry) {
     const std::string folder = paths::collapse_separators(choices.folder);
     ManifestKeeper keeper(folder);
     Manifest& manifest = keeper.manifest;
@@ -185,8 +189,10 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
     const std::string fonts = paths::join(folder, kFontFolderName);
     // An existing folder is no failure; a file of that name in the way is one.
     struct stat st {};
-    if (::mkdir(fonts.c_str(), 0755) == 0) manifest.add_folder(kFontFolderName);
-    else if (errno != EEXIST || ::stat(fonts.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) ui.tell(text::kNoFontFolder);
+    if (::mkdir(fonts.c_str(), 0755) == 0)
+        manifest.add_folder(kFontFolderName);
+    else if (errno != EEXIST || ::stat(fonts.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        ui.tell(text::kNoFontFolder);
     ui.beep();
     if (!ui.floppy(text::kThirdFloppy)) return InstallResult::Ended;
     if (!copy_group(medium, 3, folder, ui, manifest, copied)) return InstallResult::Failed;
@@ -196,8 +202,10 @@ InstallResult run_installation(const std::string& medium, const InstallChoices& 
         ProgmanInterpreter progman;
         for (const char* command : kProgmanCommands) progman.execute(fill(command, {folder}));
         for (const std::string& path : progman.created()) {
-            if (fs::is_directory(path)) manifest.add_folder(path);
-            else manifest.add_file(path);
+            if (fs::is_directory(path))
+                manifest.add_folder(path);
+            else
+                manifest.add_file(path);
         }
     }
     // Over an earlier installation the user's Settings stay: first values only where one is

@@ -14,11 +14,11 @@ namespace tram::install {
 
 // The user's choices (the installer state of the wizard).
 struct InstallChoices {
-    std::string folder;           // the install folder
-    bool group = false;           // create the program group (menu folder)
-    bool startMenu = false;       // a shortcut in startMenuFolder
+    std::string folder;      // the install folder
+    bool group = false;      // create the program group (menu folder)
+    bool startMenu = false;  // a shortcut in startMenuFolder
     std::string startMenuFolder;
-    bool desktop = false;         // a shortcut on the desktop
+    bool desktop = false;  // a shortcut on the desktop
     // The folders create_folder_path made for the install and start menu folders, outermost
     // first: the uninstaller takes away those that are empty then, and no other.
     std::vector<std::string> madeFolders;
@@ -63,13 +63,13 @@ std::string fill(const std::string& pattern, const std::vector<std::string>& arg
 
 // CopyOne: 1 when the entry was copied or its error ignored, 0 when the user gave up.
 // Adds what it installed to the manifest.
-int copy_one(const std::string& medium, const CopyEntry& entry, const std::string& installFolder,
-             InstallUi& ui, Manifest& manifest);
+int copy_one(const std::string& medium, const CopyEntry& entry, const std::string& installFolder, InstallUi& ui,
+             Manifest& manifest);
 
 // The whole installation from the medium folder. The manifest of the install folder is
 // updated whatever the result, so the uninstaller finds what was copied.
-InstallResult run_installation(const std::string& medium, const InstallChoices& choices,
-                               InstallUi& ui, Registry& registry);
+InstallResult run_installation(const std::string& medium, const InstallChoices& choices, InstallUi& ui,
+                               Registry& registry);
 
 // Whether a folder name can be installed into: not empty, no control characters (the menu
 // entries and the uninstaller's list are line-based).

@@ -22,7 +22,9 @@ constexpr std::array<unsigned char, 8> kSzddSignature = {'S', 'Z', 'D', 'D', 0x8
 struct Fd {
     int fd = -1;
     explicit Fd(int f) : fd(f) {}
-    ~Fd() { if (fd >= 0) ::close(fd); }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
 };
@@ -49,33 +51,54 @@ bool copy_plain(const std::string& source, const std::string& target, std::strin
     std::array<char, 1 << 16> buffer;
     for (;;) {
         const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
-        if (n < 0) { *reason = std::string("read: ") + std::strerror(errno); return false; }
+        if (n < 0) {
+            *reason = std::string("read: ") + std::strerror(errno);
+            return false;
+        }
         if (n == 0) break;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(out.fd, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) { *reason = std::string("write: ") + std::strerror(errno); return false; }
+            if (w < 0) {
+                *reason = std::string("write: ") + std::strerror(errno);
+                return false;
+            }
             done += w;
         }
     }
-    if (::fsync(out.fd) != 0) { *reason = std::string("fsync: ") + std::strerror(errno); return false; }
+    if (::fsync(out.fd) != 0) {
+        *reason = std::string("fsync: ") + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
 bool expand_szdd(const std::string& source, const std::string& target, std::string* reason) {
-    std::unique_ptr<msszdd_decompressor, void (*)(msszdd_decompressor*)> lz(
-        mspack_create_szdd_decompressor(nullptr), mspack_destroy_szdd_decompressor);
-    if (!lz) { *reason = "libmspack: no SZDD decompressor"; return false; }
+    std::unique_ptr<msszdd_decompressor, void (*)(msszdd_decompressor*)> lz(mspack_create_szdd_decompressor(nullptr),
+                                                                            mspack_destroy_szdd_decompressor);
+    if (!lz) {
+        *reason = "libmspack: no SZDD decompressor";
+        return false;
+    }
     msszddd_header* header = lz->open(lz.get(), source.c_str());
-    if (!header) { *reason = "libmspack: cannot open (error " + std::to_string(lz->last_error(lz.get())) + ")"; return false; }
+    if (!header) {
+        *reason = "libmspack: cannot open (error " + std::to_string(lz->last_error(lz.get())) + ")";
+        return false;
+    }
     const off_t expected = header->length;
     const int rc = lz->extract(lz.get(), header, target.c_str());
     lz->close(lz.get(), header);
-    if (rc != MSPACK_ERR_OK) { *reason = "libmspack: expansion failed (error " + std::to_string(rc) + ")"; return false; }
+    if (rc != MSPACK_ERR_OK) {
+        *reason = "libmspack: expansion failed (error " + std::to_string(rc) + ")";
+        return false;
+    }
     // The decompressor stops quietly at the end of a cut-short file: the length in the
     // header tells whether everything arrived.
     struct stat st {};
     Fd out(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || ::fsync(out.fd) != 0) { *reason = std::string("fsync: ") + std::strerror(errno); return false; }
+    if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || ::fsync(out.fd) != 0) {
+        *reason = std::string("fsync: ") + std::strerror(errno);
+        return false;
+    }
     if (st.st_size != expected) {
         *reason = "expanded to " + std::to_string(st.st_size) + " bytes of " + std::to_string(expected);
         return false;
@@ -86,8 +109,14 @@ bool expand_szdd(const std::string& source, const std::string& target, std::stri
 bool readable(const std::string& path, std::string* reason) {
     struct stat st {};
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) { *reason = std::strerror(errno); return false; }
-    if (!S_ISREG(st.st_mode)) { *reason = "not a regular file"; return false; }
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = "not a regular file";
+        return false;
+    }
     return true;
 }
 
@@ -100,8 +129,7 @@ bool is_szdd(const std::string& path) {
            head == kSzddSignature;
 }
 
-std::string lz_expand_to_temporary(const std::string& source, const std::string& folder,
-                                   CopyOutcome* outcome) {
+std::string lz_expand_to_temporary(const std::string& source, const std::string& folder, CopyOutcome* outcome) {
     *outcome = {};
     if (!readable(source, &outcome->reason)) {
         outcome->failed = CopyStep::OpenSource;

@@ -25,8 +25,7 @@ CopyOutcome lz_copy(const std::string& source, const std::string& target, unsign
 
 // Expands (or copies) source into a new temporary file in folder; its path, or empty with
 // the outcome's step set. The caller removes the file.
-std::string lz_expand_to_temporary(const std::string& source, const std::string& folder,
-                                   CopyOutcome* outcome);
+std::string lz_expand_to_temporary(const std::string& source, const std::string& folder, CopyOutcome* outcome);
 
 // Writes data to target through a temporary name in the same folder.
 CopyOutcome write_file_atomically(const std::string& target, const std::string& data, unsigned mode);

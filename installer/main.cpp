@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "install: %s\n", registry.error().c_str());
             return 1;
         }
-        return tram::install::run_unattended(argv[2], QCoreApplication::applicationDirPath().toStdString(),
-                                             registry);
+        return tram::install::run_unattended(argv[2], QCoreApplication::applicationDirPath().toStdString(), registry);
     }
     if (argc >= 2) {  // the wizard takes no arguments
         std::fputs(kUsage, stderr);

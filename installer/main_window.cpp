@@ -19,8 +19,7 @@ void paint_background(QPainter& painter, int width, int height) {
     painter.setWindow(0, 0, 512, 512);
     painter.setViewport(0, height, width, -height);
     painter.setPen(Qt::NoPen);
-    for (int k = 0; k < 256; ++k)
-        painter.fillRect(QRect(k, k, 512 - 2 * k, 512 - 2 * k), QColor(k, 0, 0x93));
+    for (int k = 0; k < 256; ++k) painter.fillRect(QRect(k, k, 512 - 2 * k, 512 - 2 * k), QColor(k, 0, 0x93));
     painter.restore();
 }
 

@@ -28,8 +28,10 @@ bool Manifest::load(const std::string& file, Manifest* manifest, std::string* er
     while (std::getline(in, line)) {
         ++number;
         if (line.empty() || line[0] == '#') continue;
-        if (line.starts_with("file ")) manifest->add_file(line.substr(5));
-        else if (line.starts_with("folder ")) manifest->add_folder(line.substr(7));
+        if (line.starts_with("file "))
+            manifest->add_file(line.substr(5));
+        else if (line.starts_with("folder "))
+            manifest->add_folder(line.substr(7));
         else {
             if (error) *error = file + ": line " + std::to_string(number) + ": not understood";
             return false;

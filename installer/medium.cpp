@@ -61,7 +61,10 @@ bool help_members(const std::string& folder, std::vector<ArchiveMember>* members
     std::vector<fs::path> files;
     for (const auto& item : fs::recursive_directory_iterator(folder, ec))
         if (item.is_regular_file() && item.path().filename() != kHelpContents) files.push_back(item.path());
-    if (ec) { *error = folder + ": " + ec.message(); return false; }
+    if (ec) {
+        *error = folder + ": " + ec.message();
+        return false;
+    }
     if (std::none_of(files.begin(), files.end(), [](const fs::path& f) { return f.filename() == "index.html"; })) {
         *error = folder + "/index.html is missing (the help is not built)";
         return false;
@@ -70,8 +73,14 @@ bool help_members(const std::string& folder, std::vector<ArchiveMember>* members
     for (const fs::path& file : files) {
         ArchiveMember m;
         m.name = fs::relative(file, folder).string();
-        if (!safe_member_name(m.name) || m.name.size() >= 100) { *error = file.string() + ": name unfit for the help archive"; return false; }
-        if (!read_file(file.string(), &m.data)) { *error = file.string() + ": cannot be read"; return false; }
+        if (!safe_member_name(m.name) || m.name.size() >= 100) {
+            *error = file.string() + ": name unfit for the help archive";
+            return false;
+        }
+        if (!read_file(file.string(), &m.data)) {
+            *error = file.string() + ": cannot be read";
+            return false;
+        }
         members->push_back(std::move(m));
     }
     return true;
@@ -81,38 +90,54 @@ bool help_members(const std::string& folder, std::vector<ArchiveMember>* members
 
 bool medium_entry_bytes(const CopyEntry& e, const MediumSources& from, std::string* data, std::string* error) {
     switch (e.origin) {
-    case Origin::Program: {
-        const std::string path = tram::paths::join(from.bin, e.from);
-        if (!read_file(path, data)) { *error = path + " is not built (copy list entry " + e.medium + ")"; return false; }
-        return true;
-    }
-    case Origin::Source: {
-        const std::string path = tram::paths::join(from.source, e.from);
-        if (!read_file(path, data)) { *error = path + " is missing (copy list entry " + e.medium + ")"; return false; }
-        return true;
-    }
-    case Origin::HelpFile: {
-        const std::string path = tram::paths::join(from.help, e.from);
-        if (!read_file(path, data)) { *error = path + " is missing (the help is not built)"; return false; }
-        return true;
-    }
-    case Origin::HelpPages: {
-        std::vector<ArchiveMember> members;
-        if (!help_members(from.help, &members, error)) return false;
-        *data = pack_archive(members);
-        return true;
-    }
-    case Origin::SystemFont: {
-        const std::string path = tram::paths::join(from.fonts, e.from);
-        if (!read_file(path, data)) { *error = path + " is missing (Debian package fonts-urw-base35)"; return false; }
-        if (e.installed.ends_with(".pfb")) {
-            std::string pfb;
-            if (!pfa_to_pfb(*data, &pfb)) { *error = path + ": not a Type 1 font in ASCII form"; return false; }
-            *data = std::move(pfb);
+        case Origin::Program: {
+            const std::string path = tram::paths::join(from.bin, e.from);
+            if (!read_file(path, data)) {
+                *error = path + " is not built (copy list entry " + e.medium + ")";
+                return false;
+            }
+            return true;
         }
-        return true;
-    }
-    case Origin::FontMap: return make_fontmap(from.fonts, data, error);
+        case Origin::Source: {
+            const std::string path = tram::paths::join(from.source, e.from);
+            if (!read_file(path, data)) {
+                *error = path + " is missing (copy list entry " + e.medium + ")";
+                return false;
+            }
+            return true;
+        }
+        case Origin::HelpFile: {
+            const std::string path = tram::paths::join(from.help, e.from);
+            if (!read_file(path, data)) {
+                *error = path + " is missing (the help is not built)";
+                return false;
+            }
+            return true;
+        }
+        case Origin::HelpPages: {
+            std::vector<ArchiveMember> members;
+            if (!help_members(from.help, &members, error)) return false;
+            *data = pack_archive(members);
+            return true;
+        }
+        case Origin::SystemFont: {
+            const std::string path = tram::paths::join(from.fonts, e.from);
+            if (!read_file(path, data)) {
+                *error = path + " is missing (Debian package fonts-urw-base35)";
+                return false;
+            }
+            if (e.installed.ends_with(".pfb")) {
+                std::string pfb;
+                if (!pfa_to_pfb(*data, &pfb)) {
+                    *error = path + ": not a Type 1 font in ASCII form";
+                    return false;
+                }
+                *data = std::move(pfb);
+            }
+            return true;
+        }
+        case Origin::FontMap:
+            return make_fontmap(from.fonts, data, error);
     }
     return false;
 }
@@ -145,8 +170,12 @@ bool pfa_to_pfb(const std::string& font, std::string* pfb) {
                 if (font[i] == '\r' || font[i] == '\n' || font[i] == ' ' || font[i] == '\t') continue;
                 return false;
             }
-            if (high < 0) high = v;
-            else { binary += static_cast<char>(high * 16 + v); high = -1; }
+            if (high < 0)
+                high = v;
+            else {
+                binary += static_cast<char>(high * 16 + v);
+                high = -1;
+            }
         }
         if (high >= 0) return false;
     } else {
@@ -171,7 +200,10 @@ bool make_fontmap(const std::string& fontFolder, std::string* fontmap, std::stri
         while (name.empty() && std::getline(in, line))
             if (line.starts_with("FontName ")) name = line.substr(9);
         while (!name.empty() && (name.back() == '\r' || name.back() == ' ')) name.pop_back();
-        if (name.empty()) { *error = afm + ": no FontName (Debian package fonts-urw-base35)"; return false; }
+        if (name.empty()) {
+            *error = afm + ": no FontName (Debian package fonts-urw-base35)";
+            return false;
+        }
         out << "/" << name << " (" << font.name << ".pfb) ;\n";
         out << "/" << font.psAlias << " /" << name << " ;\n";
     }
@@ -181,9 +213,15 @@ bool make_fontmap(const std::string& fontFolder, std::string* fontmap, std::stri
 
 bool szdd_compress(const std::string& data, const std::string& target, std::string* error) {
     QTemporaryDir work;
-    if (!work.isValid()) { *error = "no temporary folder"; return false; }
+    if (!work.isValid()) {
+        *error = "no temporary folder";
+        return false;
+    }
     const std::string plain = work.path().toStdString() + "/file";
-    if (!write_file(plain, data)) { *error = plain + ": cannot be written"; return false; }
+    if (!write_file(plain, data)) {
+        *error = plain + ": cannot be written";
+        return false;
+    }
     QProcess mscompress;
     mscompress.setProcessChannelMode(QProcess::MergedChannels);
     mscompress.setStandardOutputFile(work.path() + "/mscompress.log");
@@ -191,7 +229,10 @@ bool szdd_compress(const std::string& data, const std::string& target, std::stri
         if (!die_with_parent(parent)) ::_exit(127);
     });
     mscompress.start(QStringLiteral("mscompress"), {QString::fromStdString(plain)});
-    if (!mscompress.waitForStarted(10000)) { *error = "mscompress cannot be started (Debian package mscompress)"; return false; }
+    if (!mscompress.waitForStarted(10000)) {
+        *error = "mscompress cannot be started (Debian package mscompress)";
+        return false;
+    }
     if (!mscompress.waitForFinished(kCompressSeconds * 1000)) {
         mscompress.kill();
         mscompress.waitForFinished(5000);
@@ -212,7 +253,10 @@ bool szdd_compress(const std::string& data, const std::string& target, std::stri
     }
     std::error_code ec;
     fs::copy_file(plain + "_", target, fs::copy_options::overwrite_existing, ec);
-    if (ec) { *error = target + ": " + ec.message(); return false; }
+    if (ec) {
+        *error = target + ": " + ec.message();
+        return false;
+    }
     return true;
 }
 
@@ -221,26 +265,31 @@ std::vector<std::string> medium_missing(const MediumSources& from) {
     std::error_code ec;
     for (const CopyEntry& e : copy_list()) {
         switch (e.origin) {
-        case Origin::Program:
-            if (!fs::is_regular_file(tram::paths::join(from.bin, e.from), ec))
-                missing.push_back(tram::paths::join(from.bin, e.from) + " is not built (copy list entry " + e.medium + ")");
-            break;
-        case Origin::Source:
-            if (!fs::exists(tram::paths::join(from.source, e.from), ec))
-                missing.push_back(tram::paths::join(from.source, e.from) + " is missing (copy list entry " + e.medium + ")");
-            break;
-        case Origin::HelpPages:
-        case Origin::HelpFile: {
-            const std::string path = tram::paths::join(from.help, (e.origin == Origin::HelpFile ? e.from : "index.html"));
-            if (!fs::is_regular_file(path, ec))
-                missing.push_back(path + " is missing: the help is not built (copy list entry " + e.medium + ")");
-            break;
-        }
-        case Origin::SystemFont:
-            if (!fs::is_regular_file(tram::paths::join(from.fonts, e.from), ec))
-                missing.push_back(tram::paths::join(from.fonts, e.from) + " is missing (Debian package fonts-urw-base35)");
-            break;
-        case Origin::FontMap: break;
+            case Origin::Program:
+                if (!fs::is_regular_file(tram::paths::join(from.bin, e.from), ec))
+                    missing.push_back(tram::paths::join(from.bin, e.from) + " is not built (copy list entry " +
+                                      e.medium + ")");
+                break;
+            case Origin::Source:
+                if (!fs::exists(tram::paths::join(from.source, e.from), ec))
+                    missing.push_back(tram::paths::join(from.source, e.from) + " is missing (copy list entry " +
+                                      e.medium + ")");
+                break;
+            case Origin::HelpPages:
+            case Origin::HelpFile: {
+                const std::string path =
+                    tram::paths::join(from.help, (e.origin == Origin::HelpFile ? e.from : "index.html"));
+                if (!fs::is_regular_file(path, ec))
+                    missing.push_back(path + " is missing: the help is not built (copy list entry " + e.medium + ")");
+                break;
+            }
+            case Origin::SystemFont:
+                if (!fs::is_regular_file(tram::paths::join(from.fonts, e.from), ec))
+                    missing.push_back(tram::paths::join(from.fonts, e.from) +
+                                      " is missing (Debian package fonts-urw-base35)");
+                break;
+            case Origin::FontMap:
+                break;
         }
     }
     return missing;
@@ -257,7 +306,10 @@ bool build_medium(const MediumSources& from, const std::string& out, std::string
     const std::string staging = out + ".new";
     fs::remove_all(staging, ec);
     fs::create_directories(staging, ec);
-    if (ec) { *error = staging + ": " + ec.message(); return false; }
+    if (ec) {
+        *error = staging + ": " + ec.message();
+        return false;
+    }
     auto give_up = [&](const std::string& why) {
         *error = why;
         fs::remove_all(staging, ec);
@@ -269,7 +321,8 @@ bool build_medium(const MediumSources& from, const std::string& out, std::string
     for (const CopyEntry& entry : copy_list()) {
         std::string data, why;
         if (!medium_entry_bytes(entry, from, &data, &why)) return give_up(why);
-        if (!szdd_compress(data, tram::paths::join(staging, entry.medium), &why)) return give_up(entry.medium + ": " + why);
+        if (!szdd_compress(data, tram::paths::join(staging, entry.medium), &why))
+            return give_up(entry.medium + ": " + why);
     }
     fs::remove_all(out, ec);
     fs::rename(staging, out, ec);

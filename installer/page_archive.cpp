@@ -28,8 +28,7 @@ unsigned long long parse_octal(const char* field, size_t width, bool* ok) {
 
 unsigned checksum(const char* header) {
     unsigned sum = 0;
-    for (size_t i = 0; i < kBlock; ++i)
-        sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
+    for (size_t i = 0; i < kBlock; ++i) sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
     return sum;
 }
 
@@ -82,15 +81,27 @@ bool read_archive(const std::string& bytes, std::vector<ArchiveMember>* members,
         bool ok = true;
         const unsigned stored = static_cast<unsigned>(parse_octal(header + 148, 8, &ok));
         const unsigned long long size = parse_octal(header + 124, 12, &ok);
-        if (!ok || stored != checksum(header)) { *error = "damaged archive header"; return false; }
+        if (!ok || stored != checksum(header)) {
+            *error = "damaged archive header";
+            return false;
+        }
         std::string name(header, strnlen(header, 100));
         if (std::memcmp(header + 257, "ustar", 5) == 0 && header[345] != '\0')
             name = std::string(header + 345, strnlen(header + 345, 155)) + "/" + name;
         const char type = header[156];
-        if (type != '0' && type != '\0') { *error = name + ": not a regular file"; return false; }
-        if (!safe_member_name(name)) { *error = name + ": name outside the folder"; return false; }
+        if (type != '0' && type != '\0') {
+            *error = name + ": not a regular file";
+            return false;
+        }
+        if (!safe_member_name(name)) {
+            *error = name + ": name outside the folder";
+            return false;
+        }
         at += kBlock;
-        if (size > bytes.size() - at) { *error = name + ": archive cut short"; return false; }
+        if (size > bytes.size() - at) {
+            *error = name + ": archive cut short";
+            return false;
+        }
         members->push_back({name, bytes.substr(at, size)});
         at += (size + kBlock - 1) / kBlock * kBlock;
     }

@@ -24,10 +24,14 @@ std::string trim(const std::string& s) {
 std::string xml_text(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -36,8 +40,7 @@ std::string xml_text(const std::string& s) {
 // application for it.
 bool is_document_viewer(const std::string& program) {
     static const char* const kViewers[] = {"winhlp32.exe", "notepad.exe", "xdg-open"};
-    return std::any_of(std::begin(kViewers), std::end(kViewers),
-                       [&](const char* v) { return program == v; });
+    return std::any_of(std::begin(kViewers), std::end(kViewers), [&](const char* v) { return program == v; });
 }
 
 std::string theme_icon_for(const std::string& path) {
@@ -51,8 +54,7 @@ std::string theme_icon_for(const std::string& path) {
 bool parse_progman_command(const std::string& command, std::string* name, std::vector<std::string>* args) {
     const std::string c = trim(command);
     const size_t open = c.find('(');
-    if (c.size() < 4 || c.front() != '[' || c.back() != ']' || open == std::string::npos ||
-        c[c.size() - 2] != ')')
+    if (c.size() < 4 || c.front() != '[' || c.back() != ']' || open == std::string::npos || c[c.size() - 2] != ')')
         return false;
     *name = trim(c.substr(1, open - 1));
     args->clear();
@@ -60,8 +62,16 @@ bool parse_progman_command(const std::string& command, std::string* name, std::v
     std::string current;
     bool quoted = false, any = false;
     for (char ch : inner) {
-        if (ch == '"') { quoted = !quoted; any = true; continue; }
-        if (ch == ',' && !quoted) { args->push_back(trim(current)); current.clear(); continue; }
+        if (ch == '"') {
+            quoted = !quoted;
+            any = true;
+            continue;
+        }
+        if (ch == ',' && !quoted) {
+            args->push_back(trim(current));
+            current.clear();
+            continue;
+        }
         current += ch;
         any = true;
     }
@@ -73,9 +83,12 @@ bool parse_progman_command(const std::string& command, std::string* name, std::v
 std::string ProgmanInterpreter::slug(const std::string& name) {
     std::string out;
     for (char c : name) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
-        else if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-        else if (!out.empty() && out.back() != '-') out += '-';
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if (!out.empty() && out.back() != '-')
+            out += '-';
     }
     while (!out.empty() && out.back() == '-') out.pop_back();
     return out.empty() ? "item" : out;
@@ -124,8 +137,7 @@ bool ProgmanInterpreter::create_group(const std::vector<std::string>& args) {
         if (!fs::is_directory(folder, ec)) return fail(folder + ": cannot be created");
         if (!existed && folder == items_folder(group_)) note(folder);
     }
-    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + entry_value(group_) +
-                                  "\nIcon=folder\n";
+    const std::string directory = "[Desktop Entry]\nType=Directory\nName=" + entry_value(group_) + "\nIcon=folder\n";
     if (!write_file_atomically(directory_file(group_), directory, 0644).ok())
         return fail(directory_file(group_) + ": cannot be written");
     note(directory_file(group_));
@@ -163,12 +175,17 @@ bool ProgmanInterpreter::write_menu() {
     std::string menu =
         "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
-        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" + xml_text(group_) + "</Name>\n"
-        "    <Directory>" + std::string(kVendor) + "-" + slug(group_) + ".directory</Directory>\n"
+        "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
+        xml_text(group_) +
+        "</Name>\n"
+        "    <Directory>" +
+        std::string(kVendor) + "-" + slug(group_) +
+        ".directory</Directory>\n"
         "    <Include>\n";
     for (const std::string& id : items_) menu += "      <Filename>" + xml_text(id) + "</Filename>\n";
     menu += "    </Include>\n  </Menu>\n</Menu>\n";
-    if (!write_file_atomically(menu_file(group_), menu, 0644).ok()) return fail(menu_file(group_) + ": cannot be written");
+    if (!write_file_atomically(menu_file(group_), menu, 0644).ok())
+        return fail(menu_file(group_) + ": cannot be written");
     note(menu_file(group_));
     return true;
 }

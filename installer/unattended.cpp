@@ -42,7 +42,8 @@ int run_unattended(const std::string& raw, const std::string& medium, Registry& 
     choices.group = choices.startMenu = choices.desktop = true;
     choices.startMenuFolder = applications_folder();
     choices.madeFolders = create_folder_path(choices.folder);
-    for (std::string& made : create_folder_path(choices.startMenuFolder)) choices.madeFolders.push_back(std::move(made));
+    for (std::string& made : create_folder_path(choices.startMenuFolder))
+        choices.madeFolders.push_back(std::move(made));
     std::printf("install: Tramorine into %s from %s\n", choices.folder.c_str(), medium.c_str());
     ConsoleUi ui;
     const InstallResult result = run_installation(medium, choices, ui, registry);

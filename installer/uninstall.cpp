@@ -57,22 +57,28 @@ UninstallReport run_uninstall(const std::string& rawFolder, Registry& registry) 
     }
     for (const std::string& file : manifest.files) {
         const std::string path = absolute_in(folder, file);
-        if (!removable_entry(file, false)) report.kept.push_back(path + ": not a file of the installation");
+        if (!removable_entry(file, false))
+            report.kept.push_back(path + ": not a file of the installation");
         else if (is_user_link(path) && !inside(fs::read_symlink(path, ec).string(), folder)) {
             // Replaced since by a file or a link of the user's: it stays.
-            if (fs::exists(fs::symlink_status(path, ec))) report.kept.push_back(path + ": no longer a link into " + folder);
+            if (fs::exists(fs::symlink_status(path, ec)))
+                report.kept.push_back(path + ": no longer a link into " + folder);
         } else if (fs::is_symlink(path, ec) || fs::is_regular_file(path, ec)) {
-            if (fs::remove(path, ec)) report.removed.push_back(path);
-            else report.kept.push_back(path + ": " + ec.message());
+            if (fs::remove(path, ec))
+                report.removed.push_back(path);
+            else
+                report.kept.push_back(path + ": " + ec.message());
         }
     }
     for (auto it = manifest.folders.rbegin(); it != manifest.folders.rend(); ++it) {
         const std::string path = absolute_in(folder, *it);
         if (inside(folder, path)) continue;  // a parent made for the install folder: after it
-        if (!removable_entry(*it, true)) report.kept.push_back(path + ": not a folder of the installation");
+        if (!removable_entry(*it, true))
+            report.kept.push_back(path + ": not a folder of the installation");
         else if (fs::is_directory(path, ec) && fs::is_empty(path, ec) && fs::remove(path, ec))
             report.removed.push_back(path);
-        else if (fs::exists(path, ec)) report.kept.push_back(path + ": not empty");
+        else if (fs::exists(path, ec))
+            report.kept.push_back(path + ": not empty");
     }
     // The install folder goes only when nothing else is left in it.
     if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec) && fs::remove(folder, ec))
@@ -122,8 +128,7 @@ bool remove_file_dialog_state(const std::string& file) {
 
 std::string uninstall_summary(const std::string& installFolder, const UninstallReport& report) {
     if (report.kept.empty())
-        return "Tramorine has been removed from " + installFolder +
-               ", with its menu entries, shortcuts and settings.";
+        return "Tramorine has been removed from " + installFolder + ", with its menu entries, shortcuts and settings.";
     std::string text = "Tramorine has been removed from " + installFolder + ", except:";
     const std::size_t shown = std::min<std::size_t>(report.kept.size(), 10);
     for (std::size_t i = 0; i < shown; ++i) text += "\n" + report.kept[i];

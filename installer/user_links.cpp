@@ -31,8 +31,8 @@ std::vector<UserLink> user_links() {
     links.push_back({paths::join(home(), ".local/bin/tramorine-batch"), "tramorine-batch"});
     links.push_back({paths::join(home(), ".local/share/man/man1/tramorine-batch.1"), "tramorine-batch.1"});
     if (!data_home().empty())
-        links.push_back({paths::join(data_home(), "bash-completion/completions/tramorine-batch"),
-                         "tramorine-batch.bash"});
+        links.push_back(
+            {paths::join(data_home(), "bash-completion/completions/tramorine-batch"), "tramorine-batch.bash"});
     return links;
 }
 
@@ -41,8 +41,10 @@ void make_user_links(const std::string& installFolder, Manifest& manifest) {
         const std::string target = paths::join(installFolder, l.target);
         std::error_code ec;
         if (!fs::exists(target, ec)) continue;
-        if (fs::is_symlink(l.link, ec)) fs::remove(l.link, ec);
-        else if (fs::exists(fs::symlink_status(l.link, ec))) continue;  // the user's own file
+        if (fs::is_symlink(l.link, ec))
+            fs::remove(l.link, ec);
+        else if (fs::exists(fs::symlink_status(l.link, ec)))
+            continue;  // the user's own file
         fs::create_directories(fs::path(l.link).parent_path(), ec);
         fs::create_symlink(target, l.link, ec);
         if (!ec) manifest.add_file(l.link);

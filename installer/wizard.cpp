@@ -81,9 +81,7 @@ QLabel* label(const char* text, QWidget* parent) {
 
 class InstallPage : public QWizardPage {
 public:
-    explicit InstallPage(InstallWizard* wizard) : wizard_(wizard) {
-        setTitle(QString::fromUtf8(text::kMainTitle));
-    }
+    explicit InstallPage(InstallWizard* wizard) : wizard_(wizard) { setTitle(QString::fromUtf8(text::kMainTitle)); }
     // PSN_SETACTIVE.
     virtual void activate() {}
     InstallWizard* wizard_;
@@ -164,9 +162,8 @@ public:
         }
         // The probe file tells whether the folder exists and takes files.
         QTemporaryFile probe(q(paths::join(folder, "HXXXXXX")));
-        if (!probe.open() &&
-            prompter().ask(this, fill(text::kCreateQuestion, {folder}), PromptIcon::Question,
-                           PromptButtons::YesNo) != PromptAnswer::Yes) {
+        if (!probe.open() && prompter().ask(this, fill(text::kCreateQuestion, {folder}), PromptIcon::Question,
+                                            PromptButtons::YesNo) != PromptAnswer::Yes) {
             edit_->setFocus();
             return false;
         }
@@ -214,8 +211,10 @@ public:
             std::error_code ec;
             std::filesystem::create_directories(root, ec);
             const std::string chosen = desktop::choose_folder(this, text::kStartMenuBrowseTitle, root);
-            if (chosen.empty()) c.startMenu = false;
-            else c.startMenuFolder = chosen;
+            if (chosen.empty())
+                c.startMenu = false;
+            else
+                c.startMenuFolder = chosen;
         }
         return true;
     }
@@ -227,8 +226,7 @@ private:
 // What the user sees of the installation on the copy page.
 class PageUi : public InstallUi {
 public:
-    PageUi(QWidget* page, QLabel* from, QLabel* to, QProgressBar* bar)
-        : page_(page), from_(from), to_(to), bar_(bar) {}
+    PageUi(QWidget* page, QLabel* from, QLabel* to, QProgressBar* bar) : page_(page), from_(from), to_(to), bar_(bar) {}
     void progress(int percent) override {
         bar_->setValue(percent);
         QApplication::processEvents();
@@ -243,8 +241,8 @@ public:
         return dialog.exec() == 1;
     }
     bool floppy(const std::string& question) override {
-        const bool ok = prompter().ask(page_, question, PromptIcon::Information, PromptButtons::OkCancel) ==
-                        PromptAnswer::Ok;
+        const bool ok =
+            prompter().ask(page_, question, PromptIcon::Information, PromptButtons::OkCancel) == PromptAnswer::Ok;
         page_->repaint();
         return ok;
     }
@@ -281,7 +279,8 @@ public:
         wizard_->button(QWizard::FinishButton)->setEnabled(false);
         bar_->show();
         PageUi ui(this, from_, to_, bar_);
-        const InstallResult result = run_installation(wizard_->hooks().medium, wizard_->choices(), ui, wizard_->registry());
+        const InstallResult result =
+            run_installation(wizard_->hooks().medium, wizard_->choices(), ui, wizard_->registry());
         wizard_->setOption(QWizard::HaveFinishButtonOnEarlyPages, false);
         wizard_->setButtonLayout({QWizard::Stretch, QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton,
                                   QWizard::FinishButton, QWizard::CancelButton});
@@ -352,8 +351,10 @@ public:
         setFinalPage(true);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(label(text::kFinished, this));
-        static const struct { int icon; const char* name; } kIcons[] = {
-            {127, "Tramorine"}, {108, "Uninstall"}, {110, "Help"}, {111, "Read me"}};
+        static const struct {
+            int icon;
+            const char* name;
+        } kIcons[] = {{127, "Tramorine"}, {108, "Uninstall"}, {110, "Help"}, {111, "Read me"}};
         auto* icons = new QHBoxLayout;
         for (const auto& item : kIcons) {
             auto* column = new QVBoxLayout;
@@ -431,7 +432,8 @@ InstallWizard::InstallWizard(QWidget* parent, Registry& registry, WizardHooks ho
     setStartId(kWelcomePage);
     // Wizard buttons follow each page's activation, after the wizard set its own.
     connect(this, &QWizard::currentIdChanged, this, &InstallWizard::activated, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [this] { activated(currentId()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { activated(currentId()); }, Qt::QueuedConnection);
 }
 
 void InstallWizard::activated(int id) {

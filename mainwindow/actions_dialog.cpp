@@ -51,8 +51,10 @@ std::string field_text(const QWidget* w) {
 // A value form of lower-case words joined by "|" lists every value there is.
 bool is_choice_list(const char* form) {
     const std::string text = form;
-    return text.find('|') != std::string::npos &&
-           std::all_of(text.begin(), text.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '|' || c == '-'; });
+    return text.find('|') != std::string::npos && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                      c == '|' || c == '-';
+           });
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ ActionsDialog::ActionsDialog(const std::vector<std::string>& steps, QWidget* par
     setWindowTitle(QStringLiteral("Actions"));
     setObjectName(QStringLiteral("ActionsDialog"));
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(new QLabel(QStringLiteral("Applied to every picture, in this order, before it is written:"), this));
+    outer->addWidget(
+        new QLabel(QStringLiteral("Applied to every picture, in this order, before it is written:"), this));
     auto* grid = new QGridLayout;
     outer->addLayout(grid);
     int r = 0;

@@ -22,8 +22,8 @@ private:
     struct Row {
         const void* kind;
         QCheckBox* on;
-        QWidget* value;                    // nullptr: the operation takes none
-        std::vector<QWidget*> options;     // one per option line
+        QWidget* value;                 // nullptr: the operation takes none
+        std::vector<QWidget*> options;  // one per option line
     };
     std::vector<Row> rows_;
     std::vector<std::string> steps_;

@@ -29,11 +29,9 @@ namespace {
 // The files-at-once row of the Settings dialog.
 constexpr int kCtlJobsLabel = 1390, kCtlJobs = 1391, kCtlJobsAutomatic = 1392;
 
-
 constexpr int kPathLimit = 259;
 
-QPushButton* dialog_button(QDialogButtonBox* box, const QString& text, int id,
-                           QDialogButtonBox::ButtonRole role) {
+QPushButton* dialog_button(QDialogButtonBox* box, const QString& text, int id, QDialogButtonBox::ButtonRole role) {
     auto* b = box->addButton(text, role);
     tag(b, id);
     return b;
@@ -114,7 +112,8 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     keepFolders_->setObjectName(QStringLiteral("keepFolders"));
     keepFolders_->setChecked(settings.root.keepFolders != 0);
     layout->addWidget(keepFolders_);
-    keepOrientation_ = new QCheckBox(QStringLiteral("Keep pictures as stored (do not turn them as the camera says)"), this);
+    keepOrientation_ =
+        new QCheckBox(QStringLiteral("Keep pictures as stored (do not turn them as the camera says)"), this);
     keepOrientation_->setObjectName(QStringLiteral("keepOrientation"));
     keepOrientation_->setChecked(settings.root.keepOrientation != 0);
     layout->addWidget(keepOrientation_);
@@ -166,10 +165,8 @@ SettingsDialog::SettingsDialog(Settings& settings, QWidget* owner) : QDialog(own
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    connect(browseLaunch, &QToolButton::clicked, this,
-            [this] { browse(launch_, "Default starting folder:"); });
-    connect(browseSave, &QToolButton::clicked, this,
-            [this] { browse(save_, "Default saving folder:"); });
+    connect(browseLaunch, &QToolButton::clicked, this, [this] { browse(launch_, "Default starting folder:"); });
+    connect(browseSave, &QToolButton::clicked, this, [this] { browse(save_, "Default saving folder:"); });
 }
 
 void SettingsDialog::browse(QLineEdit* field, const char* title) {
@@ -187,7 +184,8 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void SettingsDialog::accept() {
-    std::optional<int> jobs = jobsAutomatic_->isChecked() ? std::optional<int>(0) : parse_jobs(jobs_->text().toStdString());
+    std::optional<int> jobs =
+        jobsAutomatic_->isChecked() ? std::optional<int>(0) : parse_jobs(jobs_->text().toStdString());
     if (!jobs || (!jobsAutomatic_->isChecked() && *jobs == 0)) {
         prompter().tell(this,
                         "Files converted at once: enter a number from 1 to " + std::to_string(kMostJobs) +
@@ -216,8 +214,10 @@ ExitDialog::ExitDialog(std::function<void()> save, QWidget* owner) : QDialog(own
     icon->setPixmap(QIcon(QStringLiteral(":/icons/exit.svg")).pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
     row->addWidget(icon);
-    row->addWidget(new QLabel(QStringLiteral(
-        "You are going to close Tramorine.\n\nClick Cancel to return,\nOK to continue."), this), 1);
+    row->addWidget(
+        new QLabel(QStringLiteral("You are going to close Tramorine.\n\nClick Cancel to return,\nOK to continue."),
+                   this),
+        1);
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(this);
     dialog_button(buttons, QStringLiteral("&Cancel"), 2, QDialogButtonBox::RejectRole);

@@ -112,8 +112,10 @@ void WindowProgress::command(int id, int value) {
 
 void WindowProgress::setText(int control, const std::string& text) {
     if (!label(control)) return;
-    if (control == 1329) label(control)->setText(QString::fromStdString(text));
-    else texts_[control] = QString::fromStdString(text);
+    if (control == 1329)
+        label(control)->setText(QString::fromStdString(text));
+    else
+        texts_[control] = QString::fromStdString(text);
     changed();
 }
 
@@ -158,8 +160,10 @@ void WindowProgress::paintNow() {
 }
 
 void WindowProgress::endQuiet() {
-    if (dirty_) paintNow();
-    else setUpdatesEnabled(true);  // and the dialog repaints as any other window
+    if (dirty_)
+        paintNow();
+    else
+        setUpdatesEnabled(true);  // and the dialog repaints as any other window
 }
 
 void WindowProgress::repaint() {
@@ -172,7 +176,6 @@ void WindowProgress::repaint() {
     else
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
-
 
 FileExistsDialog::FileExistsDialog(const std::string& target, const std::string& source, QWidget* owner)
     : QDialog(owner) {
@@ -194,8 +197,9 @@ FileExistsDialog::FileExistsDialog(const std::string& target, const std::string&
     rename_ = tag(new QRadioButton(QStringLiteral("Rename it"), this), 1335);
     skipNewer_ = new QRadioButton(QStringLiteral("Skip all whose target is newer than the source"), this);
     skipNewer_->setObjectName(QStringLiteral("SkipNewer"));
-    skipNewer_->setToolTip(QStringLiteral("For the rest of this batch: keep a target modified after its source, "
-                                          "write over an older one"));
+    skipNewer_->setToolTip(
+        QStringLiteral("For the rest of this batch: keep a target modified after its source, "
+                       "write over an older one"));
     eraseAll_->setToolTip(QStringLiteral("Erase every existing target of this batch without asking again"));
     skipAll_->setToolTip(QStringLiteral("Keep every existing target of this batch without asking again"));
     // Enter keeps the user's file: the new one takes a free name.
@@ -263,8 +267,9 @@ SingleTargetDialog::SingleTargetDialog(QWidget* owner) : QDialog(owner) {
     setObjectName(id_name(263));
     setWindowTitle(QStringLiteral("Tramorine"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tag(new QLabel(QStringLiteral(
-        "The selected files will be converted and incorporated into a single file."), this), 233));
+    layout->addWidget(tag(
+        new QLabel(QStringLiteral("The selected files will be converted and incorporated into a single file."), this),
+        233));
     layout->addWidget(tag(new QLabel(QStringLiteral("Name of the file:"), this), 1328));
     edit_ = tag(new QLineEdit(this), 1136);
     edit_->setMaxLength(kTargetNameLimit);

@@ -48,9 +48,9 @@ private:
     void paintNow();
     void endQuiet();
 
-    QElapsedTimer painted_;   // since the last paint
+    QElapsedTimer painted_;  // since the last paint
     QTimer quietEnd_;
-    bool dirty_ = false;      // changed during the quiet spell
+    bool dirty_ = false;            // changed during the quiet spell
     std::map<int, QString> texts_;  // for their labels at the next paint
     ProgressBars bars_;
     int count_;

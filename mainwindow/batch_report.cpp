@@ -27,8 +27,12 @@ BatchReport make_report(const std::vector<FileOutcome>& outcomes, int selected, 
                 ++r.written;
                 if (!o.reason.empty()) ++r.warned;
                 break;
-            case FileStatus::Skipped: ++r.skipped; break;
-            case FileStatus::NotWritten: ++r.notWritten; break;
+            case FileStatus::Skipped:
+                ++r.skipped;
+                break;
+            case FileStatus::NotWritten:
+                ++r.notWritten;
+                break;
         }
         if (in_summary(o)) r.problems.push_back(o);
     }
@@ -132,7 +136,7 @@ BatchReportDialog::BatchReportDialog(const BatchReport& report, const std::strin
     });
     QPushButton* show = buttons->addButton(
         QString::fromLatin1(report.warned && !report.notWritten ? "&Show the files written with warnings"
-                                                                 : "&Show the list of files not written"),
+                                                                : "&Show the list of files not written"),
         QDialogButtonBox::ActionRole);
     show->setObjectName(QStringLiteral("showProblems"));
     show->setEnabled(!report.problems.empty());

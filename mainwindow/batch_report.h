@@ -14,10 +14,10 @@ class QPlainTextEdit;
 namespace tram::ui {
 
 struct BatchReport {
-    int selected = 0;      // files in the selection when the batch began
-    int decided = 0;       // files that reached an outcome
+    int selected = 0;  // files in the selection when the batch began
+    int decided = 0;   // files that reached an outcome
     int written = 0;
-    int warned = 0;        // written, with warnings
+    int warned = 0;  // written, with warnings
     int skipped = 0;
     int notWritten = 0;
     bool stopped = false;  // the user stopped it before its end

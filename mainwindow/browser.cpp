@@ -66,7 +66,8 @@ void Browser::fitColumns() {
         for (int column = 0; column < tree->header()->count(); ++column) {
             const int before = tree->columnWidth(column);
             tree->resizeColumnToContents(column);
-            if (tree->model()->rowCount(tree->rootIndex()) == 0) tree->setColumnWidth(column, std::max(before, tree->columnWidth(column)));
+            if (tree->model()->rowCount(tree->rootIndex()) == 0)
+                tree->setColumnWidth(column, std::max(before, tree->columnWidth(column)));
         }
     });
 }
@@ -97,13 +98,9 @@ std::string Browser::sourceTypeText() const {
 
 std::string Browser::folder() const { return directory().absolutePath().toStdString(); }
 
-void Browser::setFolder(const std::string& folder) {
-    setDirectory(QString::fromStdString(folder));
-}
+void Browser::setFolder(const std::string& folder) { setDirectory(QString::fromStdString(folder)); }
 
-std::string Browser::fileField() const {
-    return nameField() ? nameField()->text().toStdString() : std::string();
-}
+std::string Browser::fileField() const { return nameField() ? nameField()->text().toStdString() : std::string(); }
 
 void Browser::setFileField(const std::string& text) {
     if (nameField()) nameField()->setText(QString::fromStdString(text));
@@ -133,8 +130,8 @@ std::vector<std::string> Browser::listedFiles() const {
     const QModelIndex root = list->rootIndex();
     for (int row = 0; row < model->rowCount(root); ++row) {
         const QModelIndex index = model->index(row, 0, root);
-        const bool isDir = fsModel ? fsModel->isDir(index)
-                                   : QFileInfo(directory().filePath(index.data().toString())).isDir();
+        const bool isDir =
+            fsModel ? fsModel->isDir(index) : QFileInfo(directory().filePath(index.data().toString())).isDir();
         if (!isDir) names.push_back(index.data().toString().toStdString());
     }
     return names;

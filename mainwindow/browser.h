@@ -20,8 +20,7 @@ public:
     explicit Browser(QWidget* parent = nullptr);
 
     // The 166 source types, labels exactly as stored, patterns matched in any case.
-    void setSourceTypes(const std::vector<std::string>& labels,
-                        const std::vector<std::vector<std::string>>& patterns);
+    void setSourceTypes(const std::vector<std::string>& labels, const std::vector<std::vector<std::string>>& patterns);
     int sourceType() const;  // 0-based
     void setSourceType(int index);
     std::string sourceTypeText() const;
@@ -51,9 +50,9 @@ public:
     static QString filterText(const std::string& label, const std::vector<std::string>& patterns);
 
 signals:
-    void filesChosen();               // accept was refused: add the field's files
+    void filesChosen();                 // accept was refused: add the field's files
     void sourceTypeChanged(int index);  // the user picked another source type (0-based)
-    void leaveRequested();            // Escape
+    void leaveRequested();              // Escape
 
 public slots:
     void accept() override;

@@ -36,9 +36,7 @@ BusyScope::~BusyScope() {
 
 BusyScope* BusyScope::current() { return innermost(); }
 
-void BusyScope::pump() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+void BusyScope::pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 std::optional<int> BusyScope::take_key() {
     pump();

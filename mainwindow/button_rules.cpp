@@ -19,9 +19,7 @@ bool sound_options_position(TargetKind kind, int position) {
     return false;
 }
 
-bool mpeg_pressed(int target, int source) {
-    return target == kMpegTargetPosition && source != kAviSourceFilter;
-}
+bool mpeg_pressed(int target, int source) { return target == kMpegTargetPosition && source != kAviSourceFilter; }
 
 ToolbarState start_up(TargetKind kind, int target, int source) {
     ToolbarState s;  // all disabled first
@@ -34,8 +32,11 @@ ToolbarState start_up(TargetKind kind, int target, int source) {
             break;
         case TargetKind::Sound:
         case TargetKind::SoundWithMp3:
-        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, target); break;
-        default: break;
+        case TargetKind::WavOnly:
+            s.configureEnabled = sound_options_position(kind, target);
+            break;
+        default:
+            break;
     }
     return s;
 }
@@ -50,8 +51,12 @@ ToolbarState into_group(TargetKind kind, int target, int source, ToolbarState s)
             break;
         case TargetKind::Sound:
         case TargetKind::SoundWithMp3:
-        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, target); break;
-        default: s.configureEnabled = false; break;  // MIDI only, text
+        case TargetKind::WavOnly:
+            s.configureEnabled = sound_options_position(kind, target);
+            break;
+        default:
+            s.configureEnabled = false;
+            break;  // MIDI only, text
     }
     return s;
 }
@@ -70,29 +75,32 @@ ToolbarState picked(TargetKind kind, int position, ToolbarState s) {
             break;
         case TargetKind::Sound:
         case TargetKind::SoundWithMp3:
-        case TargetKind::WavOnly: s.configureEnabled = sound_options_position(kind, position); break;
-        default: break;  // text, MIDI only: unchanged
+        case TargetKind::WavOnly:
+            s.configureEnabled = sound_options_position(kind, position);
+            break;
+        default:
+            break;  // text, MIDI only: unchanged
     }
     return s;
 }
 
 }  // namespace
 
-bool is_options_position(int position) {
-    return has_options(position);
-}
+bool is_options_position(int position) { return has_options(position); }
 
-bool is_multi_image_position(int position) {
-    return holds_many_sources(position);
-}
+bool is_multi_image_position(int position) { return holds_many_sources(position); }
 
-ToolbarState apply_button_rules(RuleEvent event, TargetKind kind, int target, int source,
-                                int formatOut, ToolbarState current) {
+ToolbarState apply_button_rules(RuleEvent event, TargetKind kind, int target, int source, int formatOut,
+                                ToolbarState current) {
     switch (event) {
-        case RuleEvent::StartUp: return start_up(kind, target, source);
-        case RuleEvent::SourceIntoGroup: return into_group(kind, target, source, current);
-        case RuleEvent::SourceWithinImage: return within_image(source, formatOut, current);
-        case RuleEvent::TargetPicked: return picked(kind, target, current);
+        case RuleEvent::StartUp:
+            return start_up(kind, target, source);
+        case RuleEvent::SourceIntoGroup:
+            return into_group(kind, target, source, current);
+        case RuleEvent::SourceWithinImage:
+            return within_image(source, formatOut, current);
+        case RuleEvent::TargetPicked:
+            return picked(kind, target, current);
     }
     return current;
 }

@@ -14,10 +14,10 @@ struct ToolbarState {
 };
 
 enum class RuleEvent {
-    StartUp,              // target = formatOut, source = formatIn + 1
-    SourceIntoGroup,      // the source type moved into another TargetList group
-    SourceWithinImage,    // the source type changed inside the image group (no refill)
-    TargetPicked,         // the user picked a target; target = the picked position
+    StartUp,            // target = formatOut, source = formatIn + 1
+    SourceIntoGroup,    // the source type moved into another TargetList group
+    SourceWithinImage,  // the source type changed inside the image group (no refill)
+    TargetPicked,       // the user picked a target; target = the picked position
 };
 
 // Image TargetList positions with an options dialog / that can hold several images.
@@ -26,8 +26,8 @@ bool is_multi_image_position(int position);
 
 inline constexpr int kMpegTargetPosition = list_position(FormatId::Mpg);
 inline constexpr int kMp3TargetPosition = 7;
-inline constexpr int kAviSourceFilter = 11;   // 1-based
-inline constexpr int kHpglSourceFilter = 50;  // 1-based
+inline constexpr int kAviSourceFilter = 11;         // 1-based
+inline constexpr int kHpglSourceFilter = 50;        // 1-based
 inline constexpr int kCameraRawSourceFilter = 171;  // 1-based: "Camera raw - ..."
 // The source types whose reading has options (the Source file options button).
 constexpr bool has_source_options(int source) {
@@ -36,7 +36,7 @@ constexpr bool has_source_options(int source) {
 
 // The button states after the event. kind: the TargetList kind after it; target: formatOut
 // or the picked position; source: the 1-based source filter index; formatOut: the setting.
-ToolbarState apply_button_rules(RuleEvent event, TargetKind kind, int target, int source,
-                                int formatOut, ToolbarState current);
+ToolbarState apply_button_rules(RuleEvent event, TargetKind kind, int target, int source, int formatOut,
+                                ToolbarState current);
 
 }  // namespace tram

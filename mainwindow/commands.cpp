@@ -55,9 +55,7 @@ constexpr int kPathLimit = 259;
 
 bool pressed_and_enabled(const QAction* a) { return a && a->isEnabled() && a->isChecked(); }
 
-void tell_error(QWidget* owner, const std::string& text) {
-    prompter().tell(owner, text, PromptIcon::Error);
-}
+void tell_error(QWidget* owner, const std::string& text) { prompter().tell(owner, text, PromptIcon::Error); }
 
 }  // namespace
 
@@ -162,8 +160,8 @@ void MainDialog::takeWalkResults() {
         return;
     }
     show_count(selection_.count());
-    status_->setText(QStringLiteral("Searching the subfolders... %1 files selected (Escape stops)")
-                         .arg(selection_.count()));
+    status_->setText(
+        QStringLiteral("Searching the subfolders... %1 files selected (Escape stops)").arg(selection_.count()));
 }
 
 void MainDialog::stopWalk() {
@@ -193,8 +191,7 @@ void MainDialog::cmdCancelSelection() {
     if (highlighted.empty()) {
         if (selection_.count() == 0) return;
         // Nothing highlighted empties the whole list: asked first, and it can be undone.
-        const std::string question = "Remove all " + std::to_string(selection_.count()) +
-                                     " files from the selection?";
+        const std::string question = "Remove all " + std::to_string(selection_.count()) + " files from the selection?";
         if (prompter().ask(this, question, PromptIcon::Question, PromptButtons::YesNo) != PromptAnswer::Yes) return;
         highlighted = ctx_.batch.selection.paths;
     }
@@ -214,7 +211,8 @@ void MainDialog::rememberTarget() {
     if (targets_->currentIndex() < 0) return;
     ChosenTargets chosen{ctx_.settings.root.lastImageTarget, ctx_.settings.root.lastSoundTarget};
     if (const std::string* text = chosen_for(kind_, chosen)) {
-        std::string& stored = text == &chosen.image ? ctx_.settings.root.lastImageTarget : ctx_.settings.root.lastSoundTarget;
+        std::string& stored =
+            text == &chosen.image ? ctx_.settings.root.lastImageTarget : ctx_.settings.root.lastSoundTarget;
         stored = targets_->currentText().toStdString();
     }
 }
@@ -225,9 +223,7 @@ void MainDialog::cmdDefaultSource() {
 
 void MainDialog::cmdDefaultLaunch() { ctx_.settings.root.pathLaunch = browser_->folder().substr(0, kPathLimit); }
 
-void MainDialog::cmdDefaultSave() {
-    ctx_.settings.root.pathSave = folder_->text().left(kPathLimit).toStdString();
-}
+void MainDialog::cmdDefaultSave() { ctx_.settings.root.pathSave = folder_->text().left(kPathLimit).toStdString(); }
 
 void MainDialog::cmdDisplay() {
     const std::string folder = browser_->folder();
@@ -299,9 +295,7 @@ void MainDialog::cmdConvert() {
 
     std::string singleName;
     const int position = targets_->currentIndex();
-    if (kind_ == TargetKind::Image &&
-        holds_many_sources(position) &&
-        pressed_and_enabled(action(kCmdSingleTarget))) {
+    if (kind_ == TargetKind::Image && holds_many_sources(position) && pressed_and_enabled(action(kCmdSingleTarget))) {
         const auto name = host_->askSingleTargetName();
         if (!name) {
             dropBrowserEntries();
@@ -427,8 +421,8 @@ void MainDialog::applyPreset(const Preset& preset) {
             return;
         }
     }
-    tell_error(this, "The target " + preset.target + " of the preset " + preset.name +
-                         " is not in the list for these files.");
+    tell_error(
+        this, "The target " + preset.target + " of the preset " + preset.name + " is not in the list for these files.");
 }
 
 void MainDialog::askPresetName() {
@@ -580,9 +574,8 @@ void MainDialog::sortSelection(int key) {
     if (running_ || walk_) return;
     const auto k = static_cast<SortKey>(key);
     // The same key again turns the order round.
-    const Qt::SortOrder order = lines_->sortKey() == k && lines_->sortOrder() == Qt::AscendingOrder
-                                    ? Qt::DescendingOrder
-                                    : Qt::AscendingOrder;
+    const Qt::SortOrder order =
+        lines_->sortKey() == k && lines_->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     lines_->sortBy(k, order);
 }
 
@@ -625,7 +618,8 @@ QMenu* MainDialog::selectionMenuFor() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool some = !highlightedRows().empty();
     const bool free = !running_ && !walk_;
-    QAction* remove = menu->addAction(QStringLiteral("&Remove from the selection"), this, [this] { removeHighlighted(); });
+    QAction* remove =
+        menu->addAction(QStringLiteral("&Remove from the selection"), this, [this] { removeHighlighted(); });
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     remove->setEnabled(some && free);
     QAction* undo = menu->addAction(QStringLiteral("&Undo the removal"), this, [this] { undoRemoval(); });
@@ -663,8 +657,6 @@ QMenu* MainDialog::selectionMenuFor() {
     return menu;
 }
 
-void MainDialog::selectionMenu(const QPoint& at) {
-    selectionMenuFor()->popup(list_->viewport()->mapToGlobal(at));
-}
+void MainDialog::selectionMenu(const QPoint& at) { selectionMenuFor()->popup(list_->viewport()->mapToGlobal(at)); }
 
 }  // namespace tram::ui

@@ -62,21 +62,16 @@ bool walk_matches(WalkKind kind, const std::string& ext, const std::string& patt
             return pattern.size() > 1 && equal_prefix(ext, pattern.substr(1), pattern.size() - 1);
         case WalkKind::AllImages:
             return std::any_of(recursive_image_patterns().begin(), recursive_image_patterns().end(),
-                               [&](const std::string& p) {
-                                   return equal_prefix(ext, p.substr(1), p.size() - 1);
-                               });
+                               [&](const std::string& p) { return equal_prefix(ext, p.substr(1), p.size() - 1); });
         case WalkKind::AllSounds:
             // Over the extension's length: ".sn" is the beginning of "*.snd".
             return std::any_of(recursive_sound_patterns().begin(), recursive_sound_patterns().end(),
-                               [&](const std::string& p) {
-                                   return equal_prefix(ext, p.substr(1), ext.size());
-                               });
+                               [&](const std::string& p) { return equal_prefix(ext, p.substr(1), ext.size()); });
     }
     return false;
 }
 
-void walk_tree(const std::string& folder, WalkKind kind, const std::string& pattern,
-               const WalkHooks& hooks) {
+void walk_tree(const std::string& folder, WalkKind kind, const std::string& pattern, const WalkHooks& hooks) {
     Walker{kind, pattern, hooks}.folder(folder);
 }
 

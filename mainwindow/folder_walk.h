@@ -25,8 +25,7 @@ struct WalkHooks {
 
 // Hidden entries are left out and symbolic links to folders are not followed (they may
 // lead back up the tree).
-void walk_tree(const std::string& folder, WalkKind kind, const std::string& pattern,
-               const WalkHooks& hooks);
+void walk_tree(const std::string& folder, WalkKind kind, const std::string& pattern, const WalkHooks& hooks);
 
 class TreeWalk {
 public:

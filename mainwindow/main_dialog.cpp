@@ -58,7 +58,7 @@ namespace {
 
 // Icons of the toolbar commands, in the image order of the two strips.
 struct ToolRow {
-    int command;   // 0: separator
+    int command;  // 0: separator
     const char* icon;
     bool checkable;
 };
@@ -112,8 +112,7 @@ struct HelpRow {
     int context;
 };
 constexpr HelpRow kHelpContexts[] = {
-    {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703},
-    {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709}, {1136, 704},
+    {1318, 700}, {1319, 701}, {1320, 702}, {1323, 703}, {1324, 704}, {1025, 705}, {1117, 710}, {1152, 709}, {1136, 704},
 };
 
 // The section F1 opens where nothing more particular has one: the folders and files.
@@ -130,7 +129,8 @@ struct MenuRow {
 };
 const std::vector<MenuRow>& menu_rows() {
     static const std::vector<MenuRow> rows = {
-        {"&Tramorine", {{kCmdOpenFolder, "&Open a folder..."}, {kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
+        {"&Tramorine",
+         {{kCmdOpenFolder, "&Open a folder..."}, {kCmdConvert, "&Convert"}, {0, nullptr}, {kCmdExit, "E&xit"}}},
         {"&Select",
          {{kCmdSelectAll, "Select &all in the folder"},
           {kCmdSelectTree, "&Select in folder and its subfolders"},
@@ -258,9 +258,8 @@ MainDialog::MainDialog(WindowContext context, QWidget* parent)
     folder_->setText(QString::fromStdString(lastFolder.empty() ? ctx_.settings.root.pathSave : lastFolder));
     fillTargetList(target_kind_for_filter(source));
     if (kind_ == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
-    setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_,
-                                       static_cast<int>(ctx_.settings.root.formatOut), source,
-                                       static_cast<int>(ctx_.settings.root.formatOut), {}));
+    setToolbarState(apply_button_rules(RuleEvent::StartUp, kind_, static_cast<int>(ctx_.settings.root.formatOut),
+                                       source, static_cast<int>(ctx_.settings.root.formatOut), {}));
     show_count(selection_.count());
     QAction* showPreview = actions_.at(kCmdShowPreview);
     showPreview->setCheckable(true);
@@ -311,8 +310,7 @@ void MainDialog::buildToolbars() {
                 continue;
             }
             // The menu's action is used when the command is in the menu too.
-            QAction* a = actions_.count(row.command) ? actions_.at(row.command)
-                                                     : new QAction(this);
+            QAction* a = actions_.count(row.command) ? actions_.at(row.command) : new QAction(this);
             a->setIcon(icon(row.icon));
             a->setToolTip(QString::fromStdString(tooltip(row.command)));
             a->setCheckable(row.checkable);
@@ -324,8 +322,7 @@ void MainDialog::buildToolbars() {
                 actions_.emplace(row.command, a);
             }
             bar->addAction(a);
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
-                tag(button, row.command);
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) tag(button, row.command);
         }
         return bar;
     };
@@ -442,11 +439,13 @@ void MainDialog::buildCentral() {
     auto* listColumn = new QVBoxLayout(listBox);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new SelectionHeader(*lines_, [this](int key) { sortSelection(key); }, listBox));
+    listColumn->addWidget(new SelectionHeader(
+        *lines_, [this](int key) { sortSelection(key); }, listBox));
     listColumn->addWidget(list_, 1);
     right->addWidget(listBox, 1);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_,
-            [this](const QModelIndex& index) { preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString()); });
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, preview_, [this](const QModelIndex& index) {
+        preview_->showFile(index.isValid() ? lines_->line(index.row()) : QString());
+    });
     split->addWidget(rightPane);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
@@ -517,7 +516,7 @@ QAction* MainDialog::action(int commandId) const {
 
 QToolButton* MainDialog::toolButton(int commandId) const {
     return control<QToolButton>(mainBar_, commandId) ? control<QToolButton>(mainBar_, commandId)
-                                                      : control<QToolButton>(helpBar_, commandId);
+                                                     : control<QToolButton>(helpBar_, commandId);
 }
 
 ToolbarState MainDialog::toolbarState() const {
@@ -568,14 +567,13 @@ void MainDialog::sourceTypeChanged(int index) {
     const TargetKind kind = target_kind_for_filter(source);
     if (kind == kind_) {
         if (kind == TargetKind::Image)
-            setToolbarState(apply_button_rules(RuleEvent::SourceWithinImage, kind, formatOut, source,
-                                               formatOut, toolbarState()));
+            setToolbarState(
+                apply_button_rules(RuleEvent::SourceWithinImage, kind, formatOut, source, formatOut, toolbarState()));
         return;
     }
     fillTargetList(kind);
     if (kind == TargetKind::Text) ctx_.batch.targetCode = target_code(FormatId::TextMac);
-    setToolbarState(apply_button_rules(RuleEvent::SourceIntoGroup, kind, formatOut, source,
-                                       formatOut, toolbarState()));
+    setToolbarState(apply_button_rules(RuleEvent::SourceIntoGroup, kind, formatOut, source, formatOut, toolbarState()));
 }
 
 void MainDialog::filesChosen() {
@@ -592,8 +590,7 @@ void MainDialog::dropPaths(const std::vector<std::string>& paths) {
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
     // The lists answer F1 with their own section (the browser's views would keep the key).
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
-        watched->isWidgetType() &&
-        (watched == list_ || browser_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        watched->isWidgetType() && (watched == list_ || browser_->isAncestorOf(static_cast<QWidget*>(watched)))) {
         contextHelp(static_cast<QWidget*>(watched));
         return true;
     }

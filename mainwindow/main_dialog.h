@@ -33,7 +33,7 @@ class BusyScope;
 class FolderWatch;
 class TreeWalk;
 struct Preset;
-}
+}  // namespace tram
 
 namespace tram::ui {
 
@@ -71,8 +71,8 @@ public:
     // Replaceable openers (tests): an option dialog by template, the batch driver.
     using OptionsOpener = std::function<int(int dialogId, int parameter)>;
     void setOptionsOpener(OptionsOpener opener) { optionsOpener_ = std::move(opener); }
-    using BatchRunner = std::function<int(BatchHost& host, const std::string& singleTargetName,
-                                          const std::string& targetFolder)>;
+    using BatchRunner =
+        std::function<int(BatchHost& host, const std::string& singleTargetName, const std::string& targetFolder)>;
     void setBatchRunner(BatchRunner runner) { batchRunner_ = std::move(runner); }
 
     Browser* browser() const { return browser_; }

@@ -118,45 +118,44 @@ void PreviewPane::showFile(const QString& path) {
 }
 
 QString PreviewPane::detailsText() const { return details_->text(); }
-QImage PreviewPane::picture() const {
-    return stack_->currentWidget() == picture_ ? picture_->image() : QImage();
-}
+QImage PreviewPane::picture() const { return stack_->currentWidget() == picture_ ? picture_->image() : QImage(); }
 
 void PreviewPane::refresh() {
     const auto& info = model_->info();
     play_->setVisible(model_->state() == PreviewModel::State::Ready && info.kind == Kind::Sound);
     switch (model_->state()) {
-    case PreviewModel::State::Empty:
-    case PreviewModel::State::Waiting:
-        message_->clear();
-        details_->clear();
-        stack_->setCurrentWidget(message_);
-        return;
-    case PreviewModel::State::Reading:
-        message_->setText(QString::fromUtf8(preview::kReadingText));
-        details_->setText(QFileInfo(model_->path()).fileName());
-        stack_->setCurrentWidget(message_);
-        return;
-    case PreviewModel::State::Ready: break;
+        case PreviewModel::State::Empty:
+        case PreviewModel::State::Waiting:
+            message_->clear();
+            details_->clear();
+            stack_->setCurrentWidget(message_);
+            return;
+        case PreviewModel::State::Reading:
+            message_->setText(QString::fromUtf8(preview::kReadingText));
+            details_->setText(QFileInfo(model_->path()).fileName());
+            stack_->setCurrentWidget(message_);
+            return;
+        case PreviewModel::State::Ready:
+            break;
     }
     details_->setText(preview::detail_lines(info).join(QLatin1Char('\n')));
     switch (info.kind) {
-    case Kind::Picture:
-        picture_->setImage(QImage(info.picture));
-        stack_->setCurrentWidget(picture_);
-        break;
-    case Kind::Sound:
-        waveform_->setPeaks(info.peaks);
-        stack_->setCurrentWidget(waveform_);
-        break;
-    case Kind::Text:
-        text_->setPlainText(info.lines.join(QLatin1Char('\n')));
-        stack_->setCurrentWidget(text_);
-        break;
-    default:
-        message_->setText(QStringLiteral("This file cannot be previewed."));
-        stack_->setCurrentWidget(message_);
-        break;
+        case Kind::Picture:
+            picture_->setImage(QImage(info.picture));
+            stack_->setCurrentWidget(picture_);
+            break;
+        case Kind::Sound:
+            waveform_->setPeaks(info.peaks);
+            stack_->setCurrentWidget(waveform_);
+            break;
+        case Kind::Text:
+            text_->setPlainText(info.lines.join(QLatin1Char('\n')));
+            stack_->setCurrentWidget(text_);
+            break;
+        default:
+            message_->setText(QStringLiteral("This file cannot be previewed."));
+            stack_->setCurrentWidget(message_);
+            break;
     }
 }
 

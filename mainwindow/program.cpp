@@ -39,8 +39,7 @@ int run_converter(Registry& registry, const std::function<void(MainDialog&)>& sh
 
     BatchState batch;
     SessionOptions session;
-    WindowContext context{settings, batch, session,
-                          [&] { settings_store(settings, kSettingsSave, registry); }};
+    WindowContext context{settings, batch, session, [&] { settings_store(settings, kSettingsSave, registry); }};
     MainDialog window(context);
     QEventLoop loop;
     QObject::connect(&window, &MainDialog::closed, &loop, &QEventLoop::quit, Qt::QueuedConnection);

@@ -47,24 +47,22 @@ bool Selection::is_duplicate(const std::string& path) {
     // Paths name the same file only when equal byte for byte (a case-sensitive file system).
     sync_index();
     if (!index_.count(path)) return false;
-    prompter().tell(sink_.owner(), "The file\n" + path + "\nis already selected",
-                    PromptIcon::Information);
+    prompter().tell(sink_.owner(), "The file\n" + path + "\nis already selected", PromptIcon::Information);
     return true;
 }
 
 Selection::AddResult Selection::add(const std::string& path) {
     if (path.size() > kMaxSelectionPath) {
-        prompter().tell(sink_.owner(), "The path\n" + path.substr(0, 80) +
-                                           "...\nis too long to be converted.",
+        prompter().tell(sink_.owner(), "The path\n" + path.substr(0, 80) + "...\nis too long to be converted.",
                         PromptIcon::Error);
         return AddResult::Refused;
     }
     if (is_duplicate(path)) return AddResult::Duplicate;
     if (list_.count() >= kMaxSelected) {
-        prompter().tell(sink_.owner(),
-                        "The selection is full: at most " + std::to_string(kMaxSelected) +
-                            " files can be converted in one batch.",
-                        PromptIcon::Error);
+        prompter().tell(
+            sink_.owner(),
+            "The selection is full: at most " + std::to_string(kMaxSelected) + " files can be converted in one batch.",
+            PromptIcon::Error);
         return AddResult::Full;
     }
     sink_.add_line(path);

@@ -87,7 +87,8 @@ void SelectionModel::sortNow() {
             case SortKey::Date:
                 if (facts[a] != facts[b]) return facts[a] < facts[b];
                 break;
-            default: break;
+            default:
+                break;
         }
         return pa < pb;
     };

@@ -13,37 +13,48 @@
 #include "options/options.h"
 #include "platform/prompter.h"
 
-
 namespace tram::ui {
 namespace {
 
 PromptIcon prompt_icon(BoxIcon icon) {
     switch (icon) {
-        case BoxIcon::Information: return PromptIcon::Information;
-        case BoxIcon::Warning: return PromptIcon::Warning;
-        case BoxIcon::Error: return PromptIcon::Error;
-        case BoxIcon::Question: return PromptIcon::Question;
-        case BoxIcon::None: break;
+        case BoxIcon::Information:
+            return PromptIcon::Information;
+        case BoxIcon::Warning:
+            return PromptIcon::Warning;
+        case BoxIcon::Error:
+            return PromptIcon::Error;
+        case BoxIcon::Question:
+            return PromptIcon::Question;
+        case BoxIcon::None:
+            break;
     }
     return PromptIcon::None;
 }
 
 PromptButtons prompt_buttons(BoxButtons b) {
     switch (b) {
-        case BoxButtons::OkCancel: return PromptButtons::OkCancel;
+        case BoxButtons::OkCancel:
+            return PromptButtons::OkCancel;
         case BoxButtons::YesNo:
-        case BoxButtons::SkipOrStop: return PromptButtons::YesNo;
-        case BoxButtons::Ok: break;
+        case BoxButtons::SkipOrStop:
+            return PromptButtons::YesNo;
+        case BoxButtons::Ok:
+            break;
     }
     return PromptButtons::Ok;
 }
 
 BoxAnswer box_answer(PromptAnswer a) {
     switch (a) {
-        case PromptAnswer::Cancel: return BoxAnswer::Cancel;
-        case PromptAnswer::Yes: return BoxAnswer::Yes;
-        case PromptAnswer::No: return BoxAnswer::No;
-        case PromptAnswer::Ok: break;
+        case PromptAnswer::Cancel:
+            return BoxAnswer::Cancel;
+        case PromptAnswer::Yes:
+            return BoxAnswer::Yes;
+        case PromptAnswer::No:
+            return BoxAnswer::No;
+        case PromptAnswer::Ok:
+            break;
     }
     return BoxAnswer::Ok;
 }
@@ -51,8 +62,8 @@ BoxAnswer box_answer(PromptAnswer a) {
 }  // namespace
 
 options::OptionsContext options_context(WindowContext& context) {
-    return options::OptionsContext{context.settings, context.session, context.batch.targetCode,
-                                   context.batch.epsVariant, nullptr, {}};
+    return options::OptionsContext{context.settings,         context.session, context.batch.targetCode,
+                                   context.batch.epsVariant, nullptr,         {}};
 }
 
 WindowHost::WindowHost(MainDialog& window, WindowContext& context) : window_(window), context_(context) {}
@@ -144,7 +155,8 @@ void WindowHost::startBatch(int count) {
         sizes_.reserve(context_.batch.selection.paths.size());
         for (const auto& path : context_.batch.selection.paths) {
             struct stat st {};
-            const unsigned long long size = ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+            const unsigned long long size =
+                ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
             sizes_[path] = size + 1;  // an empty file still takes its turn
             totalBytes_ += size + 1;
         }
@@ -191,6 +203,5 @@ void WindowHost::repaintMain() {
     window_.repaint();
     if (BusyScope::current()) BusyScope::pump();
 }
-
 
 }  // namespace tram::ui

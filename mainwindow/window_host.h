@@ -67,7 +67,7 @@ private:
     MainDialog& window_;
     WindowContext& context_;
     std::unique_ptr<WindowProgress> progress_;
-    QPointer<WindowProgress> retired_;  // still in sight after its batch
+    QPointer<WindowProgress> retired_;          // still in sight after its batch
     std::optional<ExistsAction> existsForAll_;  // "Erase all" or "Skip all" was answered
     bool skipUnreadable_ = false;               // "Skip all unreadable files" was answered
     std::vector<FileOutcome> outcomes_;

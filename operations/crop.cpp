@@ -63,7 +63,8 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
 
 }  // namespace
 
-extern const Kind crop_kind = {"crop", "W:H|WxH+X+Y", "Crop",
-                               "crop to an aspect ratio (the largest box, see --crop-at) or to a box", kOptions, make};
+extern const Kind crop_kind = {"crop",   "W:H|WxH+X+Y",
+                               "Crop",   "crop to an aspect ratio (the largest box, see --crop-at) or to a box",
+                               kOptions, make};
 
 }  // namespace tram::ops

@@ -27,7 +27,7 @@ std::unique_ptr<Operation> make(const Step& step, std::string*) {
 
 }  // namespace
 
-extern const Kind flip_kind = {"flip", nullptr, "Flip", "mirror top to bottom (--flip-axis horizontal: left to right)",
-                               kOptions, make};
+extern const Kind flip_kind = {
+    "flip", nullptr, "Flip", "mirror top to bottom (--flip-axis horizontal: left to right)", kOptions, make};
 
 }  // namespace tram::ops

@@ -22,7 +22,8 @@ bool fits_line(const OptionLine& line, const std::string& value, std::string* er
         const std::size_t dots = range.find("..");
         const long low = std::atol(range.substr(0, dots).c_str()), high = std::atol(range.substr(dots + 2).c_str());
         if (value.empty() || *end != '\0' || n < low || n > high) {
-            *error = "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + value + "\"";
+            *error = "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + value +
+                     "\"";
             return false;
         }
         return true;

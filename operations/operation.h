@@ -50,7 +50,7 @@ public:
 };
 
 struct Kind {
-    const char* name;     // "resize": --resize on the command line, "resize" in a chain
+    const char* name;  // "resize": --resize on the command line, "resize" in a chain
     // What its value is ("GEOMETRY"); nullptr: it takes none. Lower-case words joined by
     // "|" ("90|180|270") are the only values it takes, and the window offers them as a list.
     const char* value;

@@ -22,7 +22,7 @@ std::unique_ptr<Operation> make(const Step&, std::string*) { return std::make_un
 
 }  // namespace
 
-extern const Kind orient_kind = {"orient", nullptr, "Turn upright", "turn the picture as its orientation tag says",
-                                 {}, make, true};
+extern const Kind orient_kind = {"orient", nullptr, "Turn upright", "turn the picture as its orientation tag says", {},
+                                 make,     true};
 
 }  // namespace tram::ops

@@ -45,7 +45,7 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
 
 }  // namespace
 
-extern const Kind pad_kind = {"pad", "WxH[:COLOUR]", "Pad", "put the picture on a canvas of that size (white unless given)",
-                              kOptions, make};
+extern const Kind pad_kind = {
+    "pad", "WxH[:COLOUR]", "Pad", "put the picture on a canvas of that size (white unless given)", kOptions, make};
 
 }  // namespace tram::ops

@@ -31,7 +31,8 @@ private:
 
 std::unique_ptr<Operation> make(const Step& step, std::string* error) {
     if (tmgraph::ResizedSize(step.value, {1000, 1000}).width == 0) {
-        *error = "takes a geometry (1920x1920, 1080x1080^, 1920x1920>, 1920x1920!, 50%, 2000000@, x1080), not \"" + step.value + "\"";
+        *error = "takes a geometry (1920x1920, 1080x1080^, 1920x1920>, 1920x1920!, 50%, 2000000@, x1080), not \"" +
+                 step.value + "\"";
         return nullptr;
     }
     return std::make_unique<Resize>(step.value, option_of(kOptions, step, "filter"));
@@ -39,8 +40,9 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
 
 }  // namespace
 
-extern const Kind resize_kind = {"resize", "GEOMETRY", "Resize",
-                                        "WxH fit (long side), WxH^ fill (short side), WxH> only shrink, WxH! exact, N%, N@ pixels, xH",
-                                        kOptions, make};
+extern const Kind resize_kind = {
+    "resize", "GEOMETRY",
+    "Resize", "WxH fit (long side), WxH^ fill (short side), WxH> only shrink, WxH! exact, N%, N@ pixels, xH",
+    kOptions, make};
 
 }  // namespace tram::ops

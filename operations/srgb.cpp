@@ -20,6 +20,6 @@ std::unique_ptr<Operation> make(const Step&, std::string*) { return std::make_un
 }  // namespace
 
 extern const Kind srgb_kind = {"srgb", nullptr, "Convert to sRGB", "convert to sRGB from the embedded colour profile",
-                               {}, make};
+                               {},     make};
 
 }  // namespace tram::ops

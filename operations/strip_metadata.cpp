@@ -30,7 +30,11 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
 }  // namespace
 
 extern const Kind strip_metadata_kind = {
-    "strip-metadata", "all|location|keep-copyright", "Strip metadata",
-    "strip all metadata, the location only, or all but the copyright and author (the colour profile stays)", {}, make};
+    "strip-metadata",
+    "all|location|keep-copyright",
+    "Strip metadata",
+    "strip all metadata, the location only, or all but the copyright and author (the colour profile stays)",
+    {},
+    make};
 
 }  // namespace tram::ops

@@ -32,6 +32,7 @@ std::unique_ptr<Operation> make(const Step& step, std::string*) {
 
 }  // namespace
 
-extern const Kind trim_kind = {"trim", nullptr, "Trim", "cut away a border of one colour (--trim-fuzz N%)", kOptions, make};
+extern const Kind trim_kind = {"trim",   nullptr, "Trim", "cut away a border of one colour (--trim-fuzz N%)",
+                               kOptions, make};
 
 }  // namespace tram::ops

@@ -44,7 +44,8 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
     } else if (std::filesystem::is_regular_file(step.value, ec)) {
         mark.picture = imaging_name("", step.value);
     } else if (looks_like_a_file(step.value)) {
-        *error = "the picture " + step.value + " does not exist (a text that looks like a file name: text:" + step.value + ")";
+        *error = "the picture " + step.value +
+                 " does not exist (a text that looks like a file name: text:" + step.value + ")";
         return nullptr;
     } else {
         mark.text = step.value;
@@ -62,8 +63,9 @@ std::unique_ptr<Operation> make(const Step& step, std::string* error) {
 
 }  // namespace
 
-extern const Kind watermark_kind = {"watermark", "FILE|TEXT", "Watermark",
-                                    "lay a picture or a text over it (--watermark-at, -margin, -opacity, -scale)",
-                                    kOptions, make};
+extern const Kind watermark_kind = {
+    "watermark", "FILE|TEXT",
+    "Watermark", "lay a picture or a text over it (--watermark-at, -margin, -opacity, -scale)",
+    kOptions,    make};
 
 }  // namespace tram::ops

@@ -12,8 +12,10 @@ public:
     ColourSwatch(uint32_t colour, QWidget* parent);
     uint32_t colour() const { return colour_; }
     void setColour(uint32_t colour);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
 private:
     uint32_t colour_;
 };

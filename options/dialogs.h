@@ -18,6 +18,7 @@ class BmpDialog final : public OptionDialog {
     Q_OBJECT
 public:
     BmpDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -27,8 +28,10 @@ class IffLbmDialog final : public OptionDialog {
     Q_OBJECT
 public:
     IffLbmDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
+
 private:
     uint32_t& nbcolors_;
     uint32_t& compress_;
@@ -38,6 +41,7 @@ class TgaDialog final : public OptionDialog {
     Q_OBJECT
 public:
     TgaDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -46,6 +50,7 @@ class IcoDialog final : public OptionDialog {
     Q_OBJECT
 public:
     IcoDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -54,6 +59,7 @@ class EpsDialog final : public OptionDialog {
     Q_OBJECT
 public:
     EpsDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -62,6 +68,7 @@ class SysDialog final : public OptionDialog {
     Q_OBJECT
 public:
     SysDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -70,6 +77,7 @@ class MiffDialog final : public OptionDialog {
     Q_OBJECT
 public:
     MiffDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -78,6 +86,7 @@ class HpglDialog final : public OptionDialog {
     Q_OBJECT
 public:
     HpglDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -86,6 +95,7 @@ class WmfDialog final : public OptionDialog {
     Q_OBJECT
 public:
     WmfDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -98,8 +108,10 @@ class GifDialog final : public OptionDialog {
 public:
     GifDialog(OptionsContext& context, QWidget* owner = nullptr);
     uint32_t workingColour() const;
+
 protected:
     void confirm() override;
+
 private:
     ColourSwatch* swatch_;
 };
@@ -109,8 +121,10 @@ class PngDialog final : public OptionDialog {
 public:
     PngDialog(OptionsContext& context, QWidget* owner = nullptr);
     uint32_t workingColour() const;
+
 protected:
     void confirm() override;
+
 private:
     ColourSwatch* swatch_;
 };
@@ -119,6 +133,7 @@ class JpegDialog final : public OptionDialog {
     Q_OBJECT
 public:
     JpegDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -127,6 +142,7 @@ class TiffDialog final : public OptionDialog {
     Q_OBJECT
 public:
     TiffDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -135,8 +151,10 @@ class PdfDialog final : public OptionDialog {
     Q_OBJECT
 public:
     PdfDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
+
 private:
     bool checkFields();
 };
@@ -145,6 +163,7 @@ class WavDialog final : public OptionDialog {
     Q_OBJECT
 public:
     WavDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -154,8 +173,10 @@ class SoundCodecDialog final : public OptionDialog {
     Q_OBJECT
 public:
     SoundCodecDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
+
 private:
     int codec_;
 };
@@ -164,6 +185,7 @@ class Mp3Dialog final : public OptionDialog {
     Q_OBJECT
 public:
     Mp3Dialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -172,6 +194,7 @@ class MpegDialog final : public OptionDialog {
     Q_OBJECT
 public:
     MpegDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -180,6 +203,7 @@ class MpegAviDialog final : public OptionDialog {
     Q_OBJECT
 public:
     MpegAviDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };
@@ -190,10 +214,15 @@ class ModernDialog final : public OptionDialog {
     Q_OBJECT
 public:
     ModernDialog(OptionsContext& context, int parameter, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
+
 private:
-    struct NumberRow { int id; const char* name; };
+    struct NumberRow {
+        int id;
+        const char* name;
+    };
     static QString title_of(int parameter);
     QLineEdit* numberRow(int id, const QString& caption, const char* name, uint32_t value);
     QCheckBox* flagRow(int id, const QString& caption, bool on);

@@ -4,7 +4,11 @@
 
 namespace tram::options {
 namespace {
-struct Variant { int id; const char* caption; FormatCode code; };
+struct Variant {
+    int id;
+    const char* caption;
+    FormatCode code;
+};
 // The last row is taken when none of the others is checked.
 constexpr Variant kVariants[] = {
     {1161, "Adobe Encapsulated Postscript", target_code(FormatId::Eps)},

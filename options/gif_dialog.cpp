@@ -18,7 +18,9 @@ namespace tram::options {
 namespace {
 
 // GIF/type by version and interlacing; black and white turns 89a's 25/26 into 28/29.
-struct GifType { uint32_t interlaced, plain; };
+struct GifType {
+    uint32_t interlaced, plain;
+};
 constexpr GifType kGif87a = {30, 31};
 constexpr GifType kGif89a = {25, 26};
 constexpr GifType kGif89aBlackWhite = {28, 29};
@@ -55,23 +57,21 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     interlacingBox->addWidget(interlaced);
     interlacingBox->addWidget(plain);
 
-    auto* colours = dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"),
-                                    QStringLiteral("256")});
+    auto* colours =
+        dropDown(1201, {QStringLiteral("2 (Black and white)"), QStringLiteral("16"), QStringLiteral("256")});
     // What will be written: the stored count (none stored: up to 256).
     const int stored = position_of(setting_allowed("GIF", "nbcolors")->values, gif.nbcolors);
     colours->setCurrentIndex(stored >= 0 ? stored : 2);
 
-    auto* transparency = tag(
-        new QCheckBox(QStringLiteral("Transparency on color\n(version 89a interlaced only)"), this),
-        1041);
+    auto* transparency =
+        tag(new QCheckBox(QStringLiteral("Transparency on color\n(version 89a interlaced only)"), this), 1041);
     transparency->setChecked(gif.transparency != 0);
     swatch_ = tag(new ColourSwatch(gif.color, this), 1158);
     auto* change = tag(new QPushButton(QStringLiteral("Change..."), this), 1117);
     change->setAutoDefault(false);
     change->setEnabled(false);
 
-    auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment (version 89a only)"), this),
-                           1212);
+    auto* addComment = tag(new QCheckBox(QStringLiteral("Add a comment (version 89a only)"), this), 1212);
     addComment->setChecked(gif.comment != 0);
     auto* comment = commentEdit(1136, gif.commentTxt);
     comment->setEnabled(gif.comment != 0);
@@ -99,12 +99,9 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     connect(loop, &QCheckBox::toggled, count, [count](bool endless) { count->setEnabled(!endless); });
     static_cast<QLabel*>(animationBox->itemAtPosition(0, 0)->widget())->setBuddy(delay);
 
-    connect(v87, &QRadioButton::clicked, this,
-            [=] { enable({transparency, change, addComment}, false); });
-    connect(v89, &QRadioButton::clicked, this,
-            [=] { enable({transparency, change, addComment}, true); });
-    connect(transparency, &QCheckBox::clicked, this,
-            [=](bool on) { change->setEnabled(on); });
+    connect(v87, &QRadioButton::clicked, this, [=] { enable({transparency, change, addComment}, false); });
+    connect(v89, &QRadioButton::clicked, this, [=] { enable({transparency, change, addComment}, true); });
+    connect(transparency, &QCheckBox::clicked, this, [=](bool on) { change->setEnabled(on); });
     connect(change, &QPushButton::clicked, this, [this] {
         if (const auto chosen = chooseColour()) {
             swatch_->setColour(*chosen);
@@ -140,8 +137,7 @@ GifDialog::GifDialog(OptionsContext& context, QWidget* owner)
     layout->addWidget(animation);
     layout->addLayout(buttons);
 
-    setHelpTable({{1037, 810}, {1038, 811}, {1201, 812}, {1041, 813}, {1158, 814},
-                  {1117, 815}, {1212, 816}});
+    setHelpTable({{1037, 810}, {1038, 811}, {1201, 812}, {1041, 813}, {1158, 814}, {1117, 815}, {1212, 816}});
 }
 
 uint32_t GifDialog::workingColour() const { return swatch_->colour(); }
@@ -179,15 +175,12 @@ void GifDialog::confirm() {
 
     const int position = control<QComboBox>(1201)->currentIndex();
     if (position >= 0) gif.nbcolors = setting_allowed("GIF", "nbcolors")->values[position];
-    if (position == 0 && !is87)
-        gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
+    if (position == 0 && !is87) gif.type = interlaced ? kGif89aBlackWhite.interlaced : kGif89aBlackWhite.plain;
 
-    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), gif.transparency,
-                       gif.color);
+    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), gif.transparency, gif.color);
 
     if (checked(control<QCheckBox>(1212))) {
-        if (!takeComment(1136, gif.commentTxt, QStringLiteral("Please don't forget the comment...")))
-            return;
+        if (!takeComment(1136, gif.commentTxt, QStringLiteral("Please don't forget the comment..."))) return;
         gif.comment = 1;
     }
     accept();

@@ -25,8 +25,7 @@ IcoDialog::IcoDialog(OptionsContext& context, QWidget* owner)
     const SettingAllowed& range = *setting_allowed("ICO", "size");
     const uint32_t stored = settings().ico.size;
     size->setText(QString::number(stored >= range.min && stored <= range.max ? stored : kUsualSize));
-    auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"),
-                                    QStringLiteral("256")});
+    auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"), QStringLiteral("256")});
     const int position = position_of(setting_allowed("ICO", "nbcolors")->values, settings().ico.nbcolors);
     colours->setCurrentIndex(position >= 0 ? position : 2);
 

@@ -18,8 +18,8 @@ IffLbmDialog::IffLbmDialog(OptionsContext& context, int parameter, QWidget* owne
     radioGroup({rle, none});
     rle->setChecked(compress_ != 0);
     none->setChecked(compress_ == 0);
-    auto* colours = dropDown(1201, {QStringLiteral("Black & white"), QStringLiteral("16"),
-                                    QStringLiteral("256"), QStringLiteral("16 Millions")});
+    auto* colours = dropDown(1201, {QStringLiteral("Black & white"), QStringLiteral("16"), QStringLiteral("256"),
+                                    QStringLiteral("16 Millions")});
     // Nothing stored writes every colour: shown as "16 Millions".
     colours->setCurrentIndex(nbcolors_ == 0 ? 3 : position_of(kColourCodes, nbcolors_));
 

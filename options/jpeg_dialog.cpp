@@ -16,11 +16,16 @@
 namespace tram::options {
 namespace {
 
-struct ColourSpace { const char* entry; uint32_t code; };
+struct ColourSpace {
+    const char* entry;
+    uint32_t code;
+};
 // No "YUV": a JPEG file stores its colours as YCbCr whatever it is given, so YUV pictures
 // come out byte for byte as RGB ones.
 constexpr ColourSpace kColourSpaces[] = {
-    {"CMYK", 110}, {"GRAY", 100}, {"RGB", 102},
+    {"CMYK", 110},
+    {"GRAY", 100},
+    {"RGB", 102},
 };
 constexpr int kRgbPosition = 2;
 }  // namespace
@@ -98,8 +103,7 @@ void JpegDialog::confirm() {
     if (!setting_refusal(quality, jpeg.quality).empty()) jpeg.quality = quality.firstNumber;
 
     if (checked(control<QCheckBox>(1212))) {
-        if (!takeComment(1137, jpeg.commentTxt, QStringLiteral("Please enter the comment...")))
-            return;
+        if (!takeComment(1137, jpeg.commentTxt, QStringLiteral("Please enter the comment..."))) return;
         jpeg.comment = 1;
     }
     accept();

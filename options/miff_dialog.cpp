@@ -4,10 +4,17 @@
 
 namespace tram::options {
 namespace {
-struct Compression { int id; const char* caption; uint32_t code; };
+struct Compression {
+    int id;
+    const char* caption;
+    uint32_t code;
+};
 // Compression codes of the imaging route: 0 none, 4 RLE, 1 Zip, 14 BZip.
 constexpr Compression kCompressions[] = {
-    {1161, "Without", 0}, {1162, "RLE", 4}, {1278, "Zip", 1}, {1280, "BZip", 14},
+    {1161, "Without", 0},
+    {1162, "RLE", 4},
+    {1278, "Zip", 1},
+    {1280, "BZip", 14},
 };
 }  // namespace
 
@@ -24,8 +31,7 @@ MiffDialog::MiffDialog(OptionsContext& context, QWidget* owner)
 
 // With no radio checked the stored compression stays.
 void MiffDialog::confirm() {
-    if (const Compression* row = checkedRow<Compression>(kCompressions))
-        settings().miff.compression = row->code;
+    if (const Compression* row = checkedRow<Compression>(kCompressions)) settings().miff.compression = row->code;
     accept();
 }
 

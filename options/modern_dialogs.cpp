@@ -21,8 +21,13 @@ namespace {
 
 // Control ids; each one's help context is on the format's help page.
 enum : int {
-    kQualityEdit = 2101, kLosslessBox = 2102, kEffortEdit = 2103, kAlphaBox = 2104, kSpeedEdit = 2105,
-    kDepthList = 2106, kBalanceBox = 2107,
+    kQualityEdit = 2101,
+    kLosslessBox = 2102,
+    kEffortEdit = 2103,
+    kAlphaBox = 2104,
+    kSpeedEdit = 2105,
+    kDepthList = 2106,
+    kBalanceBox = 2107,
 };
 
 // A stored 0 stands for the value a new installation starts with.
@@ -32,11 +37,16 @@ uint32_t shown(uint32_t stored, uint32_t first) { return stored == 0 ? first : s
 
 QString ModernDialog::title_of(int parameter) {
     switch (parameter) {
-        case 1: return QStringLiteral("WebP");
-        case 2: return QStringLiteral("HEIC");
-        case 3: return QStringLiteral("AVIF");
-        case 4: return QStringLiteral("JPEG XL");
-        default: return QStringLiteral("Camera raw");
+        case 1:
+            return QStringLiteral("WebP");
+        case 2:
+            return QStringLiteral("HEIC");
+        case 3:
+            return QStringLiteral("AVIF");
+        case 4:
+            return QStringLiteral("JPEG XL");
+        default:
+            return QStringLiteral("Camera raw");
     }
 }
 
@@ -83,7 +93,8 @@ bool ModernDialog::takeNumbers(std::vector<uint32_t>& values) {
         const SettingAllowed* allowed = setting_allowed(group_, row.name);
         const std::string refusal = allowed ? setting_refusal(*allowed, value) : std::string();
         if (!ok || !refusal.empty() || value == 0) {
-            refuse(edit, QString::fromStdString(refusal.empty() ? "Please type a number." : refusal), PromptIcon::Error);
+            refuse(edit, QString::fromStdString(refusal.empty() ? "Please type a number." : refusal),
+                   PromptIcon::Error);
             return false;
         }
         values.push_back(value);
@@ -118,8 +129,9 @@ ModernDialog::ModernDialog(OptionsContext& context, int parameter, QWidget* owne
             grid_->addWidget(depth, row, 1);
             flagRow(kLosslessBox, QStringLiteral("Lossless"), h.lossless != 0);
             flagRow(kAlphaBox, QStringLiteral("Keep transparency"), h.dropAlpha == 0);
-            finish({{kQualityEdit, 2411}, {kLosslessBox, 2412}, {kSpeedEdit, 2413}, {kDepthList, 2414}, {kAlphaBox, 2415}},
-                   2410);
+            finish(
+                {{kQualityEdit, 2411}, {kLosslessBox, 2412}, {kSpeedEdit, 2413}, {kDepthList, 2414}, {kAlphaBox, 2415}},
+                2410);
             break;
         }
         case 4:

@@ -24,7 +24,12 @@ constexpr int kHelpContext = 25;
 std::span<const float> rates_khz() { return setting_allowed("MP3", "samplesPerSec")->reals; }
 std::span<const uint32_t> bit_rates() { return setting_allowed("MP3", "bitsPerSample")->values; }
 
-struct TagEdit { int label; const char* caption; int edit; std::string SessionOptions::*text; };
+struct TagEdit {
+    int label;
+    const char* caption;
+    int edit;
+    std::string SessionOptions::*text;
+};
 // In the order they are shown and read.
 constexpr TagEdit kTags[] = {
     {1368, "Album:", 1136, &SessionOptions::mp3Album},
@@ -83,7 +88,8 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { openHelp(kHelpContext); });
     setDialogHelp(kHelpContext);
-    auto* buttons = buttonRow({sound_ops_button(context, this), okButton(), cancelButton(QStringLiteral("&Cancel")), help});
+    auto* buttons =
+        buttonRow({sound_ops_button(context, this), okButton(), cancelButton(QStringLiteral("&Cancel")), help});
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -92,8 +98,7 @@ Mp3Dialog::Mp3Dialog(OptionsContext& context, QWidget* owner)
 void Mp3Dialog::confirm() {
     SessionOptions& session = context_.session;
     Mp3Settings& mp3 = settings().mp3;
-    for (const auto& t : kTags)
-        session.*t.text = text_cut(control<QLineEdit>(t.edit)->text(), kTagChars);
+    for (const auto& t : kTags) session.*t.text = text_cut(control<QLineEdit>(t.edit)->text(), kTagChars);
 
     mp3.disable_vbr = checked(control<QCheckBox>(1364)) ? 1 : 0;
     mp3.high_quality = checked(control<QCheckBox>(1365)) ? 1 : 0;

@@ -23,11 +23,13 @@ constexpr int kLayer2 = 1;
 constexpr uint32_t kStartBitRate = 128;
 constexpr const char* kStartVbv = "20";
 
-struct FrameRate { const char* entry; uint32_t code; };
+struct FrameRate {
+    const char* entry;
+    uint32_t code;
+};
 constexpr FrameRate kFrameRates[] = {
     {"NTSC 30", 5}, {"NTSC 29.97", 4}, {"PAL 25", 3}, {"FILM 23.976", 2}, {"FILM 24", 1},
 };
-
 
 }  // namespace
 
@@ -118,8 +120,10 @@ MpegAviDialog::MpegAviDialog(OptionsContext& context, QWidget* owner)
             setAll(videoList, true);
         }
     });
-    if (avi.video_only) setAll(audioList, false);
-    else if (avi.audio_only) setAll(videoList, false);
+    if (avi.video_only)
+        setAll(audioList, false);
+    else if (avi.audio_only)
+        setAll(videoList, false);
 
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(width);
@@ -200,7 +204,11 @@ void MpegAviDialog::confirm() {
         return;
     }
     // Each side is stored as read, then checked.
-    struct Side { int edit; uint32_t MpegAviSettings::*field; const char* name; };
+    struct Side {
+        int edit;
+        uint32_t MpegAviSettings::*field;
+        const char* name;
+    };
     static constexpr Side kSides[] = {
         {1136, &MpegAviSettings::width, "width"},
         {1137, &MpegAviSettings::height, "height"},

@@ -18,14 +18,17 @@ constexpr int kHelpContext = 26;
 constexpr const char* kMpeg1BitRate = "1152000";
 constexpr const char* kMpeg2BitRate = "5000000";
 
-struct Entry { const char* text; uint32_t value; };
+struct Entry {
+    const char* text;
+    uint32_t value;
+};
 
 // How a stored value picks its entry when the dialog opens.
 enum class Pick {
-    ByValue,      // the entry with that value
-    Colour,       // 1 and 2 pick position value-1, others value-2 (0 picks none)
-    Profile,      // 4 picks "Main profile", anything else "Simple profile"
-    Level,        // 4, 6, 8 by value, anything else "Low (SIF video)"
+    ByValue,  // the entry with that value
+    Colour,   // 1 and 2 pick position value-1, others value-2 (0 picks none)
+    Profile,  // 4 picks "Main profile", anything else "Simple profile"
+    Level,    // 4, 6, 8 by value, anything else "Low (SIF video)"
 };
 
 struct List {
@@ -38,31 +41,31 @@ struct List {
 };
 
 constexpr Entry kFrameRates[] = {
-    {"NTSC encapsulated film", 1}, {"NTSC video", 2}, {"Standard cinéma", 3},
-    {"PAL video (625/50)", 4}, {"progressive PAL", 5}, {"NTSC double frame", 6},
-    {"NTSC drop frame video", 7},
+    {"NTSC encapsulated film", 1}, {"NTSC video", 2},        {"Standard cinéma", 3},       {"PAL video (625/50)", 4},
+    {"progressive PAL", 5},        {"NTSC double frame", 6}, {"NTSC drop frame video", 7},
 };
 constexpr Entry kAspects[] = {{"square", 1}, {"4:3", 2}, {"16:9", 3}, {"2.21:1", 4}};
 constexpr Entry kTransfers[] = {
-    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"ITU-R Rec. 624-4 System M", 4},
-    {"ITU-R Rec. 624-4 System B, G", 5}, {"SMPTE 170M", 6}, {"SMPTE 240M", 7},
-    {"transfert linéaire", 8},
+    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"ITU-R Rec. 624-4 System M", 4}, {"ITU-R Rec. 624-4 System B, G", 5},
+    {"SMPTE 170M", 6},     {"SMPTE 240M", 7},  {"transfert linéaire", 8},
 };
 constexpr Entry kSources[] = {{"Video camera", 0}, {"Film", 1}};
 constexpr Entry kPrimaries[] = {
-    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"ITU-R Rec. 624-4 System M", 4},
-    {"ITU-R Rec. 624-4 System B, G", 5}, {"SMPTE 170M", 6}, {"SMPTE 240M", 7},
+    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"ITU-R Rec. 624-4 System M", 4}, {"ITU-R Rec. 624-4 System B, G", 5},
+    {"SMPTE 170M", 6},     {"SMPTE 240M", 7},
 };
 constexpr Entry kPrecisions[] = {{"8 bit", 1}, {"9 bit", 2}, {"10 bit", 3}, {"11 bit", 4}};
 constexpr Entry kMatrices[] = {
-    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"FCC", 4},
-    {"ITU-R Rec. 624-4 System B, G", 5}, {"SMPTE 170M", 6}, {"SMPTE 240M", 7},
+    {"ITU-R Rec. 709", 1}, {"unspecified", 2}, {"FCC", 4}, {"ITU-R Rec. 624-4 System B, G", 5},
+    {"SMPTE 170M", 6},     {"SMPTE 240M", 7},
 };
 constexpr Entry kFields[] = {{"bottom field first", 0}, {"top field first", 1}};
 // The two sorted lists, in their sorted order.
 constexpr Entry kProfiles[] = {{"Main profile", 4}, {"Simple profile", 5}};
 constexpr Entry kLevels[] = {
-    {"High (HDTV production)", 4}, {"High 1440 (HDTV consumer)", 6}, {"Low (SIF video)", 10},
+    {"High (HDTV production)", 4},
+    {"High 1440 (HDTV consumer)", 6},
+    {"Low (SIF video)", 10},
     {"Main (CCIR 601)", 8},
 };
 
@@ -70,13 +73,13 @@ constexpr Entry kLevels[] = {
 const List kLists[] = {
     {1359, "Frame rate:", 1371, kFrameRates, &MpegSettings::frame_rate_code, Pick::ByValue},
     {1379, "Display aspect ratio:", 1311, kAspects, &MpegSettings::aspect_ratio, Pick::ByValue},
-    {1363, "Opto-electronic transfert characteristics:", 1373, kTransfers,
-     &MpegSettings::trans_characteristics, Pick::Colour},
+    {1363, "Opto-electronic transfert characteristics:", 1373, kTransfers, &MpegSettings::trans_characteristics,
+     Pick::Colour},
     {1380, "Source:", 1378, kSources, &MpegSettings::interlaced_video, Pick::ByValue},
-    {1381, "Chromacity coordinates of the source primaries:", 1374, kPrimaries,
-     &MpegSettings::color_primaries, Pick::Colour},
-    {1383, "DC coefficients in intra coded macroblocks:", 1376, kPrecisions,
-     &MpegSettings::intra_dc_precision, Pick::ByValue},
+    {1381, "Chromacity coordinates of the source primaries:", 1374, kPrimaries, &MpegSettings::color_primaries,
+     Pick::Colour},
+    {1383, "DC coefficients in intra coded macroblocks:", 1376, kPrecisions, &MpegSettings::intra_dc_precision,
+     Pick::ByValue},
     {1382, "Matrix coefficients:", 1375, kMatrices, &MpegSettings::matrix_coeff, Pick::Colour},
     {1384, "Top field first:", 1377, kFields, &MpegSettings::top_field, Pick::ByValue},
     {1388, "Profile ID:", 1387, kProfiles, &MpegSettings::profile_id, Pick::Profile},
@@ -95,13 +98,16 @@ int position_for(const List& list, uint32_t value) {
         return -1;
     };
     switch (list.pick) {
-    case Pick::ByValue: return byValue(value);
-    case Pick::Colour: {
-        const int position = value <= 2 ? static_cast<int>(value) - 1 : static_cast<int>(value) - 2;
-        return position >= 0 && position < count ? position : -1;
-    }
-    case Pick::Profile: return byValue(value == 4 ? 4 : 5);
-    case Pick::Level: return byValue(value == 4 || value == 6 || value == 8 ? value : 10);
+        case Pick::ByValue:
+            return byValue(value);
+        case Pick::Colour: {
+            const int position = value <= 2 ? static_cast<int>(value) - 1 : static_cast<int>(value) - 2;
+            return position >= 0 && position < count ? position : -1;
+        }
+        case Pick::Profile:
+            return byValue(value == 4 ? 4 : 5);
+        case Pick::Level:
+            return byValue(value == 4 || value == 6 || value == 8 ? value : 10);
     }
     return -1;
 }
@@ -122,8 +128,7 @@ MpegDialog::MpegDialog(OptionsContext& context, QWidget* owner)
         combo->setCurrentIndex(position_for(list, mpeg.*list.field));
         const int row = static_cast<int>(i / 2) * 2;
         const int column = static_cast<int>(i % 2);
-        grid->addWidget(tag(new QLabel(QString::fromUtf8(list.caption), this), list.label), row,
-                        column);
+        grid->addWidget(tag(new QLabel(QString::fromUtf8(list.caption), this), list.label), row, column);
         grid->addWidget(combo, row + 1, column);
     }
 

@@ -19,8 +19,7 @@ namespace tram::options {
 
 QString id_name(int id) { return QStringLiteral("id%1").arg(id); }
 
-OptionDialog::OptionDialog(OptionsContext& context, const QString& title, bool handlesCancel,
-                           QWidget* owner)
+OptionDialog::OptionDialog(OptionsContext& context, const QString& title, bool handlesCancel, QWidget* owner)
     : QDialog(owner), context_(context), handlesCancel_(handlesCancel) {
     setWindowTitle(title);
     setModal(true);
@@ -48,8 +47,7 @@ QPushButton* OptionDialog::cancelButton(const QString& caption) {
 
 QLineEdit* OptionDialog::digitsEdit(int id) {
     auto* edit = tag(new QLineEdit(this), id);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
 }
 
@@ -96,22 +94,16 @@ std::optional<uint32_t> OptionDialog::chooseColour() {
     return context_.chooseColour ? context_.chooseColour(this) : choose_colour_dialog(this);
 }
 
-void OptionDialog::openHelp(int contextId) const {
-    help::open_context(context_.settings.helpPath, contextId);
-}
+void OptionDialog::openHelp(int contextId) const { help::open_context(context_.settings.helpPath, contextId); }
 
-Prompter& OptionDialog::prompter() const {
-    return context_.prompter ? *context_.prompter : tram::prompter();
-}
+Prompter& OptionDialog::prompter() const { return context_.prompter ? *context_.prompter : tram::prompter(); }
 
 void OptionDialog::refuse(QWidget* focus, const QString& text, PromptIcon icon) {
     prompter().tell(this, text.toStdString(), icon);
     if (focus) focus->setFocus(Qt::OtherFocusReason);
 }
 
-bool OptionDialog::checked(const QAbstractButton* button) {
-    return button && button->isChecked();
-}
+bool OptionDialog::checked(const QAbstractButton* button) { return button && button->isChecked(); }
 
 void OptionDialog::enable(std::initializer_list<QWidget*> widgets, bool on) {
     for (auto* w : widgets) w->setEnabled(on);

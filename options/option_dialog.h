@@ -34,12 +34,17 @@ QString id_name(int id);
 class OptionDialog : public QDialog {
     Q_OBJECT
 public:
-    struct HelpRow { int control; int context; };
+    struct HelpRow {
+        int control;
+        int context;
+    };
 
-    OptionDialog(OptionsContext& context, const QString& title, bool handlesCancel,
-                 QWidget* owner);
+    OptionDialog(OptionsContext& context, const QString& title, bool handlesCancel, QWidget* owner);
 
-    template <class W> W* control(int id) const { return findChild<W*>(id_name(id)); }
+    template <class W>
+    W* control(int id) const {
+        return findChild<W*>(id_name(id));
+    }
 
     // Escape, the close box and command 2 end the dialog only where it handles Cancel.
     void reject() override;
@@ -48,7 +53,8 @@ protected:
     // OK (command 1): validate, store, and close through accept() when all is well.
     virtual void confirm() = 0;
 
-    template <class W> W* tag(W* widget, int id) {
+    template <class W>
+    W* tag(W* widget, int id) {
         widget->setObjectName(id_name(id));
         return widget;
     }
@@ -59,9 +65,11 @@ protected:
     QButtonGroup* radioGroup(std::initializer_list<QAbstractButton*> radios);
     // A group box (boxId 0: none) of exclusive radios, one per row of a table whose rows
     // have an id and a caption.
-    template <class Row> QGroupBox* radioBox(int boxId, const QString& title, std::span<const Row> rows);
+    template <class Row>
+    QGroupBox* radioBox(int boxId, const QString& title, std::span<const Row> rows);
     // The first row whose radio is checked, nullptr when none is.
-    template <class Row> const Row* checkedRow(std::span<const Row> rows) const;
+    template <class Row>
+    const Row* checkedRow(std::span<const Row> rows) const;
     // A multi-line comment edit.
     QPlainTextEdit* commentEdit(int id, const std::string& text);
     // Reads a comment edit (cut to 511 characters) into text; an empty comment is refused
@@ -110,15 +118,16 @@ QGroupBox* OptionDialog::radioBox(int boxId, const QString& title, std::span<con
     return box;
 }
 
-template <class Row> const Row* OptionDialog::checkedRow(std::span<const Row> rows) const {
+template <class Row>
+const Row* OptionDialog::checkedRow(std::span<const Row> rows) const {
     for (const Row& row : rows)
         if (checked(control<QRadioButton>(row.id))) return &row;
     return nullptr;
 }
 
 // The dialog of that id, built but not shown; nullptr for an unknown id.
-std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter,
-                                                  OptionsContext& context, QWidget* owner = nullptr);
+std::unique_ptr<OptionDialog> make_options_dialog(int dialogId, int parameter, OptionsContext& context,
+                                                  QWidget* owner = nullptr);
 
 // The number an edit holds, as an unsigned read: 0 (and ok false) when it holds none.
 uint32_t edit_number(const QLineEdit* edit, bool* ok = nullptr);

@@ -21,17 +21,31 @@ struct OptionsContext {
     SessionOptions& session;
     FormatCode& targetCode;
     bool& epsVariant;
-    Prompter* prompter = nullptr;    // nullptr: the process-wide prompter
-    ColourChooser chooseColour;      // empty: QColorDialog
+    Prompter* prompter = nullptr;  // nullptr: the process-wide prompter
+    ColourChooser chooseColour;    // empty: QColorDialog
 };
 
 // Dialog templates.
 enum DialogId : int {
-    kGifDialog = 186, kJpegDialog = 187, kIffLbmDialog = 190, kPngDialog = 192,
-    kPdfDialog = 193, kTgaDialog = 204, kTiffDialog = 206, kMiffDialog = 232,
-    kBmpDialog = 248, kEpsDialog = 251, kSysDialog = 262, kMpegAviDialog = 273,
-    kIcoDialog = 274, kWavDialog = 275, kWmfDialog = 340, kMpegDialog = 341,
-    kHpglDialog = 342, kMp3Dialog = 351, kSoundCodecDialog = 360,
+    kGifDialog = 186,
+    kJpegDialog = 187,
+    kIffLbmDialog = 190,
+    kPngDialog = 192,
+    kPdfDialog = 193,
+    kTgaDialog = 204,
+    kTiffDialog = 206,
+    kMiffDialog = 232,
+    kBmpDialog = 248,
+    kEpsDialog = 251,
+    kSysDialog = 262,
+    kMpegAviDialog = 273,
+    kIcoDialog = 274,
+    kWavDialog = 275,
+    kWmfDialog = 340,
+    kMpegDialog = 341,
+    kHpglDialog = 342,
+    kMp3Dialog = 351,
+    kSoundCodecDialog = 360,
     // Today's picture formats (parameter 1 WebP, 2 HEIC, 3 AVIF, 4 JPEG XL, 5 camera raw sources).
     kModernDialog = 400,
 };
@@ -40,8 +54,8 @@ enum DialogId : int {
 enum SoundCodecHelp : int { kFlacHelp = 361, kOpusHelp = 362, kVorbisHelp = 363, kAacHelp = 364 };
 
 struct DialogChoice {
-    int dialogId = 0;    // 0: the target has no options dialog
-    int parameter = 0;   // 1 IFF, 2 LBM for the IFF/LBM dialog
+    int dialogId = 0;   // 0: the target has no options dialog
+    int parameter = 0;  // 1 IFF, 2 LBM for the IFF/LBM dialog
 };
 
 // The dialog that the Configure command opens for the current TargetList. position is the
@@ -50,7 +64,6 @@ DialogChoice dialog_for_target(TargetKind kind, int position, int sourceFilter);
 
 // Opens one dialog modally over owner and runs it to its end. Returns 1 after OK, 0 after
 // Cancel, -1 for an unknown dialog id.
-int run_options_dialog(int dialogId, int parameter, OptionsContext& context,
-                       QWidget* owner = nullptr);
+int run_options_dialog(int dialogId, int parameter, OptionsContext& context, QWidget* owner = nullptr);
 
 }  // namespace tram::options

@@ -18,11 +18,14 @@ constexpr FormatCode kPdf = target_code(FormatId::Pdf);
 constexpr FormatCode kEncapsulatedPdf = target_code(FormatId::Epdf);
 
 // Page formats as the sorted list shows them; each entry is found by its text.
-struct PageFormat { const char* entry; const char* name; };
+struct PageFormat {
+    const char* entry;
+    const char* name;
+};
 constexpr PageFormat kPageFormats[] = {
-    {"A3 297x420", "A3"},         {"A4 210x297", "A4"},       {"A5 149x210", "A5"},
-    {"B4 257x364", "B4"},         {"B5 182x257", "B5"},       {"executive 190x254", "executive"},
-    {"folio 216x330", "folio"},   {"lettre 216x279", "letter"}, {"quarto 215x275", "quarto"},
+    {"A3 297x420", "A3"},           {"A4 210x297", "A4"},         {"A5 149x210", "A5"},
+    {"B4 257x364", "B4"},           {"B5 182x257", "B5"},         {"executive 190x254", "executive"},
+    {"folio 216x330", "folio"},     {"lettre 216x279", "letter"}, {"quarto 215x275", "quarto"},
     {"tabloïd 279x432", "tabloid"},
 };
 
@@ -33,9 +36,16 @@ const PdfPage* page_named(const char* name) {
 }
 
 // Compression entries; "No compression" stores 255 and is shown for 255 and 0 alike.
-struct Compression { const char* entry; uint32_t stored; uint32_t shownFor; };
+struct Compression {
+    const char* entry;
+    uint32_t stored;
+    uint32_t shownFor;
+};
 constexpr Compression kCompressions[] = {
-    {"No compression", 255, 0}, {"LZW", 3, 3}, {"RLE", 4, 4}, {"ZIP", 1, 1},
+    {"No compression", 255, 0},
+    {"LZW", 3, 3},
+    {"RLE", 4, 4},
+    {"ZIP", 1, 1},
 };
 
 }  // namespace
@@ -47,8 +57,7 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
     QStringList pages;
     int pagePosition = -1;
     for (const auto& row : kPageFormats) {
-        if (QString::fromUtf8(row.name).compare(QString::fromStdString(pdf.formatPage),
-                                                Qt::CaseInsensitive) == 0)
+        if (QString::fromUtf8(row.name).compare(QString::fromStdString(pdf.formatPage), Qt::CaseInsensitive) == 0)
             pagePosition = static_cast<int>(pages.size());
         pages << QString::fromUtf8(row.entry);
     }
@@ -72,7 +81,8 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
     QStringList compressions;
     int compressionPosition = -1;
     for (const auto& row : kCompressions) {
-        if (row.shownFor == pdf.compression || row.stored == pdf.compression) compressionPosition = static_cast<int>(compressions.size());
+        if (row.shownFor == pdf.compression || row.stored == pdf.compression)
+            compressionPosition = static_cast<int>(compressions.size());
         compressions << QString::fromUtf8(row.entry);
     }
     auto* compression = dropDown(1249, compressions);
@@ -90,8 +100,8 @@ PdfDialog::PdfDialog(OptionsContext& context, QWidget* owner)
 
     auto* resolution = tag(new QGroupBox(QStringLiteral("Image resolution"), this), 1316);
     auto* resolutionGrid = new QGridLayout(resolution);
-    resolutionGrid->addWidget(tag(new QLabel(QStringLiteral("pixels, default = 72x72."), resolution), 1259),
-                              0, 0, 1, 2);
+    resolutionGrid->addWidget(tag(new QLabel(QStringLiteral("pixels, default = 72x72."), resolution), 1259), 0, 0, 1,
+                              2);
     resolutionGrid->addWidget(tag(new QLabel(QStringLiteral("High:"), resolution), 1260), 1, 0);
     resolutionGrid->addWidget(height, 1, 1);
     resolutionGrid->addWidget(tag(new QLabel(QStringLiteral("Width:"), resolution), 1330), 2, 0);
@@ -139,7 +149,11 @@ bool PdfDialog::checkFields() {
         if (across >= page.width || up >= page.height) {
             refuse(across >= page.width ? x : y,
                    QStringLiteral("The position %1,%2 is off the page: the %3 page is %4 x %5 points.")
-                       .arg(across).arg(up).arg(QString::fromUtf8(page.name)).arg(page.width).arg(page.height),
+                       .arg(across)
+                       .arg(up)
+                       .arg(QString::fromUtf8(page.name))
+                       .arg(page.width)
+                       .arg(page.height),
                    PromptIcon::Error);
             return false;
         }
@@ -148,8 +162,10 @@ bool PdfDialog::checkFields() {
     for (int id : {1250, 1251}) {
         auto* edit = control<QLineEdit>(id);
         if (setting_refusal(range, edit_number(edit)).empty()) continue;
-        refuse(edit, QStringLiteral("The resolution goes from %1 to %2 pixels per inch (0: the picture's own).")
-                         .arg(range.min).arg(range.max),
+        refuse(edit,
+               QStringLiteral("The resolution goes from %1 to %2 pixels per inch (0: the picture's own).")
+                   .arg(range.min)
+                   .arg(range.max),
                PromptIcon::Error);
         return false;
     }

@@ -23,8 +23,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("PNG"), false, owner) {
     const PngSettings& png = settings().png;
 
-    auto* interlace = tag(
-        new QCheckBox(QString::fromUtf8("Interlaced PNG entrelacé (type ADAM7)"), this), 1148);
+    auto* interlace = tag(new QCheckBox(QString::fromUtf8("Interlaced PNG entrelacé (type ADAM7)"), this), 1148);
     interlace->setChecked(png.interlace != 0);
 
     auto* quality = digitsEdit(1164);
@@ -67,10 +66,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
     auto* grid = new QGridLayout;
     grid->addWidget(interlace, 0, 0, 1, 4);
     grid->addWidget(
-        tag(new QLabel(QStringLiteral("Compression ratio:\n(higher compression = lower quality)."),
-                       this),
-            1328),
-        1, 0);
+        tag(new QLabel(QStringLiteral("Compression ratio:\n(higher compression = lower quality)."), this), 1328), 1, 0);
     auto* qualityRow = new QHBoxLayout;
     qualityRow->setSpacing(0);
     qualityRow->addWidget(quality);
@@ -93,8 +89,7 @@ PngDialog::PngDialog(OptionsContext& context, QWidget* owner)
     layout->addWidget(frames);
     layout->addLayout(buttons);
 
-    setHelpTable({{1148, 706}, {1039, 706}, {1201, 706}, {1041, 706}, {1117, 706},
-                  {1212, 706}, {1163, 706}});
+    setHelpTable({{1148, 706}, {1039, 706}, {1201, 706}, {1041, 706}, {1117, 706}, {1212, 706}, {1163, 706}});
 }
 
 uint32_t PngDialog::workingColour() const { return swatch_->colour(); }
@@ -102,17 +97,13 @@ uint32_t PngDialog::workingColour() const { return swatch_->colour(); }
 void PngDialog::confirm() {
     PngSettings& png = settings().png;
     png.interlace = checked(control<QCheckBox>(1148)) ? 1 : 0;
-    png.nbcolors = checked(control<QCheckBox>(1039))
-                       ? control<QComboBox>(1201)->currentText().toUInt()
-                       : 0;
-    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), png.transparency,
-                       png.color);
+    png.nbcolors = checked(control<QCheckBox>(1039)) ? control<QComboBox>(1201)->currentText().toUInt() : 0;
+    store_transparency(checked(control<QCheckBox>(1041)), swatch_->colour(), png.transparency, png.color);
     png.quality = edit_number(control<QLineEdit>(1164));
     if (!setting_refusal(*setting_allowed("PNG", "quality"), png.quality).empty()) png.quality = kQualityFallback;
 
     if (checked(control<QCheckBox>(1212))) {
-        if (!takeComment(1136, png.commentTxt, QStringLiteral("Please don't forget the comment...")))
-            return;
+        if (!takeComment(1136, png.commentTxt, QStringLiteral("Please don't forget the comment..."))) return;
         png.comment = 1;
         png.compresscomment = checked(control<QCheckBox>(1163)) ? 1 : 0;
     } else {

@@ -60,8 +60,8 @@ SoundOpsDialog::SoundOpsDialog(OptionsContext& context, QWidget* owner)
     for (int r : kRates) rateNames << (r ? QStringLiteral("%1 Hz").arg(r) : QStringLiteral("Rate of the source"));
     auto* rates = dropDown(kRateList, rateNames);
     rates->setCurrentIndex(index_of(kRates, ops.rate));
-    auto* channels = dropDown(kChannelList, {QStringLiteral("Channels of the source"), QStringLiteral("Mono (a mix of all)"),
-                                             QStringLiteral("Stereo")});
+    auto* channels = dropDown(kChannelList, {QStringLiteral("Channels of the source"),
+                                             QStringLiteral("Mono (a mix of all)"), QStringLiteral("Stereo")});
     channels->setCurrentIndex(index_of(kChannels, ops.channels));
 
     auto* trim = tag(new QGroupBox(QStringLiteral("T&rim the silence at both ends"), this), kTrimBox);

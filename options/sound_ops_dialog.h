@@ -9,14 +9,22 @@ inline constexpr int kSoundOpsDialog = 410;
 
 // Control ids of the dialog.
 enum SoundOpsControl : int {
-    kLoudnessBox = 4101, kLoudnessTarget = 4102, kTruePeak = 4103, kPerFile = 4104, kAlbum = 4105,
-    kRateList = 4106, kChannelList = 4107, kTrimBox = 4108, kSilenceLevel = 4109,
+    kLoudnessBox = 4101,
+    kLoudnessTarget = 4102,
+    kTruePeak = 4103,
+    kPerFile = 4104,
+    kAlbum = 4105,
+    kRateList = 4106,
+    kChannelList = 4107,
+    kTrimBox = 4108,
+    kSilenceLevel = 4109,
 };
 
 class SoundOpsDialog final : public OptionDialog {
     Q_OBJECT
 public:
     SoundOpsDialog(OptionsContext& context, QWidget* owner = nullptr);
+
 protected:
     void confirm() override;
 };

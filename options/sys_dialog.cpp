@@ -5,7 +5,11 @@
 
 namespace tram::options {
 namespace {
-struct Logo { int id; const char* caption; FormatCode code; };
+struct Logo {
+    int id;
+    const char* caption;
+    FormatCode code;
+};
 // The last row is taken when neither of the others is checked.
 constexpr Logo kLogos[] = {
     {1161, "Start logo (logo.sys)", target_code(FormatId::SysStartLogo)},
@@ -16,11 +20,10 @@ constexpr Logo kLogos[] = {
 
 SysDialog::SysDialog(OptionsContext& context, QWidget* owner)
     : OptionDialog(context, QStringLiteral("SYS"), false, owner) {
-    auto* note = tag(new QLabel(QStringLiteral(
-                                    "Windows logos must have a size of 320x400 with 256 colors.\n"
-                                    "The names of the files must be logo.sys (start), logow.sys "
-                                    "(wait) logos.sys (stop).\n"
-                                    "Tramorine will size the source file to fit these dimensions."),
+    auto* note = tag(new QLabel(QStringLiteral("Windows logos must have a size of 320x400 with 256 colors.\n"
+                                               "The names of the files must be logo.sys (start), logow.sys "
+                                               "(wait) logos.sys (stop).\n"
+                                               "Tramorine will size the source file to fit these dimensions."),
                                 this),
                      233);
     auto* type = radioBox<Logo>(1275, QStringLiteral("Logo type"), kLogos);

@@ -17,8 +17,8 @@ TgaDialog::TgaDialog(OptionsContext& context, QWidget* owner)
     auto* none = tag(new QRadioButton(QStringLiteral("Do not compress"), this), 1162);
     radioGroup({rle, none});
     (settings().targa.compression ? rle : none)->setChecked(true);
-    auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"),
-                                    QStringLiteral("256"), QStringLiteral("16 Millions")});
+    auto* colours = dropDown(1201, {QStringLiteral("Black and white"), QStringLiteral("16"), QStringLiteral("256"),
+                                    QStringLiteral("16 Millions")});
     const int position = position_of(kColourCodes, settings().targa.nbcolors);
     colours->setCurrentIndex(position >= 0 ? position : 3);
 

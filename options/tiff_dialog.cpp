@@ -16,11 +16,14 @@ namespace {
 // A tag longer than this does not fit its field; OK refuses it rather than cut it.
 constexpr int kTagChars = 80;
 
-struct Compression { const char* entry; uint32_t code; bool blackAndWhite; };
+struct Compression {
+    const char* entry;
+    uint32_t code;
+    bool blackAndWhite;
+};
 constexpr Compression kCompressions[] = {
-    {"No compression", 7, false},     {"Fax 3", 12, true}, {"Group 4", 13, true},
-    {"RunLength Encoding", 10, true}, {"JPEG", 43, false}, {"LZW", 3, false},
-    {"ZIP", 1, false},
+    {"No compression", 7, false}, {"Fax 3", 12, true}, {"Group 4", 13, true}, {"RunLength Encoding", 10, true},
+    {"JPEG", 43, false},          {"LZW", 3, false},   {"ZIP", 1, false},
 };
 
 // One text tag: its check box, its edit, its fields and its message, in the order OK takes them.
@@ -35,14 +38,11 @@ struct TextTag {
 };
 constexpr TextTag kTags[] = {
     {1212, "Add a comment:", 1138, &TiffSettings::comment, &TiffSettings::commentTxt,
-     "'Add a comment' option selected but field empty...",
-     "The comment is too long.\nAt most 80 characters."},
+     "'Add a comment' option selected but field empty...", "The comment is too long.\nAt most 80 characters."},
     {1292, "Add an author name:", 1137, &TiffSettings::author, &TiffSettings::authorTxt,
-     "'Add an author' name option selected but field empty...",
-     "The author name is too long.\nAt most 80 characters."},
+     "'Add an author' name option selected but field empty...", "The author name is too long.\nAt most 80 characters."},
     {1276, "Add a copyright:", 1136, &TiffSettings::copyright, &TiffSettings::copyrightTxt,
-     "'Add a copyright' option selected but field empty...",
-     "The copyright is too long.\nAt most 80 characters."},
+     "'Add a copyright' option selected but field empty...", "The copyright is too long.\nAt most 80 characters."},
 };
 // The order the tags are shown in.
 constexpr int kShownOrder[] = {0, 2, 1};
@@ -58,8 +58,8 @@ TiffDialog::TiffDialog(OptionsContext& context, QWidget* owner)
     auto* compression = dropDown(1249, entries);
     const uint32_t last = settings().root.defaultTiffCompression;
     compression->setCurrentIndex(last < std::size(kCompressions) ? static_cast<int>(last) : -1);
-    auto* colours = dropDown(1274, {QStringLiteral("Black & white"), QStringLiteral("16"),
-                                    QStringLiteral("256"), QStringLiteral("16 Millions")});
+    auto* colours = dropDown(1274, {QStringLiteral("Black & white"), QStringLiteral("16"), QStringLiteral("256"),
+                                    QStringLiteral("16 Millions")});
     // Nothing stored keeps the picture's colours: shown as "16 Millions".
     colours->setCurrentIndex(tiff.nbcolors == 0 ? 3 : position_of(kColourCodes, tiff.nbcolors));
     colours->setMinimumWidth(compression->sizeHint().width());
@@ -121,8 +121,7 @@ void TiffDialog::confirm() {
         const QString text = edit->text();
         tiff.*t.text = std::string();
         if (text.isEmpty() || text.size() > kTagChars) {
-            refuse(edit, QString::fromUtf8(text.isEmpty() ? t.emptyMessage : t.longMessage),
-                   PromptIcon::Information);
+            refuse(edit, QString::fromUtf8(text.isEmpty() ? t.emptyMessage : t.longMessage), PromptIcon::Information);
             return;
         }
         tiff.*t.text = text.toStdString();

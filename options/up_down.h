@@ -13,8 +13,10 @@ class UpDown final : public QWidget {
 public:
     UpDown(QLineEdit* buddy, int lowest, int highest, QWidget* parent);
     void step(int delta);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLineEdit* buddy_;
     int lowest_, highest_;

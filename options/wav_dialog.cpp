@@ -45,11 +45,16 @@ WavDialog::WavDialog(OptionsContext& context, QWidget* owner)
     auto* right = tag(new QRadioButton(QStringLiteral("Right channel only"), this), 1280);
     auto* source = tag(new QRadioButton(QStringLiteral("Channels of the source"), this), 1281);
     radioGroup({stereo, mono, left, right, source});
-    if (wav.stereo) stereo->setChecked(true);
-    else if (session.wavMono) mono->setChecked(true);
-    else if (session.wavLeftOnly) left->setChecked(true);
-    else if (session.wavRightOnly) right->setChecked(true);
-    else source->setChecked(true);
+    if (wav.stereo)
+        stereo->setChecked(true);
+    else if (session.wavMono)
+        mono->setChecked(true);
+    else if (session.wavLeftOnly)
+        left->setChecked(true);
+    else if (session.wavRightOnly)
+        right->setChecked(true);
+    else
+        source->setChecked(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(tag(new QLabel(QStringLiteral("Samples /second:"), this), 1328), 0, 0);

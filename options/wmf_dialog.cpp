@@ -47,8 +47,8 @@ void WmfDialog::confirm() {
     session.wmfHeight = edit_number(control<QLineEdit>(1137));
     if (session.wmfWidth == 0 || session.wmfHeight == 0) {
         prompter().beep();
-        refuse(control<QLineEdit>(session.wmfWidth == 0 ? 1136 : 1137),
-               QStringLiteral("Please enter correct values."), PromptIcon::Error);
+        refuse(control<QLineEdit>(session.wmfWidth == 0 ? 1136 : 1137), QStringLiteral("Please enter correct values."),
+               PromptIcon::Error);
         return;
     }
     accept();

@@ -28,8 +28,7 @@ std::function<std::string(QWidget*, const std::string&, const std::string&)>& ch
 
 QUrl to_url(const std::string& pathOrUrl) {
     const QString s = QString::fromStdString(pathOrUrl);
-    if (s.startsWith("http://") || s.startsWith("https://") || s.startsWith("file:"))
-        return QUrl(s);
+    if (s.startsWith("http://") || s.startsWith("https://") || s.startsWith("file:")) return QUrl(s);
     return QUrl::fromLocalFile(s);
 }
 
@@ -62,16 +61,15 @@ bool open(const std::string& pathOrUrl) {
 
 std::string choose_folder(QWidget* owner, const std::string& title, const std::string& start) {
     if (chooser()) return chooser()(owner, title, start);
-    const QString dir = QFileDialog::getExistingDirectory(
-        owner, QString::fromStdString(title), QString::fromStdString(start),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString dir =
+        QFileDialog::getExistingDirectory(owner, QString::fromStdString(title), QString::fromStdString(start),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     return dir.toStdString();
 }
 
 void set_opener(std::function<bool(const std::string&)> f) { opener() = std::move(f); }
 
-void set_folder_chooser(
-    std::function<std::string(QWidget*, const std::string&, const std::string&)> f) {
+void set_folder_chooser(std::function<std::string(QWidget*, const std::string&, const std::string&)> f) {
     chooser() = std::move(f);
 }
 

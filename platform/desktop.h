@@ -17,7 +17,6 @@ std::string choose_folder(QWidget* owner, const std::string& title, const std::s
 
 // Replacements for tests; an empty function restores the desktop's own.
 void set_opener(std::function<bool(const std::string&)> opener);
-void set_folder_chooser(
-    std::function<std::string(QWidget*, const std::string&, const std::string&)> chooser);
+void set_folder_chooser(std::function<std::string(QWidget*, const std::string&, const std::string&)> chooser);
 
 }  // namespace tram::desktop

@@ -20,12 +20,9 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     // Shows text with the caption "Tramorine"; owner may be null (centred on the screen).
-    virtual PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon,
-                             PromptButtons buttons) = 0;
+    virtual PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon, PromptButtons buttons) = 0;
 
-    void tell(QWidget* owner, const std::string& text, PromptIcon icon) {
-        ask(owner, text, icon, PromptButtons::Ok);
-    }
+    void tell(QWidget* owner, const std::string& text, PromptIcon icon) { ask(owner, text, icon, PromptButtons::Ok); }
     // The system's short warning sound.
     virtual void beep();
 };
@@ -37,8 +34,7 @@ void set_prompter(Prompter* p);
 
 class QtPrompter : public Prompter {
 public:
-    PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon,
-                     PromptButtons buttons) override;
+    PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon, PromptButtons buttons) override;
 };
 
 // For tests: records every message; answers from the queue, then with the default answer
@@ -56,8 +52,7 @@ public:
 
     void beep() override { ++beeps; }
 
-    PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon,
-                     PromptButtons buttons) override;
+    PromptAnswer ask(QWidget* owner, const std::string& text, PromptIcon icon, PromptButtons buttons) override;
     static PromptAnswer default_answer(PromptButtons buttons);
     // Texts only, in order.
     std::vector<std::string> texts() const;

@@ -43,7 +43,10 @@ public:
     virtual std::unique_ptr<RegistryKey> create(const std::string& path, long* result) = 0;
     // Removes the key with every subkey and value (RegDeleteTree), durably; kRegNotFound
     // when the key is missing. The uninstaller uses it.
-    virtual long removeTree(const std::string& path) { (void)path; return kRegError; }
+    virtual long removeTree(const std::string& path) {
+        (void)path;
+        return kRegError;
+    }
 };
 
 class RegistryKey {

@@ -148,8 +148,9 @@ bool parse_data(const std::string& data, RegValue& value, std::string& why) {
             why = "bad dword";
             return false;
         }
-        value = RegValue{RegType::Dword, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                          static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}};
+        value = RegValue{RegType::Dword,
+                         {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)}};
         return true;
     }
     uint32_t type = 3;
@@ -285,8 +286,7 @@ bool HiveRegistry::parse(const std::string& text, RegistryTree& tree, std::strin
                 return fail("bad key line");
             const std::string name = line.substr(1, close - 1);
             const std::string root = name.substr(0, name.find('\\'));
-            if (RegistryTree::fold(root) != RegistryTree::fold(kRoot))
-                return fail("key outside HKEY_CURRENT_USER");
+            if (RegistryTree::fold(root) != RegistryTree::fold(kRoot)) return fail("key outside HKEY_CURRENT_USER");
             key = &tree.ensure(root.size() < name.size() ? name.substr(root.size() + 1) : "", nullptr);
             continue;
         }

@@ -18,7 +18,10 @@ public:
     int commits() const { return commits_; }
 
 protected:
-    long commit() override { ++commits_; return kRegOk; }
+    long commit() override {
+        ++commits_;
+        return kRegOk;
+    }
     void record(const std::string& line) override { journal_.push_back(line); }
 
 private:

@@ -6,9 +6,7 @@ namespace tram {
 
 namespace {
 
-bool same_name(const std::string& a, const std::string& b) {
-    return RegistryTree::fold(a) == RegistryTree::fold(b);
-}
+bool same_name(const std::string& a, const std::string& b) { return RegistryTree::fold(a) == RegistryTree::fold(b); }
 
 }  // namespace
 
@@ -20,7 +18,10 @@ const RegValue* RegKeyData::find(const std::string& name) const {
 
 void RegKeyData::set(const std::string& name, RegValue value) {
     for (auto& [n, v] : values)
-        if (same_name(n, name)) { v = std::move(value); return; }
+        if (same_name(n, name)) {
+            v = std::move(value);
+            return;
+        }
     values.emplace_back(name, std::move(value));
 }
 

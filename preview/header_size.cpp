@@ -62,11 +62,13 @@ bool read_header_size(const std::string& path, HeaderSize* size) {
     }
     if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
         const long long header = le(b, 14, 4);
-        if (header == 12) *size = {le(b, 18, 2), le(b, 20, 2)};
+        if (header == 12)
+            *size = {le(b, 18, 2), le(b, 20, 2)};
         else if (header >= 40) {
             const auto h = static_cast<std::int32_t>(le(b, 22, 4));  // negative: top-down rows
             *size = {static_cast<std::int32_t>(le(b, 18, 4)), h < 0 ? -static_cast<long long>(h) : h};
-        } else return false;
+        } else
+            return false;
         return size->width > 0;
     }
     if (b.size() >= 4 && b[0] == 0xff && b[1] == 0xd8) return jpeg_size(b, size);

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     }
     limit_memory();
     // The window stays quick while a preview decodes beside it.
-    if (::nice(5) == -1) { /* keep the priority */ }
+    if (::nice(5) == -1) { /* keep the priority */
+    }
     const std::string folder = argv[2];
     tram::preview::PreviewInfo info = tram::preview::decode_preview(argv[1], folder, tram::paths::program_folder());
     QSaveFile out(QString::fromStdString(tram::paths::join(folder, "preview.json")));

@@ -25,8 +25,8 @@ bool is_jpeg(const std::string& path) {
 }
 
 std::string too_large_text(const PictureSummary& s) {
-    return "the picture is too large to preview (" + std::to_string(s.width) + " x " +
-           std::to_string(s.height) + " pixels)";
+    return "the picture is too large to preview (" + std::to_string(s.width) + " x " + std::to_string(s.height) +
+           " pixels)";
 }
 
 // A palette of up to 256 colours takes the bits that number needs; more are true colour.
@@ -39,9 +39,8 @@ int depth_of_colours(std::size_t colours) {
 
 }  // namespace
 
-PictureResult make_picture_preview(const std::string& source, const std::string& png,
-                                   const PictureLimits& limits, PictureSummary* summary,
-                                   std::string* why, DepthFrom depthFrom) {
+PictureResult make_picture_preview(const std::string& source, const std::string& png, const PictureLimits& limits,
+                                   PictureSummary* summary, std::string* why, DepthFrom depthFrom) {
     // The headers first: the size decides how (and whether) the pixels are read.
     tmgraph::ImageInfo ping;
     tmgraph::GetImageInfo(&ping);
@@ -53,7 +52,8 @@ PictureResult make_picture_preview(const std::string& source, const std::string&
         // The library refuses sizes beyond its limits without saying so: name the size.
         HeaderSize stated;
         if (read_header_size(source, &stated) &&
-            static_cast<unsigned long long>(stated.width) * static_cast<unsigned long long>(stated.height) > limits.maxPixels) {
+            static_cast<unsigned long long>(stated.width) * static_cast<unsigned long long>(stated.height) >
+                limits.maxPixels) {
             summary->width = static_cast<int>(std::min<long long>(stated.width, INT_MAX));
             summary->height = static_cast<int>(std::min<long long>(stated.height, INT_MAX));
             *why = too_large_text(*summary);
@@ -73,7 +73,8 @@ PictureResult make_picture_preview(const std::string& source, const std::string&
     tmgraph::GetImageInfo(&read);
     read.filename = source;
     read.scenes = 1;
-    const std::uint64_t pixels = static_cast<std::uint64_t>(summary->width) * static_cast<std::uint64_t>(summary->height);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(summary->width) * static_cast<std::uint64_t>(summary->height);
     if (pixels > limits.maxPixels) {
         const std::uint64_t least = pixels / (kJpegMostReduction * kJpegMostReduction);
         if (!is_jpeg(source) || least > limits.maxPixels) {

@@ -59,8 +59,10 @@ BatchRun run_batch(const std::string& source, TargetKind kind, int row, const st
     PreviewHost host(state.targetList);
     BatchResult result = convert_batch(state, settings, host, "", out);
     host.closeProgress();
-    if (!result.files.empty()) run.outcome = result.files.front();
-    else run.outcome.reason = host.lastMessage().empty() ? "nothing was converted" : host.lastMessage();
+    if (!result.files.empty())
+        run.outcome = result.files.front();
+    else
+        run.outcome.reason = host.lastMessage().empty() ? "nothing was converted" : host.lastMessage();
     // The reason names the preview's own target: the user knows only its name.
     for (std::size_t at; (at = run.outcome.reason.find(out + "/")) != std::string::npos;)
         run.outcome.reason.erase(at, out.size() + 1);
@@ -115,10 +117,8 @@ void preview_sound(PreviewInfo& info, const std::string& source, const std::stri
         return;
     }
     BatchRun run = run_batch(source, kind, row, folder, installFolder);
-    if (run.outcome.status != FileStatus::Written || run.written.empty())
-        return unreadable(info, run.outcome.reason);
-    if (!read_wav_summary(run.written.front(), limits.peakColumns, &summary, &why))
-        return unreadable(info, why);
+    if (run.outcome.status != FileStatus::Written || run.written.empty()) return unreadable(info, run.outcome.reason);
+    if (!read_wav_summary(run.written.front(), limits.peakColumns, &summary, &why)) return unreadable(info, why);
     fill_sound(info, summary);
 }
 
@@ -131,9 +131,8 @@ void fill_picture(PreviewInfo& info, const PictureSummary& s, const std::string&
     info.frames = s.frames;
 }
 
-void preview_picture(PreviewInfo& info, const std::string& source, SourceRoute route,
-                     const std::string& folder, const std::string& installFolder,
-                     const DecodeLimits& limits) {
+void preview_picture(PreviewInfo& info, const std::string& source, SourceRoute route, const std::string& folder,
+                     const std::string& installFolder, const DecodeLimits& limits) {
     const std::string png = paths::join(folder, kPictureName);
     PictureSummary summary;
     std::string why;
@@ -180,8 +179,8 @@ std::string source_type_label(const std::string& path, std::optional<TargetKind>
     return first;
 }
 
-PreviewInfo decode_preview(const std::string& source, const std::string& folder,
-                           const std::string& installFolder, const DecodeLimits& limits) {
+PreviewInfo decode_preview(const std::string& source, const std::string& folder, const std::string& installFolder,
+                           const DecodeLimits& limits) {
     PreviewInfo info;
     info.path = q(source);
     info.format = q(source_type_label(source));
@@ -200,9 +199,10 @@ PreviewInfo decode_preview(const std::string& source, const std::string& folder,
         // Shown as text: the source type that converts text to text.
         info.format = q(source_type_label(source, TargetKind::Text));
         preview_text(info, source, limits);
-    }
-    else if (route == SourceRoute::Sound || route == SourceRoute::MpegAudio) preview_sound(info, source, folder, installFolder, limits);
-    else preview_picture(info, source, route, folder, installFolder, limits);
+    } else if (route == SourceRoute::Sound || route == SourceRoute::MpegAudio)
+        preview_sound(info, source, folder, installFolder, limits);
+    else
+        preview_picture(info, source, route, folder, installFolder, limits);
     return info;
 }
 

@@ -23,8 +23,8 @@ struct DecodeLimits {
 
 // folder: an empty folder of the caller's for the picture and the batch's work files.
 // installFolder: where the companions' data files lie (the program's folder).
-PreviewInfo decode_preview(const std::string& source, const std::string& folder,
-                           const std::string& installFolder, const DecodeLimits& limits = {});
+PreviewInfo decode_preview(const std::string& source, const std::string& folder, const std::string& installFolder,
+                           const DecodeLimits& limits = {});
 
 // The source type row whose patterns take the file's extension, the first of the kind
 // given when there is one ("" when no row takes it).

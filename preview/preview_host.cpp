@@ -7,9 +7,11 @@ BoxAnswer PreviewHost::message(const std::string& text, BoxIcon icon, BoxButtons
     // Going on reads the file: OK to an unreadable input (the batch then names the reason),
     // Yes to "Do you want to convert ...".
     switch (buttons) {
-    case BoxButtons::YesNo:
-    case BoxButtons::SkipOrStop: return BoxAnswer::Yes;
-    default: return BoxAnswer::Ok;
+        case BoxButtons::YesNo:
+        case BoxButtons::SkipOrStop:
+            return BoxAnswer::Yes;
+        default:
+            return BoxAnswer::Ok;
     }
 }
 

@@ -50,35 +50,36 @@ QJsonObject to_json(const PreviewInfo& info) {
     o["fileSize"] = info.fileSize;
     if (!info.reason.isEmpty()) o["reason"] = info.reason;
     switch (info.kind) {
-    case Kind::Picture:
-        o["picture"] = info.picture;
-        o["width"] = info.width;
-        o["height"] = info.height;
-        o["depth"] = info.depth;
-        o["frames"] = info.frames;
-        break;
-    case Kind::Sound: {
-        o["encoding"] = info.encoding;
-        o["rate"] = info.rate;
-        o["channels"] = info.channels;
-        o["bits"] = info.bits;
-        o["duration"] = info.duration;
-        QJsonArray peaks;
-        for (float p : info.peaks) peaks.append(static_cast<double>(p));
-        o["peaks"] = peaks;
-        break;
-    }
-    case Kind::Text:
-        o["lines"] = QJsonArray::fromStringList(info.lines);
-        o["lineEnding"] = line_ending_name(info.lineEnding);
-        break;
-    case Kind::Unreadable:
-        if (info.width > 0) {  // a picture refused for its size
+        case Kind::Picture:
+            o["picture"] = info.picture;
             o["width"] = info.width;
             o["height"] = info.height;
+            o["depth"] = info.depth;
+            o["frames"] = info.frames;
+            break;
+        case Kind::Sound: {
+            o["encoding"] = info.encoding;
+            o["rate"] = info.rate;
+            o["channels"] = info.channels;
+            o["bits"] = info.bits;
+            o["duration"] = info.duration;
+            QJsonArray peaks;
+            for (float p : info.peaks) peaks.append(static_cast<double>(p));
+            o["peaks"] = peaks;
+            break;
         }
-        break;
-    default: break;
+        case Kind::Text:
+            o["lines"] = QJsonArray::fromStringList(info.lines);
+            o["lineEnding"] = line_ending_name(info.lineEnding);
+            break;
+        case Kind::Unreadable:
+            if (info.width > 0) {  // a picture refused for its size
+                o["width"] = info.width;
+                o["height"] = info.height;
+            }
+            break;
+        default:
+            break;
     }
     return o;
 }

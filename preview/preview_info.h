@@ -15,22 +15,22 @@ enum class LineEnding { None, Unix, Dos, Mac, Mixed };
 
 struct PreviewInfo {
     Kind kind = Kind::None;
-    QString path;             // the file as highlighted
-    QString format;           // the source type's row ("PNG - Portable Network Graphic")
+    QString path;    // the file as highlighted
+    QString format;  // the source type's row ("PNG - Portable Network Graphic")
     qint64 fileSize = 0;
-    QString reason;           // Unreadable: why, as the batch says it; else a remark
+    QString reason;  // Unreadable: why, as the batch says it; else a remark
 
     // Picture.
-    QString picture;          // the first frame, scaled to fit, as a PNG file
+    QString picture;  // the first frame, scaled to fit, as a PNG file
     int width = 0, height = 0;
-    int depth = 0;            // bits per pixel
-    int frames = 0;           // frames or pages
+    int depth = 0;   // bits per pixel
+    int frames = 0;  // frames or pages
 
     // Sound.
-    QString encoding;         // "PCM", "float", "u-law", "A-law"
+    QString encoding;  // "PCM", "float", "u-law", "A-law"
     int rate = 0, channels = 0, bits = 0;
-    double duration = 0;      // seconds
-    QVector<float> peaks;     // pairs (lowest, highest) per column, each in -1..1
+    double duration = 0;   // seconds
+    QVector<float> peaks;  // pairs (lowest, highest) per column, each in -1..1
 
     // Text.
     QStringList lines;

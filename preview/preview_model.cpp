@@ -70,9 +70,7 @@ PreviewModel::PreviewModel(Options options, QObject* parent)
     });
 }
 
-PreviewModel::~PreviewModel() {
-    cancel();
-}
+PreviewModel::~PreviewModel() { cancel(); }
 
 void PreviewModel::setState(State state) {
     state_ = state;

@@ -27,7 +27,7 @@ public:
         Ready,    // info() holds the preview
     };
     struct Options {
-        QString program;          // empty: tramorine-preview beside the running program
+        QString program;  // empty: tramorine-preview beside the running program
         int cacheSize = 8;
         int readingDelayMs = 250;
         int timeLimitMs = 120000;

@@ -39,19 +39,22 @@ struct Format {
 // One sample at p, in -1..1.
 float sample_at(const Format& f, const unsigned char* p) {
     switch (f.tag) {
-    case kMuLaw: return mu_law(p[0]);
-    case kALaw: return a_law(p[0]);
-    case kFloat:
-        if (f.bits == 64) {
-            double d;
-            std::memcpy(&d, p, 8);
-            return static_cast<float>(d);
-        } else {
-            float v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-    default: break;
+        case kMuLaw:
+            return mu_law(p[0]);
+        case kALaw:
+            return a_law(p[0]);
+        case kFloat:
+            if (f.bits == 64) {
+                double d;
+                std::memcpy(&d, p, 8);
+                return static_cast<float>(d);
+            } else {
+                float v;
+                std::memcpy(&v, p, 4);
+                return v;
+            }
+        default:
+            break;
     }
     const int bytes = (f.bits + 7) / 8;
     if (bytes == 1) return (static_cast<int>(p[0]) - 128) / 128.0f;

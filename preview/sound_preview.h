@@ -7,10 +7,10 @@
 namespace tram::preview {
 
 struct SoundSummary {
-    std::string encoding;   // "PCM", "float", "u-law", "A-law"
+    std::string encoding;  // "PCM", "float", "u-law", "A-law"
     int rate = 0, channels = 0, bits = 0;
     std::uint64_t frames = 0;
-    double duration = 0;    // seconds
+    double duration = 0;  // seconds
     // columns pairs (lowest, highest) over every channel, each in -1..1; fewer pairs
     // when the file has fewer frames than columns.
     std::vector<float> peaks;

@@ -36,10 +36,14 @@ TextHead read_text_head(std::string_view head, bool complete, int maxLines, std:
     }
     if (lineOpen) endLine();
     const int kinds = (unix > 0) + (dos > 0) + (mac > 0);
-    if (kinds > 1) out.ending = LineEnding::Mixed;
-    else if (dos) out.ending = LineEnding::Dos;
-    else if (mac) out.ending = LineEnding::Mac;
-    else if (unix) out.ending = LineEnding::Unix;
+    if (kinds > 1)
+        out.ending = LineEnding::Mixed;
+    else if (dos)
+        out.ending = LineEnding::Dos;
+    else if (mac)
+        out.ending = LineEnding::Mac;
+    else if (unix)
+        out.ending = LineEnding::Unix;
     return out;
 }
 

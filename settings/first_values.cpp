@@ -34,17 +34,23 @@ std::string key_path(const char* group) {
 
 long write_value(RegistryKey& key, const Option& value, const std::string& installFolder) {
     switch (value.first) {
-    case K::None: break;
-    case K::Number: return key.setDword(value.name, value.firstNumber);
-    case K::Text: return key.setString(value.name, value.firstText);
-    case K::InstallFolder: return key.setString(value.name, installFolder);
-    case K::FontFolder: return key.setString(value.name, paths::join(installFolder, kFontFolderName));
-    case K::HomeFolder: return key.setString(value.name, paths::join(home_folder(), value.firstText));
-    case K::PicturesFolder: {
-        const std::string pictures = paths::join(home_folder(), "Pictures");
-        std::error_code ec;
-        return key.setString(value.name, std::filesystem::is_directory(pictures, ec) ? pictures : home_folder());
-    }
+        case K::None:
+            break;
+        case K::Number:
+            return key.setDword(value.name, value.firstNumber);
+        case K::Text:
+            return key.setString(value.name, value.firstText);
+        case K::InstallFolder:
+            return key.setString(value.name, installFolder);
+        case K::FontFolder:
+            return key.setString(value.name, paths::join(installFolder, kFontFolderName));
+        case K::HomeFolder:
+            return key.setString(value.name, paths::join(home_folder(), value.firstText));
+        case K::PicturesFolder: {
+            const std::string pictures = paths::join(home_folder(), "Pictures");
+            std::error_code ec;
+            return key.setString(value.name, std::filesystem::is_directory(pictures, ec) ? pictures : home_folder());
+        }
     }
     return kRegError;
 }

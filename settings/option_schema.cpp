@@ -32,12 +32,15 @@ constexpr Allowed among(std::span<const uint32_t> values, const char* zero = nul
 }
 
 template <auto Group, auto Member>
-uint32_t* number_of(Settings& s) { return &((s.*Group).*Member); }
+uint32_t* number_of(Settings& s) {
+    return &((s.*Group).*Member);
+}
 template <auto Group, auto Member>
-std::string* text_of(Settings& s) { return &((s.*Group).*Member); }
+std::string* text_of(Settings& s) {
+    return &((s.*Group).*Member);
+}
 
-constexpr Option line(const char* group, const char* name, const Allowed& a, const char* caption,
-                      const char* alias) {
+constexpr Option line(const char* group, const char* name, const Allowed& a, const char* caption, const char* alias) {
     Option o{group, name};
     o.kind = a.kind, o.min = a.min, o.max = a.max, o.values = a.values, o.reals = a.reals;
     o.zeroToo = a.zeroMeans != nullptr, o.zeroMeans = a.zeroMeans;
@@ -84,8 +87,8 @@ constexpr uint32_t kMpegTransfers[] = {1, 2, 4, 5, 6, 7, 8};
 constexpr uint32_t kMpegProfiles[] = {4, 5};
 constexpr uint32_t kMpegLevels[] = {4, 6, 8, 10};
 constexpr uint32_t kLayers[] = {1, 2};
-constexpr uint32_t kAviAudioRates[] = {32,  48,  56,  64,  80,  96,  112, 128, 160, 192,
-                                       224, 256, 288, 320, 352, 384, 416, 448};
+constexpr uint32_t kAviAudioRates[] = {32,  48,  56,  64,  80,  96,  112, 128, 160,
+                                       192, 224, 256, 288, 320, 352, 384, 416, 448};
 constexpr uint32_t kPdfCompressions[] = {0, 1, 3, 4, 255};
 constexpr uint32_t kTiffCompressions[] = {1, 3, 7, 10, 12, 13, 43};
 constexpr uint32_t kWavRates[] = {32000, 44100, 48000};
@@ -179,8 +182,11 @@ const Option kSchema[] = {
     installation("Tramorine", "pdf", FirstFrom::FontFolder, 13),
 
     num<&S::bmp, &B::nbcolors>("BMP", "nbcolors", among(kColourCodes), "RGB colors (255: 16 million)", "colors")
-        .first_value(255u, 1).help_topic(720),
-    num<&S::bmp, &B::compress>("BMP", "compress", flag(), "Compression", "compression").first_value(1u, 2).help_topic(721),
+        .first_value(255u, 1)
+        .help_topic(720),
+    num<&S::bmp, &B::compress>("BMP", "compress", flag(), "Compression", "compression")
+        .first_value(1u, 2)
+        .help_topic(721),
     // Read, never written: a size set for one run only.
     num<&S::bmp, &B::width>("BMP", "width", range(1, 16384, "the picture's own size"), "Width (pixels)")
         .only(Stored::ReadOnly),
@@ -191,7 +197,8 @@ const Option kSchema[] = {
         .help_topic(813),
     num<&S::gif, &G::color>("GIF", "color", colour(), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)",
                             "transparent-color")
-        .first_value(kNoColour, 1).help_topic(814),
+        .first_value(kNoColour, 1)
+        .help_topic(814),
     num<&S::gif, &G::nbcolors>("GIF", "nbcolors", among(kGifColours, "the picture's colours"),
                                "Maximum of colors to be used", "colors")
         .help_topic(812),
@@ -217,7 +224,8 @@ const Option kSchema[] = {
                                          "Number of colors (255: 16 million)", "colors"),
     num<&S::iff, &IffSettings::compress>("IFF", "compress", flag(), "Compress (RLE)", "compression").first_value(1u, 1),
 
-    str<&S::jpeg, &J::commentTxt>("JPEG", "commentTxt", chars(kCommentChars), "Comment", "comment-text").help_topic(801),
+    str<&S::jpeg, &J::commentTxt>("JPEG", "commentTxt", chars(kCommentChars), "Comment", "comment-text")
+        .help_topic(801),
     num<&S::jpeg, &J::colorspace>("JPEG", "colorspace", among(kJpegSpaces, "the picture's own"), "Colorspace (code)")
         .help_topic(804),
     num<&S::jpeg, &J::interlace>("JPEG", "interlace", flag(), "Progressive display", "progressive").help_topic(802),
@@ -263,7 +271,8 @@ const Option kSchema[] = {
     num<&S::mpeg, &MP::intra_dc_precision>("MPEG", "intra_dc_precision", range(1, 4), "Intra DC precision (code)",
                                            "dc-precision")
         .first_value(2u, 9),
-    num<&S::mpeg, &MP::top_field>("MPEG", "top_field", flag(), "Top field first", "top-field-first").first_value(0u, 10),
+    num<&S::mpeg, &MP::top_field>("MPEG", "top_field", flag(), "Top field first", "top-field-first")
+        .first_value(0u, 10),
     num<&S::mpeg, &MP::profile_id>("MPEG", "profile_id", among(kMpegProfiles), "Profile (code)", "profile")
         .first_value(4u, 11),
     num<&S::mpeg, &MP::level_id>("MPEG", "level_id", among(kMpegLevels), "Level (code)", "level").first_value(4u, 12),
@@ -306,9 +315,12 @@ const Option kSchema[] = {
     num<&S::pdf, &P::epdf>("PDF", "epdf", flag(), "Save as EPDF (Encapsulated PDF)", "save-as-epdf"),
 
     str<&S::png, &PN::commentTxt>("PNG", "commentTxt", chars(kCommentChars), "Comment", "comment-text"),
-    num<&S::png, &PN::interlace>("PNG", "interlace", flag(), "Interlaced", "interlaced").first_value(1u, 1).help_topic(706),
+    num<&S::png, &PN::interlace>("PNG", "interlace", flag(), "Interlaced", "interlaced")
+        .first_value(1u, 1)
+        .help_topic(706),
     num<&S::png, &PN::zip>("PNG", "zip", code(), "Compression level (code)", "compression-level"),
-    num<&S::png, &PN::compresscomment>("PNG", "compresscomment", flag(), "Compress the comment", "compress-comment").help_topic(706),
+    num<&S::png, &PN::compresscomment>("PNG", "compresscomment", flag(), "Compress the comment", "compress-comment")
+        .help_topic(706),
     num<&S::png, &PN::comment>("PNG", "comment", flag(), "Add a comment", "add-comment").help_topic(706),
     num<&S::png, &PN::nbcolors>("PNG", "nbcolors", among(kPngColourCounts, "keep the colours"),
                                 "Reduce the number of colors to", "colors")
@@ -316,7 +328,8 @@ const Option kSchema[] = {
     num<&S::png, &PN::quality>("PNG", "quality", range(0, 100), "Compression ratio", "compression-ratio"),
     num<&S::png, &PN::color>("PNG", "color", colour(), "Transparent color (#RRGGBB, or the stored 0xBBGGRR)",
                              "transparent-color")
-        .first_value(kNoColour, 2).help_topic(706),
+        .first_value(kNoColour, 2)
+        .help_topic(706),
     num<&S::png, &PN::transparency>("PNG", "transparency", flag(), "Transparency on color", "transparency")
         .help_topic(706),
 
@@ -350,28 +363,35 @@ const Option kSchema[] = {
     num<&S::webp, &WB::effort>("WEBP", "effort", range(1, 6, "4"), "Effort").first_value(4u, 2).help_topic(2403),
     num<&S::webp, &WB::lossless>("WEBP", "lossless", flag(), "Lossless").first_value(0u, 3).help_topic(2402),
     num<&S::webp, &WB::dropAlpha>("WEBP", "dropAlpha", flag(), "Write without transparency", "no-alpha")
-        .first_value(0u, 4).help_topic(2404),
+        .first_value(0u, 4)
+        .help_topic(2404),
     num<&S::heic, &HF::quality>("HEIC", "quality", range(1, 100, "60"), "Quality").first_value(60u, 1).help_topic(2411),
     num<&S::heic, &HF::speed>("HEIC", "speed", range(1, 9, "6"), "Speed").first_value(6u, 2).help_topic(2413),
     num<&S::heic, &HF::depth>("HEIC", "depth", among(kHeifDepths, "8"), "Bits per colour", "bits")
-        .first_value(8u, 3).help_topic(2414),
+        .first_value(8u, 3)
+        .help_topic(2414),
     num<&S::heic, &HF::lossless>("HEIC", "lossless", flag(), "Lossless").first_value(0u, 4).help_topic(2412),
     num<&S::heic, &HF::dropAlpha>("HEIC", "dropAlpha", flag(), "Write without transparency", "no-alpha")
-        .first_value(0u, 5).help_topic(2415),
+        .first_value(0u, 5)
+        .help_topic(2415),
     num<&S::avif, &HF::quality>("AVIF", "quality", range(1, 100, "60"), "Quality").first_value(60u, 1).help_topic(2411),
     num<&S::avif, &HF::speed>("AVIF", "speed", range(1, 9, "6"), "Speed").first_value(6u, 2).help_topic(2413),
     num<&S::avif, &HF::depth>("AVIF", "depth", among(kHeifDepths, "8"), "Bits per colour", "bits")
-        .first_value(8u, 3).help_topic(2414),
+        .first_value(8u, 3)
+        .help_topic(2414),
     num<&S::avif, &HF::lossless>("AVIF", "lossless", flag(), "Lossless").first_value(0u, 4).help_topic(2412),
     num<&S::avif, &HF::dropAlpha>("AVIF", "dropAlpha", flag(), "Write without transparency", "no-alpha")
-        .first_value(0u, 5).help_topic(2415),
+        .first_value(0u, 5)
+        .help_topic(2415),
     num<&S::jxl, &JX::quality>("JXL", "quality", range(1, 100, "90"), "Quality").first_value(90u, 1).help_topic(2421),
     num<&S::jxl, &JX::effort>("JXL", "effort", range(1, 9, "7"), "Effort").first_value(7u, 2).help_topic(2422),
     num<&S::jxl, &JX::lossless>("JXL", "lossless", flag(), "Lossless").first_value(0u, 3).help_topic(2423),
     num<&S::cameraRaw, &CR::depth>("RAW", "depth", among(kCameraRawDepths, "16"), "Bits per colour", "bits")
-        .first_value(16u, 1).help_topic(2431),
+        .first_value(16u, 1)
+        .help_topic(2431),
     num<&S::cameraRaw, &CR::daylight>("RAW", "daylight", flag(), "Daylight white balance (not as shot)", "daylight")
-        .first_value(0u, 2).help_topic(2432),
+        .first_value(0u, 2)
+        .help_topic(2432),
 
     // The compressed sound targets: the settings their reference encoders start on.
     num<&S::flac, &FL::level>("FLAC", "level", range(0, 12), "Compression level (0 fastest, 12 smallest)", "level")
@@ -379,8 +399,7 @@ const Option kSchema[] = {
     num<&S::flac, &FL::bits>("FLAC", "bits", among(kFlacBits, "the source's"), "Bits per sample", "bits"),
     num<&S::opus, &OP::bitrate>("OPUS", "bitrate", range(6, 510), "Bitrate (kbit/s)", "bitrate").first_value(128u, 1),
     num<&S::opus, &OP::vbr>("OPUS", "vbr", flag(), "Variable bitrate", "vbr").first_value(1u, 2),
-    num<&S::vorbis, &VO::quality>("VORBIS", "quality", range(0, 10),
-                                  "Quality (0 smallest, 10 best)", "quality")
+    num<&S::vorbis, &VO::quality>("VORBIS", "quality", range(0, 10), "Quality (0 smallest, 10 best)", "quality")
         .first_value(5u, 1),
     num<&S::aac, &AA::bitrate>("AAC", "bitrate", range(16, 512), "Bitrate (kbit/s)", "bitrate").first_value(192u, 1),
 };

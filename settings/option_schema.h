@@ -18,14 +18,14 @@ inline constexpr const char* kRootGroup = "Tramorine";
 
 // What a value may hold.
 enum class Allow {
-    Flag,     // 0 or 1
-    Range,    // min to max (and 0 when zeroToo)
-    List,     // one of values (and 0 when zeroToo)
-    Real,     // the bits of a float, one of reals
-    Text,     // at most max characters
-    PageName, // one of kPdfPages (case ignored) or empty
-    Colour,   // a COLORREF (0x00BBGGRR); --set also takes "#RRGGBB"
-    Any,      // any number (codes no dialog edits)
+    Flag,      // 0 or 1
+    Range,     // min to max (and 0 when zeroToo)
+    List,      // one of values (and 0 when zeroToo)
+    Real,      // the bits of a float, one of reals
+    Text,      // at most max characters
+    PageName,  // one of kPdfPages (case ignored) or empty
+    Colour,    // a COLORREF (0x00BBGGRR); --set also takes "#RRGGBB"
+    Any,       // any number (codes no dialog edits)
 };
 
 // How the store treats a value: most are loaded and saved; a few only one of the two, and
@@ -38,11 +38,11 @@ enum class Stored { ReadWrite, ReadOnly, WriteOnly, InstallOnly };
 enum class FirstFrom { None, Number, Text, InstallFolder, FontFolder, HomeFolder, PicturesFolder };
 
 struct Option {
-    const char* group;  // "Tramorine" for the root key, else its subkey ("JPEG")
-    const char* name;   // the value's name in the hive
-    uint32_t* (*number)(Settings&) = nullptr;  // the field of a number
+    const char* group;                          // "Tramorine" for the root key, else its subkey ("JPEG")
+    const char* name;                           // the value's name in the hive
+    uint32_t* (*number)(Settings&) = nullptr;   // the field of a number
     std::string* (*text)(Settings&) = nullptr;  // the field of a text
-    std::size_t capacity = 0;  // bytes the store reads of a text, terminator included
+    std::size_t capacity = 0;                   // bytes the store reads of a text, terminator included
     Stored stored = Stored::ReadWrite;
 
     Allow kind = Allow::Any;

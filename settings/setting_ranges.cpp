@@ -45,7 +45,8 @@ bool same(std::string_view a, const char* b) {
 std::string folded(std::string_view name) {
     std::string out;
     for (char ch : name)
-        if (std::isalnum(static_cast<unsigned char>(ch))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
 }
 
@@ -81,37 +82,49 @@ const SettingAllowed* find_setting(std::string_view group, std::string_view name
 
 std::string setting_type_word(const SettingAllowed& row) {
     switch (row.kind) {
-    case Allow::Flag: return "flag";
-    case Allow::Range: return "number";
-    case Allow::List: return "choice";
-    case Allow::Real: return "real";
-    case Allow::Text: return "text";
-    case Allow::PageName: return "page";
-    case Allow::Colour:
-    case Allow::Any: return "code";
+        case Allow::Flag:
+            return "flag";
+        case Allow::Range:
+            return "number";
+        case Allow::List:
+            return "choice";
+        case Allow::Real:
+            return "real";
+        case Allow::Text:
+            return "text";
+        case Allow::PageName:
+            return "page";
+        case Allow::Colour:
+        case Allow::Any:
+            return "code";
     }
     return "code";
 }
 
 std::string setting_range_text(const SettingAllowed& row) {
     switch (row.kind) {
-    case Allow::Flag: return "0 or 1";
-    case Allow::Range: return std::to_string(row.min) + " to " + std::to_string(row.max) + zero_note(row);
-    case Allow::List: return joined(row.values) + zero_note(row);
-    case Allow::Real: {
-        std::string names;
-        for (std::size_t i = 0; i < row.reals.size(); ++i)
-            names += (i ? i + 1 == row.reals.size() ? " or " : ", " : "") + real_text(row.reals[i]);
-        return names;
-    }
-    case Allow::Text: return "at most " + std::to_string(row.max) + " characters";
-    case Allow::PageName: {
-        std::string names;
-        for (const PdfPage& page : kPdfPages) names += std::string(names.empty() ? "" : ", ") + page.name;
-        return names + " (or nothing: the picture's size)";
-    }
-    case Allow::Colour:
-    case Allow::Any: return "any number";
+        case Allow::Flag:
+            return "0 or 1";
+        case Allow::Range:
+            return std::to_string(row.min) + " to " + std::to_string(row.max) + zero_note(row);
+        case Allow::List:
+            return joined(row.values) + zero_note(row);
+        case Allow::Real: {
+            std::string names;
+            for (std::size_t i = 0; i < row.reals.size(); ++i)
+                names += (i ? i + 1 == row.reals.size() ? " or " : ", " : "") + real_text(row.reals[i]);
+            return names;
+        }
+        case Allow::Text:
+            return "at most " + std::to_string(row.max) + " characters";
+        case Allow::PageName: {
+            std::string names;
+            for (const PdfPage& page : kPdfPages) names += std::string(names.empty() ? "" : ", ") + page.name;
+            return names + " (or nothing: the picture's size)";
+        }
+        case Allow::Colour:
+        case Allow::Any:
+            return "any number";
     }
     return {};
 }
@@ -119,32 +132,31 @@ std::string setting_range_text(const SettingAllowed& row) {
 std::string setting_refusal(const SettingAllowed& row, uint32_t number) {
     if (row.zeroToo && number == 0) return {};
     switch (row.kind) {
-    case Allow::Flag:
-        return number <= 1 ? std::string() : "takes 0 or 1";
-    case Allow::Range:
-        if (number >= row.min && number <= row.max) return {};
-        return "takes " + std::to_string(row.min) + " to " + std::to_string(row.max) + zero_note(row);
-    case Allow::List:
-        if (position_of(row.values, number) >= 0) return {};
-        return "takes " + joined(row.values) + zero_note(row);
-    case Allow::Real:
-        for (float real : row.reals)
-            if (std::bit_cast<uint32_t>(real) == number) return {};
-        return "takes " + setting_range_text(row);
-    case Allow::Text:
-    case Allow::PageName:
-        return "takes a text";
-    case Allow::Colour:
-    case Allow::Any:
-        return {};
+        case Allow::Flag:
+            return number <= 1 ? std::string() : "takes 0 or 1";
+        case Allow::Range:
+            if (number >= row.min && number <= row.max) return {};
+            return "takes " + std::to_string(row.min) + " to " + std::to_string(row.max) + zero_note(row);
+        case Allow::List:
+            if (position_of(row.values, number) >= 0) return {};
+            return "takes " + joined(row.values) + zero_note(row);
+        case Allow::Real:
+            for (float real : row.reals)
+                if (std::bit_cast<uint32_t>(real) == number) return {};
+            return "takes " + setting_range_text(row);
+        case Allow::Text:
+        case Allow::PageName:
+            return "takes a text";
+        case Allow::Colour:
+        case Allow::Any:
+            return {};
     }
     return {};
 }
 
 std::string setting_refusal(const SettingAllowed& row, const std::string& text) {
     if (row.kind == Allow::Text)
-        return text.size() <= row.max ? std::string()
-                                      : "takes at most " + std::to_string(row.max) + " characters";
+        return text.size() <= row.max ? std::string() : "takes at most " + std::to_string(row.max) + " characters";
     if (row.kind != Allow::PageName) return "takes a number";
     if (text.empty()) return {};
     for (const PdfPage& page : kPdfPages)

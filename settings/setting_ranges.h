@@ -27,15 +27,22 @@ struct PdfPage {
     uint32_t width, height;
 };
 inline constexpr std::array<PdfPage, 10> kPdfPages = {{
-    {"A3", 842, 1191}, {"A4", 595, 842}, {"A5", 420, 595}, {"B4", 729, 1032}, {"B5", 516, 729},
-    {"executive", 540, 720}, {"folio", 612, 936}, {"letter", 612, 792}, {"quarto", 610, 780},
+    {"A3", 842, 1191},
+    {"A4", 595, 842},
+    {"A5", 420, 595},
+    {"B4", 729, 1032},
+    {"B5", 516, 729},
+    {"executive", 540, 720},
+    {"folio", 612, 936},
+    {"letter", 612, 792},
+    {"quarto", 610, 780},
     {"tabloid", 792, 1224},
 }};
 // MPEG audio bit rates (kbit/s) of the two layers the MPEG-from-AVI dialog offers.
 inline constexpr std::array<uint32_t, 14> kLayer1Rates = {32,  64,  96,  128, 160, 192, 224,
-                                                         256, 288, 320, 352, 384, 416, 448};
+                                                          256, 288, 320, 352, 384, 416, 448};
 inline constexpr std::array<uint32_t, 14> kLayer2Rates = {32,  48,  56,  64,  80,  96,  112,
-                                                         128, 160, 192, 224, 256, 320, 384};
+                                                          128, 160, 192, 224, 256, 320, 384};
 
 // A row of the option table, as the range checks see it.
 using SettingAllowed = Option;

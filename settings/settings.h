@@ -45,66 +45,95 @@ struct RootSettings {
     std::string lastTargetFolder;
 };
 
-struct BmpSettings { uint32_t nbcolors = 0, compress = 0, width = 0, height = 0; };
+struct BmpSettings {
+    uint32_t nbcolors = 0, compress = 0, width = 0, height = 0;
+};
 struct GifSettings {
-    uint32_t type = 0, nbcolors = 0, interval = 0, loop = 0, transparency = 0, color = 0,
-             interlace = 0, comment = 0;
+    uint32_t type = 0, nbcolors = 0, interval = 0, loop = 0, transparency = 0, color = 0, interlace = 0, comment = 0;
     std::string commentTxt;
     // How many times an animation that does not repeat endlessly is played (the GIF's loop
     // count); 0 as 1: once.
     uint32_t loopCount = 0;
 };
-struct HpglSettings { uint32_t dpi = 0, rotation = 0; };
-struct IcoSettings { uint32_t nbcolors = 0, size = 0; };
-struct IffSettings { uint32_t nbcolors = 0, compress = 0; };
+struct HpglSettings {
+    uint32_t dpi = 0, rotation = 0;
+};
+struct IcoSettings {
+    uint32_t nbcolors = 0, size = 0;
+};
+struct IffSettings {
+    uint32_t nbcolors = 0, compress = 0;
+};
 struct JpegSettings {
     uint32_t interlace = 0, quality = 0, nbcolors = 0, colorspace = 0, comment = 0;
     std::string commentTxt;
 };
-struct LbmSettings { uint32_t nbcolors = 0, compress = 0; };
-struct MiffSettings { uint32_t compression = 0; };
+struct LbmSettings {
+    uint32_t nbcolors = 0, compress = 0;
+};
+struct MiffSettings {
+    uint32_t compression = 0;
+};
 struct Mp3Settings {
     uint32_t disable_vbr = 0, high_quality = 0, stereo = 0, mono = 0;
     uint32_t samplesPerSec = 0;  // bits of a single-precision float (kHz)
     uint32_t bitsPerSample = 0;
 };
 struct MpegSettings {
-    uint32_t format_video = 0, MPEG_1 = 0, aspect_ratio = 0, interlaced_video = 0,
-             frame_rate_code = 0, color_primaries = 0, trans_characteristics = 0,
-             matrix_coeff = 0, intra_dc_precision = 0, top_field = 0, profile_id = 0,
-             level_id = 0;
+    uint32_t format_video = 0, MPEG_1 = 0, aspect_ratio = 0, interlaced_video = 0, frame_rate_code = 0,
+             color_primaries = 0, trans_characteristics = 0, matrix_coeff = 0, intra_dc_precision = 0, top_field = 0,
+             profile_id = 0, level_id = 0;
 };
 struct MpegAviSettings {
-    uint32_t audio_only = 0, video_only = 0, width = 0, height = 0, ignore_avi_errors = 0,
-             taux = 0, layer = 0, vbv_buffer = 0, ignore_mmx = 0, audio_bitrate = 0,
-             frame_rate = 0;
+    uint32_t audio_only = 0, video_only = 0, width = 0, height = 0, ignore_avi_errors = 0, taux = 0, layer = 0,
+             vbv_buffer = 0, ignore_mmx = 0, audio_bitrate = 0, frame_rate = 0;
 };
 struct PdfSettings {
     uint32_t x = 0, y = 0, compression = 0, hauteur = 0, largeur = 0, centre = 0, epdf = 0;
     std::string formatPage;
 };
 struct PngSettings {
-    uint32_t interlace = 0, zip = 0, comment = 0, compresscomment = 0, nbcolors = 0,
-             quality = 0, transparency = 0, color = 0;
+    uint32_t interlace = 0, zip = 0, comment = 0, compresscomment = 0, nbcolors = 0, quality = 0, transparency = 0,
+             color = 0;
     std::string commentTxt;
 };
-struct TargaSettings { uint32_t type = 0, compression = 0, nbcolors = 0; };
+struct TargaSettings {
+    uint32_t type = 0, compression = 0, nbcolors = 0;
+};
 struct TiffSettings {
     uint32_t type = 0, nbcolors = 0, compression = 0, copyright = 0, comment = 0, author = 0;
     std::string copyrightTxt, authorTxt, commentTxt;
 };
-struct WavSettings { uint32_t stereo = 0, samplesPerSec = 0, bitsPerSample = 0; };
+struct WavSettings {
+    uint32_t stereo = 0, samplesPerSec = 0, bitsPerSample = 0;
+};
 // Today's picture formats; a stored 0 stands for the value a new installation starts with
 // (80, 4 for WebP; 60, 6, 8 bits for HEIC and AVIF; 90, 7 for JPEG XL; 16 bits for camera raw).
-struct WebpSettings { uint32_t quality = 0, effort = 0, lossless = 0, dropAlpha = 0; };
-struct HeifSettings { uint32_t quality = 0, speed = 0, depth = 0, lossless = 0, dropAlpha = 0; };
-struct JxlSettings { uint32_t quality = 0, effort = 0, lossless = 0; };
-struct CameraRawSettings { uint32_t depth = 0, daylight = 0; };
+struct WebpSettings {
+    uint32_t quality = 0, effort = 0, lossless = 0, dropAlpha = 0;
+};
+struct HeifSettings {
+    uint32_t quality = 0, speed = 0, depth = 0, lossless = 0, dropAlpha = 0;
+};
+struct JxlSettings {
+    uint32_t quality = 0, effort = 0, lossless = 0;
+};
+struct CameraRawSettings {
+    uint32_t depth = 0, daylight = 0;
+};
 // The compressed sound targets, each a key of its own.
-struct FlacSettings { uint32_t level = 0, bits = 0; };  // bits 0: the source's (24 above 16)
-struct OpusSettings { uint32_t bitrate = 0, vbr = 0; };  // kbit/s
-struct VorbisSettings { uint32_t quality = 0; };         // 0 to 10
-struct AacSettings { uint32_t bitrate = 0; };            // kbit/s
+struct FlacSettings {
+    uint32_t level = 0, bits = 0;
+};  // bits 0: the source's (24 above 16)
+struct OpusSettings {
+    uint32_t bitrate = 0, vbr = 0;
+};  // kbit/s
+struct VorbisSettings {
+    uint32_t quality = 0;
+};  // 0 to 10
+struct AacSettings {
+    uint32_t bitrate = 0;
+};  // kbit/s
 
 struct Settings {
     RootSettings root;

@@ -159,8 +159,10 @@ bool settings_from_snapshot(const std::string& snapshot, Settings& settings) {
             complete = false;
             return;
         }
-        if (f.number) *f.number(settings) = static_cast<uint32_t>(std::strtoul(it->second.c_str(), nullptr, 10));
-        else *f.text(settings) = it->second;
+        if (f.number)
+            *f.number(settings) = static_cast<uint32_t>(std::strtoul(it->second.c_str(), nullptr, 10));
+        else
+            *f.text(settings) = it->second;
     });
     if (auto it = values.find("/helpPath"); it != values.end()) settings.helpPath = it->second;
     return complete;
@@ -174,9 +176,12 @@ int settings_write_every_field(Settings& settings, Registry& registry) {
 
 int settings_store(Settings& settings, int mode, Registry& registry) {
     switch (mode) {
-    case kSettingsLoad: return load(settings, registry);
-    case kSettingsSave: return save(settings, registry);
-    default: return 1;
+        case kSettingsLoad:
+            return load(settings, registry);
+        case kSettingsSave:
+            return save(settings, registry);
+        default:
+            return 1;
     }
 }
 

@@ -39,8 +39,7 @@ int count_files(const fs::path& dir, const char* ext) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Bench bench("bench_batch: PNG 256x256 -> JPEG q75, tramorine-batch against mogrify, both on one core", argc,
-                argv);
+    Bench bench("bench_batch: PNG 256x256 -> JPEG q75, tramorine-batch against mogrify, both on one core", argc, argv);
     int files = 500;
     for (std::size_t i = 0; i < bench.rest().size(); ++i) {
         if (bench.rest()[i] == "--files" && i + 1 < bench.rest().size()) {
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
     const std::string base = make_work_folder("bench-batch");
     if (base.empty()) return kNoVerdict;
     const fs::path root(base), seeds = root / "seeds", ours = root / "ours", theirs = root / "theirs",
-                   outs = root / "out";
+                               outs = root / "out";
     for (const auto& d : {seeds, ours, theirs, outs}) fs::create_directories(d);
 
     // A fresh configuration: tramorine-batch runs on the first values (JPEG quality 75).
@@ -65,8 +64,8 @@ int main(int argc, char** argv) {
 
     std::printf("making %d PNG files of 256x256...\n", files);
     for (int s = 0; s < kDistinct && s < files; ++s) {
-        if (timed_program({"convert", "-seed", std::to_string(s + 1), "-size", "256x256", "plasma:",
-                           (seeds / ("seed" + std::to_string(s) + ".png")).string()}) < 0) {
+        if (timed_program({"convert", "-seed", std::to_string(s + 1), "-size", "256x256",
+                           "plasma:", (seeds / ("seed" + std::to_string(s) + ".png")).string()}) < 0) {
             fs::remove_all(root);
             return kNoVerdict;
         }
@@ -98,8 +97,8 @@ int main(int argc, char** argv) {
     bench.add(
         "tramorine-batch",
         [&] {
-            return timed_program(on_one_core(
-                {TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", oursOut.string(), ours.string()}));
+            return timed_program(
+                on_one_core({TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", oursOut.string(), ours.string()}));
         },
         [&] { newFolder(&oursOut); });
     if (bench.measure()) {

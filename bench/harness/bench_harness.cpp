@@ -146,8 +146,7 @@ ProgramFigures run_program(const std::vector<std::string>& argv, int timeoutSeco
 double timed_program(const std::vector<std::string>& argv, int timeoutSeconds) {
     const ProgramFigures r = run_program(argv, timeoutSeconds);
     if (r.status == 0) return r.seconds;
-    std::fprintf(stderr, "%s failed (status %d):\n%s\n", argv.empty() ? "?" : argv[0].c_str(), r.status,
-                 r.err.c_str());
+    std::fprintf(stderr, "%s failed (status %d):\n%s\n", argv.empty() ? "?" : argv[0].c_str(), r.status, r.err.c_str());
     return -1;
 }
 
@@ -193,8 +192,8 @@ bool Bench::measure() {
     const std::size_t n = contenders_.size();
     for (int round = 0; round < warmups_ + passes_; ++round) {
         const bool warm = round < warmups_;
-        std::string line = warm ? "warm-up " + std::to_string(round + 1) + ":"
-                                : "pass " + std::to_string(round - warmups_ + 1) + ":";
+        std::string line =
+            warm ? "warm-up " + std::to_string(round + 1) + ":" : "pass " + std::to_string(round - warmups_ + 1) + ":";
         std::vector<std::string> parts(n);
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t i = (k + static_cast<std::size_t>(round)) % n;

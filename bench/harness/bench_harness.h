@@ -33,8 +33,7 @@ struct ProgramFigures {
     long long peakTreeKiB = 0;
     std::string err;  // the end of its standard error, for the failure message
 };
-ProgramFigures run_program(const std::vector<std::string>& argv, int timeoutSeconds = 3600,
-                           bool sampleMemory = false);
+ProgramFigures run_program(const std::vector<std::string>& argv, int timeoutSeconds = 3600, bool sampleMemory = false);
 
 // Wall time of a program that must exit 0; a negative figure (and the reason on stderr)
 // when it does not.
@@ -69,8 +68,7 @@ public:
 
     // A contender: run returns its figure (seconds unless unit says otherwise), negative
     // on failure; prepare, untimed, runs before every round (e.g. to empty its output).
-    void add(std::string name, std::function<double()> run, std::function<void()> prepare = {},
-             std::string unit = "s");
+    void add(std::string name, std::function<double()> run, std::function<void()> prepare = {}, std::string unit = "s");
 
     // Warm-up rounds, then the passes; prints every pass and the medians. False (with the
     // exit code set to kNoVerdict) when a contender failed.

@@ -102,8 +102,8 @@ bool route(const std::vector<std::string>& photos, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tram::bench::Bench bench("imaging_bench: photographs 1024x768 PNG -> JPEG q75, imaging_convert against plain MagickCore",
-                             argc, argv);
+    tram::bench::Bench bench(
+        "imaging_bench: photographs 1024x768 PNG -> JPEG q75, imaging_convert against plain MagickCore", argc, argv);
     const auto& rest = bench.rest();
     const int count = rest.size() > 0 ? std::atoi(rest[0].c_str()) : 200;
     const fs::path work = rest.size() > 1 ? fs::path(rest[1]) : fs::temp_directory_path() / "tramorine-imaging-bench";
@@ -115,8 +115,10 @@ int main(int argc, char** argv) {
     MagickCoreGenesis(argv[0], MagickFalse);
     std::vector<std::string> photos = make_photos((work / "in").string(), count);
     std::printf("%d photographs\n", count);
-    bench.add("plain MagickCore", [&] { return tram::bench::timed([&] { return plain(photos, (work / "plain").string()); }); });
-    bench.add("imaging_convert", [&] { return tram::bench::timed([&] { return route(photos, (work / "route").string()); }); });
+    bench.add("plain MagickCore",
+              [&] { return tram::bench::timed([&] { return plain(photos, (work / "plain").string()); }); });
+    bench.add("imaging_convert",
+              [&] { return tram::bench::timed([&] { return route(photos, (work / "route").string()); }); });
     if (bench.measure()) bench.ratio_at_most("imaging_convert", "plain MagickCore", 1.05, "overhead under 5%");
     if (std::getenv("TM_BENCH_KEEP") == nullptr) fs::remove_all(work);
     MagickCoreTerminus();

@@ -40,8 +40,8 @@ bool make_sources(const fs::path& dir, int files, int seconds, std::vector<fs::p
 
 // FFmpeg's integrated loudness of a file; NaN when it cannot say.
 double lufs_of(const fs::path& file) {
-    ProgramFigures r = run_program({"ffmpeg", "-hide_banner", "-nostats", "-i", file.string(), "-af", "ebur128", "-f",
-                                    "null", "-"});
+    ProgramFigures r =
+        run_program({"ffmpeg", "-hide_banner", "-nostats", "-i", file.string(), "-af", "ebur128", "-f", "null", "-"});
     std::smatch hit;
     const size_t at = r.err.rfind("Summary:");
     if (at == std::string::npos) return NAN;
@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
     int files = 50, seconds = 180;
     const auto& rest = bench.rest();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--seconds" && i + 1 < rest.size()) seconds = std::atoi(rest[++i].c_str());
+        if (rest[i] == "--files" && i + 1 < rest.size())
+            files = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--seconds" && i + 1 < rest.size())
+            seconds = std::atoi(rest[++i].c_str());
         else {
             std::fprintf(stderr, "usage: bench_loudness [--files N] [--seconds S] [--passes P] [--warmups W]\n");
             return kNoVerdict;
@@ -98,21 +100,40 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     const std::string cores = std::to_string(usable_cores());
 
-    std::vector<std::string> peer = {"parallel", "--will-cite", "--jobs", cores, "ffmpeg", "-nostdin", "-loglevel",
-                                     "error", "-y", "-i", "{}", "-af", "loudnorm=I=-16:TP=-1", "-ar", "44100",
-                                     peerOut.string() + "/{/}", ":::"};
-    std::vector<std::string> ours = {TM_BATCH_PROGRAM, "--quiet", "--yes", "--to", "WAV", "--out", oursOut.string(),
-                                     "--on-exists", "overwrite", "--jobs", "0", "--loudness", "-16"};
+    std::vector<std::string> peer = {"parallel",
+                                     "--will-cite",
+                                     "--jobs",
+                                     cores,
+                                     "ffmpeg",
+                                     "-nostdin",
+                                     "-loglevel",
+                                     "error",
+                                     "-y",
+                                     "-i",
+                                     "{}",
+                                     "-af",
+                                     "loudnorm=I=-16:TP=-1",
+                                     "-ar",
+                                     "44100",
+                                     peerOut.string() + "/{/}",
+                                     ":::"};
+    std::vector<std::string> ours = {
+        TM_BATCH_PROGRAM, "--quiet",   "--yes",  "--to", "WAV",        "--out", oursOut.string(),
+        "--on-exists",    "overwrite", "--jobs", "0",    "--loudness", "-16"};
     for (const auto& wav : sources) {
         peer.push_back(wav.string());
         ours.push_back(wav.string());
     }
-    bench.add("parallel ffmpeg loudnorm", [&] { return timed_program(peer); }, [&] { empty_folder(peerOut); });
-    bench.add("tramorine-batch", [&] { return timed_program(ours); }, [&] { empty_folder(oursOut); });
+    bench.add(
+        "parallel ffmpeg loudnorm", [&] { return timed_program(peer); }, [&] { empty_folder(peerOut); });
+    bench.add(
+        "tramorine-batch", [&] { return timed_program(ours); }, [&] { empty_folder(oursOut); });
     if (bench.measure()) {
         std::string why;
-        if (!all_on_target(sources, oursOut, why)) bench.fail("tramorine-batch: " + why);
-        else if (!all_on_target(sources, peerOut, why)) std::printf("note: the peer misses the target: %s\n", why.c_str());
+        if (!all_on_target(sources, oursOut, why))
+            bench.fail("tramorine-batch: " + why);
+        else if (!all_on_target(sources, peerOut, why))
+            std::printf("note: the peer misses the target: %s\n", why.c_str());
         bench.ratio_at_most("tramorine-batch", "parallel ffmpeg loudnorm", kGoal,
                             std::to_string(files) + " files of " + std::to_string(seconds) + " s");
     }

@@ -72,8 +72,8 @@ double time_lame(const std::vector<fs::path>& sources, const fs::path& out) {
 double time_direct(const std::vector<fs::path>& sources, const fs::path& out) {
     return timed([&] {
         for (const auto& wav : sources) {
-            tram::ArgVector args{"Tramorine", "-S", "-b", "128", "-s", "44.1", wav.string(),
-                                 mp3_for(out, wav).string()};
+            tram::ArgVector args{"Tramorine", "-S",   "-b",         "128",
+                                 "-s",        "44.1", wav.string(), mp3_for(out, wav).string()};
             if (tmmp3::op1(nullptr, nullptr, args.count(), args.argv()) != 1) return false;
         }
         return true;
@@ -88,9 +88,12 @@ int main(int argc, char** argv) {
     bool direct = false;
     const auto& rest = bench.rest();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--seconds" && i + 1 < rest.size()) seconds = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--direct") direct = true;
+        if (rest[i] == "--files" && i + 1 < rest.size())
+            files = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--seconds" && i + 1 < rest.size())
+            seconds = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--direct")
+            direct = true;
         else {
             std::fprintf(stderr, "usage: bench_mp3 [--files N] [--seconds S] [--direct] [--passes P] [--warmups W]\n");
             return kNoVerdict;
@@ -122,8 +125,8 @@ int main(int argc, char** argv) {
     if (!direct) {
         for (const char* jobs : {"1", "0"}) {
             const fs::path out = oursOut / jobs;
-            std::vector<std::string> args = {TM_BATCH_PROGRAM, "--quiet", "--yes", "--to", "MP3", "--out",
-                                             out.string(), "--on-exists", "overwrite", "--jobs", jobs};
+            std::vector<std::string> args = {TM_BATCH_PROGRAM, "--quiet",     "--yes",     "--to",   "MP3", "--out",
+                                             out.string(),     "--on-exists", "overwrite", "--jobs", jobs};
             for (const auto& wav : sources) args.push_back(wav.string());
             ours.push_back({std::string("tramorine-batch ") + (jobs[0] == '1' ? "--jobs 1" : "all cores"),
                             [&sources, out, args] {
@@ -136,11 +139,11 @@ int main(int argc, char** argv) {
 #else
     (void)direct;
 #endif
-    if (ours.empty())
-        ours.push_back({"Tmmp3 operation 1", [&] { return time_direct(sources, oursOut); }, oursOut});
+    if (ours.empty()) ours.push_back({"Tmmp3 operation 1", [&] { return time_direct(sources, oursOut); }, oursOut});
     std::printf("converter: %s\n", ours.size() > 1 ? "tramorine-batch, one run for all files"
                                                    : "Tmmp3 operation 1 in this process, one call per file");
-    bench.add("lame", [&] { return time_lame(sources, lameOut); }, [&] { empty_folder(lameOut); });
+    bench.add(
+        "lame", [&] { return time_lame(sources, lameOut); }, [&] { empty_folder(lameOut); });
     for (const Ours& o : ours) bench.add(o.name, o.run, [out = o.out] { empty_folder(out); });
     if (bench.measure()) {
         for (const Ours& o : ours)

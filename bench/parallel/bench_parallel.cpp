@@ -46,7 +46,8 @@ std::vector<std::string> batch(const fs::path& in, const fs::path& out, const ch
 }
 
 // `parallel -jN PROGRAM ARGS... ::: sources`, where {} and {/.} are parallel's own.
-std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command, const std::vector<std::string>& sources) {
+std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command,
+                                      const std::vector<std::string>& sources) {
     std::vector<std::string> argv{"parallel", "--will-cite", "-j" + std::to_string(cores)};
     argv.insert(argv.end(), command.begin(), command.end());
     argv.push_back(":::");
@@ -72,8 +73,10 @@ double timed_together(const std::vector<std::vector<std::string>>& commands) {
         for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         pid_t pid = -1;
-        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) good = false;
-        else pids.push_back(pid);
+        if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            good = false;
+        else
+            pids.push_back(pid);
     }
     for (pid_t pid : pids) {
         int status = 0;
@@ -112,16 +115,19 @@ int photos(Bench& bench, const fs::path& root, int files) {
         return argv;
     };
     const auto allArgs = q85(batch(in, all, "JPG")), oneArgs = q85(batch(in, one, "JPG", 1));
-    bench.add("tramorine-batch", [&] { return timed_program(allArgs); }, [&] { empty_folder(all); });
-    bench.add("--jobs 1", [&] { return timed_program(oneArgs); }, [&] { empty_folder(one); });
+    bench.add(
+        "tramorine-batch", [&] { return timed_program(allArgs); }, [&] { empty_folder(all); });
+    bench.add(
+        "--jobs 1", [&] { return timed_program(oneArgs); }, [&] { empty_folder(one); });
     const bool peers = have_program("parallel") && have_program("gm");
     if (peers)
-        bench.add("parallel gm convert",
-                  [&] {
-                      return timed_program(gnu_parallel(
-                          cores, {"gm", "convert", "{}", "-quality", "85", (gm / "{/.}.jpg").string()}, sources));
-                  },
-                  [&] { empty_folder(gm); });
+        bench.add(
+            "parallel gm convert",
+            [&] {
+                return timed_program(gnu_parallel(
+                    cores, {"gm", "convert", "{}", "-quality", "85", (gm / "{/.}.jpg").string()}, sources));
+            },
+            [&] { empty_folder(gm); });
     else
         std::printf("parallel gm convert: skipped (GNU parallel or GraphicsMagick missing)\n");
     std::vector<std::string> mogrify{"mogrify", "-quality", "85", "-format", "jpg", "-path", mog.string()};
@@ -131,19 +137,25 @@ int photos(Bench& bench, const fs::path& root, int files) {
     for (size_t i = 0; i < sources.size(); ++i) shares[i % shares.size()].push_back(sources[i]);
     std::erase_if(shares, [&](const auto& share) { return share.size() == mogrify.size(); });
     mogrify.insert(mogrify.end(), sources.begin(), sources.end());
-    bench.add("mogrify", [&] { return timed_program(mogrify); }, [&] { empty_folder(mog); });
+    bench.add(
+        "mogrify", [&] { return timed_program(mogrify); }, [&] { empty_folder(mog); });
     const std::string mogrifyAll = "mogrify x " + std::to_string(shares.size());
-    bench.add("mogrify x 1", [&] { return timed_together({mogrify}); }, [&] { empty_folder(mog); });
-    bench.add(mogrifyAll, [&] { return timed_together(shares); }, [&] { empty_folder(mog); });
+    bench.add(
+        "mogrify x 1", [&] { return timed_together({mogrify}); }, [&] { empty_folder(mog); });
+    bench.add(
+        mogrifyAll, [&] { return timed_together(shares); }, [&] { empty_folder(mog); });
     if (!bench.measure()) return bench.exit_code();
     if (count_files(all) != files || count_files(one) != files) bench.fail("tramorine-batch did not write every file");
     if (peers) bench.ratio_at_most("tramorine-batch", "parallel gm convert", 0.5);
     const double speedup = cores <= 2 ? 1.7 : 0.7 * cores;
-    bench.ratio_at_least("--jobs 1", "tramorine-batch", speedup, "speed-up over --jobs 1 on " + std::to_string(cores) + " cores");
+    bench.ratio_at_least("--jobs 1", "tramorine-batch", speedup,
+                         "speed-up over --jobs 1 on " + std::to_string(cores) + " cores");
     const double ceiling = bench.median("mogrify x 1") / bench.median(mogrifyAll);
-    std::printf("the machine's own speed-up (mogrify x 1 / %s, one thread each): %.2f on %d cores; tramorine-batch's speed-up is %.0f%% of it\n",
-                mogrifyAll.c_str(), ceiling, cores,
-                100.0 * bench.median("--jobs 1") / bench.median("tramorine-batch") / ceiling);
+    std::printf(
+        "the machine's own speed-up (mogrify x 1 / %s, one thread each): %.2f on %d cores; tramorine-batch's speed-up "
+        "is %.0f%% of it\n",
+        mogrifyAll.c_str(), ceiling, cores,
+        100.0 * bench.median("--jobs 1") / bench.median("tramorine-batch") / ceiling);
     bench.ratio_at_most("tramorine-batch", "mogrify", 1.0, "for reference");
     return bench.exit_code();
 }
@@ -168,13 +180,15 @@ int mp3(Bench& bench, const fs::path& root, int files) {
     // 128 kbit/s, as lame gets it.
     auto ourRun = batch(in, ours, "MP3");
     ourRun.insert(ourRun.begin() + 1, {"--set", "MP3/disable_vbr=1"});
-    bench.add("tramorine-batch", [&] { return timed_program(ourRun); }, [&] { empty_folder(ours); });
-    bench.add("parallel lame",
-              [&] {
-                  return timed_program(
-                      gnu_parallel(cores, {"lame", "--quiet", "-b", "128", "{}", (lame / "{/.}.mp3").string()}, sources));
-              },
-              [&] { empty_folder(lame); });
+    bench.add(
+        "tramorine-batch", [&] { return timed_program(ourRun); }, [&] { empty_folder(ours); });
+    bench.add(
+        "parallel lame",
+        [&] {
+            return timed_program(
+                gnu_parallel(cores, {"lame", "--quiet", "-b", "128", "{}", (lame / "{/.}.mp3").string()}, sources));
+        },
+        [&] { empty_folder(lame); });
     if (!bench.measure()) return bench.exit_code();
     if (count_files(ours) != files) bench.fail("tramorine-batch did not write every file");
     bench.ratio_at_most("tramorine-batch", "parallel lame", 1.0);
@@ -188,14 +202,16 @@ int huge(Bench& bench, const fs::path& root, int files) {
     std::printf("making %d JPEG photos of 6000x4000...\n", files);
     if (make_pictures(in, files, 2, "6000x4000", ".jpg").empty()) return kNoVerdict;
     long long peakKiB = 0;
-    bench.add("tramorine-batch",
-              [&] {
-                  ProgramFigures f = run_program(batch(in, all, "PNG"), 3600, true);
-                  peakKiB = std::max(peakKiB, f.peakTreeKiB);
-                  return f.status == 0 ? f.seconds : -1.0;
-              },
-              [&] { empty_folder(all); });
-    bench.add("--jobs 1", [&] { return timed_program(batch(in, one, "PNG", 1)); }, [&] { empty_folder(one); });
+    bench.add(
+        "tramorine-batch",
+        [&] {
+            ProgramFigures f = run_program(batch(in, all, "PNG"), 3600, true);
+            peakKiB = std::max(peakKiB, f.peakTreeKiB);
+            return f.status == 0 ? f.seconds : -1.0;
+        },
+        [&] { empty_folder(all); });
+    bench.add(
+        "--jobs 1", [&] { return timed_program(batch(in, one, "PNG", 1)); }, [&] { empty_folder(one); });
     // One panorama of 300 megapixels, band by band, against vips.
     const fs::path pano = root / "pano", panoOut = root / "pano-out", vipsOut = root / "vips-out";
     fs::create_directories(pano);
@@ -206,29 +222,32 @@ int huge(Bench& bench, const fs::path& root, int files) {
     if (vips) {
         std::printf("making a JPEG panorama of 21220x14150 (300 megapixels)...\n");
         const std::string seed = (pano / "seed.png").string(), jpeg = (pano / "pano.jpg").string();
-        if (timed_program({"convert", "-seed", "3", "-size", "2122x1415", "plasma:", "+noise", "Gaussian",
-                           "-attenuate", "0.3", seed}) < 0 ||
+        if (timed_program({"convert", "-seed", "3", "-size", "2122x1415", "plasma:", "+noise", "Gaussian", "-attenuate",
+                           "0.3", seed}) < 0 ||
             timed_program({"vips", "resize", seed, jpeg + "[Q=90]", "10"}) < 0)
             return kNoVerdict;
         fs::remove(seed);
         for (int t = 0; t < 2; ++t) {
             std::vector<std::string> ours = batch(pano, panoOut / kPanoTargets[t], kPanoTargets[t]);
             if (t == 0) ours.insert(ours.begin() + 1, {"--set", "PNG/interlace=0", "--set", "PNG/quality=60"});
-            bench.add(std::string("300 MP -> ") + kPanoTargets[t],
-                      [&, ours, t] {
-                          ProgramFigures f = run_program(ours, 3600, true);
-                          panoPeakKiB[t] = std::max(panoPeakKiB[t], f.peakTreeKiB);
-                          return f.status == 0 ? f.seconds : -1.0;
-                      },
-                      [&, t] { empty_folder(panoOut / kPanoTargets[t]); });
-            const std::vector<std::string> theirs{"vips", "copy", jpeg, (vipsOut / kPanoTargets[t] / (std::string("pano") + kVipsSuffix[t])).string()};
-            bench.add(std::string("vips copy -> ") + kPanoTargets[t],
-                      [&, theirs, t] {
-                          ProgramFigures f = run_program(theirs, 3600, true);
-                          vipsPeakKiB[t] = std::max(vipsPeakKiB[t], f.peakTreeKiB);
-                          return f.status == 0 ? f.seconds : -1.0;
-                      },
-                      [&, t] { empty_folder(vipsOut / kPanoTargets[t]); });
+            bench.add(
+                std::string("300 MP -> ") + kPanoTargets[t],
+                [&, ours, t] {
+                    ProgramFigures f = run_program(ours, 3600, true);
+                    panoPeakKiB[t] = std::max(panoPeakKiB[t], f.peakTreeKiB);
+                    return f.status == 0 ? f.seconds : -1.0;
+                },
+                [&, t] { empty_folder(panoOut / kPanoTargets[t]); });
+            const std::vector<std::string> theirs{
+                "vips", "copy", jpeg, (vipsOut / kPanoTargets[t] / (std::string("pano") + kVipsSuffix[t])).string()};
+            bench.add(
+                std::string("vips copy -> ") + kPanoTargets[t],
+                [&, theirs, t] {
+                    ProgramFigures f = run_program(theirs, 3600, true);
+                    vipsPeakKiB[t] = std::max(vipsPeakKiB[t], f.peakTreeKiB);
+                    return f.status == 0 ? f.seconds : -1.0;
+                },
+                [&, t] { empty_folder(vipsOut / kPanoTargets[t]); });
         }
     } else {
         std::printf("300 MP -> PNG and TIFF: skipped (vips, package libvips-tools, missing)\n");
@@ -245,11 +264,13 @@ int huge(Bench& bench, const fs::path& root, int files) {
             if (!have_program(check[0]) || run_program(check, 600, false).status != 0)
                 bench.fail("tramorine-batch did not write " + check.back() + " (or " + check[0] + " is missing)");
         for (int t = 0; t < 2; ++t) {
-            const std::string ours = std::string("300 MP -> ") + kPanoTargets[t], theirs = std::string("vips copy -> ") + kPanoTargets[t];
+            const std::string ours = std::string("300 MP -> ") + kPanoTargets[t],
+                              theirs = std::string("vips copy -> ") + kPanoTargets[t];
             bench.ratio_at_most(ours, theirs, 1.5);
             std::printf("peak resident memory, %s: %.2f GB; vips copy: %.2f GB (for reference)\n", ours.c_str(),
                         double(panoPeakKiB[t]) / (1024.0 * 1024.0), double(vipsPeakKiB[t]) / (1024.0 * 1024.0));
-            bench.at_most("peak resident memory of the process tree, " + ours, double(panoPeakKiB[t]) / (1024.0 * 1024.0), 4.0, "GB");
+            bench.at_most("peak resident memory of the process tree, " + ours,
+                          double(panoPeakKiB[t]) / (1024.0 * 1024.0), 4.0, "GB");
         }
     }
     // No goal for the speed-up here: the memory bound decides how many such pictures are
@@ -283,7 +304,9 @@ int main(int argc, char** argv) {
     const fs::path root(base);
     // A fresh configuration: the first values, JPEG quality 85 for the photos.
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    int rc = mode == "photos" ? photos(bench, root, files) : mode == "mp3" ? mp3(bench, root, files) : huge(bench, root, files);
+    int rc = mode == "photos" ? photos(bench, root, files)
+             : mode == "mp3"  ? mp3(bench, root, files)
+                              : huge(bench, root, files);
     fs::remove_all(root);
     return rc;
 }

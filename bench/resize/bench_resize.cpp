@@ -22,7 +22,8 @@ using namespace tram::bench;
 
 namespace {
 
-std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command, const std::vector<std::string>& sources) {
+std::vector<std::string> gnu_parallel(int cores, std::vector<std::string> command,
+                                      const std::vector<std::string>& sources) {
     std::vector<std::string> argv{"parallel", "--will-cite", "-j" + std::to_string(cores)};
     argv.insert(argv.end(), command.begin(), command.end());
     argv.push_back(":::");
@@ -47,8 +48,10 @@ int main(int argc, char** argv) {
     std::string size = "6000x4000";
     const auto& rest = bench.rest();
     for (size_t i = 0; i + 1 < rest.size(); i += 2) {
-        if (rest[i] == "--files") files = std::max(1, std::atoi(rest[i + 1].c_str()));
-        else if (rest[i] == "--size") size = rest[i + 1];
+        if (rest[i] == "--files")
+            files = std::max(1, std::atoi(rest[i + 1].c_str()));
+        else if (rest[i] == "--size")
+            size = rest[i + 1];
     }
     for (const char* program : {"vipsthumbnail", "gm", "parallel", "convert", "compare"})
         if (!have_program(program)) {
@@ -63,7 +66,9 @@ int main(int argc, char** argv) {
                 size.c_str(), cores);
     const fs::path master = work / "master.jpg";
     if (run_program({"convert", "-size", size, "-seed", "7", "plasma:fractal", "-attenuate", "0.4", "+noise",
-                     "Gaussian", "-quality", "92", master.string()}, 600).status != 0) {
+                     "Gaussian", "-quality", "92", master.string()},
+                    600)
+            .status != 0) {
         bench.fail("the source picture cannot be made");
         return bench.exit_code();
     }
@@ -74,9 +79,9 @@ int main(int argc, char** argv) {
         fs::copy_file(master, in / name);
         sources.push_back((in / name).string());
     }
-    const std::vector<std::string> tramorine{TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--set", "JPEG/quality=85",
-                                             "--on-exists", "overwrite", "--resize", "1920x1920", "--out",
-                                             ours.string(), in.string()};
+    const std::vector<std::string> tramorine{TM_BATCH_PROGRAM,  "--quiet",     "--to",      "JPG",      "--set",
+                                             "JPEG/quality=85", "--on-exists", "overwrite", "--resize", "1920x1920",
+                                             "--out",           ours.string(), in.string()};
     const std::vector<std::string> thumbnail =
         gnu_parallel(cores, {"vipsthumbnail", "-s", "1920", "-o", (vips / "%s.jpg[Q=85]").string(), "{}"}, sources);
     const std::vector<std::string> gmConvert = gnu_parallel(
@@ -84,9 +89,12 @@ int main(int argc, char** argv) {
     std::printf("tramorine-batch: --to JPG --set JPEG/quality=85 --resize 1920x1920 (all cores)\n");
     std::printf("peer: parallel -j%d vipsthumbnail -s 1920 -o %%s.jpg[Q=85] {}\n", cores);
     std::printf("peer: parallel -j%d gm convert {} -resize 1920x1920 -quality 85 {/.}.jpg\n", cores);
-    bench.add("tramorine-batch", [&] { return timed_program(tramorine); }, [&] { empty_folder(ours); });
-    bench.add("parallel vipsthumbnail", [&] { return timed_program(thumbnail); }, [&] { empty_folder(vips); });
-    bench.add("parallel gm convert", [&] { return timed_program(gmConvert); }, [&] { empty_folder(gm); });
+    bench.add(
+        "tramorine-batch", [&] { return timed_program(tramorine); }, [&] { empty_folder(ours); });
+    bench.add(
+        "parallel vipsthumbnail", [&] { return timed_program(thumbnail); }, [&] { empty_folder(vips); });
+    bench.add(
+        "parallel gm convert", [&] { return timed_program(gmConvert); }, [&] { empty_folder(gm); });
     if (!bench.measure()) return bench.exit_code();
     if (count_files(ours) != files || count_files(vips) != files || count_files(gm) != files) {
         bench.fail("a contender did not write every file");
@@ -96,15 +104,17 @@ int main(int argc, char** argv) {
     bench.ratio_at_most("tramorine-batch", "parallel gm convert", 1.0, "for reference");
 
     const std::string reference = (work / "reference.png").string();
-    if (run_program({"convert", master.string(), "-filter", "Lanczos", "-resize", "1920x1920", reference}, 600).status != 0) {
+    if (run_program({"convert", master.string(), "-filter", "Lanczos", "-resize", "1920x1920", reference}, 600)
+            .status != 0) {
         bench.fail("the Lanczos reference cannot be made");
         return bench.exit_code();
     }
     const double ourPsnr = psnr((ours / "photo000.jpg").string(), reference);
     const double vipsPsnr = psnr((vips / "photo000.jpg").string(), reference);
     const double gmPsnr = psnr((gm / "photo000.jpg").string(), reference);
-    std::printf("PSNR against the Lanczos reference: tramorine-batch %.2f dB, vipsthumbnail %.2f dB, gm convert %.2f dB\n",
-                ourPsnr, vipsPsnr, gmPsnr);
+    std::printf(
+        "PSNR against the Lanczos reference: tramorine-batch %.2f dB, vipsthumbnail %.2f dB, gm convert %.2f dB\n",
+        ourPsnr, vipsPsnr, gmPsnr);
     if (ourPsnr < 0 || vipsPsnr < 0) {
         bench.fail("compare cannot measure the outputs");
         return bench.exit_code();

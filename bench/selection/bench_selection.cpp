@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
     int files = 100000, folders = 200;
     const auto& rest = bench.rest();
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == "--files" && i + 1 < rest.size()) files = std::atoi(rest[++i].c_str());
-        else if (rest[i] == "--folders" && i + 1 < rest.size()) folders = std::atoi(rest[++i].c_str());
+        if (rest[i] == "--files" && i + 1 < rest.size())
+            files = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--folders" && i + 1 < rest.size())
+            folders = std::atoi(rest[++i].c_str());
         else {
             std::fprintf(stderr, "usage: bench_selection [--files N] [--folders F] [--passes P] [--warmups W]\n");
             return kNoVerdict;
@@ -104,41 +106,53 @@ int main(int argc, char** argv) {
             return r.status == 0;
         });
     });
-    bench.add("folder walk", [&] {
-        return timed([&] {
-            window.command(tram::ui::kCmdSelectTree);
-            while (window.walking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            allSelected = allSelected && batch.selection.count() == files;
-            return true;
+    bench.add(
+        "folder walk",
+        [&] {
+            return timed([&] {
+                window.command(tram::ui::kCmdSelectTree);
+                while (window.walking()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                allSelected = allSelected && batch.selection.count() == files;
+                return true;
+            });
+        },
+        clear);
+    bench.add(
+        "clear",
+        [&] {
+            return timed([&] {
+                window.command(tram::ui::kCmdCancelSelection);  // nothing highlighted: clears
+                QCoreApplication::processEvents();
+                return batch.selection.count() == 0;
+            });
+        },
+        [&] {
+            fill();
+            window.selectionList()->clearSelection();
         });
-    }, clear);
-    bench.add("clear", [&] {
-        return timed([&] {
-            window.command(tram::ui::kCmdCancelSelection);  // nothing highlighted: clears
-            QCoreApplication::processEvents();
-            return batch.selection.count() == 0;
+    bench.add(
+        "add (drop)",
+        [&] {
+            return timed([&] {
+                window.dropPaths(all);
+                QCoreApplication::processEvents();
+                return batch.selection.count() == files;
+            });
+        },
+        clear);
+    bench.add(
+        "remove (all highlighted)",
+        [&] {
+            return timed([&] {
+                window.command(tram::ui::kCmdCancelSelection);
+                QCoreApplication::processEvents();
+                return batch.selection.count() == 0;
+            });
+        },
+        [&] {
+            fill();
+            window.selectionList()->selectAll();
         });
-    }, [&] {
-        fill();
-        window.selectionList()->clearSelection();
-    });
-    bench.add("add (drop)", [&] {
-        return timed([&] {
-            window.dropPaths(all);
-            QCoreApplication::processEvents();
-            return batch.selection.count() == files;
-        });
-    }, clear);
-    bench.add("remove (all highlighted)", [&] {
-        return timed([&] {
-            window.command(tram::ui::kCmdCancelSelection);
-            QCoreApplication::processEvents();
-            return batch.selection.count() == 0;
-        });
-    }, [&] {
-        fill();
-        window.selectionList()->selectAll();
-    });
     const bool measured = bench.measure();
     fs::remove_all(root);
     if (!measured) return bench.exit_code();

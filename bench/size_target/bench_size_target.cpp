@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     };
     bench.add(
         "tramorine-batch",
-        [&] { return timed_program({TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", plainOut.string(), in.string()}); },
+        [&] {
+            return timed_program({TM_BATCH_PROGRAM, "--quiet", "--to", "JPG", "--out", plainOut.string(), in.string()});
+        },
         [&] { fresh(&plainOut); });
     bench.add(
         "tramorine-batch --max-size 300K",
@@ -93,9 +95,16 @@ int main(int argc, char** argv) {
         bench.add(
             "parallel convert -define jpeg:extent=300KB",
             [&] {
-                std::vector<std::string> args = {"parallel", "--will-cite", "-j", std::to_string(usable_cores()),
-                                                 "convert", "{}", "-define", "jpeg:extent=300KB",
-                                                 peerOut.string() + "/{/}", ":::"};
+                std::vector<std::string> args = {"parallel",
+                                                 "--will-cite",
+                                                 "-j",
+                                                 std::to_string(usable_cores()),
+                                                 "convert",
+                                                 "{}",
+                                                 "-define",
+                                                 "jpeg:extent=300KB",
+                                                 peerOut.string() + "/{/}",
+                                                 ":::"};
                 args.insert(args.end(), sources.begin(), sources.end());
                 return timed_program(args);
             },
@@ -107,10 +116,11 @@ int main(int argc, char** argv) {
                     plain, written, over);
         if (peer) {
             const auto [peerOver, peerWritten] = over_target(peerOut);
-            std::printf("peer: %d written, %d over 300000 bytes; its size target costs %.2f x our conversion "
-                        "without one\n",
-                        peerWritten, peerOver,
-                        bench.median("parallel convert -define jpeg:extent=300KB") / bench.median("tramorine-batch"));
+            std::printf(
+                "peer: %d written, %d over 300000 bytes; its size target costs %.2f x our conversion "
+                "without one\n",
+                peerWritten, peerOver,
+                bench.median("parallel convert -define jpeg:extent=300KB") / bench.median("tramorine-batch"));
         }
         if (plain != files || written != files || over != 0)
             bench.fail("not every file was written within the size target");

@@ -196,8 +196,10 @@ int main(int argc, char** argv) {
                 argv);
     int files = 200;
     for (std::size_t i = 0; i < bench.rest().size(); ++i) {
-        if (bench.rest()[i] == "--files" && i + 1 < bench.rest().size()) files = std::max(1, std::atoi(bench.rest()[++i].c_str()));
-        else return kNoVerdict;
+        if (bench.rest()[i] == "--files" && i + 1 < bench.rest().size())
+            files = std::max(1, std::atoi(bench.rest()[++i].c_str()));
+        else
+            return kNoVerdict;
     }
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -210,9 +212,8 @@ int main(int argc, char** argv) {
 
     const std::string base = make_work_folder("bench-window");
     if (base.empty()) return kNoVerdict;
-    const fs::path root(base), in = root / "in", ours = root / "window", cli = root / "cli",
-                   runtime = root / "runtime", temp = root / "tmp", phases = root / "phases.txt",
-                   report = root / "report.json";
+    const fs::path root(base), in = root / "in", ours = root / "window", cli = root / "cli", runtime = root / "runtime",
+                               temp = root / "tmp", phases = root / "phases.txt", report = root / "report.json";
     // Everything the runs keep goes into the work folder: the registry, the window's
     // single-instance lock, what the toolkit saves, the batches' work folders (where no
     // other program's clean-up meets them); and it is gone with it.
@@ -234,7 +235,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < files; ++i) {
         const fs::path path = in / ("p" + std::to_string(i) + ".png");
         if (i < 20) {
-            if (timed_program({"convert", "-seed", std::to_string(i + 1), "-size", "640x480", "plasma:", path.string()}) < 0)
+            if (timed_program(
+                    {"convert", "-seed", std::to_string(i + 1), "-size", "640x480", "plasma:", path.string()}) < 0)
                 return done(kNoVerdict);
         } else {
             fs::copy_file(in / ("p" + std::to_string(i % 20) + ".png"), path);
@@ -247,40 +249,42 @@ int main(int argc, char** argv) {
 
     // Window: whole run, start, Convert, end. Command line: whole run.
     Notes window(4), commandLine(1);
-    bench.add("window",
-              [&] {
-                  const double whole =
-                      timed_program({self.string(), "--window-run", in.string(), ours.string(), phases.string()});
-                  std::vector<double> noted = numbers_in(read_all(phases));
-                  if (whole < 0 || noted.size() != 3) return -1.0;
-                  noted.insert(noted.begin(), whole);
-                  window.add(noted);
-                  return noted[2];
-              },
-              [&] {
-                  empty_folder(ours);
-                  fs::remove(phases, ec);
-              });
-    bench.add("tramorine-batch",
-              [&] {
-                  const double whole = timed_program({TM_BATCH_PROGRAM, "--quiet", "--set", "JPEG/quality=85", "--to",
-                                                      "JPG", "--out", cli.string(), "--report", report.string(),
-                                                      in.string()});
-                  const double elapsed = whole < 0 ? -1 : report_elapsed(report);
-                  if (elapsed < 0) return -1.0;
-                  commandLine.add({whole});
-                  return elapsed;
-              },
-              [&] {
-                  empty_folder(cli);
-                  fs::remove(report, ec);
-              });
+    bench.add(
+        "window",
+        [&] {
+            const double whole =
+                timed_program({self.string(), "--window-run", in.string(), ours.string(), phases.string()});
+            std::vector<double> noted = numbers_in(read_all(phases));
+            if (whole < 0 || noted.size() != 3) return -1.0;
+            noted.insert(noted.begin(), whole);
+            window.add(noted);
+            return noted[2];
+        },
+        [&] {
+            empty_folder(ours);
+            fs::remove(phases, ec);
+        });
+    bench.add(
+        "tramorine-batch",
+        [&] {
+            const double whole = timed_program({TM_BATCH_PROGRAM, "--quiet", "--set", "JPEG/quality=85", "--to", "JPG",
+                                                "--out", cli.string(), "--report", report.string(), in.string()});
+            const double elapsed = whole < 0 ? -1 : report_elapsed(report);
+            if (elapsed < 0) return -1.0;
+            commandLine.add({whole});
+            return elapsed;
+        },
+        [&] {
+            empty_folder(cli);
+            fs::remove(report, ec);
+        });
     if (bench.measure()) {
         const int p = bench.passes();
-        std::printf("whole program runs (medians): window %.3f s (start to the shown window %.3f s, Close to its "
-                    "end %.3f s), tramorine-batch %.3f s; window / tramorine-batch %.3f (no goal)\n",
-                    window.median(0, p), window.median(1, p), window.median(3, p), commandLine.median(0, p),
-                    window.median(0, p) / commandLine.median(0, p));
+        std::printf(
+            "whole program runs (medians): window %.3f s (start to the shown window %.3f s, Close to its "
+            "end %.3f s), tramorine-batch %.3f s; window / tramorine-batch %.3f (no goal)\n",
+            window.median(0, p), window.median(1, p), window.median(3, p), commandLine.median(0, p),
+            window.median(0, p) / commandLine.median(0, p));
         // The same work: the encoder is deterministic, so the targets are the same bytes.
         if (const std::string differ = first_difference(ours, cli, files); !differ.empty())
             bench.fail("the window and tramorine-batch wrote different files: " + differ);

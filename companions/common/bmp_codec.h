@@ -23,14 +23,14 @@ enum class DibFault { None, BadHeader, Unsupported, BadSize, Truncated };
 // What the headers say, checked against the bytes.
 struct DibInfo {
     DibFault fault = DibFault::None;  // after read_dib_info failed
-    int width = 0, height = 0;  // height: the rows decoded
-    int bpp = 0;                // the file's bits per pixel
-    uint32_t compression = 0;   // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    int width = 0, height = 0;        // height: the rows decoded
+    int bpp = 0;                      // the file's bits per pixel
+    uint32_t compression = 0;         // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
     bool topDown = false;
-    std::vector<Colour> palette;  // bpp <= 8: the entries the file holds (at most 1 << bpp)
+    std::vector<Colour> palette;       // bpp <= 8: the entries the file holds (at most 1 << bpp)
     uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha of 16 and 32 bits
-    size_t bits = 0;            // where the pixel data begins
-    size_t stride = 0;          // bytes of one uncompressed row
+    size_t bits = 0;                   // where the pixel data begins
+    size_t stride = 0;                 // bytes of one uncompressed row
 };
 
 struct Limits {
@@ -105,8 +105,8 @@ inline bool read_dib_info(const uint8_t* data, size_t size, size_t header, size_
     const uint32_t comp = info.compression;
     if (hdr == 64 && comp >= 3) return refuse(DibFault::Unsupported, "bitmap: OS/2 compression not supported");
     const bool rle = comp == kRle8 || comp == kRle4;
-    if ((comp == kRle8 && bpp != 8) || (comp == kRle4 && bpp != 4) ||
-        (comp == kBitfields && bpp != 16 && bpp != 32) || comp > kBitfields || (rle && info.topDown))
+    if ((comp == kRle8 && bpp != 8) || (comp == kRle4 && bpp != 4) || (comp == kBitfields && bpp != 16 && bpp != 32) ||
+        comp > kBitfields || (rle && info.topDown))
         return refuse(DibFault::Unsupported, "bitmap: unsupported compression");
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return refuse(DibFault::Unsupported, "bitmap: unsupported depth");
@@ -143,7 +143,8 @@ inline bool read_dib_info(const uint8_t* data, size_t size, size_t header, size_
     }
     if (bits > size) return refuse(DibFault::Truncated, "bitmap: data offset beyond the end");
     info.bits = bits;
-    if (!rle && (size - bits) / info.stride < size_t(hgt)) return refuse(DibFault::Truncated, "bitmap: pixel data cut short");
+    if (!rle && (size - bits) / info.stride < size_t(hgt))
+        return refuse(DibFault::Truncated, "bitmap: pixel data cut short");
     return true;
 }
 

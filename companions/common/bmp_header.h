@@ -68,8 +68,8 @@ inline std::size_t packed_dib_bits_offset(std::string_view d) {
     if (d.size() < 16) return 0;
     const uint32_t headerSize = u32(0);
     const bool core = headerSize == 12;
-    if (!(core || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 ||
-          headerSize == 108 || headerSize == 124) ||
+    if (!(core || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 || headerSize == 108 ||
+          headerSize == 124) ||
         d.size() < headerSize)
         return 0;
     const unsigned planes = u16(core ? 8 : 12), bpp = u16(core ? 10 : 14);

@@ -172,8 +172,8 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
     }
     const int childOut = outputPath.empty() ? errPipe[1] : outPipe[1] >= 0 ? outPipe[1] : outFile;
     pid_t pid = -1;
-    const int rc = detail::start_child(args, inputPath.empty() ? "/dev/null" : inputPath.c_str(), childOut,
-                                       errPipe[1], &pid);
+    const int rc =
+        detail::start_child(args, inputPath.empty() ? "/dev/null" : inputPath.c_str(), childOut, errPipe[1], &pid);
     ::close(errPipe[1]);
     if (outPipe[1] >= 0) ::close(outPipe[1]);
     auto close_all = [&] {
@@ -198,13 +198,15 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
         if (::poll(fds, 2, wait) <= 0) return 0;
         if (fds[0].revents) {
             const ssize_t n = ::read(errPipe[0], buffer, sizeof buffer);
-            if (n <= 0) errOpen = false;
+            if (n <= 0)
+                errOpen = false;
             else if (run.errorText.size() < 4096)
                 run.errorText.append(buffer, static_cast<size_t>(std::min<ssize_t>(n, 4096)));
         }
         if (fds[1].revents) {
             const ssize_t n = ::read(outPipe[0], buffer, sizeof buffer);
-            if (n <= 0) outOpen = false;
+            if (n <= 0)
+                outOpen = false;
             else if (run.writeError == 0 && !write_all(outFile, buffer, static_cast<size_t>(n)))
                 run.writeError = errno;
         }

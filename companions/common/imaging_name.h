@@ -55,8 +55,8 @@ inline std::string unescape_imaging_percent(const std::string& text) {
 // The file a name built by imaging_name means (for messages): without its coder and escapes.
 inline std::string imaging_file_of(const std::string& name) {
     const std::size_t colon = name.find(':');
-    const bool coder = colon != std::string::npos && colon + 1 < name.size() && name[colon + 1] == '/' &&
-                       name[0] != '/';
+    const bool coder =
+        colon != std::string::npos && colon + 1 < name.size() && name[colon + 1] == '/' && name[0] != '/';
     return unescape_imaging_percent(coder ? name.substr(colon + 1) : name);
 }
 

@@ -72,8 +72,10 @@ inline std::string create_locked(const std::string& folder, const std::string& p
             return path;
         }
         if (fd >= 0) ::close(fd);
-        if (isFolder) ::rmdir(made.c_str());
-        else ::unlink(made.c_str());
+        if (isFolder)
+            ::rmdir(made.c_str());
+        else
+            ::unlink(made.c_str());
     }
     errno = EAGAIN;
     return {};
@@ -81,8 +83,7 @@ inline std::string create_locked(const std::string& folder, const std::string& p
 
 // Whether name is one of ours: prefix followed by exactly `random` characters and then
 // nothing but an extension (".png") when extension is allowed.
-inline bool is_leftover_name(const std::string& name, const std::string& prefix, std::size_t random,
-                             bool extension) {
+inline bool is_leftover_name(const std::string& name, const std::string& prefix, std::size_t random, bool extension) {
     if (name.size() < prefix.size() + random || name.compare(0, prefix.size(), prefix) != 0) return false;
     const std::string rest = name.substr(prefix.size() + random);
     return rest.empty() || (extension && rest[0] == '.' && rest.find('/') == std::string::npos);
@@ -107,8 +108,10 @@ inline void remove_dead_leftovers(const std::string& folder, const std::string& 
         // Locked, and the name still the same file: it has no owner left.
         if (take_owner_lock(fd) && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino) {
             std::error_code ec;
-            if (folders) std::filesystem::remove_all(path, ec);
-            else ::unlink(path.c_str());
+            if (folders)
+                std::filesystem::remove_all(path, ec);
+            else
+                ::unlink(path.c_str());
         }
         ::close(fd);
     }

@@ -10,10 +10,10 @@
 namespace tram::netpbm {
 
 struct Header {
-    char type = 0;           // '1' to '6': P1 to P6
+    char type = 0;  // '1' to '6': P1 to P6
     long long width = 0, height = 0;
-    long long maxval = 1;    // 1 for the bitmaps P1 and P4
-    size_t data = 0;         // where the raster (or the plain samples) begins
+    long long maxval = 1;  // 1 for the bitmaps P1 and P4
+    size_t data = 0;       // where the raster (or the plain samples) begins
 };
 
 // Magic "P1" to "P6", then width, height and, but for bitmaps, maxval, as decimal numbers

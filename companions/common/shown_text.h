@@ -25,10 +25,17 @@ inline std::string shown_text(const std::string& text, bool keepNewlines = false
             ++i;
         } else if (c < 0x20 || c == 0x7f) {
             switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: octal(c);
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                default:
+                    octal(c);
             }
             ++i;
         } else if (c < 0x80) {
@@ -43,11 +50,11 @@ inline std::string shown_text(const std::string& text, bool keepNewlines = false
                 valid = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
             if (valid) {
                 const unsigned char d = static_cast<unsigned char>(text[i + 1]);
-                if (c == 0xc2 && d < 0xa0) valid = false;                      // C1 controls
-                if (c == 0xe0 && d < 0xa0) valid = false;                      // overlong
-                if (c == 0xed && d >= 0xa0) valid = false;                     // surrogates
-                if (c == 0xf0 && d < 0x90) valid = false;                      // overlong
-                if (c == 0xf4 && d >= 0x90) valid = false;                     // beyond U+10FFFF
+                if (c == 0xc2 && d < 0xa0) valid = false;   // C1 controls
+                if (c == 0xe0 && d < 0xa0) valid = false;   // overlong
+                if (c == 0xed && d >= 0xa0) valid = false;  // surrogates
+                if (c == 0xf0 && d < 0x90) valid = false;   // overlong
+                if (c == 0xf4 && d >= 0x90) valid = false;  // beyond U+10FFFF
             }
             if (!valid) {
                 octal(c);

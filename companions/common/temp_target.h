@@ -23,8 +23,7 @@ class TempTarget {
 public:
     // suffix keeps the target's extension on the temporary name for libraries that pick
     // the format from the name.
-    explicit TempTarget(std::string target, const std::string& suffix = "")
-        : target_(std::move(target)) {
+    explicit TempTarget(std::string target, const std::string& suffix = "") : target_(std::move(target)) {
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
         temp_ = create_locked(folder, ".tramorine-", suffix, false, lock_);
@@ -38,8 +37,7 @@ public:
     }
     // The temporary file takes the name innerName, in a private folder beside the target
     // (locked as ours): for writers that store the file's own name in it (a PDF's Title).
-    TempTarget(std::string target, const std::string& innerName, bool)
-        : target_(std::move(target)) {
+    TempTarget(std::string target, const std::string& innerName, bool) : target_(std::move(target)) {
         const std::string folder = paths::folder_or_current(target_);
         remove_dead_targets_once(folder);
         if (innerName.empty() || innerName.find('/') != std::string::npos) {
@@ -124,7 +122,7 @@ private:
     std::string folder_;  // the private folder of the innerName form
     bool committed_ = false;
     int error_ = 0;
-    int lock_ = -1;  // the owner's lock on the temporary file (or the private folder)
+    int lock_ = -1;        // the owner's lock on the temporary file (or the private folder)
     int descriptor_ = -1;  // the temporary file's, when it is the lock
 
     // Whether the temporary name still holds the file of our descriptor.

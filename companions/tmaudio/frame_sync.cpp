@@ -40,9 +40,12 @@ bool parse(const uint8_t* p, Header& h) {
     h.channels = (p[3] >> 6) == 3 ? 1 : 2;
     const long bitrate = kBitrates[h.version == 3 ? 0 : 1][h.layer - 1][bitrateIndex] * 1000L;
     const long padding = p[2] >> 1 & 1;
-    if (h.layer == 1) h.length = size_t((12 * bitrate / h.rate + padding) * 4);
-    else if (h.layer == 3 && h.version != 3) h.length = size_t(72 * bitrate / h.rate + padding);
-    else h.length = size_t(144 * bitrate / h.rate + padding);
+    if (h.layer == 1)
+        h.length = size_t((12 * bitrate / h.rate + padding) * 4);
+    else if (h.layer == 3 && h.version != 3)
+        h.length = size_t(72 * bitrate / h.rate + padding);
+    else
+        h.length = size_t(144 * bitrate / h.rate + padding);
     return h.length >= 4;
 }
 

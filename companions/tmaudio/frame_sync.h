@@ -12,7 +12,6 @@ struct FrameStart {
     int channels = 0;
 };
 
-
 // Where the longest chain of compatible frames (same version, layer and sample rate, each
 // where the one before says) begins, or an earlier chain of the same kind; shorter chains
 // of another kind in the junk before it are passed over, as is an ID3v2 tag at the start.

@@ -32,11 +32,16 @@ using Options = WavRequest;
 
 struct HandleDeleter {
     void operator()(mpg123_handle* h) const {
-        if (h) { mpg123_close(h); mpg123_delete(h); }
+        if (h) {
+            mpg123_close(h);
+            mpg123_delete(h);
+        }
     }
 };
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -78,8 +83,13 @@ Handle make_decoder(const Options& o) {
     return h;
 }
 
-void put32(unsigned char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF; }
-void put16(unsigned char* p, uint16_t v) { p[0] = v & 0xFF; p[1] = v >> 8; }
+void put32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
+}
+void put16(unsigned char* p, uint16_t v) {
+    p[0] = v & 0xFF;
+    p[1] = v >> 8;
+}
 
 // The canonical 44-byte header of 16-bit PCM.
 bool write_header(std::FILE* f, long rate, int channels, uint32_t dataBytes) {
@@ -147,8 +157,7 @@ bool decode(const Options& o, tram::ProgressWindow* progress, Failure& f) {
     }
     if (!rate || !dataBytes) return fail(f, "no MPEG audio frames in " + o.source);
     if (dataBytes > 0xFFFFFFFFull - 36) return fail(f, "the sound is too long for a WAV file");
-    if (!write_header(out.get(), rate, channels, static_cast<uint32_t>(dataBytes)) ||
-        std::fclose(out.release()) != 0)
+    if (!write_header(out.get(), rate, channels, static_cast<uint32_t>(dataBytes)) || std::fclose(out.release()) != 0)
         return fail(f, "cannot write " + o.wav);
     return temp.commit() || fail(f, "cannot rename to " + o.wav);
 }

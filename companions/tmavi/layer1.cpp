@@ -11,13 +11,15 @@ namespace tmavi {
 namespace {
 
 constexpr int kBands = 32;
-constexpr int kSlots = 12;           // subband samples per band and frame
-constexpr int kMeasuredFrames = 4;   // output frames captured per filter response
-constexpr int kMaxBits = 15;         // sample bits of allocation code 14
+constexpr int kSlots = 12;          // subband samples per band and frame
+constexpr int kMeasuredFrames = 4;  // output frames captured per filter response
+constexpr int kMaxBits = 15;        // sample bits of allocation code 14
 
 // Layer I bit rates in kbit/s by bitrate_index, and the sampling_frequency codes.
 constexpr int kBitRates[] = {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448};
-struct RateCode { int rate, code; };
+struct RateCode {
+    int rate, code;
+};
 constexpr RateCode kRates[] = {{44100, 0}, {48000, 1}, {32000, 2}};
 
 class BitWriter {
@@ -45,12 +47,12 @@ void put_header(BitWriter& w, int bitRateIndex, int rateCode, int padding, bool 
     w.put(static_cast<uint32_t>(bitRateIndex), 4);
     w.put(static_cast<uint32_t>(rateCode), 2);
     w.put(static_cast<uint32_t>(padding), 1);
-    w.put(0, 1);                 // private
-    w.put(mono ? 3 : 0, 2);      // single channel or stereo
-    w.put(0, 2);                 // mode extension
-    w.put(0, 1);                 // copyright
-    w.put(1, 1);                 // original
-    w.put(0, 2);                 // no emphasis
+    w.put(0, 1);             // private
+    w.put(mono ? 3 : 0, 2);  // single channel or stereo
+    w.put(0, 2);             // mode extension
+    w.put(0, 1);             // copyright
+    w.put(1, 1);             // original
+    w.put(0, 2);             // no emphasis
 }
 
 // Code of quantised value m (from -2^(nb-1)) in nb bits: the most significant bit inverted.
@@ -108,8 +110,10 @@ bool measure(Responses& r) {
                 bool isFloat = frame->format == AV_SAMPLE_FMT_FLT || frame->format == AV_SAMPLE_FMT_FLTP;
                 for (int i = 0; i < frame->nb_samples; ++i) {
                     double v;
-                    if (isFloat) v = reinterpret_cast<const float*>(frame->extended_data[0])[i];
-                    else v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i] / 32768.0;
+                    if (isFloat)
+                        v = reinterpret_cast<const float*>(frame->extended_data[0])[i];
+                    else
+                        v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i] / 32768.0;
                     out.push_back(static_cast<float>(v / amplitude));
                 }
                 av_frame_unref(frame.get());
@@ -142,8 +146,7 @@ const Responses& responses() {
 bool Layer1Encoder::open(int rate, int channels, int bitRate, std::string& error) {
     auto rc = std::find_if(std::begin(kRates), std::end(kRates), [rate](RateCode c) { return c.rate == rate; });
     auto br = std::find(std::begin(kBitRates) + 1, std::end(kBitRates), bitRate / 1000);
-    if (rc == std::end(kRates) || br == std::end(kBitRates) || bitRate % 1000 != 0 ||
-        channels < 1 || channels > 2) {
+    if (rc == std::end(kRates) || br == std::end(kBitRates) || bitRate % 1000 != 0 || channels < 1 || channels > 2) {
         error = "no Layer I stream of that rate, bit rate or channel count";
         return false;
     }

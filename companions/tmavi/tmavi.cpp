@@ -54,10 +54,9 @@ constexpr int64_t kMaxRepeatSeconds = 5;
 AVRational nearest_mpeg1_rate(AVRational source) {
     if (source.num <= 0 || source.den <= 0) return {25, 1};
     double want = av_q2d(source);
-    return *std::min_element(std::begin(kMpeg1Rates), std::end(kMpeg1Rates),
-                             [want](AVRational a, AVRational b) {
-                                 return std::fabs(av_q2d(a) - want) < std::fabs(av_q2d(b) - want);
-                             });
+    return *std::min_element(std::begin(kMpeg1Rates), std::end(kMpeg1Rates), [want](AVRational a, AVRational b) {
+        return std::fabs(av_q2d(a) - want) < std::fabs(av_q2d(b) - want);
+    });
 }
 
 // The lowest rate of the list that keeps the source's, else the highest.
@@ -150,9 +149,8 @@ private:
             av_channel_layout_default(&inLayout, std::max(in->ch_layout.nb_channels, 1));
         else
             av_channel_layout_copy(&inLayout, &in->ch_layout);
-        int rc = swr_alloc_set_opts2(&swr_, &enc_->ch_layout, enc_->sample_fmt, enc_->sample_rate,
-                                     &inLayout, static_cast<AVSampleFormat>(in->format),
-                                     in->sample_rate, 0, nullptr);
+        int rc = swr_alloc_set_opts2(&swr_, &enc_->ch_layout, enc_->sample_fmt, enc_->sample_rate, &inLayout,
+                                     static_cast<AVSampleFormat>(in->format), in->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         if (rc < 0 || swr_init(swr_) < 0) {
             error = "cannot convert the soundtrack's samples";
@@ -187,10 +185,9 @@ private:
             frame->nb_samples = fixedSize_ ? chunk_ : n;
             av_channel_layout_copy(&frame->ch_layout, &enc_->ch_layout);
             if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
-            av_samples_set_silence(frame->extended_data, 0, frame->nb_samples,
-                                   enc_->ch_layout.nb_channels, enc_->sample_fmt);
-            if (av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame->extended_data), n) != n)
-                return false;
+            av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, enc_->ch_layout.nb_channels,
+                                   enc_->sample_fmt);
+            if (av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame->extended_data), n) != n) return false;
             frame->pts = pts_;
             pts_ += n;
             if (layer1_) {
@@ -260,14 +257,12 @@ public:
         c->max_b_frames = kBFrames;
         c->thread_count = 1;
         c->bit_rate = kBaseVideoRate * std::max<int64_t>(1, int64_t{width} * height / kBaseArea);
-        if (source->sample_aspect_ratio.num > 0)
-            c->sample_aspect_ratio = source->sample_aspect_ratio;
+        if (source->sample_aspect_ratio.num > 0) c->sample_aspect_ratio = source->sample_aspect_ratio;
         if (vbv > 0) {
             // A buffer of that size, and a peak rate it can hold two pictures of.
             c->rc_buffer_size = vbv * 16384;
             double fps = av_q2d(c->framerate);
-            int64_t peak = std::min<int64_t>(c->bit_rate * 3 / 2,
-                                             static_cast<int64_t>(c->rc_buffer_size * fps / 2));
+            int64_t peak = std::min<int64_t>(c->bit_rate * 3 / 2, static_cast<int64_t>(c->rc_buffer_size * fps / 2));
             c->rc_max_rate = peak;
             c->bit_rate = std::min<int64_t>(c->bit_rate, peak * 2 / 3);
             c->rc_initial_buffer_occupancy = c->rc_buffer_size * 3 / 4;
@@ -355,8 +350,7 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
     int width = o.width ? o.width : vdec->width;
     int height = o.height ? o.height : vdec->height;
     if (width < 1 || height < 1 || width > 4095 || height > 4095) {
-        error = "picture size " + std::to_string(width) + "x" + std::to_string(height) +
-                " does not fit MPEG-1";
+        error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " does not fit MPEG-1";
         return false;
     }
     VideoPipe vpipe;
@@ -368,12 +362,17 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
         const int chosen = o.audioBitRate * 1000;
         if (o.layer == 1) {
             if (!apipe.open_layer1(rate_from(kLayer1Rates, adec->sample_rate), channels,
-                                   chosen ? chosen : channels == 2 ? kLayer1StereoRate : kLayer1MonoRate, error))
+                                   chosen          ? chosen
+                                   : channels == 2 ? kLayer1StereoRate
+                                                   : kLayer1MonoRate,
+                                   error))
                 return false;
         } else {
             const AVCodec* codec = audio_encoder(o.layer);
             if (!codec || !apipe.open(codec, rate_from(kMpegAudioRates, adec->sample_rate), channels,
-                                      chosen ? chosen : channels == 2 ? kStereoAudioRate : kMonoAudioRate,
+                                      chosen          ? chosen
+                                      : channels == 2 ? kStereoAudioRate
+                                                      : kMonoAudioRate,
                                       first_format(codec, AV_SAMPLE_FMT_S16), error))
                 return false;
         }

@@ -92,12 +92,13 @@ Picture* decode_dib(const uint8_t* data, size_t size, size_t header, size_t bits
     }
     tram::bmp::DibInfo info;
     std::string why;
-    if (!tram::bmp::read_dib_info(data, size, header, bitsOffset, rowsDecoded, tram::bmp::Limits{16384, int64_t{1} << 28},
-                                  info, why))
+    if (!tram::bmp::read_dib_info(data, size, header, bitsOffset, rowsDecoded,
+                                  tram::bmp::Limits{16384, int64_t{1} << 28}, info, why))
         return nullptr;
     const int32_t width = info.width, height = info.height;
     const size_t maskStride = (size_t(width) + 31) / 32 * 4;
-    const bool maskPresent = withMask && le::has(size, info.bits + info.stride * size_t(height), maskStride * size_t(height));
+    const bool maskPresent =
+        withMask && le::has(size, info.bits + info.stride * size_t(height), maskStride * size_t(height));
     // A monochrome cursor may hold its AND mask alone: black where the mask is clear,
     // transparent where it is set.
     if (withMask && info.bpp == 1 && !maskPresent) return mask_only(data + info.bits, width, height, maskStride);

@@ -12,8 +12,8 @@ namespace {
 constexpr size_t kFileLimit = size_t(64) << 20;
 
 Picture* scaled_to(const Picture& picture, int width, int height) {
-    auto* out = new Picture{width, height, picture.hotX * width / picture.width,
-                            picture.hotY * height / picture.height, {}};
+    auto* out =
+        new Picture{width, height, picture.hotX * width / picture.width, picture.hotY * height / picture.height, {}};
     out->pixels.resize(size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -122,7 +122,8 @@ std::string cursor_bytes(const Picture& picture) {
     for (int y = picture.height - 1; y >= 0; --y) {
         std::string row(maskStride, '\0');
         for (int x = 0; x < picture.width; ++x)
-            if ((picture.pixels[size_t(y) * picture.width + x] >> 24) < 128) row[x / 8] = char(row[x / 8] | 0x80 >> (x % 8));
+            if ((picture.pixels[size_t(y) * picture.width + x] >> 24) < 128)
+                row[x / 8] = char(row[x / 8] | 0x80 >> (x % 8));
         out += row;
     }
     return out;
@@ -159,7 +160,8 @@ Picture* read_animated_cursor(const uint8_t* data, size_t size) {
                 if (std::memcmp(data + inner, "icon", 4) == 0) {
                     // A cursor file, or in some themes the bare PNG of the frame.
                     const uint8_t* frame = data + inner + 8;
-                    return is_png(frame, innerLength) ? decode_png(frame, innerLength) : read_cursor(frame, innerLength);
+                    return is_png(frame, innerLength) ? decode_png(frame, innerLength)
+                                                      : read_cursor(frame, innerLength);
                 }
                 inner += 8 + innerLength + (innerLength & 1);
             }

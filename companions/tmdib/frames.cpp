@@ -55,8 +55,8 @@ int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* pr
         for (int y = 0; y < picture.height; ++y) {
             const uint8_t* row = bgra->data[0] + size_t(y) * bgra->linesize[0];
             for (int x = 0; x < picture.width; ++x)
-                picture.pixels[size_t(y) * picture.width + x] = 0xFF000000u | uint32_t(row[4 * x + 2]) << 16 |
-                                                                  uint32_t(row[4 * x + 1]) << 8 | row[4 * x];
+                picture.pixels[size_t(y) * picture.width + x] =
+                    0xFF000000u | uint32_t(row[4 * x + 2]) << 16 | uint32_t(row[4 * x + 1]) << 8 | row[4 * x];
         }
         const std::string name = first + std::to_string(written) + ".bmp";
         if (!tram::write_whole_file(name, bmp_bytes(picture))) {
@@ -89,20 +89,21 @@ int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* pr
         if (!input.ended_early().empty())
             missing += (missing.empty() ? "" : "; ") + std::string("the file cannot be read past frame ") +
                        std::to_string(written) + " (" + input.ended_early() + ")";
-        if (!missing.empty()) avkit::report("Tmdib", missing);
-        else if (written == 0) avkit::report("Tmdib", "the film holds no picture that could be decoded");
+        if (!missing.empty())
+            avkit::report("Tmdib", missing);
+        else if (written == 0)
+            avkit::report("Tmdib", "the film holds no picture that could be decoded");
     }
     return written;
 }
-
 
 }  // namespace
 
 FilmFrames film_to_bmp_frames(const FilmRequest& request, tram::ProgressWindow* progress) {
     avkit::Diagnostics diagnostics;
     FilmFrames frames;
-    frames.written = split_film(request.film.c_str(), request.prefix.c_str(), progress, request.maxFrames,
-                                &frames.more, request.each, request.context, diagnostics);
+    frames.written = split_film(request.film.c_str(), request.prefix.c_str(), progress, request.maxFrames, &frames.more,
+                                request.each, request.context, diagnostics);
     frames.error = diagnostics.message();
     return frames;
 }

@@ -18,7 +18,9 @@ bool is_png(const uint8_t* data, size_t size) { return size >= 8 && std::memcmp(
 bool png_size(const uint8_t* data, size_t size, int& width, int& height) {
     // The signature, then the IHDR chunk: length, "IHDR", width, height (big-endian).
     if (!is_png(data, size) || size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    auto be = [&](size_t at) { return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3]; };
+    auto be = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
     const uint32_t w = be(16), h = be(20);
     if (w == 0 || h == 0 || w > kSideLimit || h > kSideLimit) return false;
     width = int(w);

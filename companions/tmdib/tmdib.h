@@ -58,9 +58,9 @@ struct FilmRequest {
     void* context = nullptr;
 };
 struct FilmFrames {
-    int written = 0;     // frames written
-    bool more = false;   // the film held more than maxFrames
-    std::string error;   // why none were written, or after some, why frames the film holds were not
+    int written = 0;    // frames written
+    bool more = false;  // the film held more than maxFrames
+    std::string error;  // why none were written, or after some, why frames the film holds were not
 };
 // Command 40 moves the current-file bar.
 FilmFrames film_to_bmp_frames(const FilmRequest& request, tram::ProgressWindow* progress);

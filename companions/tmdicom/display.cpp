@@ -24,9 +24,15 @@ public:
         uint32_t v;
         const uint8_t* d = raw_.data;
         switch (raw_.bitsAllocated) {
-            case 1: v = (d[n >> 3] >> (n & 7)) & 1u; break;
-            case 8: v = d[n]; break;
-            case 16: v = uint32_t(d[2 * n]) | uint32_t(d[2 * n + 1]) << 8; break;
+            case 1:
+                v = (d[n >> 3] >> (n & 7)) & 1u;
+                break;
+            case 8:
+                v = d[n];
+                break;
+            case 16:
+                v = uint32_t(d[2 * n]) | uint32_t(d[2 * n + 1]) << 8;
+                break;
             default:
                 v = uint32_t(d[4 * n]) | uint32_t(d[4 * n + 1]) << 8 | uint32_t(d[4 * n + 2]) << 16 |
                     uint32_t(d[4 * n + 3]) << 24;
@@ -58,7 +64,8 @@ public:
         if (window_) {
             const double c = g_.centre, w = g_.width;
             switch (g_.function) {
-                case VoiFunction::Sigmoid: return max_ / (1 + std::exp(-4 * (x - c) / w));
+                case VoiFunction::Sigmoid:
+                    return max_ / (1 + std::exp(-4 * (x - c) / w));
                 case VoiFunction::LinearExact:
                     if (x <= c - w / 2) return 0;
                     if (x > c + w / 2) return max_;
@@ -186,8 +193,8 @@ bool to_display(const Raw& raw, const GreyTransform& grey_, uint32_t frames, Pic
     }
     frames = std::min(frames, raw.frames);
     const uint64_t pixels = uint64_t(raw.width) * raw.height;
-    const uint64_t perFrame = subsampled(raw.model) ? uint64_t((raw.width + 1) / 2) * 4 * raw.height
-                                                    : pixels * raw.samplesPerPixel;
+    const uint64_t perFrame =
+        subsampled(raw.model) ? uint64_t((raw.width + 1) / 2) * 4 * raw.height : pixels * raw.samplesPerPixel;
     if (pixels * (isColour ? 3 : 1) * frames > kSampleLimit) {
         why = "its picture is too large (" + std::to_string(raw.width) + " x " + std::to_string(raw.height) + " x " +
               std::to_string(frames) + " frames)";
@@ -202,8 +209,10 @@ bool to_display(const Raw& raw, const GreyTransform& grey_, uint32_t frames, Pic
     p.height = raw.height;
     p.frames = raw.frames;
     p.colour = isColour;
-    if (isColour) colour(raw, frames, p);
-    else grey(raw, grey_, frames, bytes_for(perFrame * raw.frames, ba) <= raw.size ? raw.frames : frames, p);
+    if (isColour)
+        colour(raw, frames, p);
+    else
+        grey(raw, grey_, frames, bytes_for(perFrame * raw.frames, ba) <= raw.size ? raw.frames : frames, p);
     return true;
 }
 

@@ -28,17 +28,17 @@ public:
     }
     unsigned u16(const uint8_t* b, bool big) { return big ? unsigned(b[0]) << 8 | b[1] : unsigned(b[1]) << 8 | b[0]; }
     uint32_t u32(const uint8_t* b, bool big) {
-        return big ? uint32_t(u16(b, true)) << 16 | u16(b + 2, true) : uint32_t(u16(b + 2, false)) << 16 | u16(b, false);
+        return big ? uint32_t(u16(b, true)) << 16 | u16(b + 2, true)
+                   : uint32_t(u16(b + 2, false)) << 16 | u16(b, false);
     }
     static bool long_vr(std::string_view vr) {
         return vr == "OB" || vr == "OW" || vr == "OF" || vr == "OD" || vr == "OL" || vr == "OV" || vr == "SQ" ||
                vr == "UT" || vr == "UN" || vr == "UC" || vr == "UR" || vr == "SV" || vr == "UV";
     }
     static bool any_vr(const uint8_t* b) {
-        static constexpr const char* kVrs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS",
-                                               "LO", "LT", "OB", "OD", "OF", "OL", "OW", "PN", "SH", "SL",
-                                               "SQ", "SS", "ST", "TM", "UC", "UI", "UL", "UN", "UR", "US",
-                                               "UT", "OV", "SV", "UV"};
+        static constexpr const char* kVrs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT",
+                                               "OB", "OD", "OF", "OL", "OW", "PN", "SH", "SL", "SQ", "SS", "ST", "TM",
+                                               "UC", "UI", "UL", "UN", "UR", "US", "UT", "OV", "SV", "UV"};
         for (const char* vr : kVrs)
             if (b[0] == uint8_t(vr[0]) && b[1] == uint8_t(vr[1])) return true;
         return false;
@@ -146,8 +146,10 @@ std::string overlong_element(const std::string& path) {
     Walker walk(f.get(), uint64_t(size));
     uint8_t b[132];
     uint64_t pos = 0;
-    if (walk.read(0, b, 132) && std::string_view(reinterpret_cast<char*>(b + 128), 4) == "DICM") pos = 132;
-    else if (walk.read(0, b, 4) && std::string_view(reinterpret_cast<char*>(b), 4) == "DICM") pos = 4;
+    if (walk.read(0, b, 132) && std::string_view(reinterpret_cast<char*>(b + 128), 4) == "DICM")
+        pos = 132;
+    else if (walk.read(0, b, 4) && std::string_view(reinterpret_cast<char*>(b), 4) == "DICM")
+        pos = 4;
     // The meta header: explicit VR little endian, and it names the data set's syntax.
     Encoding e;
     std::string syntax;

@@ -12,10 +12,9 @@ unsigned u16le(std::string_view s, std::size_t at) {
 uint32_t u32le(std::string_view s, std::size_t at) { return u16le(s, at) | uint32_t(u16le(s, at + 2)) << 16; }
 
 bool is_vr(std::string_view s, std::size_t at) {
-    static constexpr const char* kVrs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS",
-                                           "LO", "LT", "OB", "OD", "OF", "OL", "OW", "PN", "SH", "SL",
-                                           "SQ", "SS", "ST", "TM", "UC", "UI", "UL", "UN", "UR", "US",
-                                           "UT", "OV", "SV", "UV"};
+    static constexpr const char* kVrs[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT",
+                                           "OB", "OD", "OF", "OL", "OW", "PN", "SH", "SL", "SQ", "SS", "ST", "TM",
+                                           "UC", "UI", "UL", "UN", "UR", "US", "UT", "OV", "SV", "UV"};
     for (const char* vr : kVrs)
         if (s[at] == vr[0] && s[at + 1] == vr[1]) return true;
     return false;

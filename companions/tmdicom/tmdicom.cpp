@@ -83,8 +83,10 @@ void read_window(const gdcm::DataSet& top, GreyTransform& g) {
         g.centre = *c;
         g.width = *w;
         const auto f = text_of(*ds, function);
-        if (f == "SIGMOID") g.function = VoiFunction::Sigmoid;
-        else if (f == "LINEAR_EXACT") g.function = VoiFunction::LinearExact;
+        if (f == "SIGMOID")
+            g.function = VoiFunction::Sigmoid;
+        else if (f == "LINEAR_EXACT")
+            g.function = VoiFunction::LinearExact;
         return;
     }
 }
@@ -92,13 +94,23 @@ void read_window(const gdcm::DataSet& top, GreyTransform& g) {
 std::optional<Model> model_of(gdcm::PhotometricInterpretation::PIType pi) {
     using PI = gdcm::PhotometricInterpretation;
     switch (pi) {
-        case PI::MONOCHROME1: return Model::Mono1;
-        case PI::MONOCHROME2: return Model::Mono2;
-        case PI::RGB: case PI::YBR_ICT: case PI::YBR_RCT: return Model::Rgb;  // the codec undoes ICT and RCT
-        case PI::YBR_FULL: return Model::YbrFull;
-        case PI::YBR_FULL_422: return Model::YbrFull422;
-        case PI::YBR_PARTIAL_422: case PI::YBR_PARTIAL_420: return Model::YbrPartial422;
-        default: return std::nullopt;
+        case PI::MONOCHROME1:
+            return Model::Mono1;
+        case PI::MONOCHROME2:
+            return Model::Mono2;
+        case PI::RGB:
+        case PI::YBR_ICT:
+        case PI::YBR_RCT:
+            return Model::Rgb;  // the codec undoes ICT and RCT
+        case PI::YBR_FULL:
+            return Model::YbrFull;
+        case PI::YBR_FULL_422:
+            return Model::YbrFull422;
+        case PI::YBR_PARTIAL_422:
+        case PI::YBR_PARTIAL_420:
+            return Model::YbrPartial422;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -25,10 +25,10 @@ Signature signature(std::string_view head);
 // stored window applied (MONOCHROME1 inverted), every colour model turned into RGB.
 struct Picture {
     uint32_t width = 0, height = 0;
-    uint32_t frames = 0;           // frames in the file; samples holds those that were read
-    bool colour = false;           // 3 samples a pixel (R, G, B), else 1 (grey)
-    unsigned depth = 8;            // 8 or 16: samples run from 0 to 2^depth - 1
-    std::vector<uint16_t> samples; // frame after frame, row after row, pixel after pixel
+    uint32_t frames = 0;            // frames in the file; samples holds those that were read
+    bool colour = false;            // 3 samples a pixel (R, G, B), else 1 (grey)
+    unsigned depth = 8;             // 8 or 16: samples run from 0 to 2^depth - 1
+    std::vector<uint16_t> samples;  // frame after frame, row after row, pixel after pixel
     std::size_t frameSamples() const { return std::size_t(width) * height * (colour ? 3 : 1); }
 };
 

@@ -12,11 +12,10 @@ namespace tmgraph::detail {
 ::ImageInfo* magick_info(const tmgraph::ImageInfo& info);
 
 // Reads path with the coder magick ("" lets the library decide); nullptr on failure.
-::Image* read_file(const std::string& magick, const std::string& path, ::ImageInfo* ii,
-                   ExceptionInfo* exception);
+::Image* read_file(const std::string& magick, const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 // Writes images (the whole list when adjoin) to path with the coder magick.
-bool write_file(const std::string& magick, const std::string& path, ::Image* images,
-                ::ImageInfo* ii, ExceptionInfo* exception);
+bool write_file(const std::string& magick, const std::string& path, ::Image* images, ::ImageInfo* ii,
+                ExceptionInfo* exception);
 
 // PostScript, EPS and PDF through our Ghostscript child (ghostscript.cpp).
 ::Image* read_postscript(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
@@ -25,8 +24,7 @@ bool write_file(const std::string& magick, const std::string& path, ::Image* ima
 
 // Our codecs.
 ::Image* read_digifax(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
-bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii,
-                   ExceptionInfo* exception);
+bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii, ExceptionInfo* exception);
 bool is_digifax(const std::string& path);
 // One page as a fax machine takes it: 1728 pixels wide, two colours (a new image).
 ::Image* fax_page(::Image* page, ExceptionInfo* exception);
@@ -45,8 +43,7 @@ bool is_os2_rle24(const std::string& path);
 ::Image* read_os2_rle24(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception);
 // PICT pictures of pixel data (pict_reader.cpp); what only the library's coder draws goes
 // to it (libraryPath: the file as the library is to open it).
-::Image* read_pict(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
-                   ExceptionInfo* exception);
+::Image* read_pict(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception);
 // Whether the file begins as a PICT does (with or without the 512 bytes before it).
 bool is_pict(const std::string& path);
 // SGI pictures of 16 bits a sample (sgi16.cpp).
@@ -57,8 +54,7 @@ bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, Excepti
 // FITS through CFITSIO (fits_codec.cpp). libraryPath: the same file by a name that CFITSIO
 // takes as it is (our descriptor's).
 bool is_fits(const std::string& path);
-::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
-                   ExceptionInfo* exception);
+::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception);
 
 // DICOM through Tmdicom (dicom_codec.cpp): whether the open file fd, named as r, is one.

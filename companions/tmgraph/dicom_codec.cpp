@@ -18,10 +18,13 @@ bool is_dicom(int fd, const Resolved& r) {
     if (got <= 0) return false;
     head.resize(std::size_t(got));
     switch (tmdicom::signature(head)) {
-        case tmdicom::Signature::Tagged: return true;
+        case tmdicom::Signature::Tagged:
+            return true;
         // A bare data set is only a hint: taken where the name says DICOM too.
-        case tmdicom::Signature::Bare: return r.prefix == "DCM" || tram::paths::lower_suffix(r.path) == "dcm";
-        default: return false;
+        case tmdicom::Signature::Bare:
+            return r.prefix == "DCM" || tram::paths::lower_suffix(r.path) == "dcm";
+        default:
+            return false;
     }
 }
 

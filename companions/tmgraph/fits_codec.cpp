@@ -88,8 +88,7 @@ bool is_fits(const std::string& path) {
 // The first picture of the file: 2-D planes as grey, a cube of three planes as colour, the
 // pixels' physical values (BZERO and BSCALE applied) stretched from DATAMIN..DATAMAX, or
 // from the picture's own extremes where the header gives none. FITS rows run bottom-up.
-::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
-                   ExceptionInfo* exception) {
+::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception) {
     FitsFile file;
     int status = 0;
     // The disk driver takes the name as it is: no extended filename syntax (brackets, "+",
@@ -129,8 +128,8 @@ bool is_fits(const std::string& path) {
         for (int p = 0; p < planes; ++p) {
             long first[3] = {1, static_cast<long>(fitsRow), p + 1};
             int anyNull = 0;
-            if (fits_read_pix(file.f, TDOUBLE, first, static_cast<LONGLONG>(width), &null,
-                              row.data() + p * width, &anyNull, &status) != 0)
+            if (fits_read_pix(file.f, TDOUBLE, first, static_cast<LONGLONG>(width), &null, row.data() + p * width,
+                              &anyNull, &status) != 0)
                 return false;
         }
         return true;
@@ -181,7 +180,8 @@ bool is_fits(const std::string& path) {
 // bottom-up, DATAMIN and DATAMAX the full range. The file is made in memory and written
 // to path as a whole.
 bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception) {
-    if (image->colorspace != sRGBColorspace && image->colorspace != RGBColorspace && image->colorspace != GRAYColorspace)
+    if (image->colorspace != sRGBColorspace && image->colorspace != RGBColorspace &&
+        image->colorspace != GRAYColorspace)
         TransformImageColorspace(image, sRGBColorspace);
     const bool grey = IsGrayImage(image, exception) != MagickFalse;
     const bool wide = image->depth > 8;

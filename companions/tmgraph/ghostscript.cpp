@@ -116,9 +116,16 @@ constexpr Interpreter kPcl{"pcl6", "pcl6 (GhostPCL)", false};
     const std::string resolution = resolution_of(ii);
     // An absolute path after -f is a file whatever its characters ("-", "%", "@").
     const std::string file = path.empty() || path[0] == '/' ? path : fs::absolute(path).string();
-    std::vector<std::string> argv = {how.program, "-dQUIET",    "-dSAFER",         "-dBATCH",
-                                     "-dNOPAUSE", "-dNOPROMPT", "-sDEVICE=png16m", "-dTextAlphaBits=4",
-                                     "-dGraphicsAlphaBits=4",   "-r" + resolution,
+    std::vector<std::string> argv = {how.program,
+                                     "-dQUIET",
+                                     "-dSAFER",
+                                     "-dBATCH",
+                                     "-dNOPAUSE",
+                                     "-dNOPROMPT",
+                                     "-sDEVICE=png16m",
+                                     "-dTextAlphaBits=4",
+                                     "-dGraphicsAlphaBits=4",
+                                     "-r" + resolution,
                                      "-sOutputFile=" + output_name(folder)};
     if (const std::optional<Box> box = how.postscript ? bounding_box(path) : std::nullopt) {
         double xres = 72, yres = 72;
@@ -127,8 +134,8 @@ constexpr Interpreter kPcl{"pcl6", "pcl6 (GhostPCL)", false};
         const long height = std::lround(std::ceil((box->ury - box->lly) * yres / 72));
         char shift[96];
         std::snprintf(shift, sizeof shift, "<</Install {%g %g translate}>> setpagedevice", -box->llx, -box->lly);
-        argv.insert(argv.end(), {"-g" + std::to_string(width) + "x" + std::to_string(height), "-dFIXEDMEDIA",
-                                 "-c", shift});
+        argv.insert(argv.end(),
+                    {"-g" + std::to_string(width) + "x" + std::to_string(height), "-dFIXEDMEDIA", "-c", shift});
     }
     if (how.postscript) argv.push_back("-f");
     argv.push_back(file);
@@ -137,10 +144,14 @@ constexpr Interpreter kPcl{"pcl6", "pcl6 (GhostPCL)", false};
     const std::string name = how.name;
     if (!run.succeeded()) {
         const std::string why = one_line(run.errorText);
-        if (run.timedOut) set_error(path, name + " did not finish in time");
-        else if (run.stopped) set_error(path, "stopped");
-        else if (!run.started) set_error(path, name + " could not be started (is it installed?)");
-        else set_error(path, damaged_text(why.empty() ? name + " failed" : name + ": " + why));
+        if (run.timedOut)
+            set_error(path, name + " did not finish in time");
+        else if (run.stopped)
+            set_error(path, "stopped");
+        else if (!run.started)
+            set_error(path, name + " could not be started (is it installed?)");
+        else
+            set_error(path, damaged_text(why.empty() ? name + " failed" : name + ": " + why));
     } else {
         for (int n = 1;; ++n) {
             const std::string page = tram::paths::join(folder, "page" + std::to_string(n) + ".png");

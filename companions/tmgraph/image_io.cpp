@@ -29,15 +29,24 @@ const ::Image* mk(const Image* image) { return reinterpret_cast<const ::Image*>(
 
 CompressionType compression_of(int code) {
     switch (code) {
-        case kNoCompression: return NoCompression;
-        case kBZipCompression: return BZipCompression;
-        case kFaxCompression: return FaxCompression;
-        case kGroup4Compression: return Group4Compression;
-        case kJPEGCompression: return JPEGCompression;
-        case kLZWCompression: return LZWCompression;
-        case kRunlengthEncodedCompression: return RLECompression;
-        case kZipCompression: return ZipCompression;
-        default: return UndefinedCompression;
+        case kNoCompression:
+            return NoCompression;
+        case kBZipCompression:
+            return BZipCompression;
+        case kFaxCompression:
+            return FaxCompression;
+        case kGroup4Compression:
+            return Group4Compression;
+        case kJPEGCompression:
+            return JPEGCompression;
+        case kLZWCompression:
+            return LZWCompression;
+        case kRunlengthEncodedCompression:
+            return RLECompression;
+        case kZipCompression:
+            return ZipCompression;
+        default:
+            return UndefinedCompression;
     }
 }
 
@@ -113,8 +122,8 @@ bool palette_for_gif(const std::string& path, ::Image* images) {
         bool reduced = SetImageType(p, p->matte ? PaletteBilevelMatteType : PaletteType) != MagickFalse &&
                        p->storage_class == PseudoClass && p->colors > 0 && p->colors <= 256;
         // What the writer reads: pixels and their colour indexes.
-        reduced = reduced && GetVirtualPixels(p, 0, 0, 1, 1, &p->exception) != nullptr &&
-                  GetVirtualIndexQueue(p) != nullptr;
+        reduced =
+            reduced && GetVirtualPixels(p, 0, 0, 1, 1, &p->exception) != nullptr && GetVirtualIndexQueue(p) != nullptr;
         if (!reduced) {
             // The reason alone: its description names the library's source line.
             set_error(path, std::string("not enough memory for its pictures (") +
@@ -147,8 +156,7 @@ std::string writer_of(const Resolved& r, const std::string& name) {
     ExceptionInfo* exception = AcquireExceptionInfo();
     ::SetImageInfo(ii, 1, exception);
     std::string magick = ii->magick;
-    bool known = coder_info(magick, exception) != nullptr &&
-                 tram::paths::lower_suffix(r.path).empty() == false;
+    bool known = coder_info(magick, exception) != nullptr && tram::paths::lower_suffix(r.path).empty() == false;
     // A name the library does not know would come out as PPM whatever its extension:
     // only an explicit prefix or a known extension may choose a writer.
     if (r.prefix.empty() && !known) magick.clear();
@@ -206,8 +214,8 @@ bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::st
         } else if (page.x < 0 || page.y < 0 || x + w > pageW + 0.5 || y + h > pageH + 0.5) {
             char why[200];
             std::snprintf(why, sizeof why,
-                          "the picture (%.0fx%.0f points) at %+ld%+ld does not fit on the page of %.0fx%.0f points",
-                          w, h, static_cast<long>(page.x), static_cast<long>(page.y), pageW, pageH);
+                          "the picture (%.0fx%.0f points) at %+ld%+ld does not fit on the page of %.0fx%.0f points", w,
+                          h, static_cast<long>(page.x), static_cast<long>(page.y), pageW, pageH);
             set_error(name, why);
             return false;
         }
@@ -261,8 +269,7 @@ bool plain_header(int fd, std::string* head) {
 // library would choose for the file's own name, by its extension for formats only a name
 // can tell, else by its first bytes, else by its extension. The first bytes are read from
 // our own descriptor and matched as the library matches them, without opening the file again.
-std::string detect_coder(const LibraryFile& file, const std::string& path, ::ImageInfo* ii,
-                         ExceptionInfo* exception) {
+std::string detect_coder(const LibraryFile& file, const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
     std::string ext = tram::paths::lower_suffix(path);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const MagickInfo* byName = ext.empty() ? nullptr : coder_info(ext, exception);
@@ -315,8 +322,7 @@ std::string one_reason(std::string text, const std::string& libraryPath) {
     return ii;
 }
 
-::Image* read_file(const std::string& magick, const std::string& path, ::ImageInfo* ii,
-                   ExceptionInfo* exception) {
+::Image* read_file(const std::string& magick, const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
     if (!magick.empty() && is_denied_coder(magick)) {
         set_error(path, "the coder " + magick + " is not allowed");
         return nullptr;
@@ -336,8 +342,8 @@ std::string one_reason(std::string text, const std::string& libraryPath) {
     return ::ReadImage(ii, exception);
 }
 
-bool write_file(const std::string& magick, const std::string& path, ::Image* images,
-                ::ImageInfo* ii, ExceptionInfo* exception) {
+bool write_file(const std::string& magick, const std::string& path, ::Image* images, ::ImageInfo* ii,
+                ExceptionInfo* exception) {
     if (is_denied_coder(magick)) return false;
     copy_text(ii->magick, sizeof ii->magick, magick);
     if (is_postscript_family(magick) && library_denies(magick, WritePolicyRights)) {
@@ -470,7 +476,8 @@ std::string why_no_picture(const std::string& magick, const std::string& path, c
             std::ifstream in(path, std::ios::binary);
             if (in.read(reinterpret_cast<char*>(head), sizeof head) && std::memcmp(head + 12, "IHDR", 4) == 0) {
                 auto be32 = [&](int at) {
-                    return (1ull * head[at] << 24) | (1ull * head[at + 1] << 16) | (1ull * head[at + 2] << 8) | head[at + 3];
+                    return (1ull * head[at] << 24) | (1ull * head[at + 1] << 16) | (1ull * head[at + 2] << 8) |
+                           head[at + 3];
                 };
                 width = be32(16);
                 height = be32(20);
@@ -517,11 +524,13 @@ Image* ReadImage(ImageInfo* info) {
     ::Image* images = nullptr;
     OwnCodec own = r.row ? r.row->own : OwnCodec::None;
     std::string magick;
-    if (!r.prefix.empty()) magick = r.row ? r.row->magick : r.prefix;
-    else if (r.row && r.row->forceRead) magick = r.row->magick;
-    if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path))
-        own = OwnCodec::Digifax;
-    if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib") own = OwnCodec::PackedDib;
+    if (!r.prefix.empty())
+        magick = r.row ? r.row->magick : r.prefix;
+    else if (r.row && r.row->forceRead)
+        magick = r.row->magick;
+    if (r.prefix.empty() && r.row && std::string(r.row->magick) == "FAX" && is_digifax(r.path)) own = OwnCodec::Digifax;
+    if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib")
+        own = OwnCodec::PackedDib;
     // A FITS file by its first card, whatever its name says.
     if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
     // DICOM goes by its content to the DICOM library, under any name whose coder is not forced.
@@ -538,7 +547,7 @@ Image* ReadImage(ImageInfo* info) {
     if (dicom)
         images = read_dicom(r.path, ii, exception);
     else if (own == OwnCodec::None && isFile &&
-        (strcasecmp(magick.c_str(), "PICT") == 0 || (pictName && is_pict(r.path))))
+             (strcasecmp(magick.c_str(), "PICT") == 0 || (pictName && is_pict(r.path))))
         images = read_pict(r.path, libraryPath, ii, exception);
     else if (own == OwnCodec::None && isFile && strcasecmp(magick.c_str(), "SUN") == 0)
         images = read_sun_raster(r.path, ii, exception);
@@ -548,19 +557,34 @@ Image* ReadImage(ImageInfo* info) {
         images = read_postscript(r.path, ii, exception);
     else if (own == OwnCodec::None && strcasecmp(magick.c_str(), "PCL") == 0)
         images = read_pcl(r.path, ii, exception);
-    else switch (own) {
-        case OwnCodec::Digifax: images = read_digifax(r.path, ii, exception); break;
-        case OwnCodec::P7: images = read_p7(r.path, exception); break;
-        case OwnCodec::Ept: images = read_ept(r.path, ii, exception); break;
-        case OwnCodec::PackedDib: images = read_packed_dib(r.path, ii, exception); break;
-        case OwnCodec::Fits: images = read_fits(r.path, libraryPath, ii, exception); break;
-        case OwnCodec::Sgi16: images = read_sgi16(r.path, exception); break;
-        case OwnCodec::None: images = read_file(magick, libraryPath, ii, exception); break;
-    }
+    else
+        switch (own) {
+            case OwnCodec::Digifax:
+                images = read_digifax(r.path, ii, exception);
+                break;
+            case OwnCodec::P7:
+                images = read_p7(r.path, exception);
+                break;
+            case OwnCodec::Ept:
+                images = read_ept(r.path, ii, exception);
+                break;
+            case OwnCodec::PackedDib:
+                images = read_packed_dib(r.path, ii, exception);
+                break;
+            case OwnCodec::Fits:
+                images = read_fits(r.path, libraryPath, ii, exception);
+                break;
+            case OwnCodec::Sgi16:
+                images = read_sgi16(r.path, exception);
+                break;
+            case OwnCodec::None:
+                images = read_file(magick, libraryPath, ii, exception);
+                break;
+        }
     // A coder may hand back a picture of no pixels with its error in the picture's own record
     // (a JPEG cut inside its tables): that is no picture, and the file is damaged.
     std::string emptyWhy;
-    for (::Image *kept = nullptr, *p = nullptr;; ) {
+    for (::Image *kept = nullptr, *p = nullptr;;) {
         p = images ? RemoveFirstImageFromList(&images) : nullptr;
         if (p == nullptr) {
             images = kept;
@@ -598,7 +622,8 @@ Image* ReadImage(ImageInfo* info) {
     }
     if (images == nullptr) {
         if (LastError().empty() && !take_exception(r.path, exception))
-            set_error(r.path, deadline.expired() ? "time limit exceeded" : why_no_picture(magick, r.path, libraryPath, ii, exception));
+            set_error(r.path, deadline.expired() ? "time limit exceeded"
+                                                 : why_no_picture(magick, r.path, libraryPath, ii, exception));
         replace_error_text(libraryPath, r.path);
     } else {
         if (!info->delay.empty()) {
@@ -645,8 +670,8 @@ int WriteImage(ImageInfo* info, Image* image) {
     bool numbered = expand_scene(r.pattern, first->scene, &name);
     bool adjoin = info->adjoin && !numbered && can_adjoin(magick, own);
 
-    ::Image* images = adjoin ? CloneImageList(first, &first->exception)
-                             : CloneImage(first, 0, 0, MagickTrue, &first->exception);
+    ::Image* images =
+        adjoin ? CloneImageList(first, &first->exception) : CloneImage(first, 0, 0, MagickTrue, &first->exception);
     if (images == nullptr) {
         set_error(name, "out of memory");
         return 0;
@@ -707,8 +732,8 @@ int WriteImage(ImageInfo* info, Image* image) {
     const bool titled = magick == "PDF" || magick == "EPDF";
     const std::string base = tram::paths::base_name(name);
     const std::string titleName = (info->title.empty() ? base : info->title) + (ext.empty() ? "" : "." + ext);
-    tram::TempTarget temp = titled ? tram::TempTarget(name, titleName, true)
-                                   : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
+    tram::TempTarget temp =
+        titled ? tram::TempTarget(name, titleName, true) : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
     // The library writes the temporary file through a descriptor of ours: nothing in the
     // target's name or folder is taken for a coder, a frame number or a frame list.
     const LibraryFile file = temp.descriptor() >= 0 ? LibraryFile(temp.descriptor(), LibraryFile::Borrowed{})
@@ -721,13 +746,23 @@ int WriteImage(ImageInfo* info, Image* image) {
     const std::string out = titled ? tram::paths::join(privateFolder.name(), titleName) : file.name();
     if (ok) {
         switch (own) {
-            case OwnCodec::Digifax: ok = write_digifax(out, images, adjoin, ii, exception); break;
-            case OwnCodec::P7: ok = write_p7(out, images, exception); break;
-            case OwnCodec::Ept: ok = write_ept(out, images, ii, exception); break;
-            case OwnCodec::Fits: ok = write_fits(out, images, exception); break;
+            case OwnCodec::Digifax:
+                ok = write_digifax(out, images, adjoin, ii, exception);
+                break;
+            case OwnCodec::P7:
+                ok = write_p7(out, images, exception);
+                break;
+            case OwnCodec::Ept:
+                ok = write_ept(out, images, ii, exception);
+                break;
+            case OwnCodec::Fits:
+                ok = write_fits(out, images, exception);
+                break;
             case OwnCodec::PackedDib:  // ways of reading only
             case OwnCodec::Sgi16:
-            case OwnCodec::None: ok = write_file(magick, out, images, ii, exception); break;
+            case OwnCodec::None:
+                ok = write_file(magick, out, images, ii, exception);
+                break;
         }
         struct stat st;
         if (ok && (::fstat(file.fd(), &st) != 0 || st.st_size == 0)) ok = false;
@@ -735,7 +770,8 @@ int WriteImage(ImageInfo* info, Image* image) {
             if (const int error = file.write_error(); error != 0) set_error(name, tram::write_failure_text(error));
             // The disk may have room again by now (another conversion gave its space
             // back): a write the library says failed on a nearly full disk is a full disk.
-            else if (wrote_on_a_full_disk(exception, name, images)) set_error(name, "the disk is full");
+            else if (wrote_on_a_full_disk(exception, name, images))
+                set_error(name, "the disk is full");
         } else if (titled && !mend_pdf_title(temp.path())) {
             ok = false;
         } else {
@@ -773,9 +809,7 @@ void DestroyImage(Image* image) {
     if (image != nullptr) DestroyImageList(GetFirstImageInList(mk(image)));
 }
 
-Image* NextImage(Image* image) {
-    return image ? reinterpret_cast<Image*>(GetNextImageInList(mk(image))) : nullptr;
-}
+Image* NextImage(Image* image) { return image ? reinterpret_cast<Image*>(GetNextImageInList(mk(image))) : nullptr; }
 
 Image* AppendImageList(Image* list, Image* more) {
     if (list == nullptr) return more;
@@ -785,9 +819,7 @@ Image* AppendImageList(Image* list, Image* more) {
     return reinterpret_cast<Image*>(GetFirstImageInList(head));
 }
 
-std::size_t GetImageListLength(const Image* image) {
-    return image ? ::GetImageListLength(mk(image)) : 0;
-}
+std::size_t GetImageListLength(const Image* image) { return image ? ::GetImageListLength(mk(image)) : 0; }
 
 void SetImageFileName(Image* image, const std::string& name) {
     if (image) copy_text(mk(image)->filename, sizeof mk(image)->filename, name);

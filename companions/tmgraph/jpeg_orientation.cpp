@@ -51,8 +51,8 @@ int JpegOrientation(const std::string& path) {
         if (marker == 0xDA || marker == 0xD9) break;
         const size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
         if (length < 2 || at + 2 + length > got) break;
-        if (marker == 0xE1 && length >= 8 && std::string(reinterpret_cast<const char*>(&head[at + 4]), 6) ==
-                                                 std::string("Exif\0\0", 6))
+        if (marker == 0xE1 && length >= 8 &&
+            std::string(reinterpret_cast<const char*>(&head[at + 4]), 6) == std::string("Exif\0\0", 6))
             return orientation_in(&head[at + 10], length - 8);
         at += 2 + length;
     }

@@ -29,7 +29,7 @@ thread_local std::string last_warning;
 std::mutex temporary_mutex;
 std::string temporary_path;  // empty: TMPDIR
 bool temporary_set = false;  // whether the library was told temporary_path
-}
+}  // namespace
 
 const std::string& LastError() { return last_error; }
 const std::string& LastWarning() { return last_warning; }
@@ -48,8 +48,10 @@ void SetTemporaryFolder(const std::string& folder) {
     // The library's pixel caches and its own temporary files (magick-*) go there too, so
     // they leave with the folder.
     ExceptionInfo* exception = AcquireExceptionInfo();
-    if (path.empty()) DeleteImageRegistry("temporary-path");
-    else SetImageRegistry(StringRegistryType, "temporary-path", path.c_str(), exception);
+    if (path.empty())
+        DeleteImageRegistry("temporary-path");
+    else
+        SetImageRegistry(StringRegistryType, "temporary-path", path.c_str(), exception);
     DestroyExceptionInfo(exception);
 }
 
@@ -61,8 +63,8 @@ namespace {
 // for the PostScript family instead. Ghostscript is always run with -dSAFER by the
 // library's delegates, which this policy leaves as they are.
 std::string policy_text() {
-    return std::string("<policymap>\n  <policy domain=\"coder\" rights=\"none\" pattern=\"") +
-           denied_coder_pattern() + "\" />\n" + R"(
+    return std::string("<policymap>\n  <policy domain=\"coder\" rights=\"none\" pattern=\"") + denied_coder_pattern() +
+           "\" />\n" + R"(
   <policy domain="path" rights="none" pattern="@*" />
   <policy domain="delegate" rights="none" pattern="{https,http,ftp,show,win,edit,browse}" />
   <policy domain="resource" name="memory" value="1GiB" />
@@ -85,9 +87,8 @@ struct Limit {
 // 16 KP and 16 KP, and no call of ours lifts any). A JPEG, PNG or TIFF beyond them goes
 // band by band instead (strips.h).
 constexpr Limit kLimits[] = {
-    {MemoryResource, 1024ull << 20}, {MapResource, 2048ull << 20},
-    {DiskResource, 4096ull << 20},   {WidthResource, 32768},
-    {HeightResource, 32768},         {AreaResource, 256ull * 1000 * 1000},
+    {MemoryResource, 1024ull << 20}, {MapResource, 2048ull << 20}, {DiskResource, 4096ull << 20},
+    {WidthResource, 32768},          {HeightResource, 32768},      {AreaResource, 256ull * 1000 * 1000},
 };
 
 long long now_ms() {
@@ -95,8 +96,7 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-MagickBooleanType deadline_monitor(const char*, const MagickOffsetType, const MagickSizeType,
-                                   void* client) {
+MagickBooleanType deadline_monitor(const char*, const MagickOffsetType, const MagickSizeType, void* client) {
     return static_cast<const Deadline*>(client)->expired() ? MagickFalse : MagickTrue;
 }
 
@@ -168,9 +168,11 @@ bool take_exception(const std::string& what, const ExceptionInfo* exception) {
     std::string reason = exception->reason ? exception->reason : "failed";
     if (exception->description) reason += std::string(" (") + exception->description + ")";
     // A coder module that cannot be loaded is most often a file that cannot be opened.
-    if (reason.find("UnableToLoadModule") != std::string::npos || reason.find("unable to load module") != std::string::npos) {
-        reason = near_open_file_limit() ? "too many files are open at once (the system's limit for this program is reached)"
-                                        : "the imaging library's reader or writer for this format cannot be loaded: " + reason;
+    if (reason.find("UnableToLoadModule") != std::string::npos ||
+        reason.find("unable to load module") != std::string::npos) {
+        reason = near_open_file_limit()
+                     ? "too many files are open at once (the system's limit for this program is reached)"
+                     : "the imaging library's reader or writer for this format cannot be loaded: " + reason;
         set_error(what, reason);
         return true;
     }

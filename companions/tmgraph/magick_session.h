@@ -52,5 +52,4 @@ private:
 
 inline constexpr long long kOperationSeconds = 300;
 
-
 }  // namespace tmgraph::detail

@@ -86,9 +86,14 @@ bool apply_geometry(Context& c, char sign, const char* value) {
 }
 
 int interlace_code(const char* value) {
-    struct Row { const char* name; int code; };
-    static constexpr Row kRows[] = {{"None", kNoInterlace}, {"Line", kLineInterlace},
-                                    {"Plane", kPlaneInterlace}, {"Partition", kPartitionInterlace}};
+    struct Row {
+        const char* name;
+        int code;
+    };
+    static constexpr Row kRows[] = {{"None", kNoInterlace},
+                                    {"Line", kLineInterlace},
+                                    {"Plane", kPlaneInterlace},
+                                    {"Partition", kPartitionInterlace}};
     for (const Row& r : kRows)
         if (value && LocaleCompare(value, r.name) == 0) return r.code;
     return kUndefinedInterlace;
@@ -96,12 +101,15 @@ int interlace_code(const char* value) {
 
 // The colour spaces by name; the record's colorspace field is the row number from 1
 // (0: undefined).
-struct ColourspaceRow { const char* name; ColorspaceType type; };
+struct ColourspaceRow {
+    const char* name;
+    ColorspaceType type;
+};
 constexpr ColourspaceRow kColourspaces[] = {
-    {"rgb", RGBColorspace},     {"gray", GRAYColorspace},   {"transparent", TransparentColorspace},
-    {"ohta", OHTAColorspace},   {"xyz", XYZColorspace},     {"ycbcr", YCbCrColorspace},
-    {"ycc", YCCColorspace},     {"yiq", YIQColorspace},     {"ypbpr", YPbPrColorspace},
-    {"yuv", YUVColorspace},     {"cmyk", CMYKColorspace},   {"srgb", sRGBColorspace}};
+    {"rgb", RGBColorspace},   {"gray", GRAYColorspace}, {"transparent", TransparentColorspace},
+    {"ohta", OHTAColorspace}, {"xyz", XYZColorspace},   {"ycbcr", YCbCrColorspace},
+    {"ycc", YCCColorspace},   {"yiq", YIQColorspace},   {"ypbpr", YPbPrColorspace},
+    {"yuv", YUVColorspace},   {"cmyk", CMYKColorspace}, {"srgb", sRGBColorspace}};
 
 int colourspace_code(const char* value) {
     for (std::size_t i = 0; i < std::size(kColourspaces); ++i)
@@ -129,8 +137,10 @@ bool apply_colorspace(Context& c, char sign, const char* value) {
     if (type == UndefinedColorspace) return true;
     // A grey JPEG is written from a grey image; the other spaces transform the samples.
     each(c, [&](::Image* p) {
-        if (type == GRAYColorspace) SetImageType(p, GrayscaleType);
-        else if (type != RGBColorspace && type != sRGBColorspace) TransformImageColorspace(p, type);
+        if (type == GRAYColorspace)
+            SetImageType(p, GrayscaleType);
+        else if (type != RGBColorspace && type != sRGBColorspace)
+            TransformImageColorspace(p, type);
     });
     return true;
 }
@@ -145,8 +155,10 @@ bool apply_transparent(Context& c, char sign, const char* value) {
 
 bool apply_property(Context& c, const char* key, char sign, const char* value) {
     each(c, [&](::Image* p) {
-        if (sign == '-' && value) SetImageProperty(p, key, value);
-        else DeleteImageProperty(p, key);
+        if (sign == '-' && value)
+            SetImageProperty(p, key, value);
+        else
+            DeleteImageProperty(p, key);
     });
     return true;
 }
@@ -154,12 +166,14 @@ bool apply_comment(Context& c, char sign, const char* value) { return apply_prop
 bool apply_label(Context& c, char sign, const char* value) { return apply_property(c, "label", sign, value); }
 
 bool apply_compress(Context& c, char sign, const char* value) {
-    struct Row { const char* name; CompressionType type; };
-    static constexpr Row kRows[] = {{"None", NoCompression}, {"RLE", RLECompression},
-                                    {"RunlengthEncoded", RLECompression}, {"Zip", ZipCompression},
-                                    {"LZW", LZWCompression}, {"BZip", BZipCompression},
-                                    {"JPEG", JPEGCompression}, {"Fax", FaxCompression},
-                                    {"Group4", Group4Compression}};
+    struct Row {
+        const char* name;
+        CompressionType type;
+    };
+    static constexpr Row kRows[] = {
+        {"None", NoCompression},   {"RLE", RLECompression}, {"RunlengthEncoded", RLECompression},
+        {"Zip", ZipCompression},   {"LZW", LZWCompression}, {"BZip", BZipCompression},
+        {"JPEG", JPEGCompression}, {"Fax", FaxCompression}, {"Group4", Group4Compression}};
     CompressionType type = UndefinedCompression;
     for (const Row& r : kRows)
         if (sign == '-' && value && LocaleCompare(value, r.name) == 0) type = r.type;
@@ -264,25 +278,40 @@ const Option* FindRecordOption(const char* name) {
 bool SetRecordOption(ImageInfo* info, const Option& o, char sign, const char* value) {
     const std::string name = o.name;
     const bool minus = sign == '-';
-    if (name == "adjoin") info->adjoin = minus;
-    else if (name == "monochrome") info->monochrome = minus;
-    else if (name == "delay") info->delay.clear();
-    else if (name == "density") info->density.clear();
-    else if (name == "interlace") info->interlace = kNoInterlace;
-    else if (name == "page") info->page.clear();
-    else if (name == "quality") info->quality = 75;
-    else if (name == "size") info->size.clear();
+    if (name == "adjoin")
+        info->adjoin = minus;
+    else if (name == "monochrome")
+        info->monochrome = minus;
+    else if (name == "delay")
+        info->delay.clear();
+    else if (name == "density")
+        info->density.clear();
+    else if (name == "interlace")
+        info->interlace = kNoInterlace;
+    else if (name == "page")
+        info->page.clear();
+    else if (name == "quality")
+        info->quality = 75;
+    else if (name == "size")
+        info->size.clear();
     if (!minus || o.value == V::None) return true;
     if (value == nullptr) return false;
     if (o.value == V::Number && !reads_as_number(value)) return false;
     if (o.value == V::Geometry && !IsGeometry(value)) return false;
-    if (name == "colorspace") info->colorspace = colourspace_code(value);
-    else if (name == "delay") info->delay = PostscriptGeometry(value);
-    else if (name == "density") info->density = value;
-    else if (name == "interlace") info->interlace = interlace_code(value);
-    else if (name == "page") info->page = PostscriptGeometry(value);
-    else if (name == "quality") info->quality = std::atoi(value);
-    else if (name == "size") info->size = value;
+    if (name == "colorspace")
+        info->colorspace = colourspace_code(value);
+    else if (name == "delay")
+        info->delay = PostscriptGeometry(value);
+    else if (name == "density")
+        info->density = value;
+    else if (name == "interlace")
+        info->interlace = interlace_code(value);
+    else if (name == "page")
+        info->page = PostscriptGeometry(value);
+    else if (name == "quality")
+        info->quality = std::atoi(value);
+    else if (name == "size")
+        info->size = value;
     return true;
 }
 

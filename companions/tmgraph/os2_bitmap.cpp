@@ -19,7 +19,9 @@ uint32_t u32(const std::string& d, std::size_t at) {
     return uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16 |
            uint32_t(uint8_t(d[at + 3])) << 24;
 }
-unsigned u16(const std::string& d, std::size_t at) { return unsigned(uint8_t(d[at])) | unsigned(uint8_t(d[at + 1])) << 8; }
+unsigned u16(const std::string& d, std::size_t at) {
+    return unsigned(uint8_t(d[at])) | unsigned(uint8_t(d[at + 1])) << 8;
+}
 
 // An OS/2 2.x header is 16 to 64 bytes long, cut after any field; 40 is also the Windows
 // size, where compression 4 means JPEG data, which starts with its own marker (bitsStart:

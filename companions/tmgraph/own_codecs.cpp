@@ -103,8 +103,7 @@ bool is_digifax(const std::string& path) {
         std::snprintf(fax->magick, sizeof fax->magick, "FAX");
         std::snprintf(fax->filename, sizeof fax->filename, "FAX:page");
         CloneString(&fax->size, kFaxSize);
-        ::Image* page = BlobToImage(fax, data.data() + start + kDigifaxHeader,
-                                    end - start - kDigifaxHeader, exception);
+        ::Image* page = BlobToImage(fax, data.data() + start + kDigifaxHeader, end - start - kDigifaxHeader, exception);
         DestroyImageInfo(fax);
         if (page != nullptr) AppendImageToList(&pages, page);
         start = next;
@@ -112,8 +111,7 @@ bool is_digifax(const std::string& path) {
     return pages ? GetFirstImageInList(pages) : nullptr;
 }
 
-bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii,
-                   ExceptionInfo* exception) {
+bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::ImageInfo* ii, ExceptionInfo* exception) {
     std::size_t count = adjoin ? GetImageListLength(images) : 1;
     std::string out;
     std::size_t number = 0;
@@ -146,15 +144,12 @@ bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::Imag
         return nullptr;
     }
     std::size_t at = data.find('\n');
-    while (at != std::string::npos && at + 1 < data.size() && data[at + 1] == '#')
-        at = data.find('\n', at + 1);
+    while (at != std::string::npos && at + 1 < data.size() && data[at + 1] == '#') at = data.find('\n', at + 1);
     if (at == std::string::npos) return nullptr;
     std::size_t eol = data.find('\n', at + 1);
     unsigned long width = 0, height = 0, maxval = 0;
-    if (eol == std::string::npos ||
-        std::sscanf(data.c_str() + at + 1, "%lu %lu %lu", &width, &height, &maxval) != 3 ||
-        width == 0 || height == 0 || width > 65535 || height > 65535 ||
-        data.size() - (eol + 1) < width * height) {
+    if (eol == std::string::npos || std::sscanf(data.c_str() + at + 1, "%lu %lu %lu", &width, &height, &maxval) != 3 ||
+        width == 0 || height == 0 || width > 65535 || height > 65535 || data.size() - (eol + 1) < width * height) {
         set_error(path, "damaged visual schnauzer thumbnail");
         return nullptr;
     }
@@ -171,16 +166,13 @@ bool write_digifax(const std::string& path, ::Image* images, bool adjoin, ::Imag
 bool write_p7(const std::string& path, ::Image* image, ExceptionInfo* exception) {
     std::size_t w = image->columns, h = image->rows;
     std::vector<unsigned char> rgb(w * h * 3);
-    if (ExportImagePixels(image, 0, 0, w, h, "RGB", CharPixel, rgb.data(), exception) == MagickFalse)
-        return false;
+    if (ExportImagePixels(image, 0, 0, w, h, "RGB", CharPixel, rgb.data(), exception) == MagickFalse) return false;
     char header[128];
-    std::snprintf(header, sizeof header, "P7 332\n#IMGINFO:%zux%zu RGB\n#END_OF_COMMENTS\n%zu %zu 255\n",
-                  w, h, w, h);
+    std::snprintf(header, sizeof header, "P7 332\n#IMGINFO:%zux%zu RGB\n#END_OF_COMMENTS\n%zu %zu 255\n", w, h, w, h);
     std::string out = header;
     out.reserve(out.size() + w * h);
     for (std::size_t i = 0; i < w * h; ++i)
-        out.push_back(static_cast<char>((rgb[3 * i] & 0xe0) | ((rgb[3 * i + 1] >> 3) & 0x1c) |
-                                        (rgb[3 * i + 2] >> 6)));
+        out.push_back(static_cast<char>((rgb[3 * i] & 0xe0) | ((rgb[3 * i + 1] >> 3) & 0x1c) | (rgb[3 * i + 2] >> 6)));
     return write_bytes(path, out);
 }
 

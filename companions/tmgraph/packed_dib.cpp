@@ -10,7 +10,6 @@
 
 namespace tmgraph::detail {
 
-
 ::Image* read_packed_dib(const std::string& path, ::ImageInfo* ii, ExceptionInfo* exception) {
     std::string dib;
     if (!read_bytes(path, &dib)) {

@@ -126,11 +126,16 @@ private:
         if (op < 0x0024) return skip(kFixed[op]) ? Outcome::Drawn : Outcome::Damaged;
         auto text = [&](std::size_t before) { return skip(before) && skip(u8()); };
         bool ok = true;
-        if (op >= 0x0024 && op <= 0x0027) ok = skip(u16());
-        else if (op == 0x0028) ok = text(4);
-        else if (op == 0x0029 || op == 0x002A) ok = text(1);
-        else if (op == 0x002B) ok = text(2);
-        else if (op <= 0x002F) ok = skip(u16());
+        if (op >= 0x0024 && op <= 0x0027)
+            ok = skip(u16());
+        else if (op == 0x0028)
+            ok = text(4);
+        else if (op == 0x0029 || op == 0x002A)
+            ok = text(1);
+        else if (op == 0x002B)
+            ok = text(2);
+        else if (op <= 0x002F)
+            ok = skip(u16());
         else if (op <= 0x006F) {  // rectangles, rounded ones, ovals (8), arcs (12); "same" forms
             const unsigned group = (op - 0x30) / 16, same = op & 8;
             ok = skip(same ? (group == 3 ? 4 : 0) : (group == 3 ? 12 : 8));
@@ -139,9 +144,12 @@ private:
         } else if (op == 0x90 || op == 0x91 || op == 0x98 || op == 0x99 || op == 0x9A || op == 0x9B) {
             return pixels(op);
         } else if (op <= 0x00AF) {
-            if (op == 0x00A0) ok = skip(2);
-            else if (op == 0x00A1) ok = skip(2) && skip(u16());
-            else ok = skip(u16());
+            if (op == 0x00A0)
+                ok = skip(2);
+            else if (op == 0x00A1)
+                ok = skip(2) && skip(u16());
+            else
+                ok = skip(u16());
         } else if (op <= 0x00CF) {
         } else if (op <= 0x00FE) {
             ok = skip(u32());
@@ -343,8 +351,7 @@ bool is_pict(const std::string& path) {
     return false;
 }
 
-::Image* read_pict(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii,
-                   ExceptionInfo* exception) {
+::Image* read_pict(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception) {
     std::string data;
     if (!read_bytes(path, &data)) {
         set_error(path, "cannot be read");

@@ -21,32 +21,50 @@ bool starts(const std::string& text, const char* prefix) { return text.rfind(pre
 
 // Keys (exiv2's "Family.Group.Tag") that state where a picture was taken.
 bool is_location(const std::string& key) {
-    static const char* const kKeys[] = {
-        "Xmp.photoshop.City",          "Xmp.photoshop.State",          "Xmp.photoshop.Country",
-        "Xmp.iptc.Location",           "Xmp.iptc.CountryCode",         "Xmp.iptcExt.LocationCreated",
-        "Xmp.iptcExt.LocationShown",   "Iptc.Application2.City",       "Iptc.Application2.SubLocation",
-        "Iptc.Application2.ProvinceState", "Iptc.Application2.CountryName", "Iptc.Application2.CountryCode",
-        "Iptc.Application2.LocationCode", "Iptc.Application2.LocationName"};
+    static const char* const kKeys[] = {"Xmp.photoshop.City",
+                                        "Xmp.photoshop.State",
+                                        "Xmp.photoshop.Country",
+                                        "Xmp.iptc.Location",
+                                        "Xmp.iptc.CountryCode",
+                                        "Xmp.iptcExt.LocationCreated",
+                                        "Xmp.iptcExt.LocationShown",
+                                        "Iptc.Application2.City",
+                                        "Iptc.Application2.SubLocation",
+                                        "Iptc.Application2.ProvinceState",
+                                        "Iptc.Application2.CountryName",
+                                        "Iptc.Application2.CountryCode",
+                                        "Iptc.Application2.LocationCode",
+                                        "Iptc.Application2.LocationName"};
     if (starts(key, "Exif.GPSInfo.") || starts(key, "Xmp.exif.GPS")) return true;
     return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return starts(key, k); });
 }
 
 // Keys that say whose the picture is and on what terms.
 bool is_copyright(const std::string& key) {
-    static const char* const kKeys[] = {
-        "Exif.Image.Copyright", "Exif.Image.Artist",           "Xmp.dc.rights",  "Xmp.dc.creator",
-        "Xmp.xmpRights.",       "Xmp.plus.",                   "Xmp.photoshop.Credit",
-        "Iptc.Application2.Copyright", "Iptc.Application2.Byline", "Iptc.Application2.Credit",
-        "Iptc.Envelope.CharacterSet"};
+    static const char* const kKeys[] = {"Exif.Image.Copyright",
+                                        "Exif.Image.Artist",
+                                        "Xmp.dc.rights",
+                                        "Xmp.dc.creator",
+                                        "Xmp.xmpRights.",
+                                        "Xmp.plus.",
+                                        "Xmp.photoshop.Credit",
+                                        "Iptc.Application2.Copyright",
+                                        "Iptc.Application2.Byline",
+                                        "Iptc.Application2.Credit",
+                                        "Iptc.Envelope.CharacterSet"};
     return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return starts(key, k); });
 }
 
 bool drop(MetadataRule rule, const std::string& key) {
     switch (rule) {
-        case MetadataRule::StripLocation: return is_location(key);
-        case MetadataRule::KeepCopyright: return !is_copyright(key);
-        case MetadataRule::StripAll: return true;
-        default: return false;
+        case MetadataRule::StripLocation:
+            return is_location(key);
+        case MetadataRule::KeepCopyright:
+            return !is_copyright(key);
+        case MetadataRule::StripAll:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -122,7 +140,8 @@ void rewrite_iptc(::Image* p, MetadataRule rule) {
     }
     if (const StringInfo* iptc = GetImageProfile(p, "iptc")) {
         Exiv2::IptcData parsed;
-        if (Exiv2::IptcParser::decode(parsed, GetStringInfoDatum(iptc), static_cast<uint32_t>(GetStringInfoLength(iptc))) != 0)
+        if (Exiv2::IptcParser::decode(parsed, GetStringInfoDatum(iptc),
+                                      static_cast<uint32_t>(GetStringInfoLength(iptc))) != 0)
             return remove_profile(p, "iptc");
         filter(parsed, rule);
         if (parsed.empty()) return remove_profile(p, "iptc");
@@ -139,11 +158,14 @@ bool drops_property(MetadataRule rule, const std::string& n) {
                           starts(n, "tiff:") || n == "comment";
     if (!metadata) return false;
     switch (rule) {
-        case MetadataRule::StripLocation: return starts(n, "exif:GPS");
+        case MetadataRule::StripLocation:
+            return starts(n, "exif:GPS");
         case MetadataRule::KeepCopyright:
             return n != "exif:Copyright" && n != "exif:Artist" && n != "tiff:copyright" && n != "tiff:artist";
-        case MetadataRule::StripAll: return true;
-        default: return false;
+        case MetadataRule::StripAll:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -59,8 +59,8 @@ bool each_in_place(Image** list, const std::string& what, const std::function<bo
 void repage(::Image* p) { p->page = RectangleInfo{0, 0, 0, 0}; }
 
 // Where a box of size inner lies in outer at gravity (and margin from the edges it keeps to).
-std::pair<long, long> placed(Gravity g, std::size_t outerW, std::size_t outerH, std::size_t innerW,
-                             std::size_t innerH, long margin = 0) {
+std::pair<long, long> placed(Gravity g, std::size_t outerW, std::size_t outerH, std::size_t innerW, std::size_t innerH,
+                             long margin = 0) {
     const long freeX = static_cast<long>(outerW) - static_cast<long>(innerW);
     const long freeY = static_cast<long>(outerH) - static_cast<long>(innerH);
     long x = freeX / 2, y = freeY / 2;
@@ -75,9 +75,9 @@ struct FilterRow {
     const char* name;
     FilterTypes filter;
 };
-constexpr FilterRow kFilters[] = {{"lanczos", LanczosFilter}, {"mitchell", MitchellFilter},
+constexpr FilterRow kFilters[] = {{"lanczos", LanczosFilter},   {"mitchell", MitchellFilter},
                                   {"triangle", TriangleFilter}, {"catrom", CatromFilter},
-                                  {"box", BoxFilter},         {"point", PointFilter}};
+                                  {"box", BoxFilter},           {"point", PointFilter}};
 
 const FilterRow* filter_row(const std::string& name) {
     for (const FilterRow& r : kFilters)
@@ -169,7 +169,8 @@ bool Rotate(Image** list, int degrees) {
 }
 
 bool Flip(Image** list, bool vertical) {
-    return each_new(list, "flip", [&](::Image* p, ExceptionInfo* e) { return vertical ? FlipImage(p, e) : FlopImage(p, e); });
+    return each_new(list, "flip",
+                    [&](::Image* p, ExceptionInfo* e) { return vertical ? FlipImage(p, e) : FlopImage(p, e); });
 }
 
 bool Trim(Image** list, double fuzzPercent) {
@@ -208,8 +209,8 @@ bool Pad(Image** list, std::size_t width, std::size_t height, const std::string&
     return each_new(list, "pad", [&](::Image* p, ExceptionInfo* e) -> ::Image* {
         if (p->columns > width || p->rows > height) {
             detail::set_error("pad", "the picture (" + std::to_string(p->columns) + "x" + std::to_string(p->rows) +
-                                         ") is larger than " + std::to_string(width) + "x" +
-                                         std::to_string(height) + "; resize it first");
+                                         ") is larger than " + std::to_string(width) + "x" + std::to_string(height) +
+                                         "; resize it first");
             return nullptr;
         }
         ::Image* q = CloneImage(p, 0, 0, MagickTrue, e);
@@ -265,7 +266,8 @@ bool profile_to_srgb(::Image* p, ExceptionInfo* e, bool* converted) {
         }
         return true;
     }
-    cmsHPROFILE in = cmsOpenProfileFromMem(GetStringInfoDatum(icc), static_cast<cmsUInt32Number>(GetStringInfoLength(icc)));
+    cmsHPROFILE in =
+        cmsOpenProfileFromMem(GetStringInfoDatum(icc), static_cast<cmsUInt32Number>(GetStringInfoLength(icc)));
     if (in == nullptr) {
         detail::set_error("srgb", "the embedded colour profile cannot be read (lcms2)");
         return false;
@@ -347,7 +349,8 @@ bool profile_to_srgb(::Image* p, ExceptionInfo* e, bool* converted) {
 
 bool ToSrgb(Image** list, bool* converted) {
     bool any = false;
-    const bool ok = each_in_place(list, "srgb", [&](::Image* p, ExceptionInfo* e) { return profile_to_srgb(p, e, &any); });
+    const bool ok =
+        each_in_place(list, "srgb", [&](::Image* p, ExceptionInfo* e) { return profile_to_srgb(p, e, &any); });
     if (converted) *converted = any;
     return ok;
 }
@@ -356,15 +359,24 @@ namespace {
 
 const char* gravity_name(Gravity g) {
     switch (g) {
-        case Gravity::NorthWest: return "NorthWest";
-        case Gravity::North: return "North";
-        case Gravity::NorthEast: return "NorthEast";
-        case Gravity::West: return "West";
-        case Gravity::Centre: return "Center";
-        case Gravity::East: return "East";
-        case Gravity::SouthWest: return "SouthWest";
-        case Gravity::South: return "South";
-        default: return "SouthEast";
+        case Gravity::NorthWest:
+            return "NorthWest";
+        case Gravity::North:
+            return "North";
+        case Gravity::NorthEast:
+            return "NorthEast";
+        case Gravity::West:
+            return "West";
+        case Gravity::Centre:
+            return "Center";
+        case Gravity::East:
+            return "East";
+        case Gravity::SouthWest:
+            return "SouthWest";
+        case Gravity::South:
+            return "South";
+        default:
+            return "SouthEast";
     }
 }
 
@@ -409,12 +421,14 @@ bool text_mark(::Image* p, const Watermark& mark, ExceptionInfo* e) {
         const Quantum alpha = ClampToQuantum(QuantumRange * (1.0 - std::clamp(mark.opacityPercent, 0, 100) / 100.0));
         draw->fill.opacity = alpha;
         draw->stroke.opacity = alpha;
-        draw->gravity = static_cast<GravityType>(ParseCommandOption(MagickGravityOptions, MagickFalse, gravity_name(mark.gravity)));
+        draw->gravity =
+            static_cast<GravityType>(ParseCommandOption(MagickGravityOptions, MagickFalse, gravity_name(mark.gravity)));
         // The margin keeps the mark off the edges it lies on, not off the middle.
         const Gravity g = mark.gravity;
         const bool side = g != Gravity::North && g != Gravity::Centre && g != Gravity::South;
         const bool end = g != Gravity::West && g != Gravity::Centre && g != Gravity::East;
-        const std::string offset = "+" + std::to_string(side ? mark.margin : 0) + "+" + std::to_string(end ? mark.margin : 0);
+        const std::string offset =
+            "+" + std::to_string(side ? mark.margin : 0) + "+" + std::to_string(end ? mark.margin : 0);
         CloneString(&draw->geometry, offset.c_str());
         ok = AnnotateImage(p, draw) != MagickFalse;
     }
@@ -443,7 +457,8 @@ bool AddWatermark(Image** list, const Watermark& mark) {
             const std::string file = tram::unescape_imaging_percent(mark.picture);
             for (const std::string& prefix : {std::string("Tmgraph: ") + file + ": ", std::string("Tmgraph: ")})
                 if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
-            detail::set_error("watermark", "the picture " + file + " cannot be read" + (why.empty() ? "" : " (" + why + ")"));
+            detail::set_error("watermark",
+                              "the picture " + file + " cannot be read" + (why.empty() ? "" : " (" + why + ")"));
             return false;
         }
     }
@@ -451,7 +466,8 @@ bool AddWatermark(Image** list, const Watermark& mark) {
         if (picture == nullptr) return text_mark(p, mark, e);
         const double wanted = std::max(1.0, p->columns * std::clamp(mark.scalePercent, 1, 100) / 100.0);
         const std::size_t w = static_cast<std::size_t>(std::lround(wanted));
-        const std::size_t h = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(wanted * picture->rows / picture->columns)));
+        const std::size_t h =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(wanted * picture->rows / picture->columns)));
         ::Image* scaled = ResizeImage(picture, w, h, LanczosFilter, 1.0, e);
         if (scaled == nullptr || !fade(scaled, mark.opacityPercent, e)) {
             if (scaled) DestroyImage(scaled);

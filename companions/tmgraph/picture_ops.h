@@ -49,12 +49,12 @@ enum class MetadataRule { KeepAll, StripAll, StripLocation, KeepCopyright };
 bool StripMetadata(Image** list, MetadataRule rule);
 
 struct Watermark {
-    std::string picture;     // a picture file (exactly that file), or
-    std::string text;        // a text
+    std::string picture;  // a picture file (exactly that file), or
+    std::string text;     // a text
     Gravity gravity = Gravity::SouthEast;
     std::size_t margin = 16;  // pixels from the edges
     int opacityPercent = 50;
-    int scalePercent = 20;    // the mark's width against the picture's
+    int scalePercent = 20;  // the mark's width against the picture's
 };
 bool AddWatermark(Image** list, const Watermark& mark);
 

@@ -160,7 +160,8 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         return StripResult::Failed;
     }
 
-    const std::size_t bandRows = std::clamp<std::size_t>((8u << 20) / std::max<std::size_t>(1, layout.row_bytes()), 16, 1024);
+    const std::size_t bandRows =
+        std::clamp<std::size_t>((8u << 20) / std::max<std::size_t>(1, layout.row_bytes()), 16, 1024);
     Bands bands(*reader, bandRows);
     bands.start();
     uint32_t written = 0;

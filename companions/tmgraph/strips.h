@@ -17,8 +17,8 @@ enum class StripFormat { None, Png, Jpeg, Tiff, Ppm, Bmp };
 struct StripTarget {
     std::string path;
     StripFormat format = StripFormat::None;
-    int quality = 0;           // JPEG 1..100; PNG as the library takes it: tens zlib level, units filter
-    bool interlace = false;    // PNG: Adam7 (the whole picture goes through a file in the work folder)
+    int quality = 0;                          // JPEG 1..100; PNG as the library takes it: tens zlib level, units filter
+    bool interlace = false;                   // PNG: Adam7 (the whole picture goes through a file in the work folder)
     int compression = kUndefinedCompression;  // TIFF: none, LZW, Zip, JPEG or RLE (PackBits)
     std::string comment, copyright, artist, label, software;
 };

@@ -64,7 +64,8 @@ public:
     }
     bool put(uint32_t y, const unsigned char* row, std::string* error) {
         if (transfer(true, y, const_cast<unsigned char*>(row))) return true;
-        *error = std::string("no room for the picture's rows in the work folder: ") + std::strerror(errno ? errno : ENOSPC);
+        *error =
+            std::string("no room for the picture's rows in the work folder: ") + std::strerror(errno ? errno : ENOSPC);
         return false;
     }
     bool get(uint32_t y, unsigned char* row, std::string* error) {

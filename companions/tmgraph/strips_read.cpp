@@ -395,22 +395,23 @@ StripFormat format_of(const std::string& path) {
 
 std::unique_ptr<Reader> open_reader(const std::string& path, bool headerOnly) {
     switch (format_of(path)) {
-    case StripFormat::Jpeg: {
-        auto r = std::make_unique<JpegReader>();
-        r->open(path, headerOnly);
-        return r;
-    }
-    case StripFormat::Png: {
-        auto r = std::make_unique<PngReader>();
-        r->open(path, headerOnly);
-        return r;
-    }
-    case StripFormat::Tiff: {
-        auto r = std::make_unique<TiffReader>();
-        r->open(path, headerOnly);
-        return r;
-    }
-    default: return nullptr;
+        case StripFormat::Jpeg: {
+            auto r = std::make_unique<JpegReader>();
+            r->open(path, headerOnly);
+            return r;
+        }
+        case StripFormat::Png: {
+            auto r = std::make_unique<PngReader>();
+            r->open(path, headerOnly);
+            return r;
+        }
+        case StripFormat::Tiff: {
+            auto r = std::make_unique<TiffReader>();
+            r->open(path, headerOnly);
+            return r;
+        }
+        default:
+            return nullptr;
     }
 }
 

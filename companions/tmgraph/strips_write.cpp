@@ -13,8 +13,9 @@ void to_8bit(const Layout& in, const unsigned char* row, int channels, unsigned 
     for (uint32_t x = 0; x < in.width; ++x) {
         unsigned char px[4];
         for (int c = 0; c < in.channels; ++c)
-            px[c] = in.depth == 16 ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[x * in.channels + c] >> 8)
-                                   : row[std::size_t(x) * in.channels + c];
+            px[c] = in.depth == 16
+                        ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[x * in.channels + c] >> 8)
+                        : row[std::size_t(x) * in.channels + c];
         const bool grey = in.channels <= 2;
         for (int c = 0; c < channels; ++c) *out++ = grey ? px[0] : px[c];
     }
@@ -57,8 +58,12 @@ public:
         }
         std::vector<png_text> texts;
         std::string software = target_.software, comment = target_.comment;
-        if (!software.empty()) texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Software"), software.data(), software.size(), 0, nullptr, nullptr});
-        if (!comment.empty()) texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Comment"), comment.data(), comment.size(), 0, nullptr, nullptr});
+        if (!software.empty())
+            texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Software"), software.data(), software.size(),
+                             0, nullptr, nullptr});
+        if (!comment.empty())
+            texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Comment"), comment.data(), comment.size(), 0,
+                             nullptr, nullptr});
         if (!texts.empty()) png_set_text(png_, info_, texts.data(), int(texts.size()));
         png_write_info(png_, info_);
         if (in.depth == 16 && little_endian()) png_set_swap(png_);
@@ -115,8 +120,8 @@ public:
     bool begin(const Layout& in, const Meta& meta) override {
         layout_ = in;
         if (in.width > JPEG_MAX_DIMENSION || in.height > JPEG_MAX_DIMENSION) {
-            error = "a JPEG picture is at most " + std::to_string(JPEG_MAX_DIMENSION) + " pixels wide and high; this one is " +
-                    std::to_string(in.width) + "x" + std::to_string(in.height);
+            error = "a JPEG picture is at most " + std::to_string(JPEG_MAX_DIMENSION) +
+                    " pixels wide and high; this one is " + std::to_string(in.width) + "x" + std::to_string(in.height);
             return false;
         }
         c_.err = jpeg_std_error(&e_.mgr);
@@ -198,11 +203,20 @@ public:
         layout_ = in;
         uint16_t compression = COMPRESSION_NONE;
         switch (target_.compression) {
-        case kLZWCompression: compression = COMPRESSION_LZW; break;
-        case kZipCompression: compression = COMPRESSION_ADOBE_DEFLATE; break;
-        case kJPEGCompression: compression = COMPRESSION_JPEG; break;
-        case kRunlengthEncodedCompression: compression = COMPRESSION_PACKBITS; break;
-        default: break;
+            case kLZWCompression:
+                compression = COMPRESSION_LZW;
+                break;
+            case kZipCompression:
+                compression = COMPRESSION_ADOBE_DEFLATE;
+                break;
+            case kJPEGCompression:
+                compression = COMPRESSION_JPEG;
+                break;
+            case kRunlengthEncodedCompression:
+                compression = COMPRESSION_PACKBITS;
+                break;
+            default:
+                break;
         }
         // JPEG in TIFF takes 8-bit grey or RGB: alpha and 16-bit samples are cut.
         jpeg_ = compression == COMPRESSION_JPEG;
@@ -292,7 +306,8 @@ public:
     bool begin(const Layout& in, const Meta&) override {
         layout_ = in;
         row_.resize(std::size_t(in.width) * 3 * (in.depth / 8));
-        if (std::fprintf(file_, "P6\n%u %u\n%d\n", in.width, in.height, in.depth == 16 ? 65535 : 255) < 0) return failed();
+        if (std::fprintf(file_, "P6\n%u %u\n%d\n", in.width, in.height, in.depth == 16 ? 65535 : 255) < 0)
+            return failed();
         return true;
     }
     bool write(const unsigned char* rows, uint32_t count) override {
@@ -395,12 +410,18 @@ private:
 
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd) {
     switch (target.format) {
-    case StripFormat::Png: return std::make_unique<PngWriter>(file, target);
-    case StripFormat::Jpeg: return std::make_unique<JpegWriter>(file, target);
-    case StripFormat::Tiff: return std::make_unique<TiffWriter>(fd, target);
-    case StripFormat::Ppm: return std::make_unique<PpmWriter>(file);
-    case StripFormat::Bmp: return std::make_unique<BmpWriter>(fd);
-    default: return nullptr;
+        case StripFormat::Png:
+            return std::make_unique<PngWriter>(file, target);
+        case StripFormat::Jpeg:
+            return std::make_unique<JpegWriter>(file, target);
+        case StripFormat::Tiff:
+            return std::make_unique<TiffWriter>(fd, target);
+        case StripFormat::Ppm:
+            return std::make_unique<PpmWriter>(file);
+        case StripFormat::Bmp:
+            return std::make_unique<BmpWriter>(fd);
+        default:
+            return nullptr;
     }
 }
 }  // namespace tmgraph::strips

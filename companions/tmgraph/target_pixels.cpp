@@ -23,10 +23,9 @@ bool listed(const char* const* names, std::size_t n, const std::string& magick) 
 }
 
 // Writers that store a full alpha channel.
-constexpr const char* kFullAlpha[] = {"PNG",  "PNG32", "PNG64", "MNG",  "TIFF", "TIFF64", "PTIF", "PSD",
-                                      "MIFF", "TGA",   "ICB",   "VDA",  "VST",  "SGI",    "VIFF", "SUN",
-                                      "PCX",  "DCX",   "BMP",   "ICO",  "ICON", "CUR",    "PAM",  "AVS",
-                                      "PDF",  "EPDF",  "WEBP",  "JNG"};
+constexpr const char* kFullAlpha[] = {"PNG",  "PNG32", "PNG64", "MNG", "TIFF", "TIFF64", "PTIF", "PSD", "MIFF", "TGA",
+                                      "ICB",  "VDA",   "VST",   "SGI", "VIFF", "SUN",    "PCX",  "DCX", "BMP",  "ICO",
+                                      "ICON", "CUR",   "PAM",   "AVS", "PDF",  "EPDF",   "WEBP", "JNG"};
 // Writers that store one transparent colour: fully transparent pixels stay so.
 constexpr const char* kBinaryAlpha[] = {"GIF", "GIF87", "XPM"};
 

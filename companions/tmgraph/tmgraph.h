@@ -14,36 +14,36 @@ struct DecodedPicture;
 namespace tmgraph {
 
 // Interlace field values.
-inline constexpr int kUndefinedInterlace = 0, kNoInterlace = 1, kLineInterlace = 2,
-                     kPlaneInterlace = 3, kPartitionInterlace = 4;
+inline constexpr int kUndefinedInterlace = 0, kNoInterlace = 1, kLineInterlace = 2, kPlaneInterlace = 3,
+                     kPartitionInterlace = 4;
 // Compression field values (0 leaves the choice to the writer).
-inline constexpr int kUndefinedCompression = 0, kNoCompression = 1, kBZipCompression = 2,
-                     kFaxCompression = 3, kGroup4Compression = 4, kJPEGCompression = 5,
-                     kLZWCompression = 6, kRunlengthEncodedCompression = 7, kZipCompression = 8;
+inline constexpr int kUndefinedCompression = 0, kNoCompression = 1, kBZipCompression = 2, kFaxCompression = 3,
+                     kGroup4Compression = 4, kJPEGCompression = 5, kLZWCompression = 6,
+                     kRunlengthEncodedCompression = 7, kZipCompression = 8;
 // Colour space field values: 1 rgb, 2 gray, 3 transparent, 4 ohta, 5 xyz, 6 ycbcr, 7 ycc,
 // 8 yiq, 9 ypbpr, 10 yuv, 11 cmyk, 12 srgb; 0 undefined.
 
 // The settings record of one conversion. Filled with defaults by GetImageInfo.
 struct ImageInfo {
-    std::string filename;    // the input to read, later the output name
-    bool adjoin = true;      // write a whole list into one file when the format allows it
+    std::string filename;  // the input to read, later the output name
+    bool adjoin = true;    // write a whole list into one file when the format allows it
     int interlace = kUndefinedInterlace;
     int compression = kUndefinedCompression;
-    int quality = 0;         // 0: the writer's default
+    int quality = 0;  // 0: the writer's default
     bool monochrome = false;
     int colorspace = 0;
-    std::string size;        // geometry of raw inputs ("640x480")
-    std::string density;     // resolution ("72x72")
-    std::string page;        // page geometry, after PostscriptGeometry
-    std::string delay;       // frame delay in 1/100 s, after PostscriptGeometry
-    std::string copyright;   // TIFF copyright tag
-    std::string pngText;     // PNG software text
-    std::string title;       // document title (PDF); "" for the target's base name
-    std::string artist;      // TIFF artist tag
+    std::string size;           // geometry of raw inputs ("640x480")
+    std::string density;        // resolution ("72x72")
+    std::string page;           // page geometry, after PostscriptGeometry
+    std::string delay;          // frame delay in 1/100 s, after PostscriptGeometry
+    std::string copyright;      // TIFF copyright tag
+    std::string pngText;        // PNG software text
+    std::string title;          // document title (PDF); "" for the target's base name
+    std::string artist;         // TIFF artist tag
     bool centreOnPage = false;  // PDF: each picture centred on its page (else at the page offset)
     // Writing: pictures are turned upright as their orientation tag says unless this is set.
     bool keepOrientation = false;
-    int loop = -1;           // animation loop count met by MogrifyImages (-1: not set)
+    int loop = -1;  // animation loop count met by MogrifyImages (-1: not set)
     // Reading only: ping reads the headers of every image without their pixels; scenes
     // limits the read to the first images (0: all of them).
     bool ping = false;

@@ -50,10 +50,18 @@ tram::WriteResult reduce_colours(const std::string& inputSpec, const std::string
     if (err) return result_of(err);
     GbmRgb palette[256];
     switch (mode->palette) {
-    case Mode::Grey: grey_palette(mode->bits, palette); break;
-    case Mode::Vga: std::copy(vga_palette(), vga_palette() + 16, palette); break;
-    case Mode::BlackWhite: palette[0] = {0, 0, 0}; palette[1] = {255, 255, 255}; break;
-    case Mode::TrueColour: break;
+        case Mode::Grey:
+            grey_palette(mode->bits, palette);
+            break;
+        case Mode::Vga:
+            std::copy(vga_palette(), vga_palette() + 16, palette);
+            break;
+        case Mode::BlackWhite:
+            palette[0] = {0, 0, 0};
+            palette[1] = {255, 255, 255};
+            break;
+        case Mode::TrueColour:
+            break;
     }
     Picture mapped;
     if (!map_to_palette(src, mode->bits, palette, mapped))

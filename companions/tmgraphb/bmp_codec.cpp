@@ -12,8 +12,8 @@ namespace {
 
 int read_bmp(const Bytes& file, const std::string&, const Options&, Picture& pic) {
     if (file.size() < 14 || file[0] != 'B' || file[1] != 'M') return fail(kGbmErrBadMagic, "bitmap: no BM signature");
-    const uint32_t bits = uint32_t(file[10]) | uint32_t(file[11]) << 8 | uint32_t(file[12]) << 16 |
-                          uint32_t(file[13]) << 24;
+    const uint32_t bits =
+        uint32_t(file[10]) | uint32_t(file[11]) << 8 | uint32_t(file[12]) << 16 | uint32_t(file[13]) << 24;
     tram::bmp::DibInfo info;
     std::string why;
     const tram::bmp::Limits limits{kMaxSide, kMaxPixels};
@@ -55,7 +55,10 @@ int write_bmp(const std::string&, const Picture& pic, const Options&, Bytes& out
     const std::string headers = tram::bmp::headers(pic.w, pic.h, pic.bpp, colours);
     w.bytes(reinterpret_cast<const uint8_t*>(headers.data()), headers.size());
     for (uint32_t i = 0; i < colours; ++i) {
-        w.u8(pic.palette[i].b); w.u8(pic.palette[i].g); w.u8(pic.palette[i].r); w.u8(0);
+        w.u8(pic.palette[i].b);
+        w.u8(pic.palette[i].g);
+        w.u8(pic.palette[i].r);
+        w.u8(0);
     }
     w.bytes(pic.data.data(), pic.data.size());
     out = std::move(w.buffer());

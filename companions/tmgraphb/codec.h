@@ -27,9 +27,7 @@ struct Picture {
     int stride() const { return row_bytes(w, bpp); }
     // Row y counted from the top of the picture.
     uint8_t* top_row(int y) { return data.data() + size_t(h - 1 - y) * size_t(stride()); }
-    const uint8_t* top_row(int y) const {
-        return data.data() + size_t(h - 1 - y) * size_t(stride());
-    }
+    const uint8_t* top_row(int y) const { return data.data() + size_t(h - 1 - y) * size_t(stride()); }
     // Checks the size and allocates zeroed data and palette. false when out of bounds.
     bool allocate(int width, int height, int bits);
 };
@@ -57,10 +55,22 @@ public:
         if (pos_ >= n_) return failed_ = true, 0;
         return p_[pos_++];
     }
-    uint16_t le16() { uint16_t a = u8(); return uint16_t(a | (u8() << 8)); }
-    uint32_t le32() { uint32_t a = le16(); return a | (uint32_t(le16()) << 16); }
-    uint16_t be16() { uint16_t a = u8(); return uint16_t((a << 8) | u8()); }
-    uint32_t be32() { uint32_t a = be16(); return (a << 16) | be16(); }
+    uint16_t le16() {
+        uint16_t a = u8();
+        return uint16_t(a | (u8() << 8));
+    }
+    uint32_t le32() {
+        uint32_t a = le16();
+        return a | (uint32_t(le16()) << 16);
+    }
+    uint16_t be16() {
+        uint16_t a = u8();
+        return uint16_t((a << 8) | u8());
+    }
+    uint32_t be32() {
+        uint32_t a = be16();
+        return (a << 16) | be16();
+    }
     // Copies k bytes, or fails without copying.
     bool bytes(uint8_t* out, size_t k);
     const uint8_t* here() const { return p_ + pos_; }
@@ -75,12 +85,26 @@ private:
 class Writer {
 public:
     void u8(int v) { b_.push_back(uint8_t(v)); }
-    void le16(int v) { u8(v); u8(v >> 8); }
-    void le32(uint32_t v) { le16(int(v & 0xffff)); le16(int(v >> 16)); }
-    void be16(int v) { u8(v >> 8); u8(v); }
-    void be32(uint32_t v) { be16(int(v >> 16)); be16(int(v & 0xffff)); }
+    void le16(int v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void le32(uint32_t v) {
+        le16(int(v & 0xffff));
+        le16(int(v >> 16));
+    }
+    void be16(int v) {
+        u8(v >> 8);
+        u8(v);
+    }
+    void be32(uint32_t v) {
+        be16(int(v >> 16));
+        be16(int(v & 0xffff));
+    }
     void bytes(const uint8_t* p, size_t k) { b_.insert(b_.end(), p, p + k); }
-    void text(const char* s) { while (*s) u8(*s++); }
+    void text(const char* s) {
+        while (*s) u8(*s++);
+    }
     Bytes& buffer() { return b_; }
     size_t size() const { return b_.size(); }
 

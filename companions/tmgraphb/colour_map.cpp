@@ -9,10 +9,9 @@ namespace tmgraphb {
 const GbmRgb* vga_palette() {
     // b, g, r
     static const GbmRgb kVga[16] = {
-        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},   {128, 128, 0},
-        {0, 0, 128},     {128, 0, 128},   {0, 128, 128}, {192, 192, 192},
-        {128, 128, 128}, {255, 0, 0},     {0, 255, 0},   {255, 255, 0},
-        {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255},
+        {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128}, {128, 0, 128},
+        {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0}, {255, 255, 0},
+        {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
     };
     return kVga;
 }
@@ -35,15 +34,13 @@ void palette_for_256(const Picture& src, GbmRgb* palette) {
     std::fill(palette, palette + 256, GbmRgb{});
     if (seen.size() <= 256) {
         int i = 0;
-        for (const auto& [key, unused] : seen)
-            palette[i++] = {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16)};
+        for (const auto& [key, unused] : seen) palette[i++] = {uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16)};
         return;
     }
     int i = 0;
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 7; ++g)
-            for (int b = 0; b < 6; ++b)
-                palette[i++] = {uint8_t(b * 51), uint8_t(g * 255 / 6), uint8_t(r * 51)};
+            for (int b = 0; b < 6; ++b) palette[i++] = {uint8_t(b * 51), uint8_t(g * 255 / 6), uint8_t(r * 51)};
 }
 
 bool map_to_palette(const Picture& src, int bits, const GbmRgb* palette, Picture& out) {
@@ -69,7 +66,9 @@ bool map_to_palette(const Picture& src, int bits, const GbmRgb* palette, Picture
         for (int x = 0; x < src.w; ++x) {
             GbmRgb c = pixel_colour(src, x, y);
             if (bits == 24) {
-                row[3 * x] = c.b; row[3 * x + 1] = c.g; row[3 * x + 2] = c.r;
+                row[3 * x] = c.b;
+                row[3 * x + 1] = c.g;
+                row[3 * x + 2] = c.r;
             } else {
                 set_index(row, x, bits, nearest(c));
             }

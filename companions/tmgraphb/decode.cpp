@@ -36,15 +36,13 @@ tram::DecodeResult decode(const std::string& input) {
     const std::string options = comma == std::string::npos ? "" : input.substr(comma + 1);
     Session session;
     int type = 0;
-    if (gbm_guess_filetype(name.c_str(), &type) != kGbmOk)
-        return failed("the bitmap library does not read " + name);
+    if (gbm_guess_filetype(name.c_str(), &type) != kGbmOk) return failed("the bitmap library does not read " + name);
     session.fd = gbm_io_open(name.c_str(), kGbmOpenRead);
     if (session.fd == -1) return failed("cannot open " + name);
     Gbm header;
     if (gbm_read_header(name.c_str(), session.fd, type, &header, options.c_str()) != kGbmOk)
         return damaged("the bitmap library cannot read its header");
-    if (header.w <= 0 || header.h <= 0 ||
-        (header.bpp != 1 && header.bpp != 4 && header.bpp != 8 && header.bpp != 24))
+    if (header.w <= 0 || header.h <= 0 || (header.bpp != 1 && header.bpp != 4 && header.bpp != 8 && header.bpp != 24))
         return tram::DecodeResult::failed("the bitmap library gave a picture of no size or depth it hands on");
     std::vector<GbmRgb> palette(256);
     if (gbm_read_palette(session.fd, type, &header, palette.data()) != kGbmOk)
@@ -67,10 +65,18 @@ tram::DecodeResult decode(const std::string& input) {
         for (int x = 0; x < header.w; ++x) {
             GbmRgb c;
             switch (header.bpp) {
-                case 24: c = {row[3 * x], row[3 * x + 1], row[3 * x + 2]}; break;
-                case 8: c = palette[row[x]]; break;
-                case 4: c = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F]; break;
-                default: c = palette[(row[x / 8] >> (7 - x % 8)) & 1]; break;
+                case 24:
+                    c = {row[3 * x], row[3 * x + 1], row[3 * x + 2]};
+                    break;
+                case 8:
+                    c = palette[row[x]];
+                    break;
+                case 4:
+                    c = palette[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+                    break;
+                default:
+                    c = palette[(row[x / 8] >> (7 - x % 8)) & 1];
+                    break;
             }
             *out++ = c.r;
             *out++ = c.g;

@@ -32,8 +32,7 @@ const FileTypeRow kFileTypes[] = {
      &kGemCodec},
     {{"KIPS", "IBM KIPS", "KPS", kGbmFtR8 | kGbmFtW8}, &kKipsCodec},
     {{"IAX", "IBM Image Access eXecutive", "IAX", kGbmFtR8 | kGbmFtW8}, &kIaxCodec},
-    {{"YUV12C", "YUV12C M-Motion Frame Buffer", "VID",
-      kGbmFtR24 | kGbmFtW1 | kGbmFtW4 | kGbmFtW8 | kGbmFtW24},
+    {{"YUV12C", "YUV12C M-Motion Frame Buffer", "VID", kGbmFtR24 | kGbmFtW1 | kGbmFtW4 | kGbmFtW8 | kGbmFtW24},
      &kVidCodec},
 };
 constexpr int kTypeCount = int(sizeof kFileTypes / sizeof kFileTypes[0]);
@@ -171,8 +170,7 @@ int gbm_read_palette(int fd, int ft, Gbm* gbm, GbmRgb* gbmrgb) {
     auto it = decoded().find(fd);
     if (!valid_type(ft) || !gbm || !gbmrgb || it == decoded().end()) return kGbmErrBadArg;
     const Picture& pic = it->second;
-    if (pic.bpp <= 8)
-        std::copy(pic.palette.begin(), pic.palette.end(), gbmrgb);
+    if (pic.bpp <= 8) std::copy(pic.palette.begin(), pic.palette.end(), gbmrgb);
     return kGbmOk;
 }
 
@@ -185,14 +183,17 @@ int gbm_read_data(int fd, int ft, Gbm* gbm, unsigned char* data) {
     return kGbmOk;
 }
 
-int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmrgb,
-              const unsigned char* data, const char* opt) {
+int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmrgb, const unsigned char* data,
+              const char* opt) {
     if (!valid_type(ft) || !gbm || !data || fd < 0) return kGbmErrBadArg;
-    int flag = gbm->bpp == 1 ? kGbmFtW1 : gbm->bpp == 4 ? kGbmFtW4 : gbm->bpp == 8 ? kGbmFtW8
-             : gbm->bpp == 24 ? kGbmFtW24 : 0;
+    int flag = gbm->bpp == 1    ? kGbmFtW1
+               : gbm->bpp == 4  ? kGbmFtW4
+               : gbm->bpp == 8  ? kGbmFtW8
+               : gbm->bpp == 24 ? kGbmFtW24
+                                : 0;
     if (!(kFileTypes[ft].type.flags & flag))
-        return fail(kGbmErrNotSupported, std::string(kFileTypes[ft].type.longName) +
-                                             " cannot be written at this depth");
+        return fail(kGbmErrNotSupported,
+                    std::string(kFileTypes[ft].type.longName) + " cannot be written at this depth");
     Picture pic;
     if (!pic.allocate(gbm->w, gbm->h, gbm->bpp)) return fail(kGbmErrBadSize, "bad picture size");
     std::memcpy(pic.data.data(), data, pic.data.size());

@@ -13,10 +13,9 @@ namespace {
 
 // The VDI default colours, indices 0 to 15.
 const GbmRgb kVdiColours[16] = {
-    {255, 255, 255}, {0, 0, 0},       {0, 0, 255},     {0, 255, 0},
-    {255, 0, 0},     {255, 255, 0},   {0, 255, 255},   {255, 0, 255},
-    {192, 192, 192}, {128, 128, 128}, {0, 0, 128},     {0, 128, 0},
-    {128, 0, 0},     {128, 128, 0},   {0, 128, 128},   {128, 0, 128},
+    {255, 255, 255}, {0, 0, 0},     {0, 0, 255},     {0, 255, 0},     {255, 0, 0}, {255, 255, 0},
+    {0, 255, 255},   {255, 0, 255}, {192, 192, 192}, {128, 128, 128}, {0, 0, 128}, {0, 128, 0},
+    {128, 0, 0},     {128, 128, 0}, {0, 128, 128},   {128, 0, 128},
 };  // stored b, g, r: white, black, red, green, blue, cyan, yellow, magenta, then darker
 
 int read_gem(const Bytes& file, const std::string&, const Options&, Picture& pic) {
@@ -169,7 +168,10 @@ int write_gem(const std::string&, const Picture& pic, const Options&, Bytes& out
             ++repeat;
         }
         if (repeat > 1) {
-            w.u8(0); w.u8(0); w.u8(0xff); w.u8(repeat);
+            w.u8(0);
+            w.u8(0);
+            w.u8(0xff);
+            w.u8(repeat);
         }
         for (int p = 0; p < planes; ++p) pack_plane(line.data() + size_t(p) * bpl, bpl, w);
         y += repeat;

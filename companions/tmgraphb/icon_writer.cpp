@@ -23,7 +23,10 @@ Picture scale(const Picture& src, int size) {
             for (int yy = y0; yy < y1; yy += sy)
                 for (int xx = x0; xx < x1; xx += sx) {
                     GbmRgb c = pixel_colour(src, xx, yy);
-                    r += c.r; g += c.g; b += c.b; ++n;
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                    ++n;
                 }
             uint8_t* row = out.top_row(y);
             row[3 * x] = uint8_t((b + n / 2) / n);
@@ -63,7 +66,12 @@ Bytes icon_file(const Picture& pic) {
     w.le32(0);
     w.le32(0);
     w.le32(0);
-    for (const auto& c : pic.palette) { w.u8(c.b); w.u8(c.g); w.u8(c.r); w.u8(0); }
+    for (const auto& c : pic.palette) {
+        w.u8(c.b);
+        w.u8(c.g);
+        w.u8(c.r);
+        w.u8(0);
+    }
     w.bytes(pic.data.data(), pic.data.size());
     for (uint32_t i = 0; i < andBytes; ++i) w.u8(0);
     return std::move(w.buffer());

@@ -15,8 +15,7 @@ namespace {
 constexpr uint32_t kCamgHam = 0x800, kCamgEhb = 0x80;
 
 uint32_t tag(const char* s) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
-           uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 | uint32_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
 }
 
 // ByteRun1 into exactly out.size() bytes; false when the data ends first.
@@ -108,7 +107,9 @@ int read_ilbm(const Bytes& file, const std::string&, const Options&, Picture& pi
         } else if (id == tag("CMAP")) {
             for (uint32_t i = 0; i + 3 <= size && i / 3 < 256; i += 3) {
                 GbmRgb c;
-                c.r = chunk.u8(); c.g = chunk.u8(); c.b = chunk.u8();
+                c.r = chunk.u8();
+                c.g = chunk.u8();
+                c.b = chunk.u8();
                 cmap.push_back(c);
             }
         } else if (id == tag("CAMG")) {
@@ -143,7 +144,8 @@ int read_ilbm(const Bytes& file, const std::string&, const Options&, Picture& pi
         std::vector<GbmRgb> pal(256);
         int wanted = 1 << std::min(hd.planes, 8);
         for (int i = 0; i < wanted; ++i) {
-            if (size_t(i) < cmap.size()) pal[size_t(i)] = cmap[size_t(i)];
+            if (size_t(i) < cmap.size())
+                pal[size_t(i)] = cmap[size_t(i)];
             else if (cmap.empty()) {
                 uint8_t g = uint8_t(i * 255 / (wanted - 1));
                 pal[size_t(i)] = {g, g, g};
@@ -153,8 +155,10 @@ int read_ilbm(const Bytes& file, const std::string&, const Options&, Picture& pi
             for (int i = 0; i < 32; ++i)
                 pal[size_t(32 + i)] = {uint8_t(pal[size_t(i)].b >> 1), uint8_t(pal[size_t(i)].g >> 1),
                                        uint8_t(pal[size_t(i)].r >> 1)};
-        if (bpp <= 8) std::copy(pal.begin(), pal.begin() + long(pic.palette.size()), pic.palette.begin());
-        else cmap = pal;
+        if (bpp <= 8)
+            std::copy(pal.begin(), pal.begin() + long(pic.palette.size()), pic.palette.begin());
+        else
+            cmap = pal;
     }
 
     std::vector<uint32_t> value(size_t(hd.w));
@@ -185,12 +189,22 @@ int read_ilbm(const Bytes& file, const std::string&, const Options&, Picture& pi
                 uint32_t v = value[size_t(x)];
                 int control = int(v >> dataBits), data = int(v & ((1u << dataBits) - 1));
                 switch (control) {
-                case 0: c = cmap[size_t(data)]; break;
-                case 1: c.b = ham_value(data, dataBits, c.b); break;
-                case 2: c.r = ham_value(data, dataBits, c.r); break;
-                default: c.g = ham_value(data, dataBits, c.g); break;
+                    case 0:
+                        c = cmap[size_t(data)];
+                        break;
+                    case 1:
+                        c.b = ham_value(data, dataBits, c.b);
+                        break;
+                    case 2:
+                        c.r = ham_value(data, dataBits, c.r);
+                        break;
+                    default:
+                        c.g = ham_value(data, dataBits, c.g);
+                        break;
                 }
-                dst[3 * x] = c.b; dst[3 * x + 1] = c.g; dst[3 * x + 2] = c.r;
+                dst[3 * x] = c.b;
+                dst[3 * x + 1] = c.g;
+                dst[3 * x + 2] = c.r;
             }
         } else {
             for (int x = 0; x < hd.w; ++x) set_index(dst, x, bpp, uint8_t(value[size_t(x)]));
@@ -217,8 +231,10 @@ int write_ilbm(const std::string&, const Picture& pic, const Options& opt, Bytes
                                            : get_index(row, x, pic.bpp);
                 if ((v >> p) & 1) plane[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
             }
-            if (compress) pack_byterun1(plane.data(), plane.size(), w);
-            else w.bytes(plane.data(), plane.size());
+            if (compress)
+                pack_byterun1(plane.data(), plane.size(), w);
+            else
+                w.bytes(plane.data(), plane.size());
         }
     }
     tram::ilbm::Header header;

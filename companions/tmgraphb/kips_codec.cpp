@@ -42,8 +42,7 @@ int read_kips(const Bytes& file, const std::string& fileName, const Options& opt
         if (!p.bytes(sig, 8) || std::memcmp(sig, kSignature, 8) != 0)
             return fail(kGbmErrBadMagic, "KIPS: palette file without signature");
         if (!p.seek(kHeader) || p.left() < 768) return fail(kGbmErrRead, "KIPS: palette file cut short");
-        for (int i = 0; i < 256; ++i)
-            pic.palette[size_t(i)] = {p.here()[512 + i], p.here()[256 + i], p.here()[i]};
+        for (int i = 0; i < 256; ++i) pic.palette[size_t(i)] = {p.here()[512 + i], p.here()[256 + i], p.here()[i]};
     } else {
         if (p.left() < 768) return fail(kGbmErrRead, "KIPS: palette file cut short");
         for (int i = 0; i < 256; ++i)
@@ -63,7 +62,11 @@ int write_kips(const std::string& fileName, const Picture& pic, const Options& o
         for (const auto& c : pic.palette) pal.u8(c.g);
         for (const auto& c : pic.palette) pal.u8(c.b);
     } else {
-        for (const auto& c : pic.palette) { pal.u8(c.r); pal.u8(c.g); pal.u8(c.b); }
+        for (const auto& c : pic.palette) {
+            pal.u8(c.r);
+            pal.u8(c.g);
+            pal.u8(c.b);
+        }
     }
     int err = write_file_atomically(palette_path(fileName, kpl), pal.buffer());
     if (err) return err;

@@ -27,24 +27,27 @@ bool Picture::allocate(int width, int height, int bits) {
 
 uint8_t get_index(const uint8_t* row, int x, int bpp) {
     switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
-    default: return row[x];
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1;
+        case 4:
+            return (x & 1) ? row[x >> 1] & 15 : row[x >> 1] >> 4;
+        default:
+            return row[x];
     }
 }
 
 void set_index(uint8_t* row, int x, int bpp, uint8_t v) {
     switch (bpp) {
-    case 1: {
-        uint8_t bit = uint8_t(0x80 >> (x & 7));
-        row[x >> 3] = uint8_t((v & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
-        break;
-    }
-    case 4:
-        row[x >> 1] = (x & 1) ? uint8_t((row[x >> 1] & 0xf0) | (v & 15))
-                              : uint8_t((row[x >> 1] & 0x0f) | (v << 4));
-        break;
-    default: row[x] = v;
+        case 1: {
+            uint8_t bit = uint8_t(0x80 >> (x & 7));
+            row[x >> 3] = uint8_t((v & 1) ? row[x >> 3] | bit : row[x >> 3] & ~bit);
+            break;
+        }
+        case 4:
+            row[x >> 1] = (x & 1) ? uint8_t((row[x >> 1] & 0xf0) | (v & 15)) : uint8_t((row[x >> 1] & 0x0f) | (v << 4));
+            break;
+        default:
+            row[x] = v;
     }
 }
 

@@ -66,8 +66,8 @@ int gbm_read_header(const char* fn, int fd, int ft, Gbm* gbm, const char* opt);
 int gbm_read_palette(int fd, int ft, Gbm* gbm, GbmRgb* gbmrgb);
 int gbm_read_data(int fd, int ft, Gbm* gbm, unsigned char* data);
 // fn names the file that fd writes (some types write a companion file beside it).
-int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmrgb,
-              const unsigned char* data, const char* opt);
+int gbm_write(const char* fn, int fd, int ft, const Gbm* gbm, const GbmRgb* gbmrgb, const unsigned char* data,
+              const char* opt);
 
 // Why the last gbm_* call failed ("" after a success), for the batch's diagnostics.
 const char* last_error();

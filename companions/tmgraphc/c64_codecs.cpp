@@ -139,11 +139,11 @@ namespace {
 // What an FLI picture holds: eight screen memories, one per pixel line of a cell row, and
 // for multicolour the colour memory and the background of every line.
 struct FliLayout {
-    size_t size;            // file length with its load address
-    size_t background;      // offset of 200 line backgrounds, 0: none (black)
-    size_t colour;          // offset of the colour memory, 0: none (hires)
-    size_t screens;         // offset of the eight screen memories (1024 bytes apart)
-    size_t bitmap;          // offset of the bitmap
+    size_t size;        // file length with its load address
+    size_t background;  // offset of 200 line backgrounds, 0: none (black)
+    size_t colour;      // offset of the colour memory, 0: none (hires)
+    size_t screens;     // offset of the eight screen memories (1024 bytes apart)
+    size_t bitmap;      // offset of the bitmap
 };
 
 // FLI (background table at $3b00), FLI Designer ($3c00, with or without its unused tail),
@@ -176,7 +176,8 @@ Picture decode_fli(const std::string& bytes, const FliLayout& l) {
             const uint8_t row = b[l.bitmap + size_t(bitmap_offset(cx, y / 8, y % 8))];
             if (!l.colour) {  // hires: a set bit takes the high nibble
                 for (int bit = 0; bit < 8; ++bit)
-                    p.at(cx * 8 + bit, y) = kPalette[size_t((row & (0x80 >> bit)) ? screen[cell] >> 4 : screen[cell] & 15)];
+                    p.at(cx * 8 + bit, y) =
+                        kPalette[size_t((row & (0x80 >> bit)) ? screen[cell] >> 4 : screen[cell] & 15)];
                 continue;
             }
             const int colours[4] = {background, screen[cell] >> 4, screen[cell] & 15, b[l.colour + size_t(cell)] & 15};

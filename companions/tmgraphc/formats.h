@@ -10,13 +10,13 @@
 namespace tmgraphc {
 
 struct FileType {
-    const char* ext;           // lower case, without the dot
+    const char* ext;  // lower case, without the dot
     const char* name;
     const char* readProgram;   // netpbm: the file on standard input, a netpbm picture out
     Reader reader;             // or the project's own
     const char* writeProgram;  // netpbm: a netpbm picture of writeKind in, the file out
     Kind writeKind;
-    Writer writer;             // or the project's own
+    Writer writer;                       // or the project's own
     std::vector<const char*> writeArgs;  // extra arguments of the write program
     int fitWidth = 0, fitHeight = 0;     // the one size the format holds (0: any)
     int maxColours = 0;                  // the colours it holds (0: any)

@@ -206,8 +206,10 @@ std::optional<std::string> write_zx_screen(const Picture& source, std::string*) 
             const bool bright = ((first | second) & 8) != 0;
             int ink = luminance(zx_colour(first)) <= luminance(zx_colour(second)) ? first : second;
             int paper = ink == first ? second : first;
-            const Rgb inkRgb = zx_colour((ink & 7) | (bright ? 8 : 0)), paperRgb = zx_colour((paper & 7) | (bright ? 8 : 0));
-            out[tram::zx::kBitmapBytes + size_t(cy * 32 + cx)] = char((bright ? 0x40 : 0) | (paper & 7) << 3 | (ink & 7));
+            const Rgb inkRgb = zx_colour((ink & 7) | (bright ? 8 : 0)),
+                      paperRgb = zx_colour((paper & 7) | (bright ? 8 : 0));
+            out[tram::zx::kBitmapBytes + size_t(cy * 32 + cx)] =
+                char((bright ? 0x40 : 0) | (paper & 7) << 3 | (ink & 7));
             for (int y = 0; y < 8; ++y) {
                 const int line = cy * 8 + y;
                 const size_t at = tram::zx::bitmap_row(line) + size_t(cx);
@@ -273,8 +275,10 @@ std::optional<Picture> read_biorad_pic(const std::string& bytes, std::string* er
 // The .pic files Tmgraphc knows, told apart by their content.
 std::optional<Picture> read_pic(const std::string& bytes, std::string* error) {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "PIC\xDC", 4) == 0) return read_psion_pic(bytes, error);
-    if (bytes.size() >= 76 && (uint8_t(bytes[54]) | uint8_t(bytes[55]) << 8) == 12345) return read_biorad_pic(bytes, error);
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0x34 && uint8_t(bytes[1]) == 0x12) return read_pictor_pic(bytes, error);
+    if (bytes.size() >= 76 && (uint8_t(bytes[54]) | uint8_t(bytes[55]) << 8) == 12345)
+        return read_biorad_pic(bytes, error);
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0x34 && uint8_t(bytes[1]) == 0x12)
+        return read_pictor_pic(bytes, error);
     return fail(error, "only Psion, Bio-Rad and Pictor .pic pictures can be read"), std::nullopt;
 }
 

@@ -49,14 +49,21 @@ constexpr unsigned kVgaPalette = 4, kEgaPalette = 3;
 std::vector<Rgb> palette(const Bytes& in, unsigned type, size_t at, size_t size, int count) {
     std::vector<Rgb> p(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        if (count == 2) p[size_t(i)] = i ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
-        else if (count == 4) p[size_t(i)] = ibm16(i == 0 ? 0 : 9 + 2 * i);  // black, cyan, magenta, white
-        else if (count == 16) p[size_t(i)] = ibm16(i);
-        else p[size_t(i)] = {uint8_t(i * 255 / (count - 1)), uint8_t(i * 255 / (count - 1)), uint8_t(i * 255 / (count - 1))};
+        if (count == 2)
+            p[size_t(i)] = i ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        else if (count == 4)
+            p[size_t(i)] = ibm16(i == 0 ? 0 : 9 + 2 * i);  // black, cyan, magenta, white
+        else if (count == 16)
+            p[size_t(i)] = ibm16(i);
+        else
+            p[size_t(i)] = {uint8_t(i * 255 / (count - 1)), uint8_t(i * 255 / (count - 1)),
+                            uint8_t(i * 255 / (count - 1))};
     }
     if (type == kVgaPalette)
         for (int i = 0; i < count && size_t(i) * 3 + 2 < size; ++i) {
-            auto six = [&](int c) { return uint8_t(std::min(63, int(in.u8(at + size_t(i) * 3 + size_t(c)))) * 255 / 63); };
+            auto six = [&](int c) {
+                return uint8_t(std::min(63, int(in.u8(at + size_t(i) * 3 + size_t(c)))) * 255 / 63);
+            };
             p[size_t(i)] = {six(0), six(1), six(2)};
         }
     else if (type == kEgaPalette && count <= 16)

@@ -83,8 +83,10 @@ bool read_samples(Scanner& in, bool plain, int depth, long long maxval, Picture&
             }
         }
         Rgb& px = p.pixels[i];
-        if (depth >= 3) px = {scale(v[0], maxval), scale(v[1], maxval), scale(v[2], maxval)};
-        else px.r = px.g = px.b = scale(v[0], maxval);
+        if (depth >= 3)
+            px = {scale(v[0], maxval), scale(v[1], maxval), scale(v[2], maxval)};
+        else
+            px.r = px.g = px.b = scale(v[0], maxval);
     }
     return true;
 }
@@ -131,16 +133,23 @@ std::optional<Picture> read_pam(Scanner& in, std::string* error) {
             }
         };
         if (key == "ENDHDR") break;
-        if (key == "WIDTH") num(&w);
-        else if (key == "HEIGHT") num(&h);
-        else if (key == "DEPTH") num(&depth);
-        else if (key == "MAXVAL") num(&maxval);
-        else if (key == "TUPLTYPE") tuple = value;
+        if (key == "WIDTH")
+            num(&w);
+        else if (key == "HEIGHT")
+            num(&h);
+        else if (key == "DEPTH")
+            num(&depth);
+        else if (key == "MAXVAL")
+            num(&maxval);
+        else if (key == "TUPLTYPE")
+            tuple = value;
     }
     if (!sane_size(w, h) || depth < 1 || depth > 4 || maxval < 1 || maxval > 65535)
         return fail(error, "the PAM header is not valid"), std::nullopt;
-    Picture p(int(w), int(h), tuple.rfind("RGB", 0) == 0 ? Kind::Colour
-                              : tuple.rfind("BLACKANDWHITE", 0) == 0 ? Kind::Bit : Kind::Grey);
+    Picture p(int(w), int(h),
+              tuple.rfind("RGB", 0) == 0             ? Kind::Colour
+              : tuple.rfind("BLACKANDWHITE", 0) == 0 ? Kind::Bit
+                                                     : Kind::Grey);
     if (!read_samples(in, false, int(depth), maxval, p, error)) return std::nullopt;
     if (depth < 3 && p.kind == Kind::Colour) p.kind = Kind::Grey;
     return p;
@@ -157,8 +166,8 @@ std::optional<Picture> read_pnm(const std::string& bytes, std::string* error) {
     const char type = bytes[1];
     if (type == '7') return read_pam(in, error);
     tram::netpbm::Header header;
-    if (!tram::netpbm::read_header(bytes, header) || !sane_size(header.width, header.height) ||
-        header.maxval < 1 || header.maxval > 65535) {
+    if (!tram::netpbm::read_header(bytes, header) || !sane_size(header.width, header.height) || header.maxval < 1 ||
+        header.maxval > 65535) {
         fail(error, "the netpbm header is not valid");
         return std::nullopt;
     }
@@ -173,9 +182,7 @@ std::optional<Picture> read_pnm(const std::string& bytes, std::string* error) {
     return p;
 }
 
-uint8_t luminance(const Rgb& c) {
-    return static_cast<uint8_t>((299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000);
-}
+uint8_t luminance(const Rgb& c) { return static_cast<uint8_t>((299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000); }
 
 std::string write_pnm(const Picture& p, Kind kind) {
     std::string out = tram::netpbm::header(kind == Kind::Bit ? '4' : kind == Kind::Grey ? '5' : '6', p.width, p.height);

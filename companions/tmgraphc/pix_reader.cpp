@@ -24,7 +24,8 @@ std::optional<Picture> read_alias_pix(const std::string& bytes, std::string* err
     const unsigned bits = be16(bytes, 8);
     if (width == 0 || height == 0) return failure(error, "the Alias PIX picture has no size");
     if (bits != 24 && bits != 8) return failure(error, "an Alias PIX picture has 24 or 8 bits a pixel");
-    if (static_cast<long long>(width) * height > kMaxPixels) return failure(error, "the Alias PIX picture is too large");
+    if (static_cast<long long>(width) * height > kMaxPixels)
+        return failure(error, "the Alias PIX picture is too large");
     const size_t packet = bits == 24 ? 4 : 2;
     Picture p(width, height, bits == 24 ? Kind::Colour : Kind::Grey);
     size_t at = 10, left = 0;

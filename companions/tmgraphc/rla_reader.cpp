@@ -75,10 +75,14 @@ std::optional<Picture> read_rla(const std::string& bytes, std::string* error) {
             if (!decode_channel(bytes, at, channel)) return failure(error, "an RLA scanline is damaged or cut");
             for (int x = 0; x < width; ++x) {
                 Rgb& px = p.at(x, y);
-                if (colours == 1) px = Rgb{channel[size_t(x)], channel[size_t(x)], channel[size_t(x)]};
-                else if (c == 0) px.r = channel[size_t(x)];
-                else if (c == 1) px.g = channel[size_t(x)];
-                else px.b = channel[size_t(x)];
+                if (colours == 1)
+                    px = Rgb{channel[size_t(x)], channel[size_t(x)], channel[size_t(x)]};
+                else if (c == 0)
+                    px.r = channel[size_t(x)];
+                else if (c == 1)
+                    px.g = channel[size_t(x)];
+                else
+                    px.b = channel[size_t(x)];
             }
         }
         // The matte and auxiliary channels follow; the picture keeps no alpha.

@@ -109,7 +109,8 @@ WriteResult write_picture(Picture picture, const std::string& output, const std:
     if (type && type->fitWidth) picture = fit(picture, type->fitWidth, type->fitHeight);
     if (type && type->maxColours) reduce_colours(picture, type->maxColours);
     if (type && type->widthMultiple && picture.width % type->widthMultiple)
-        picture = fit(picture, picture.width + type->widthMultiple - picture.width % type->widthMultiple, picture.height);
+        picture =
+            fit(picture, picture.width + type->widthMultiple - picture.width % type->widthMultiple, picture.height);
 
     if (type && !ownWriter) ownWriter = type->writer;
     if (ownWriter) {
@@ -118,12 +119,15 @@ WriteResult write_picture(Picture picture, const std::string& output, const std:
         if (!bytes) return failed(output + ": " + why);
         return tram::write_whole_file(output, *bytes) ? WriteResult::written() : failed("cannot write " + output);
     }
-    const Kind kind = ext == "pbm" ? Kind::Bit : ext == "pgm" ? Kind::Grey
-                    : ext == "ppm" || ext == "bmp" ? Kind::Colour
-                    : ext == "pnm" ? picture.kind : type->writeKind;
+    const Kind kind = ext == "pbm"                   ? Kind::Bit
+                      : ext == "pgm"                 ? Kind::Grey
+                      : ext == "ppm" || ext == "bmp" ? Kind::Colour
+                      : ext == "pnm"                 ? picture.kind
+                                                     : type->writeKind;
     const std::string pnm = write_pnm(picture, kind);
     const char* program = ext == "bmp" ? kBmpWrite : type ? type->writeProgram : nullptr;
-    if (!program) return tram::write_whole_file(output, pnm) ? WriteResult::written() : failed("cannot write " + output);
+    if (!program)
+        return tram::write_whole_file(output, pnm) ? WriteResult::written() : failed("cannot write " + output);
 
     const std::string in = scratch.file("out.pnm");
     if (!tram::write_whole_file(in, pnm)) return failed("cannot write the intermediate picture");
@@ -139,16 +143,18 @@ WriteResult write_picture(Picture picture, const std::string& output, const std:
     return temp.commit() ? WriteResult::written() : failed("cannot write " + output);
 }
 
-WriteResult convert_as(const std::string& input, const std::string& output, const std::vector<std::string>& extraArgs = {},
-                       const std::string& forcedOutExt = "", Writer ownWriter = nullptr) {
+WriteResult convert_as(const std::string& input, const std::string& output,
+                       const std::vector<std::string>& extraArgs = {}, const std::string& forcedOutExt = "",
+                       Writer ownWriter = nullptr) {
     if (input.empty() || output.empty()) return WriteResult::failed("Tmgraphc needs an input and an output path");
     Scratch scratch;
     if (!scratch.ok()) return WriteResult::failed("cannot create a temporary folder");
     std::string error;
     auto picture = read_picture(input, tram::paths::lower_suffix(input), scratch, error);
     if (!picture) return WriteResult::failed(error);
-    return write_picture(std::move(*picture), output, forcedOutExt.empty() ? tram::paths::lower_suffix(output) : forcedOutExt,
-                         scratch, extraArgs, ownWriter);
+    return write_picture(std::move(*picture), output,
+                         forcedOutExt.empty() ? tram::paths::lower_suffix(output) : forcedOutExt, scratch, extraArgs,
+                         ownWriter);
 }
 
 }  // namespace
@@ -171,8 +177,12 @@ tram::DecodeResult decode(const std::string& input, PixelKind kind) {
     out.pixels.reserve(out.sampleCount());
     for (const Rgb& c : picture->pixels) {
         switch (kind) {
-            case PixelKind::Bit: out.pixels.push_back(luminance(c) < 128 ? 0 : 255); break;
-            case PixelKind::Grey: out.pixels.push_back(luminance(c)); break;
+            case PixelKind::Bit:
+                out.pixels.push_back(luminance(c) < 128 ? 0 : 255);
+                break;
+            case PixelKind::Grey:
+                out.pixels.push_back(luminance(c));
+                break;
             case PixelKind::Colour:
                 out.pixels.push_back(c.r);
                 out.pixels.push_back(c.g);
@@ -186,9 +196,9 @@ tram::DecodeResult decode(const std::string& input, PixelKind kind) {
 WriteResult ppm_to_vrml(const std::string& ppm, const std::string& wrl) { return convert_as(ppm, wrl, {}, "wrl"); }
 
 WriteResult pbm_to_vbm(const std::string& pbm, const std::string& vbm, VbmKind kind) {
-    const Writer writer = kind == VbmKind::Version2 ? write_vbm_v2
-                        : kind == VbmKind::RunLength ? write_vbm
-                                                     : write_vbm_plain;
+    const Writer writer = kind == VbmKind::Version2    ? write_vbm_v2
+                          : kind == VbmKind::RunLength ? write_vbm
+                                                       : write_vbm_plain;
     return convert_as(pbm, vbm, {}, "vbm", writer);
 }
 

@@ -25,7 +25,9 @@ struct Reader {
     }
 };
 
-uint32_t be32(const unsigned char* b) { return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]; }
+uint32_t be32(const unsigned char* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
 unsigned be16(const unsigned char* b) { return unsigned(b[0]) << 8 | b[1]; }
 
 }  // namespace

@@ -67,7 +67,8 @@ bool read_eight_bit(const char* file, int32 width, int32 height, intn hasPalette
     std::vector<uint8_t> palette = room_for(768, largestRecord);
     if (DFR8getimage(file, index.data(), width, height, palette.data()) == FAIL) return false;
     if (!hasPalette)  // a grey ramp stands in for the missing palette
-        for (int c = 0; c < 256; ++c) palette[size_t(c) * 3] = palette[size_t(c) * 3 + 1] = palette[size_t(c) * 3 + 2] = uint8_t(c);
+        for (int c = 0; c < 256; ++c)
+            palette[size_t(c) * 3] = palette[size_t(c) * 3 + 1] = palette[size_t(c) * 3 + 2] = uint8_t(c);
     for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
         for (int ch = 0; ch < 3; ++ch) rgb[p * 3 + ch] = palette[size_t(index[p]) * 3 + ch];
     return true;
@@ -87,8 +88,7 @@ const Interface kInterfaces[] = {
     {"a 24-bit", DF24restart, DF24nimages, DF24getdims, read_true_colour},
 };
 
-bool write_all(const Interface& kind, const std::string& hdf, uint64_t largestRecord, Namer& names,
-               std::string& why) {
+bool write_all(const Interface& kind, const std::string& hdf, uint64_t largestRecord, Namer& names, std::string& why) {
     const char* file = hdf.c_str();
     kind.restart();
     const int n = kind.count(file);

@@ -83,7 +83,8 @@ CountResult hdf_to_pictures(const std::string& hdf, const std::string& pattern) 
     std::vector<fs::path> pictures;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(scratch.file("img#.jpg")).parent_path(), ec))
-        if (tram::paths::extension_of(entry.path().string()) == ".jpg" && reference_of(entry.path()) >= 0) pictures.push_back(entry.path());
+        if (tram::paths::extension_of(entry.path().string()) == ".jpg" && reference_of(entry.path()) >= 0)
+            pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end(),
               [](const fs::path& a, const fs::path& b) { return reference_of(a) < reference_of(b); });
     if (pictures.empty()) {

@@ -29,9 +29,9 @@ tram::WriteResult plot_to_pbm(const PlotRequest& request) {
 
     tram::TempTarget temp(request.pbm, ".pbm");
     if (!temp.ok()) return WriteResult::failed("cannot write in the folder of " + request.pbm);
-    tram::ChildRun r = tram::run_child({"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r",
-                                        std::to_string(request.rotation), "-f", temp.path()},
-                                       request.plot, "", g_limit);
+    tram::ChildRun r = tram::run_child(
+        {"hp2xx", "-q", "-t", "-m", "pbm", "-d", dpi, "-r", std::to_string(request.rotation), "-f", temp.path()},
+        request.plot, "", g_limit);
     if (!r.succeeded()) return WriteResult::failed(r.failure("hp2xx"));
     std::error_code ec;
     if (std::filesystem::file_size(temp.path(), ec) == 0 || ec)

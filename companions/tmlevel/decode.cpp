@@ -27,8 +27,13 @@ int source_bits(const AVCodecContext* decoder) {
     if (raw > 16) return 24;
     if (raw > 0) return 16;
     switch (decoder->sample_fmt) {
-    case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P: case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P: return 16;
-    default: return 24;
+        case AV_SAMPLE_FMT_U8:
+        case AV_SAMPLE_FMT_U8P:
+        case AV_SAMPLE_FMT_S16:
+        case AV_SAMPLE_FMT_S16P:
+            return 16;
+        default:
+            return 24;
     }
 }
 
@@ -58,8 +63,9 @@ bool decode(const std::string& path, int rate, Sound& out, std::string& why) {
         if (room < 0) return false;
         const size_t at = out.samples.size();
         if (at + size_t(room) * size_t(channels) > kMostSamples) {
-            why = "the sound is too long for the sound operations (at most 2^29 samples, 100 minutes of "
-                  "stereo at 44.1 kHz)";
+            why =
+                "the sound is too long for the sound operations (at most 2^29 samples, 100 minutes of "
+                "stereo at 44.1 kHz)";
             return false;
         }
         out.samples.resize(at + size_t(room) * size_t(channels));

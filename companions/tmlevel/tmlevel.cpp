@@ -41,7 +41,8 @@ struct Measure {
 bool measure(const Sound& s, bool truePeak, Measure& m, std::string& why) {
     State st(ebur128_init(unsigned(s.channels), static_cast<unsigned long>(s.rate),
                           EBUR128_MODE_I | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0)));
-    if (!st || !feed(st.get(), s.samples, s.channels) || ebur128_loudness_global(st.get(), &m.lufs) != EBUR128_SUCCESS) {
+    if (!st || !feed(st.get(), s.samples, s.channels) ||
+        ebur128_loudness_global(st.get(), &m.lufs) != EBUR128_SUCCESS) {
         why = "the loudness could not be measured";
         return false;
     }
@@ -61,7 +62,8 @@ bool shaped(const std::string& source, const Operations& ops, Sound& s, std::str
         trim_silence(s, ops.silenceDb);
         if (s.samples.empty()) {
             char text[96];
-            std::snprintf(text, sizeof text, "the sound is silent throughout (nothing reaches %.0f dBFS)", ops.silenceDb);
+            std::snprintf(text, sizeof text, "the sound is silent throughout (nothing reaches %.0f dBFS)",
+                          ops.silenceDb);
             why = text;
             return false;
         }
@@ -153,7 +155,8 @@ AlbumLoudness album_loudness(const std::vector<std::string>& sources, const Oper
         for (size_t i = next++; i < sources.size(); i = next++) {
             Sound s;
             if (!shaped(sources[i], ops, s, errors[i])) continue;
-            State st(ebur128_init(unsigned(s.channels), static_cast<unsigned long>(s.rate), EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
+            State st(ebur128_init(unsigned(s.channels), static_cast<unsigned long>(s.rate),
+                                  EBUR128_MODE_I | EBUR128_MODE_HISTOGRAM));
             if (st && feed(st.get(), s.samples, s.channels)) states[i] = std::move(st);
         }
     };
@@ -169,7 +172,10 @@ AlbumLoudness album_loudness(const std::vector<std::string>& sources, const Oper
     if (measured.empty()) {
         album.error = "no file of the selection holds sound whose loudness can be measured";
         for (const std::string& e : errors)
-            if (!e.empty()) { album.error += " (" + e + ")"; break; }
+            if (!e.empty()) {
+                album.error += " (" + e + ")";
+                break;
+            }
         return album;
     }
     if (ebur128_loudness_global_multiple(measured.data(), measured.size(), &album.lufs) != EBUR128_SUCCESS ||

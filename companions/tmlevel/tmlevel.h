@@ -8,8 +8,8 @@
 namespace tmlevel {
 
 struct Operations {
-    int rate = 0;          // samples per second; 0 keeps the source's
-    int channels = 0;      // 1 to 8; 0 keeps the source's
+    int rate = 0;      // samples per second; 0 keeps the source's
+    int channels = 0;  // 1 to 8; 0 keeps the source's
     bool trimSilence = false;
     double silenceDb = -50.0;  // what counts as silence at the ends, dBFS
     bool loudness = false;
@@ -25,11 +25,11 @@ struct Result {
     bool ok = false;
     std::string error;
     int rate = 0, channels = 0, bits = 0;
-    double seconds = 0;          // length written
+    double seconds = 0;  // length written
     // With loudness: what was measured and done (integrated loudness in LUFS, gain in dB,
     // true peak in dBTP).
     double sourceLufs = 0, gainDb = 0, lufs = 0, truePeakDb = 0;
-    bool limited = false;        // the ceiling took peaks down
+    bool limited = false;  // the ceiling took peaks down
 };
 
 // Decodes source, applies ops in the order rate, channels, trim, loudness, and writes a
@@ -39,8 +39,8 @@ Result process(const std::string& source, const std::string& wavPath, const Oper
 struct AlbumLoudness {
     bool ok = false;
     std::string error;
-    double lufs = 0;   // integrated loudness of the files together
-    int files = 0;     // how many were measured
+    double lufs = 0;  // integrated loudness of the files together
+    int files = 0;    // how many were measured
 };
 // The integrated loudness of sources taken as one programme (after the same rate, channel
 // and trim operations). Sources that hold no decodable sound are left out; threads: at

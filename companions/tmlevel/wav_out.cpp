@@ -11,7 +11,9 @@ namespace tmlevel {
 namespace {
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 
 void put(std::vector<unsigned char>& out, uint32_t v, int bytes) {

@@ -93,7 +93,8 @@ bool atari_to_iff(const std::string& bytes, const std::string& ext, const std::s
     if (ext == ".neo") {
         if (bytes.size() < 128 + kScreenBytes || be16(bytes, 0) != 0 || be16(bytes, 2) > 2) return false;
         const Mode& mode = kModes[be16(bytes, 2)];
-        return write_file(output, ilbm(mode, bytes.substr(4, 32), planes_by_line(bytes.substr(128, kScreenBytes), mode)));
+        return write_file(output,
+                          ilbm(mode, bytes.substr(4, 32), planes_by_line(bytes.substr(128, kScreenBytes), mode)));
     }
     if (ext == ".pc1" || ext == ".pc2" || ext == ".pc3") {
         if (bytes.size() < 34) return false;

@@ -30,7 +30,8 @@ bool cam_to_jpeg(const std::string& bytes, const std::string& output) {
         if (length > bytes.size() - at) return false;
         if (be16(bytes, entry) == kPictureArea) {
             // A JPEG starts with its SOI marker and ends with EOI.
-            if (length < 4 || bytes.compare(at, 2, "\xFF\xD8") != 0 || bytes.compare(at + length - 2, 2, "\xFF\xD9") != 0)
+            if (length < 4 || bytes.compare(at, 2, "\xFF\xD8") != 0 ||
+                bytes.compare(at + length - 2, 2, "\xFF\xD9") != 0)
                 return false;
             return write_file(output, bytes.substr(at, length));
         }

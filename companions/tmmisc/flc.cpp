@@ -22,7 +22,13 @@ struct Reader {
 constexpr size_t kMaxArea = size_t(4096) * 4096;
 
 enum : unsigned {
-    kColor256 = 4, kDeltaFlc = 7, kColor64 = 11, kDeltaFli = 12, kBlack = 13, kByteRun = 15, kCopy = 16,
+    kColor256 = 4,
+    kDeltaFlc = 7,
+    kColor64 = 11,
+    kDeltaFli = 12,
+    kBlack = 13,
+    kByteRun = 15,
+    kCopy = 16,
 };
 
 class Canvas {
@@ -81,8 +87,7 @@ bool byte_run(const Reader& r, size_t at, size_t end, Canvas& c) {
 // The packets of one line of a delta chunk: each skips some pixels, then copies count
 // units or repeats one unit -count times; a unit is one pixel in FLI deltas and a pair of
 // pixels in FLC deltas.
-bool delta_packets(const Reader& r, size_t& at, size_t end, unsigned packets, uint8_t* row, int width,
-                   int unit) {
+bool delta_packets(const Reader& r, size_t& at, size_t end, unsigned packets, uint8_t* row, int width, int unit) {
     int x = 0;
     while (packets-- > 0) {
         if (at + 2 > end) return false;
@@ -143,24 +148,32 @@ bool delta_flc(const Reader& r, size_t at, size_t end, Canvas& c) {
 
 bool apply_chunk(const Reader& r, unsigned type, size_t at, size_t end, Canvas& c) {
     switch (type) {
-    case kColor256: return colours(r, at, end, c, false);
-    case kColor64: return colours(r, at, end, c, true);
-    case kByteRun: return byte_run(r, at, end, c);
-    case kDeltaFli: return delta_fli(r, at, end, c);
-    case kDeltaFlc: return delta_flc(r, at, end, c);
-    case kBlack: std::fill(c.index.begin(), c.index.end(), 0); return true;
-    case kCopy:
-        if (end - at < c.index.size()) return false;
-        std::memcpy(c.index.data(), r.d + at, c.index.size());
-        return true;
-    default: return true;  // postage stamps and the like
+        case kColor256:
+            return colours(r, at, end, c, false);
+        case kColor64:
+            return colours(r, at, end, c, true);
+        case kByteRun:
+            return byte_run(r, at, end, c);
+        case kDeltaFli:
+            return delta_fli(r, at, end, c);
+        case kDeltaFlc:
+            return delta_flc(r, at, end, c);
+        case kBlack:
+            std::fill(c.index.begin(), c.index.end(), 0);
+            return true;
+        case kCopy:
+            if (end - at < c.index.size()) return false;
+            std::memcpy(c.index.data(), r.d + at, c.index.size());
+            return true;
+        default:
+            return true;  // postage stamps and the like
     }
 }
 
 }  // namespace
 
-bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
-                bool (*frame)(void*, int, int, int, const uint8_t*), void* context, int* written) {
+bool flc_frames(const uint8_t* data, size_t size, int maxFrames, bool (*frame)(void*, int, int, int, const uint8_t*),
+                void* context, int* written) {
     *written = 0;
     if (size < 128) return false;
     Reader r{data, size};
@@ -240,7 +253,5 @@ FlcFrames flc_to_ppm_frames(const char* flcPath, const char* targetPath, int max
     result.whole = flc_frames(data, bytes.size(), std::min(maxFrames, 9999), write_frame, &sink, &result.written);
     return result;
 }
-
-
 
 }  // namespace tmmisc

@@ -22,7 +22,7 @@ namespace tmmisc {
 
 struct Metafile {
     bool enhanced = false;
-    std::string bytes;   // WMF or EMF
+    std::string bytes;  // WMF or EMF
     int left = 0, top = 0, right = 0, bottom = 0;
     int naturalWidth = 0, naturalHeight = 0;  // 0: none known
 };
@@ -32,8 +32,6 @@ namespace {
 constexpr size_t kLimit = size_t(64) << 20;
 constexpr int kPixelsPerInch = 96;
 constexpr int kNaturalLimit = 16384;
-
-
 
 uint32_t u32(const std::string& b, size_t at) {
     const auto* d = reinterpret_cast<const uint8_t*>(b.data()) + at;
@@ -82,7 +80,6 @@ Emf2Svg emf2svg_function() {
     }();
     return function;
 }
-
 
 // Reads the picture from bytes through the coder named, stretches it and lays it over white.
 // why receives the library's own messages when it cannot read them.
@@ -213,7 +210,6 @@ bool natural_size(const Metafile* m, int* width, int* height) {
     *height = m->naturalHeight;
     return true;
 }
-
 
 bool enhanced_bounds(const Metafile* m, int* left, int* top, int* right, int* bottom) {
     if (!m || !m->enhanced) return false;

@@ -69,7 +69,9 @@ bool clipboard_to_bmp(const std::string& bytes, const std::string& output) {
     const bool nt = id == 0xC351 || id == 0xC352;
     if (id != 0xC350 && !nt) return false;
     const size_t entry = nt ? 4 + 4 + 4 + 158 : 2 + 4 + 4 + 79;
-    auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24; };
+    auto u32 = [&](size_t at) {
+        return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+    };
     for (unsigned i = 0; i < count; ++i) {
         const size_t e = 4 + i * entry;
         if (e + entry > size) return false;

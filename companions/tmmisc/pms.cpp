@@ -161,25 +161,25 @@ std::string pack8(const IndexedPicture& p) {
 
 bool picture_to_pms(const std::string& bytes, const std::string& output) {
     IndexedPicture picture;
-    if (!read_indexed(bytes, "BMP", picture) || picture.width == 0 || picture.height == 0 ||
-        picture.width > kMaxSide || picture.height > kMaxSide)
+    if (!read_indexed(bytes, "BMP", picture) || picture.width == 0 || picture.height == 0 || picture.width > kMaxSide ||
+        picture.height > kMaxSide)
         return false;
     std::string palette = picture.palette;
     palette.resize(768, '\0');
     std::string out = "PM";
-    put16(out, 1);              // version
-    put16(out, kHeader);        // header size
-    out += char(8);             // bits per pixel
-    out += '\0';                // no alpha
-    out += '\0';                // sprite flag
-    out.append(7, '\0');        // palette bank, reserved
-    put32(out, 0);              // x
-    put32(out, 0);              // y
+    put16(out, 1);        // version
+    put16(out, kHeader);  // header size
+    out += char(8);       // bits per pixel
+    out += '\0';          // no alpha
+    out += '\0';          // sprite flag
+    out.append(7, '\0');  // palette bank, reserved
+    put32(out, 0);        // x
+    put32(out, 0);        // y
     put32(out, uint32_t(picture.width));
     put32(out, uint32_t(picture.height));
     put32(out, uint32_t(kHeader + palette.size()));  // pixel data
     put32(out, uint32_t(kHeader));                   // palette
-    put32(out, 0);              // no comment
+    put32(out, 0);                                   // no comment
     out.resize(kHeader, '\0');
     return write_file(output, out + palette + pack8(picture));
 }

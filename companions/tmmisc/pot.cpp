@@ -107,9 +107,9 @@ bool gif_to_pot(const std::string& input, const std::string& output) {
     if (!source.image || !indices_of(source.image, indices, e.info)) return false;
     const size_t w = source.image->columns, h = source.image->rows;
     if (2 * w > 65535) return false;  // beyond what a GIF line can hold
-    Picture pot(indexed_like(source.image, 2 * w, h,
-                             [&](size_t x, size_t y) { return x < w ? long(uint8_t(indices[y * w + x])) : 0L; },
-                             e.info));
+    Picture pot(indexed_like(
+        source.image, 2 * w, h, [&](size_t x, size_t y) { return x < w ? long(uint8_t(indices[y * w + x])) : 0L; },
+        e.info));
     return pot.image && write_gif(pot.image, output, e.info);
 }
 
@@ -121,8 +121,8 @@ bool pot_to_gif(const std::string& input, const std::string& output) {
     if (!pot.image || pot.image->columns < 2 || pot.image->columns % 2 != 0) return false;
     if (!indices_of(pot.image, indices, e.info)) return false;
     const size_t w = pot.image->columns / 2, h = pot.image->rows;
-    Picture picture(indexed_like(pot.image, w, h,
-                                 [&](size_t x, size_t y) { return long(uint8_t(indices[y * 2 * w + x])); }, e.info));
+    Picture picture(indexed_like(
+        pot.image, w, h, [&](size_t x, size_t y) { return long(uint8_t(indices[y * 2 * w + x])); }, e.info));
     return picture.image && write_gif(picture.image, output, e.info);
 }
 

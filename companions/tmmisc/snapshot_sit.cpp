@@ -23,13 +23,13 @@ bool prg_to_sit(const std::string& prg, const std::string& output) {
     if (prg.size() != kSpectrumRam) return false;
     std::string out;
     for (int pair = 0; pair < 6; ++pair) put16(out, 0);  // BC DE HL AF IX IY
-    put16(out, kPrgStack);      // SP
-    put16(out, kPrgStart);      // PC
-    out += '\0';                // R
-    out += char(0x3F);          // I
+    put16(out, kPrgStack);                               // SP
+    put16(out, kPrgStart);                               // PC
+    out += '\0';                                         // R
+    out += char(0x3F);                                   // I
     for (int pair = 0; pair < 4; ++pair) put16(out, 0);  // BC' DE' HL' AF'
-    out += char(1);             // IM 1
-    out += char(7);             // white border
+    out += char(1);                                      // IM 1
+    out += char(7);                                      // white border
     out.append(kRom, '\0');
     return write_file(output, out + prg);
 }

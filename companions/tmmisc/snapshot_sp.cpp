@@ -27,14 +27,14 @@ bool prg_to_sp(const std::string& prg, const std::string& output) {
     put16(out, unsigned(kSpectrumRam));
     put16(out, kRamStart);
     for (int pair = 0; pair < 10; ++pair) put16(out, 0);  // BC DE HL AF IX IY BC' DE' HL' AF'
-    out += '\0';                // R
-    out += char(0x3F);          // I
-    put16(out, kPrgStack);      // SP
-    put16(out, kPrgStart);      // PC
-    put16(out, 0);              // reserved
-    out += char(7);             // white border
-    out += '\0';                // reserved
-    put16(out, 0);              // status: IFF1 clear (DI), IM 1, nothing pending
+    out += '\0';                                          // R
+    out += char(0x3F);                                    // I
+    put16(out, kPrgStack);                                // SP
+    put16(out, kPrgStart);                                // PC
+    put16(out, 0);                                        // reserved
+    out += char(7);                                       // white border
+    out += '\0';                                          // reserved
+    put16(out, 0);                                        // status: IFF1 clear (DI), IM 1, nothing pending
     return write_file(output, out + prg);
 }
 

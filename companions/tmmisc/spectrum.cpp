@@ -83,8 +83,10 @@ bool z80_screen(const uint8_t* data, size_t size, uint8_t* screen) {
         if (page == screenPage) {
             std::string block(16384, '\0');
             uint8_t* b = reinterpret_cast<uint8_t*>(block.data());
-            if (length == 0xFFFF) std::memcpy(b, data + at, 16384);
-            else if (!z80_unpack(data + at, stored, b, kScreen)) return false;
+            if (length == 0xFFFF)
+                std::memcpy(b, data + at, 16384);
+            else if (!z80_unpack(data + at, stored, b, kScreen))
+                return false;
             std::memcpy(screen, b, kScreen);
             return true;
         }
@@ -104,38 +106,44 @@ std::string memory_image(const uint8_t* screen) {
     return ram;
 }
 
-void put16(std::string& out, unsigned v) { out += char(v & 0xFF); out += char(v >> 8 & 0xFF); }
-void put16be(std::string& out, unsigned v) { out += char(v >> 8 & 0xFF); out += char(v & 0xFF); }
+void put16(std::string& out, unsigned v) {
+    out += char(v & 0xFF);
+    out += char(v >> 8 & 0xFF);
+}
+void put16be(std::string& out, unsigned v) {
+    out += char(v >> 8 & 0xFF);
+    out += char(v & 0xFF);
+}
 
 std::string sna(const std::string& ram) {
     std::string out;
-    out += char(0x3F);          // I
-    out.append(8, '\0');        // HL' DE' BC' AF'
-    out.append(10, '\0');       // HL DE BC IY IX
-    out += '\0';                // interrupts off
-    out += '\0';                // R
-    put16(out, 0);              // AF
-    put16(out, kStack - 2);     // SP: the loader pops PC from here
-    out += char(1);             // IM 1
-    out += char(7);             // white border
+    out += char(0x3F);       // I
+    out.append(8, '\0');     // HL' DE' BC' AF'
+    out.append(10, '\0');    // HL DE BC IY IX
+    out += '\0';             // interrupts off
+    out += '\0';             // R
+    put16(out, 0);           // AF
+    put16(out, kStack - 2);  // SP: the loader pops PC from here
+    out += char(1);          // IM 1
+    out += char(7);          // white border
     return out + ram;
 }
 
 std::string z80(const std::string& ram) {
     std::string out;
-    out += '\0';                // A
-    out += '\0';                // F
-    put16(out, 0);              // BC
-    put16(out, 0);              // HL
-    put16(out, kStart);         // PC (non-zero: version 1)
-    put16(out, kStack);         // SP
-    out += char(0x3F);          // I
-    out += '\0';                // R
-    out += char(7 << 1);        // white border, not compressed
-    out.append(14, '\0');       // DE BC' DE' HL' A' F' IY IX
-    out += '\0';                // IFF1
-    out += '\0';                // IFF2
-    out += char(1);             // IM 1
+    out += '\0';           // A
+    out += '\0';           // F
+    put16(out, 0);         // BC
+    put16(out, 0);         // HL
+    put16(out, kStart);    // PC (non-zero: version 1)
+    put16(out, kStack);    // SP
+    out += char(0x3F);     // I
+    out += '\0';           // R
+    out += char(7 << 1);   // white border, not compressed
+    out.append(14, '\0');  // DE BC' DE' HL' A' F' IY IX
+    out += '\0';           // IFF1
+    out += '\0';           // IFF2
+    out += char(1);        // IM 1
     return out + ram;
 }
 
@@ -145,23 +153,23 @@ std::string zx(const std::string& ram) {
     out += ram;
     out.append(132, '\0');
     for (unsigned v : {10u, 10u, 4u, 1u, 1u}) put16be(out, v);
-    out += '\0';                // interrupts off
+    out += '\0';  // interrupts off
     out += '\0';
     out += char(3);
-    out += char(1);             // colour
+    out += char(1);  // colour
     out.append(4, '\0');
-    out.append(16, '\0');       // BC BC' DE DE' HL HL' IX IY
-    out += char(0x3F);          // I
-    out += '\0';                // R
+    out.append(16, '\0');  // BC BC' DE DE' HL HL' IX IY
+    out += char(0x3F);     // I
+    out += '\0';           // R
     put16be(out, 0);
-    out.append(8, '\0');        // A' A F' F
+    out.append(8, '\0');  // A' A F' F
     put16be(out, 0);
-    put16be(out, kStart);       // PC
+    put16be(out, kStart);  // PC
     put16be(out, 0);
-    put16be(out, kStack);       // SP
-    put16be(out, 0);            // sound
-    put16be(out, 0);            // halt
-    put16be(out, 0);            // IM 1
+    put16be(out, kStack);  // SP
+    put16be(out, 0);       // sound
+    put16be(out, 0);       // halt
+    put16be(out, 0);       // IM 1
     out.append(10, '\0');
     return out;
 }
@@ -207,7 +215,9 @@ Rgb screen_picture(const uint8_t* screen) {
     return picture;
 }
 
-bool screen_to_bmp(const uint8_t* screen, const std::string& output) { return write_bmp(output, screen_picture(screen)); }
+bool screen_to_bmp(const uint8_t* screen, const std::string& output) {
+    return write_bmp(output, screen_picture(screen));
+}
 
 bool tap_to_scr(const std::string& bytes, const std::string& output) {
     uint8_t screen[kScreen];

@@ -14,8 +14,12 @@ using Codec = bool (*)(const std::string& bytes, const std::string& in, const st
 bool screen_to_bmp(const std::string& b, const std::string& in, const std::string&, const std::string& o) {
     return spectrum_to_bmp(b, in, o);
 }
-bool tap_scr(const std::string& b, const std::string&, const std::string&, const std::string& o) { return tap_to_scr(b, o); }
-bool scr_prg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return scr_to_prg(b, o); }
+bool tap_scr(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return tap_to_scr(b, o);
+}
+bool scr_prg(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return scr_to_prg(b, o);
+}
 bool prg_snapshot(const std::string& b, const std::string&, const std::string& out, const std::string& o) {
     return prg_to_snapshot(b, out, o);
 }
@@ -23,8 +27,12 @@ bool clp_bmp(const std::string& b, const std::string&, const std::string&, const
     return clipboard_to_bmp(b, o);
 }
 
-bool prg_sp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return prg_to_sp(b, o); }
-bool prg_sit(const std::string& b, const std::string&, const std::string&, const std::string& o) { return prg_to_sit(b, o); }
+bool prg_sp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return prg_to_sp(b, o);
+}
+bool prg_sit(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return prg_to_sit(b, o);
+}
 // A snapshot's screen, found by its own reader, as a picture.
 template <bool (*reader)(const uint8_t*, size_t, uint8_t*)>
 bool snapshot_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
@@ -42,9 +50,13 @@ bool bmp_pms(const std::string& b, const std::string&, const std::string&, const
 bool bmp_psion(const std::string& b, const std::string&, const std::string&, const std::string& o) {
     return picture_to_psion_pic(b, o);
 }
-bool pms_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) { return pms_to_bmp(b, o); }
+bool pms_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return pms_to_bmp(b, o);
+}
 
-bool cam_jpg(const std::string& b, const std::string&, const std::string&, const std::string& o) { return cam_to_jpeg(b, o); }
+bool cam_jpg(const std::string& b, const std::string&, const std::string&, const std::string& o) {
+    return cam_to_jpeg(b, o);
+}
 
 bool corel_bmp(const std::string& b, const std::string&, const std::string&, const std::string& o) {
     return corel_preview_to_bmp(b, o);
@@ -80,8 +92,10 @@ constexpr Row kRows[] = {
     {".z80", ".bmp", screen_to_bmp},
     {".zx", ".bmp", screen_to_bmp},
     {".clp", ".bmp", clp_bmp},
-    {".st4", ".fts", nullptr, sbig_to_fits}, {".st5", ".fts", nullptr, sbig_to_fits},
-    {".st6", ".fts", nullptr, sbig_to_fits}, {".st7", ".fts", nullptr, sbig_to_fits},
+    {".st4", ".fts", nullptr, sbig_to_fits},
+    {".st5", ".fts", nullptr, sbig_to_fits},
+    {".st6", ".fts", nullptr, sbig_to_fits},
+    {".st7", ".fts", nullptr, sbig_to_fits},
     {".st8", ".fts", nullptr, sbig_to_fits},
     {".cam", ".jpg", cam_jpg},
     {".cdr", ".bmp", corel_bmp},
@@ -93,7 +107,9 @@ constexpr Row kRows[] = {
     {".bmp", ".pic", bmp_psion},
     {".gif", ".pot", nullptr, gif_to_pot},
     {".pot", ".gif", nullptr, pot_to_gif},
-    {".neo", ".iff", atari_iff}, {".pc1", ".iff", atari_iff}, {".pc3", ".iff", atari_iff},
+    {".neo", ".iff", atari_iff},
+    {".pc1", ".iff", atari_iff},
+    {".pc3", ".iff", atari_iff},
 };
 
 }  // namespace

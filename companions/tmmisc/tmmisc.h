@@ -58,9 +58,9 @@ void close_metafile(Metafile* metafile);
 // The frames of flcPath as "<targetPath without its extension>.%04d.ppm" from 1 (the ring
 // frame that loops back to the first is not written), at most maxFrames of them.
 struct FlcFrames {
-    int written = 0;    // frames written
-    int announced = 0;  // the header's frame count (0: not given)
-    bool whole = false; // the film was read to its end: every frame it holds is written
+    int written = 0;     // frames written
+    int announced = 0;   // the header's frame count (0: not given)
+    bool whole = false;  // the film was read to its end: every frame it holds is written
 };
 FlcFrames flc_to_ppm_frames(const char* flcPath, const char* targetPath, int maxFrames = 9999);
 
@@ -70,7 +70,7 @@ bool spectrum_screen(const uint8_t* data, size_t size, const char* extension, ui
 // flc_frames is true when it read the film to its end (or to maxFrames); *written counts the
 // frames handed to frame either way.
 bool flc_frames(const uint8_t* data, size_t size, int maxFrames,
-                bool (*frame)(void* context, int number, int width, int height, const uint8_t* rgb),
-                void* context, int* written);
+                bool (*frame)(void* context, int number, int width, int height, const uint8_t* rgb), void* context,
+                int* written);
 
 }  // namespace tmmisc

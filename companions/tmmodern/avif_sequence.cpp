@@ -31,7 +31,8 @@ std::string said(const char* what, avifResult result) { return std::string(what)
 bool is_avif_sequence(std::string_view head) {
     // The file type box: its major brand and the compatible brands after the minor version.
     if (head.size() < 16 || head.substr(4, 4) != "ftyp") return false;
-    const std::size_t size = std::min<std::size_t>(head.size(), (std::size_t(uint8_t(head[2])) << 8) | uint8_t(head[3]));
+    const std::size_t size =
+        std::min<std::size_t>(head.size(), (std::size_t(uint8_t(head[2])) << 8) | uint8_t(head[3]));
     if (head.substr(8, 4) == "avis") return true;
     for (std::size_t at = 16; at + 4 <= size; at += 4)
         if (head.substr(at, 4) == "avis") return true;
@@ -60,7 +61,8 @@ ReadResult read_avif_sequence(const std::string& bytes) {
     const avifImage* first = dec->image;
     if (first->icc.size) picture.metadata.icc.assign(reinterpret_cast<const char*>(first->icc.data), first->icc.size);
     if (first->exif.size)
-        picture.metadata.exif = exif_from_block(std::string(reinterpret_cast<const char*>(first->exif.data), first->exif.size));
+        picture.metadata.exif =
+            exif_from_block(std::string(reinterpret_cast<const char*>(first->exif.data), first->exif.size));
     if (first->xmp.size) picture.metadata.xmp.assign(reinterpret_cast<const char*>(first->xmp.data), first->xmp.size);
     while ((rc = avifDecoderNextImage(dec.get())) == AVIF_RESULT_OK) {
         if (int(dec->image->width) != picture.width || int(dec->image->height) != picture.height) {
@@ -119,10 +121,12 @@ WriteResult write_avif_sequence(const Picture& picture, const HeifOptions& optio
         if (options.lossless) image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
         if (i == 0) {
             const Metadata& m = picture.metadata;
-            if (!m.icc.empty()) avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(m.icc.data()), m.icc.size());
+            if (!m.icc.empty())
+                avifImageSetProfileICC(image.get(), reinterpret_cast<const uint8_t*>(m.icc.data()), m.icc.size());
             if (!m.exif.empty())
                 avifImageSetMetadataExif(image.get(), reinterpret_cast<const uint8_t*>(m.exif.data()), m.exif.size());
-            if (!m.xmp.empty()) avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(m.xmp.data()), m.xmp.size());
+            if (!m.xmp.empty())
+                avifImageSetMetadataXMP(image.get(), reinterpret_cast<const uint8_t*>(m.xmp.data()), m.xmp.size());
         }
         std::vector<unsigned char> room;
         const unsigned char* samples = frame_as(picture, picture.frames[i], picture.bits, alpha, &room);

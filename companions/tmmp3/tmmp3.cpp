@@ -66,8 +66,10 @@ struct TextSwitch {
     std::string Options::*field;
 };
 const TextSwitch kTagSwitches[] = {
-    {"--tt", &Options::title}, {"--ta", &Options::artist},
-    {"--tl", &Options::album}, {"--tc", &Options::comment},
+    {"--tt", &Options::title},
+    {"--ta", &Options::artist},
+    {"--tl", &Options::album},
+    {"--tc", &Options::comment},
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -77,12 +79,30 @@ bool parse(int argc, char** argv, Options& o) {
         std::string a = argv[i] ? argv[i] : "";
         bool hasValue = i + 1 < last;
         if (a == "-S") continue;  // silent: the progress bar is the only report
-        if (a == "-t") { o.disableTag = true; continue; }
-        if (a == "-h") { o.highQuality = true; continue; }
-        if (a == "-a") { o.mono = true; continue; }
-        if (a == "--no-id3v1") { o.id3v1 = false; continue; }
-        if (a == "-b" && hasValue) { o.bitrate = std::atoi(argv[++i]); continue; }
-        if (a == "-s" && hasValue) { o.outRateKhz = std::atof(argv[++i]); continue; }
+        if (a == "-t") {
+            o.disableTag = true;
+            continue;
+        }
+        if (a == "-h") {
+            o.highQuality = true;
+            continue;
+        }
+        if (a == "-a") {
+            o.mono = true;
+            continue;
+        }
+        if (a == "--no-id3v1") {
+            o.id3v1 = false;
+            continue;
+        }
+        if (a == "-b" && hasValue) {
+            o.bitrate = std::atoi(argv[++i]);
+            continue;
+        }
+        if (a == "-s" && hasValue) {
+            o.outRateKhz = std::atof(argv[++i]);
+            continue;
+        }
         bool known = false;
         for (const auto& s : kTagSwitches)
             if (a == s.name && hasValue) {
@@ -98,10 +118,14 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 struct LameDeleter {
-    void operator()(lame_global_flags* g) const { if (g) lame_close(g); }
+    void operator()(lame_global_flags* g) const {
+        if (g) lame_close(g);
+    }
 };
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 
 bool configure(lame_global_flags* gf, const Options& o, const WavReader& wav) {

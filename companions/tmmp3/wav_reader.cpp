@@ -55,8 +55,8 @@ bool WavReader::open(const char* path) {
             rate_ = static_cast<int>(le32(fmt + 4));
             bits_ = le16(fmt + 14);
             float_ = tag == kFloat;
-            const bool readable = (tag == kPcm && bits_ >= 8 && bits_ <= 32 && bits_ % 8 == 0) ||
-                                  (float_ && bits_ == 32);
+            const bool readable =
+                (tag == kPcm && bits_ >= 8 && bits_ <= 32 && bits_ % 8 == 0) || (float_ && bits_ == 32);
             if (!readable && !decoded_) {
                 tag_ = tag;
                 return open_decoded(path);
@@ -101,7 +101,8 @@ bool WavReader::open_decoded(const char* path) {
         decoded_ = true;
         ok = open(work.c_str());
     } else if (notWav_) {
-        error_ = "this sound cannot be decoded (" + (why.empty() ? std::string("FFmpeg's decoders do not read it") : why) + ")";
+        error_ = "this sound cannot be decoded (" +
+                 (why.empty() ? std::string("FFmpeg's decoders do not read it") : why) + ")";
     } else {
         char coding[64];
         std::snprintf(coding, sizeof coding, "format 0x%04X, %u bits", unsigned(tag_), unsigned(bits_));

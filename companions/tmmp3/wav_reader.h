@@ -34,7 +34,7 @@ private:
     bool float_ = false;
     bool decoded_ = false;
     bool notWav_ = false;  // the source is another kind of sound file
-    unsigned tag_ = 0;  // the format tag of a coding read through FFmpeg  // reading FFmpeg's PCM work file
+    unsigned tag_ = 0;     // the format tag of a coding read through FFmpeg  // reading FFmpeg's PCM work file
     uint64_t frames_ = 0, left_ = 0, promised_ = 0;
     std::vector<unsigned char> raw_;
     std::string error_;

@@ -17,8 +17,14 @@ extern "C" {
 namespace avkit {
 namespace {
 
-struct SwrDeleter { void operator()(SwrContext* s) const { swr_free(&s); } };
-struct FileCloser { void operator()(std::FILE* f) const { if (f) std::fclose(f); } };
+struct SwrDeleter {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
 
 void put(std::vector<unsigned char>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
@@ -85,8 +91,8 @@ bool decode_to_wav(const std::string& source, const std::string& wavPath, std::s
         }
         pcm.resize(size_t(room) * size_t(channels) * 2);
         uint8_t* planes[1] = {pcm.data()};
-        const int got = swr_convert(swr.get(), planes, room, const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
+        const int got =
+            swr_convert(swr.get(), planes, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (got < 0) {
             why = "the decoded samples cannot be converted";
             return false;
@@ -107,8 +113,8 @@ bool decode_to_wav(const std::string& source, const std::string& wavPath, std::s
         return false;
     }
     header = wav_header(rate, channels, uint32_t(dataBytes));
-    if (std::fseek(out.get(), 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), out.get()) != header.size() ||
-        std::fclose(out.release()) != 0) {
+    if (std::fseek(out.get(), 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), out.get()) != header.size() || std::fclose(out.release()) != 0) {
         why = "cannot write the work file " + wavPath;
         return false;
     }

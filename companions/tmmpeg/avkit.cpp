@@ -151,28 +151,39 @@ bool write_ppm(const std::string& path, int width, int height, const uint8_t* rg
 
 // ---- scaling ----
 
-FramePtr Scaler::convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat,
-                         int srcWidth, int srcHeight) {
+FramePtr Scaler::convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat, int srcWidth,
+                         int srcHeight) {
     // The full-range ("J") YUV formats are the plain ones with a full source range.
     bool fullRange = true;
     switch (srcFormat) {
-        case AV_PIX_FMT_YUVJ420P: srcFormat = AV_PIX_FMT_YUV420P; break;
-        case AV_PIX_FMT_YUVJ422P: srcFormat = AV_PIX_FMT_YUV422P; break;
-        case AV_PIX_FMT_YUVJ444P: srcFormat = AV_PIX_FMT_YUV444P; break;
-        case AV_PIX_FMT_YUVJ440P: srcFormat = AV_PIX_FMT_YUV440P; break;
-        case AV_PIX_FMT_YUVJ411P: srcFormat = AV_PIX_FMT_YUV411P; break;
-        default: fullRange = false;
+        case AV_PIX_FMT_YUVJ420P:
+            srcFormat = AV_PIX_FMT_YUV420P;
+            break;
+        case AV_PIX_FMT_YUVJ422P:
+            srcFormat = AV_PIX_FMT_YUV422P;
+            break;
+        case AV_PIX_FMT_YUVJ444P:
+            srcFormat = AV_PIX_FMT_YUV444P;
+            break;
+        case AV_PIX_FMT_YUVJ440P:
+            srcFormat = AV_PIX_FMT_YUV440P;
+            break;
+        case AV_PIX_FMT_YUVJ411P:
+            srcFormat = AV_PIX_FMT_YUV411P;
+            break;
+        default:
+            fullRange = false;
     }
-    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, srcFormat, width_, height_, format_,
-                                SWS_BICUBIC, nullptr, nullptr, nullptr);
+    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, srcFormat, width_, height_, format_, SWS_BICUBIC, nullptr,
+                                nullptr, nullptr);
     holder_.release();
     holder_.reset(sws_);
     if (!sws_) return nullptr;
     if (fullRange) {
         int *inv = nullptr, *table = nullptr;
         int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-        if (sws_getColorspaceDetails(sws_, &inv, &srcRange, &table, &dstRange, &brightness,
-                                     &contrast, &saturation) >= 0)
+        if (sws_getColorspaceDetails(sws_, &inv, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) >=
+            0)
             sws_setColorspaceDetails(sws_, inv, 1, table, dstRange, brightness, contrast, saturation);
     }
     FramePtr out = make_frame(format_, width_, height_);
@@ -203,7 +214,6 @@ bool Muxer::open(const std::string& path, const char* muxerName, std::string& er
     }
     return true;
 }
-
 
 int Muxer::add_stream(AVCodecContext* encoder, std::string& error) {
     AVStream* st = avformat_new_stream(ctx_, nullptr);
@@ -357,8 +367,7 @@ double Input::position() const {
     return std::clamp(static_cast<double>(avio_tell(ctx_->pb)) / static_cast<double>(size), 0.0, 1.0);
 }
 
-bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
-                  std::string& error) {
+bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error) {
     AVCodecContext* dec = decoder(stream);
     for (;;) {
         int rc = avcodec_receive_frame(dec, frame_.get());
@@ -377,8 +386,7 @@ bool Input::drain(int stream, const std::function<bool(int, AVFrame*)>& sink, On
     }
 }
 
-bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
-                       std::string& error) {
+bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error) {
     PacketPtr pkt(av_packet_alloc());
     if (!pkt) return false;
     for (;;) {

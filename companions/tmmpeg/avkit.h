@@ -42,10 +42,18 @@ private:
 // Keeps a companion's diagnostic in the call's Diagnostics (dropped when there is none).
 void report(const char* companion, const std::string& message);
 
-struct CodecDeleter { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct FrameDeleter { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct PacketDeleter { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct SwsDeleter { void operator()(SwsContext* s) const { sws_freeContext(s); } };
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
@@ -71,11 +79,10 @@ public:
     Scaler(AVPixelFormat dstFormat, int dstWidth, int dstHeight)
         : format_(dstFormat), width_(dstWidth), height_(dstHeight) {}
     // Returns a fresh destination frame, null on failure.
-    FramePtr convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat,
-                     int srcWidth, int srcHeight);
+    FramePtr convert(const uint8_t* const src[], const int srcStride[], AVPixelFormat srcFormat, int srcWidth,
+                     int srcHeight);
     FramePtr convert(const AVFrame* src) {
-        return convert(src->data, src->linesize, static_cast<AVPixelFormat>(src->format),
-                       src->width, src->height);
+        return convert(src->data, src->linesize, static_cast<AVPixelFormat>(src->format), src->width, src->height);
     }
 
 private:
@@ -142,16 +149,14 @@ public:
     // Reads every packet of the opened streams and hands each decoded frame to sink
     // (stream index, frame); sink returns false to stop with failure. Decoders are
     // flushed at the end of the file.
-    bool decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
-                    std::string& error);
+    bool decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error);
     // With OnBadPacket::Skip: the packets a decoder refused, and why the file could not be
     // read to its end ("" when it was).
     int skipped_packets() const { return skipped_; }
     const std::string& ended_early() const { return endedEarly_; }
 
 private:
-    bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
-               std::string& error);
+    bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error);
 
     AVFormatContext* ctx_ = nullptr;
     std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded

@@ -32,8 +32,8 @@ bool parse_params(const std::string& text, MpegParams& p, std::string& error) {
         lines.push_back(line);
     }
     if (static_cast<int>(lines.size()) < kParameterLines) {
-        error = "parameter file has " + std::to_string(lines.size()) + " lines, " +
-                std::to_string(kParameterLines) + " expected";
+        error = "parameter file has " + std::to_string(lines.size()) + " lines, " + std::to_string(kParameterLines) +
+                " expected";
         return false;
     }
     p.title = lines[0];
@@ -44,21 +44,47 @@ bool parse_params(const std::string& text, MpegParams& p, std::string& error) {
     p.statsFile = lines[5];
     p.timecode = lines[9];
 
-    struct IntLine { int line; int* value; };
-    const IntLine ints[] = {
-        {7, &p.inputFormat}, {8, &p.frameCount}, {9, &p.firstFrame}, {11, &p.gopSize},
-        {12, &p.ipDistance}, {13, &p.mpeg1}, {14, &p.fieldPictures}, {15, &p.width},
-        {16, &p.height}, {17, &p.aspectCode}, {18, &p.frameRateCode}, {20, &p.vbvSize},
-        {21, &p.lowDelay}, {22, &p.constrained}, {23, &p.profile}, {24, &p.level},
-        {25, &p.progressiveSequence}, {26, &p.chromaFormat}, {27, &p.videoFormat},
-        {28, &p.colorPrimaries}, {29, &p.transfer}, {30, &p.matrix}, {31, &p.displayWidth},
-        {32, &p.displayHeight}, {33, &p.intraDcPrecision}, {34, &p.topFieldFirst},
-        {40, &p.repeatFirstField}, {41, &p.progressiveFrame}, {42, &p.intraSliceRefresh},
+    struct IntLine {
+        int line;
+        int* value;
     };
-    struct TripleLine { int line; std::array<int, 3>* value; };
+    const IntLine ints[] = {
+        {7, &p.inputFormat},
+        {8, &p.frameCount},
+        {9, &p.firstFrame},
+        {11, &p.gopSize},
+        {12, &p.ipDistance},
+        {13, &p.mpeg1},
+        {14, &p.fieldPictures},
+        {15, &p.width},
+        {16, &p.height},
+        {17, &p.aspectCode},
+        {18, &p.frameRateCode},
+        {20, &p.vbvSize},
+        {21, &p.lowDelay},
+        {22, &p.constrained},
+        {23, &p.profile},
+        {24, &p.level},
+        {25, &p.progressiveSequence},
+        {26, &p.chromaFormat},
+        {27, &p.videoFormat},
+        {28, &p.colorPrimaries},
+        {29, &p.transfer},
+        {30, &p.matrix},
+        {31, &p.displayWidth},
+        {32, &p.displayHeight},
+        {33, &p.intraDcPrecision},
+        {34, &p.topFieldFirst},
+        {40, &p.repeatFirstField},
+        {41, &p.progressiveFrame},
+        {42, &p.intraSliceRefresh},
+    };
+    struct TripleLine {
+        int line;
+        std::array<int, 3>* value;
+    };
     const TripleLine triples[] = {
-        {35, &p.framePredDct}, {36, &p.concealment}, {37, &p.qscaleType},
-        {38, &p.intraVlc}, {39, &p.alternateScan},
+        {35, &p.framePredDct}, {36, &p.concealment}, {37, &p.qscaleType}, {38, &p.intraVlc}, {39, &p.alternateScan},
     };
     auto bad = [&](int line) {
         error = "parameter file line " + std::to_string(line) + " does not hold the expected numbers";
@@ -70,8 +96,7 @@ bool parse_params(const std::string& text, MpegParams& p, std::string& error) {
         if (!numbers(lines[static_cast<size_t>(l.line - 1)], l.value->data(), 3)) return bad(l.line);
     if (!numbers(lines[18], &p.bitRate, 1)) return bad(19);
     for (int i = 0; i < 8; ++i)
-        if (!numbers(lines[static_cast<size_t>(42 + i)], &p.rateControl[static_cast<size_t>(i)], 1))
-            return bad(43 + i);
+        if (!numbers(lines[static_cast<size_t>(42 + i)], &p.rateControl[static_cast<size_t>(i)], 1)) return bad(43 + i);
     for (int i = 0; i < 5; ++i)
         if (!numbers(lines[static_cast<size_t>(50 + i)], p.motion[static_cast<size_t>(i)].data(), 4))
             return bad(51 + i);

@@ -8,24 +8,24 @@ namespace tmmpeg {
 
 struct MpegParams {
     std::string title;
-    std::string framePattern;   // printf-style, one integer conversion ("%04d")
-    std::string reconPattern;   // "-" = none
-    std::string intraMatrix;    // "-" = default
-    std::string interMatrix;    // "-" = default
-    std::string statsFile;      // empty = none
-    int inputFormat = 2;        // 0 YUV, 1 combined YUV, 2 PPM
+    std::string framePattern;  // printf-style, one integer conversion ("%04d")
+    std::string reconPattern;  // "-" = none
+    std::string intraMatrix;   // "-" = default
+    std::string interMatrix;   // "-" = default
+    std::string statsFile;     // empty = none
+    int inputFormat = 2;       // 0 YUV, 1 combined YUV, 2 PPM
     int frameCount = 0;
     int firstFrame = 0;
-    std::string timecode;       // "hh:mm:ss:ff"
-    int gopSize = 15;           // N
-    int ipDistance = 3;         // M
+    std::string timecode;  // "hh:mm:ss:ff"
+    int gopSize = 15;      // N
+    int ipDistance = 3;    // M
     int mpeg1 = 0;
     int fieldPictures = 0;
     int width = 0, height = 0;
     int aspectCode = 0;
     int frameRateCode = 0;
     double bitRate = 0;
-    int vbvSize = 0;            // units of 16 kbit
+    int vbvSize = 0;  // units of 16 kbit
     int lowDelay = 0;
     int constrained = 0;
     int profile = 4, level = 8;

@@ -29,8 +29,7 @@ constexpr AVRational kFrameRates[] = {
 
 // MPEG-1 pel aspect ratios (pixel height over width), index = aspect_ratio_information.
 constexpr double kMpeg1PelAspect[] = {
-    0, 1.0, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935, 0.9157, 0.9815, 1.0255, 1.0695, 1.0950,
-    1.1575, 1.2015,
+    0, 1.0, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935, 0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015,
 };
 
 // MPEG-2 display aspect ratios, index = aspect_ratio_information (1 = square pixels).
@@ -78,28 +77,35 @@ AVRational sample_aspect(const MpegParams& p, int width, int height) {
     if (p.aspectCode < 2 || p.aspectCode > 4) return {1, 1};
     AVRational dar = kMpeg2DisplayAspect[p.aspectCode];
     AVRational sar;
-    av_reduce(&sar.num, &sar.den, static_cast<int64_t>(dar.num) * height,
-              static_cast<int64_t>(dar.den) * width, 1 << 30);
+    av_reduce(&sar.num, &sar.den, static_cast<int64_t>(dar.num) * height, static_cast<int64_t>(dar.den) * width,
+              1 << 30);
     return sar;
 }
 
 bool check(const MpegParams& p, std::string& error) {
     int maxSide = p.mpeg1 ? 4095 : 16383;
-    if (p.inputFormat != 2) error = "only PPM input frames (format 2) are supported";
-    else if (p.frameCount < 1) error = "the parameter file names no frame";
-    else if (p.firstFrame < 0) error = "the first frame number is negative";
+    if (p.inputFormat != 2)
+        error = "only PPM input frames (format 2) are supported";
+    else if (p.frameCount < 1)
+        error = "the parameter file names no frame";
+    else if (p.firstFrame < 0)
+        error = "the first frame number is negative";
     else if (p.width < 1 || p.height < 1 || p.width > maxSide || p.height > maxSide)
         error = "picture size " + std::to_string(p.width) + "x" + std::to_string(p.height) + " is out of range";
     else if (p.frameRateCode < 1 || p.frameRateCode > 8)
         error = "frame rate code " + std::to_string(p.frameRateCode) + " is not 1 to 8";
-    else if (p.gopSize < 1) error = "the group of pictures needs at least one frame";
-    else if (p.ipDistance < 1) error = "the I/P frame distance must be at least 1";
+    else if (p.gopSize < 1)
+        error = "the group of pictures needs at least one frame";
+    else if (p.ipDistance < 1)
+        error = "the I/P frame distance must be at least 1";
     else if (p.chromaFormat != 1 && (p.mpeg1 || p.chromaFormat != 2))
         error = "chroma format " + std::to_string(p.chromaFormat) + " is not supported";
-    else if (p.bitRate < 0) error = "the bit rate is negative";
+    else if (p.bitRate < 0)
+        error = "the bit rate is negative";
     else if (frame_name(p.framePattern, 0).empty())
         error = "the frame name pattern needs exactly one number conversion";
-    else return true;
+    else
+        return true;
     return false;
 }
 
@@ -113,8 +119,7 @@ bool set_private(AVCodecContext* ctx, const char* name, int64_t value, std::stri
 // What it has not (field pictures, the reference encoder's reconstruction and statistics
 // files, its rate-control start values) falls back to libavcodec's own choice.
 avkit::CodecPtr open_encoder(const MpegParams& p, std::string& error) {
-    const AVCodec* codec =
-        avcodec_find_encoder(p.mpeg1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO);
+    const AVCodec* codec = avcodec_find_encoder(p.mpeg1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG2VIDEO);
     if (!codec) {
         error = "no MPEG video encoder";
         return nullptr;
@@ -145,8 +150,7 @@ avkit::CodecPtr open_encoder(const MpegParams& p, std::string& error) {
     int meRange = 0;
     for (const auto& m : p.motion) meRange = std::max({meRange, m[2], m[3]});
     if (meRange > 0) c->me_range = meRange;
-    if (!read_matrix(p.intraMatrix, c->intra_matrix, error) ||
-        !read_matrix(p.interMatrix, c->inter_matrix, error))
+    if (!read_matrix(p.intraMatrix, c->intra_matrix, error) || !read_matrix(p.interMatrix, c->inter_matrix, error))
         return nullptr;
 
     if (!p.mpeg1) {
@@ -159,16 +163,13 @@ avkit::CodecPtr open_encoder(const MpegParams& p, std::string& error) {
         c->intra_dc_precision = std::clamp(p.intraDcPrecision, 0, 3);
         if (p.colorPrimaries >= 1 && p.colorPrimaries <= 22)
             c->color_primaries = static_cast<AVColorPrimaries>(p.colorPrimaries);
-        if (p.transfer >= 1 && p.transfer <= 18)
-            c->color_trc = static_cast<AVColorTransferCharacteristic>(p.transfer);
-        if (p.matrix >= 1 && p.matrix <= 14)
-            c->colorspace = static_cast<AVColorSpace>(p.matrix);
+        if (p.transfer >= 1 && p.transfer <= 18) c->color_trc = static_cast<AVColorTransferCharacteristic>(p.transfer);
+        if (p.matrix >= 1 && p.matrix <= 14) c->colorspace = static_cast<AVColorSpace>(p.matrix);
         if (!p.progressiveSequence || p.fieldPictures) {
             c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             c->field_order = p.topFieldFirst ? AV_FIELD_TT : AV_FIELD_BB;
         }
-        if (p.videoFormat >= 0 && p.videoFormat <= 5 &&
-            !set_private(c, "video_format", p.videoFormat, error))
+        if (p.videoFormat >= 0 && p.videoFormat <= 5 && !set_private(c, "video_format", p.videoFormat, error))
             return nullptr;
         if (p.qscaleType[0]) c->qmax = std::min(c->qmax, 28);  // the non-linear scale's limit
         if (!set_private(c, "non_linear_quant", p.qscaleType[0] != 0, error) ||
@@ -191,8 +192,7 @@ avkit::CodecPtr open_encoder(const MpegParams& p, std::string& error) {
 // Elementary streams for the video-only extensions, a program stream otherwise.
 const char* muxer_for(const std::string& target, bool mpeg1) {
     std::string ext = tram::paths::lower_extension(target);
-    if (ext == ".m1v" || ext == ".m2v" || ext == ".mpv")
-        return mpeg1 ? "mpeg1video" : "mpeg2video";
+    if (ext == ".m1v" || ext == ".m2v" || ext == ".mpv") return mpeg1 ? "mpeg1video" : "mpeg2video";
     return mpeg1 ? "mpeg" : "vob";
 }
 
@@ -216,8 +216,7 @@ bool encode(const MpegParams& p, const std::string& target, std::string& error) 
         if (!avkit::read_ppm(name, image, error)) return false;
         const uint8_t* planes[1] = {image.pixels.data()};
         int strides[1] = {image.stride()};
-        avkit::FramePtr frame =
-            scaler.convert(planes, strides, image.format(), image.width, image.height);
+        avkit::FramePtr frame = scaler.convert(planes, strides, image.format(), image.width, image.height);
         if (!frame) {
             error = "cannot convert frame " + name;
             return false;

@@ -40,8 +40,7 @@ public:
         }
         std::string path = frame_path(folder_, count());
         tram::TempTarget temp(path, ".ppm");
-        if (!temp.ok() || !avkit::write_ppm(temp.path(), rgb->width, rgb->height, rgb->data[0],
-                                            rgb->linesize[0]) ||
+        if (!temp.ok() || !avkit::write_ppm(temp.path(), rgb->width, rgb->height, rgb->data[0], rgb->linesize[0]) ||
             !temp.commit()) {
             error = "cannot write " + path;
             return false;
@@ -59,9 +58,7 @@ private:
     bool done_ = false;
 };
 
-bool is_mpeg_video(AVCodecID id) {
-    return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO;
-}
+bool is_mpeg_video(AVCodecID id) { return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO; }
 
 int decode(const std::string& folder, const std::string& source, tram::ProgressWindow* progress) {
     std::string error;

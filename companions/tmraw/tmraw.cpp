@@ -31,22 +31,25 @@ int develop_file(const char* cameraPath, const DevelopSettings& settings, Develo
     if (in.bad()) return failed(std::string("cannot read ") + cameraPath, kDamaged);
     std::string why;
     switch (develop(bytes, settings, out, &why)) {
-        case Outcome::Unknown: return failed("it is no camera picture that LibRaw knows", kUnknown);
-        case Outcome::Damaged: return failed(why, kDamaged);
-        case Outcome::Developed: break;
+        case Outcome::Unknown:
+            return failed("it is no camera picture that LibRaw knows", kUnknown);
+        case Outcome::Damaged:
+            return failed(why, kDamaged);
+        case Outcome::Developed:
+            break;
     }
     return kWritten;
 }
 
 int op1(const char* cameraPath, const char* ppmPath) {
     g_error.clear();
-    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath) return failed("Tmraw: the call needs two paths", kDamaged);
+    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath)
+        return failed("Tmraw: the call needs two paths", kDamaged);
     Developed picture;
     if (int rc = develop_file(cameraPath, DevelopSettings{}, &picture); rc != kWritten) return rc;
     std::string why;
-    const std::string ppm = tram::netpbm::encode_ppm(picture.width, picture.height,
-                                                     reinterpret_cast<const uint8_t*>(picture.rgb.data()),
-                                                     size_t(picture.width) * 3);
+    const std::string ppm = tram::netpbm::encode_ppm(
+        picture.width, picture.height, reinterpret_cast<const uint8_t*>(picture.rgb.data()), size_t(picture.width) * 3);
     if (!tram::write_whole_file(ppmPath, ppm, &why)) return failed(why, kDamaged);
     return kWritten;
 }

@@ -31,8 +31,7 @@ std::string encode_channel(const std::vector<uint8_t>& values) {
             continue;
         }
         size_t start = i, count = 0;
-        while (i < values.size() && count < 128 &&
-               !(i + 1 < values.size() && values[i + 1] == values[i])) {
+        while (i < values.size() && count < 128 && !(i + 1 < values.size() && values[i + 1] == values[i])) {
             ++i;
             ++count;
         }

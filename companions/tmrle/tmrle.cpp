@@ -47,7 +47,8 @@ WriteResult rle_to_rla(const std::string& rle, const std::string& rla) {
     if (!tmgraphc::read_whole_file(pnm, &bytes)) return WriteResult::failed("rletopnm wrote nothing");
     auto picture = tmgraphc::read_pnm(bytes, &why);
     if (!picture) return WriteResult::failed(rle + ": " + why);
-    if (picture->width > 32767 || picture->height > 32767) return WriteResult::failed("RLA holds at most 32767 × 32767");
+    if (picture->width > 32767 || picture->height > 32767)
+        return WriteResult::failed("RLA holds at most 32767 × 32767");
     return tram::write_whole_file(rla, write_rla(*picture)) ? WriteResult::written()
                                                             : WriteResult::failed("cannot write " + rla);
 }

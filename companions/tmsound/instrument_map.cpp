@@ -24,8 +24,7 @@ std::string trim(const std::string& s) {
 }
 
 bool to_int(const std::string& s, int& out) {
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); })) return false;
     out = std::stoi(s.substr(0, 9));
     return true;
 }
@@ -70,8 +69,10 @@ InstrumentMap InstrumentMap::parse(const std::string& mapText, const std::string
         sound = lower(trim(sound));
         Rule rule;
         int n;
-        if (to_int(match, n)) rule.number = n;
-        else rule.word = lower(match);
+        if (to_int(match, n))
+            rule.number = n;
+        else
+            rule.word = lower(match);
         if (sound.rfind("drum", 0) == 0) {
             int key;
             if (!to_int(trim(sound.substr(4)), key) || key < 27 || key > 87) continue;
@@ -90,7 +91,8 @@ InstrumentMap InstrumentMap::parse(const std::string& mapText, const std::string
 }
 
 InstrumentMap InstrumentMap::load(const std::string& folder) {
-    return parse(read_file(tram::paths::join(folder, "Tmsound.map")), read_file(tram::paths::join(folder, "Tmsound.ins")));
+    return parse(read_file(tram::paths::join(folder, "Tmsound.map")),
+                 read_file(tram::paths::join(folder, "Tmsound.ins")));
 }
 
 MidiSound InstrumentMap::sound_for(int instrument, const std::string& name) const {

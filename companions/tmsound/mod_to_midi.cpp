@@ -24,8 +24,8 @@ namespace tmsound {
 namespace {
 
 // libxmp effect numbers (the Protracker ones, plus the S3M speed and tempo).
-constexpr int kFxJump = 0x0b, kFxVolume = 0x0c, kFxBreak = 0x0d, kFxExtended = 0x0e,
-              kFxSpeed = 0x0f, kFxS3mSpeed = 0xa3, kFxS3mBpm = 0xab;
+constexpr int kFxJump = 0x0b, kFxVolume = 0x0c, kFxBreak = 0x0d, kFxExtended = 0x0e, kFxSpeed = 0x0f,
+              kFxS3mSpeed = 0xa3, kFxS3mBpm = 0xab;
 constexpr int kDrumChannel = 9;
 // One MIDI tick per tracker tick: at 24 ticks a quarter, a quarter lasts 24 tracker ticks
 // of 2.5/bpm s, so the MIDI tempo is 60,000,000 / bpm microseconds.
@@ -75,10 +75,12 @@ public:
                 const xmp_event& e = event(pattern, c, row);
                 for (auto [type, param] : {std::pair<int, int>{e.fxt, e.fxp}, {e.f2t, e.f2p}}) {
                     if (type == kFxSpeed || type == kFxS3mSpeed || type == kFxS3mBpm) {
-                        if (param == 0) stop = type == kFxSpeed;
+                        if (param == 0)
+                            stop = type == kFxSpeed;
                         else if (type == kFxS3mBpm || (type == kFxSpeed && param >= 0x20))
                             smf_.tempo(tick, tempo_for(param));
-                        else speed = param;
+                        else
+                            speed = param;
                     } else if (type == kFxBreak) {
                         if (nextOrder < 0) nextOrder = order + 1;
                         nextRow = (param >> 4) * 10 + (param & 0x0F);
@@ -166,7 +168,11 @@ private:
     const InstrumentMap& map_;
     SmfWriter smf_;
     std::vector<Channel> channels_;
-    std::array<int, 16> programs_ = [] { std::array<int, 16> a; a.fill(-1); return a; }();
+    std::array<int, 16> programs_ = [] {
+        std::array<int, 16> a;
+        a.fill(-1);
+        return a;
+    }();
 };
 
 // TakeTracker names its 1- to 3-channel modules "TDZ1".."TDZ3" where others write "1CHN".."3CHN";
@@ -196,8 +202,10 @@ void clean_name(std::string& bytes, size_t at, size_t length) {
     for (size_t i = at; i < at + length; ++i) {
         char& c = bytes[i];
         if (c == '\0') ended = true;
-        if (ended) c = '\0';
-        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = ' ';
+        if (ended)
+            c = '\0';
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = ' ';
     }
 }
 

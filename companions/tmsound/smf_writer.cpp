@@ -84,8 +84,7 @@ std::string SmfWriter::bytes() const {
     put_be(out, 1, 2);
     put_be(out, static_cast<uint32_t>(used.size()), 2);
     put_be(out, static_cast<uint32_t>(division_), 2);
-    for (size_t i = 0; i < used.size(); ++i)
-        out += track_chunk(i == 0 ? name_ : used[i]->name, used[i]->events);
+    for (size_t i = 0; i < used.size(); ++i) out += track_chunk(i == 0 ? name_ : used[i]->name, used[i]->events);
     return out;
 }
 

@@ -47,11 +47,15 @@ bool sox_ready() {
 
 struct Closer {
     sox_format_t* f = nullptr;
-    ~Closer() { if (f) sox_close(f); }
+    ~Closer() {
+        if (f) sox_close(f);
+    }
 };
 struct ChainDeleter {
     sox_effects_chain_t* chain = nullptr;
-    ~ChainDeleter() { if (chain) sox_delete_effects_chain(chain); }
+    ~ChainDeleter() {
+        if (chain) sox_delete_effects_chain(chain);
+    }
 };
 
 bool has_sun_header(const std::string& path) {
@@ -79,8 +83,8 @@ sox_format_t* open_input(const std::string& path) {
         encoding.bits_per_sample = format->bits;
     }
     bool headerless = format->rate != 0;
-    return sox_open_read(path.c_str(), headerless ? &signal : nullptr,
-                         format->signedPcm ? &encoding : nullptr, format->soxType);
+    return sox_open_read(path.c_str(), headerless ? &signal : nullptr, format->signedPcm ? &encoding : nullptr,
+                         format->soxType);
 }
 
 bool has_header(const std::string& path) {
@@ -88,8 +92,8 @@ bool has_header(const std::string& path) {
     return !format || format->rate == 0;
 }
 
-bool add_effect(sox_effects_chain_t* chain, const char* name, int argc, char** argv,
-                sox_signalinfo_t* interim, const sox_signalinfo_t* out) {
+bool add_effect(sox_effects_chain_t* chain, const char* name, int argc, char** argv, sox_signalinfo_t* interim,
+                const sox_signalinfo_t* out) {
     const sox_effect_handler_t* handler = sox_find_effect(name);
     if (!handler) return false;
     sox_effect_t* effect = sox_create_effect(handler);
@@ -109,10 +113,8 @@ bool run_chain(sox_format_t* in, sox_format_t* out) {
     if (!add_effect(chain.chain, "input", 1, inArg, &interim, &in->signal)) return false;
     // Fewer channels first, so that the rate converter has less to do.
     bool fewerChannels = out->signal.channels < in->signal.channels;
-    if (fewerChannels && !add_effect(chain.chain, "channels", 0, nullptr, &interim, &out->signal))
-        return false;
-    if (interim.rate != out->signal.rate &&
-        !add_effect(chain.chain, "rate", 0, nullptr, &interim, &out->signal))
+    if (fewerChannels && !add_effect(chain.chain, "channels", 0, nullptr, &interim, &out->signal)) return false;
+    if (interim.rate != out->signal.rate && !add_effect(chain.chain, "rate", 0, nullptr, &interim, &out->signal))
         return false;
     if (interim.channels != out->signal.channels &&
         !add_effect(chain.chain, "channels", 0, nullptr, &interim, &out->signal))
@@ -207,8 +209,7 @@ int convert_sound(const char* source, const char* target) {
         last_message() = "out of memory";
         return 1;
     }
-    Closer out{sox_open_write(memory.path().c_str(), &signal, &encoding, outFormat->soxType,
-                              nullptr, nullptr)};
+    Closer out{sox_open_write(memory.path().c_str(), &signal, &encoding, outFormat->soxType, nullptr, nullptr)};
     if (!out.f) return 1;
     bool ok = run_chain(in.f, out.f);
     const std::string cut = cut_text(in.f, out.f);

@@ -18,13 +18,13 @@ int op4(const char* j6sPath, const char* ulPath);
 
 // The settings of the four compressed targets of encode_sound; each takes only its own.
 struct EncodeOptions {
-    int flacLevel = 5;          // 0 (fastest) to 12 (smallest)
-    int flacBits = 0;           // 16 or 24; 0 = the source's (24 for more than 16)
-    int opusKbps = 128;         // 6 to 510
+    int flacLevel = 5;   // 0 (fastest) to 12 (smallest)
+    int flacBits = 0;    // 16 or 24; 0 = the source's (24 for more than 16)
+    int opusKbps = 128;  // 6 to 510
     bool opusVbr = true;
-    double vorbisQuality = 5;   // -1 to 10
-    int aacKbps = 192;          // 16 to 512
-    bool carryTags = true;      // the source's tags and cover into the target
+    double vorbisQuality = 5;  // -1 to 10
+    int aacKbps = 192;         // 16 to 512
+    bool carryTags = true;     // the source's tags and cover into the target
 };
 
 // What encode_sound and carry_tags hand back: done, or why not; and the source's tag fields

@@ -13,7 +13,9 @@ namespace tmtext {
 namespace {
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -36,9 +38,12 @@ bool convert(std::FILE* in, std::FILE* out, const std::string& ending) {
                 chunk += ending;
                 if (c == '\n') continue;
             }
-            if (c == '\r') pendingCr = true;
-            else if (c == '\n') chunk += ending;
-            else chunk += c;
+            if (c == '\r')
+                pendingCr = true;
+            else if (c == '\n')
+                chunk += ending;
+            else
+                chunk += c;
         }
         if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) return false;
     }

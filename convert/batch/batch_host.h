@@ -25,9 +25,9 @@ enum class BoxAnswer { Ok, Cancel, Yes, No };
 enum class BoxOwner { Main, Progress };
 
 // Control ids of the ProgressDialog that the driver and the routes write.
-inline constexpr int kCtlProgressText = 233;     // current source, "Create %s...", frames
-inline constexpr int kCtlProgressCaption = 1328; // "Please wait a few seconds...", "%s : %d files"
-inline constexpr int kCtlProgressFrame = 1165;   // decoded frame names (MPEG video)
+inline constexpr int kCtlProgressText = 233;      // current source, "Create %s...", frames
+inline constexpr int kCtlProgressCaption = 1328;  // "Please wait a few seconds...", "%s : %d files"
+inline constexpr int kCtlProgressFrame = 1165;    // decoded frame names (MPEG video)
 
 enum class ProgressBars { One, Two };  // template 215, template 261
 
@@ -70,10 +70,10 @@ struct FileOutcome {
                 std::string reason_ = {}, std::vector<std::string> written_ = {}, double seconds_ = 0)
         : source(std::move(source_)), target(std::move(target_)), status(status_), reason(std::move(reason_)),
           written(std::move(written_)), seconds(seconds_) {}
-    std::string source;   // the SelectionList entry as selected
-    std::string target;   // the target path (may be empty when none was named)
+    std::string source;  // the SelectionList entry as selected
+    std::string target;  // the target path (may be empty when none was named)
     FileStatus status = FileStatus::NotWritten;
-    std::string reason;   // NotWritten and Skipped: why, in the user's words
+    std::string reason;  // NotWritten and Skipped: why, in the user's words
     // The files written for it, by name: the target, or the numbered series a page,
     // frame or picture route wrote instead; empty when none was.
     std::vector<std::string> written;

@@ -26,21 +26,21 @@ struct SelectionList {
 // What the TargetList (control 1318) holds and shows.
 struct TargetListState {
     TargetKind kind = TargetKind::Image;
-    int index = 0;           // current selection, 0-based
-    std::string itemText;    // text of the current item
+    int index = 0;         // current selection, 0-based
+    std::string itemText;  // text of the current item
 };
 
 // Imaging overrides that some chains set for one batch and the window resets after it.
 struct BatchOverrides {
-    int ppmColours = 0;        // PPM colour count forced by a chain (0 = none)
-    std::string ppmSize;       // PPM geometry forced by a chain
+    int ppmColours = 0;   // PPM colour count forced by a chain (0 = none)
+    std::string ppmSize;  // PPM geometry forced by a chain
     bool pbmTwoColours = false;
 };
 
 // What a size target's search chose for a file's target; quality 0: no search ran.
 struct SizedTarget {
     int quality = 0;
-    int percent = 100;   // of the picture's size
+    int percent = 100;  // of the picture's size
     bool fits = true;
     long long bytes = 0;
     long long limit = 0;
@@ -50,11 +50,11 @@ struct SizedTarget {
 struct BatchState {
     SelectionList selection;
     TargetListState targetList;
-    bool singleTarget = false;   // toolbar 1129
-    bool extractAll = false;     // toolbar 1130
+    bool singleTarget = false;  // toolbar 1129
+    bool extractAll = false;    // toolbar 1130
     FormatCode targetCode = kUnlisted;
     FormatCode sourceCode = kUnlisted;
-    bool epsVariant = false;     // set by the EPS/SYS/PDF dialogs with their FormatCode
+    bool epsVariant = false;  // set by the EPS/SYS/PDF dialogs with their FormatCode
     int multiFrameCount = 1;
     // The title of a document target (PDF): the source's base name, in single-target mode
     // the target's. Set by the driver for each file.

@@ -136,13 +136,15 @@ void Batch::deliver() {
 
 void Batch::answer(int id, Slot& slot) {
     for (const engine::Event& q : slot.questions) {
-        if (q.kind == engine::Event::Kind::AskWmf) pool_->answerSize(id, host_.askWmfSize(q.natural));
-        else if (q.kind == engine::Event::Kind::EmfSize) pool_->answerSize(id, host_.emfSize(q.natural));
-        else pool_->answerMessage(id, host_.message(q.text, q.icon, q.buttons, q.owner));
+        if (q.kind == engine::Event::Kind::AskWmf)
+            pool_->answerSize(id, host_.askWmfSize(q.natural));
+        else if (q.kind == engine::Event::Kind::EmfSize)
+            pool_->answerSize(id, host_.emfSize(q.natural));
+        else
+            pool_->answerMessage(id, host_.message(q.text, q.icon, q.buttons, q.owner));
     }
     slot.questions.clear();
 }
-
 
 }  // namespace driver
 
@@ -162,9 +164,9 @@ std::optional<int> parse_jobs(const std::string& text) {
 std::string not_a_regular_file(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    const char* kind = S_ISFIFO(st.st_mode)  ? "a FIFO (named pipe)"
-                       : S_ISCHR(st.st_mode) ? "a character device"
-                       : S_ISBLK(st.st_mode) ? "a block device"
+    const char* kind = S_ISFIFO(st.st_mode)   ? "a FIFO (named pipe)"
+                       : S_ISCHR(st.st_mode)  ? "a character device"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
                        : S_ISSOCK(st.st_mode) ? "a socket"
                        : S_ISDIR(st.st_mode)  ? "a folder"
                                               : "not a regular file";
@@ -173,9 +175,8 @@ std::string not_a_regular_file(const std::string& path) {
 
 int jobs_meant(int jobs) { return jobs > 0 ? std::min(jobs, kMostJobs) : engine::usable_cores(); }
 
-BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,
-                          const std::string& singleTargetName, const std::string& targetFolder,
-                          const RouteTable& routes, const EngineConfig& config) {
+BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host, const std::string& singleTargetName,
+                          const std::string& targetFolder, const RouteTable& routes, const EngineConfig& config) {
     state.targetList = host.targetList();
     host.setBusy(true);
     BatchResult result;
@@ -189,7 +190,7 @@ BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host
     }
     {
         driver::Batch batch(state, settings, host, routes, config, singleTargetName,
-                    paths::collapse_separators(targetFolder));
+                            paths::collapse_separators(targetFolder));
         result = batch.run();
     }
     state.session = given;

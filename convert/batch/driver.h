@@ -54,9 +54,9 @@ inline constexpr unsigned kStallSeconds = 60;
 
 // Runs the batch. singleTargetName is used only in single-target mode; targetFolder is
 // collapsed here. The ProgressDialog stays open for the caller to close.
-BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host,
-                          const std::string& singleTargetName, const std::string& targetFolder,
-                          const RouteTable& routes = default_routes(), const EngineConfig& config = {});
+BatchResult convert_batch(BatchState& state, Settings& settings, BatchHost& host, const std::string& singleTargetName,
+                          const std::string& targetFolder, const RouteTable& routes = default_routes(),
+                          const EngineConfig& config = {});
 
 // Texts of the driver, shared with the hosts and the tests.
 inline constexpr const char* kProgressWaitText = "Please wait a few seconds...";

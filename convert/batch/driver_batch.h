@@ -53,8 +53,8 @@ unsigned long long memory_budget();
 
 class Batch {
 public:
-    Batch(BatchState& state, Settings& settings, BatchHost& host, const RouteTable& routes,
-          const EngineConfig& config, std::string singleTargetName, std::string targetFolder)
+    Batch(BatchState& state, Settings& settings, BatchHost& host, const RouteTable& routes, const EngineConfig& config,
+          std::string singleTargetName, std::string targetFolder)
         : state_(state), settings_(settings), host_(host), routes_(routes),
           singleTargetName_(std::move(singleTargetName)), targetFolder_(std::move(targetFolder)) {
         workerProgram_ = config.workerProgram;
@@ -71,12 +71,12 @@ private:
     struct Slot {
         FileOutcome outcome;
         bool ready = false;
-        std::optional<WorkFolder> work;   // the job's work folder, removed when it ends
+        std::optional<WorkFolder> work;  // the job's work folder, removed when it ends
         TargetStamp before;
         unsigned long long memory = 0;
-        std::vector<engine::Event> questions;  // asked by its worker, answered in order
+        std::vector<engine::Event> questions;         // asked by its worker, answered in order
         std::chrono::steady_clock::time_point start;  // the file's turn
-        WrittenFiles written;  // what was there before its route, to tell what it wrote
+        WrittenFiles written;                         // what was there before its route, to tell what it wrote
     };
     Slot& newSlot(FileOutcome outcome);
 
@@ -140,10 +140,10 @@ private:
     std::string workerProgram_;  // empty: convert here
     int jobs_ = 1;
     std::unique_ptr<engine::Pool> pool_;
-    bool alone_ = false;           // pool_ is the one worker of a file that runs alone
-    std::map<int, Slot> slots_;    // by id, which follows the selection order
+    bool alone_ = false;         // pool_ is the one worker of a file that runs alone
+    std::map<int, Slot> slots_;  // by id, which follows the selection order
     int nextSlot_ = 0;
-    int latestJob_ = -1;           // the file most recently handed out
+    int latestJob_ = -1;  // the file most recently handed out
     int finished_ = 0;
     unsigned long long budget_ = memory_budget();
     unsigned long long memoryInUse_ = 0;

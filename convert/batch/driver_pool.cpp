@@ -41,7 +41,6 @@ bool too_long_for_the_system(const std::string& path) {
     return false;
 }
 
-
 // How long a worker may say nothing about its file before it is taken to hang: the longest
 // step a route runs without a word (one read or write of the imaging library, a delegate or
 // child it starts; TRAMORINE_STEP_SECONDS, else 300 s), and a margin for the rest of the
@@ -53,7 +52,6 @@ std::chrono::milliseconds job_silence_limit() {
 
 // Running files the user stopped may finish within this; then they are ended.
 constexpr std::chrono::milliseconds kStopGrace{500};
-
 
 // How long a worker may read and write nothing before it is taken to hang (the
 // root.stallSeconds Setting, 0: one minute).
@@ -249,8 +247,8 @@ void Batch::checkWritten(FileOutcome& outcome) {
     if (!targetFault.empty() || outcome.written.empty()) {
         outcome.status = FileStatus::NotWritten;
         const std::string faults = targetFault.empty() ? seriesFaults : targetFault;
-        outcome.reason = faults.empty() ? "the conversion wrote no target"
-                                        : "the target does not read back (" + faults + ")";
+        outcome.reason =
+            faults.empty() ? "the conversion wrote no target" : "the target does not read back (" + faults + ")";
         return;
     }
     if (!seriesFaults.empty())
@@ -281,21 +279,21 @@ void Batch::complete(int id, RouteOutcome outcome, const SizedTarget& sized) {
     slot.outcome.sized = sized;
     written_.insert(slot.outcome.written.begin(), slot.outcome.written.end());
     switch (outcome.status) {
-    // A route may tell what it had to change or leave out (written with warnings).
-    case RouteStatus::Written:
-        slot.outcome.status = FileStatus::Written;
-        slot.outcome.reason = outcome.reason;
-        checkWritten(slot.outcome);
-        overSizeTarget(slot.outcome);
-        break;
-    case RouteStatus::Skipped:
-        slot.outcome.status = FileStatus::Skipped;
-        slot.outcome.reason = outcome.reason;
-        break;
-    case RouteStatus::NotWritten:
-        slot.outcome.status = FileStatus::NotWritten;
-        slot.outcome.reason = outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason;
-        break;
+        // A route may tell what it had to change or leave out (written with warnings).
+        case RouteStatus::Written:
+            slot.outcome.status = FileStatus::Written;
+            slot.outcome.reason = outcome.reason;
+            checkWritten(slot.outcome);
+            overSizeTarget(slot.outcome);
+            break;
+        case RouteStatus::Skipped:
+            slot.outcome.status = FileStatus::Skipped;
+            slot.outcome.reason = outcome.reason;
+            break;
+        case RouteStatus::NotWritten:
+            slot.outcome.status = FileStatus::NotWritten;
+            slot.outcome.reason = outcome.reason.empty() ? "the conversion wrote no target" : outcome.reason;
+            break;
     }
     // A file that failed or was skipped takes no name it did not write.
     if (slot.outcome.status != FileStatus::Written &&
@@ -317,27 +315,33 @@ void Batch::service(int timeoutMs) {
     for (engine::Event& e : events) {
         ProgressDialog* p = e.job == latestJob_ ? host_.progress() : nullptr;
         switch (e.kind) {
-        case Kind::FileBar: if (p) p->command(kCmdFileProgress, e.number); break;
-        case Kind::BarRange: if (p) p->setFileBarRange(e.number); break;
-        case Kind::Text: if (p) p->setText(e.number, e.text); break;
-        case Kind::Ask:
-        case Kind::AskWmf:
-        case Kind::EmfSize:
-            if (auto it = slots_.find(e.job); it != slots_.end()) it->second.questions.push_back(std::move(e));
-            break;
-        case Kind::Done:
-            // The user declined to go on: no more files are handed out.
-            if (e.done.selectionCount == 0) state_.selection.paths.clear();
-            // A route that runs alone may take the files after its own (a fax's pages).
-            else if (alone_ && e.done.selectionCount > 0 && e.done.selectionCount < state_.selection.count())
-                state_.selection.paths.resize(static_cast<size_t>(e.done.selectionCount));
-            if (!e.done.settings.empty()) settings_from_snapshot(e.done.settings, settings_);
-            if (e.done.overridesSet) state_.overrides = e.done.overrides;
-            complete(e.job, std::move(e.done.outcome), e.done.sized);
-            break;
-        case Kind::Died:
-            died(e.job, e.text);
-            break;
+            case Kind::FileBar:
+                if (p) p->command(kCmdFileProgress, e.number);
+                break;
+            case Kind::BarRange:
+                if (p) p->setFileBarRange(e.number);
+                break;
+            case Kind::Text:
+                if (p) p->setText(e.number, e.text);
+                break;
+            case Kind::Ask:
+            case Kind::AskWmf:
+            case Kind::EmfSize:
+                if (auto it = slots_.find(e.job); it != slots_.end()) it->second.questions.push_back(std::move(e));
+                break;
+            case Kind::Done:
+                // The user declined to go on: no more files are handed out.
+                if (e.done.selectionCount == 0) state_.selection.paths.clear();
+                // A route that runs alone may take the files after its own (a fax's pages).
+                else if (alone_ && e.done.selectionCount > 0 && e.done.selectionCount < state_.selection.count())
+                    state_.selection.paths.resize(static_cast<size_t>(e.done.selectionCount));
+                if (!e.done.settings.empty()) settings_from_snapshot(e.done.settings, settings_);
+                if (e.done.overridesSet) state_.overrides = e.done.overrides;
+                complete(e.job, std::move(e.done.outcome), e.done.sized);
+                break;
+            case Kind::Died:
+                died(e.job, e.text);
+                break;
         }
     }
     deliver();
@@ -385,6 +389,5 @@ bool Batch::drain() {
     }
     return key_ == KeyPress::None;
 }
-
 
 }  // namespace tram::driver

@@ -32,7 +32,8 @@ bool target_exists(const std::string& path) {
 
 // Whether target was modified after source.
 bool newer_than(const std::string& target, const std::string& source) {
-    struct stat t {}, s {};
+    struct stat t {
+    }, s{};
     if (::stat(target.c_str(), &t) != 0 || ::stat(source.c_str(), &s) != 0) return false;
     if (t.st_mtim.tv_sec != s.st_mtim.tv_sec) return t.st_mtim.tv_sec > s.st_mtim.tv_sec;
     return t.st_mtim.tv_nsec > s.st_mtim.tv_nsec;
@@ -108,8 +109,7 @@ Step Batch::convertFile(int i) {
 Step Batch::copyFaxSource(BatchFile& file) {
     std::string copy = work_->path() + paths::base_name(file.currentSource) + ".fax";
     std::error_code ec;
-    std::filesystem::copy_file(file.currentSource, copy,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(file.currentSource, copy, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         notWritten(file, "it cannot be copied to " + copy + ": " + ec.message());
         return Step::NextFile;
@@ -153,8 +153,8 @@ Step Batch::nameTarget(BatchFile& file) {
     if (file.sourceRoute == SourceRoute::Sound && file.sourceCode == source_code(FormatId::Mod)) {
         file.target = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".mid");
         if (!begins_with_ci(state_.targetList.itemText, "mid")) {
-            BoxAnswer a = host_.message(fill_text(kModQuestionText, file.currentSource, file.target),
-                                        BoxIcon::Error, BoxButtons::YesNo);
+            BoxAnswer a = host_.message(fill_text(kModQuestionText, file.currentSource, file.target), BoxIcon::Error,
+                                        BoxButtons::YesNo);
             if (a != BoxAnswer::Yes) {
                 record(file, FileStatus::Skipped, "the user chose not to convert it to MIDI");
                 return Step::EndBatch;
@@ -165,8 +165,8 @@ Step Batch::nameTarget(BatchFile& file) {
     if (file.sourceRoute == SourceRoute::Sound)
         file.target = sound_target_name(state_, file.currentSource, file.targetFolder);
     else
-        file.target = image_target_name(
-            state_, state_.singleTarget ? singleTargetName_ : file.currentSource, file.targetFolder);
+        file.target =
+            image_target_name(state_, state_.singleTarget ? singleTargetName_ : file.currentSource, file.targetFolder);
     return Step::Go;
 }
 
@@ -190,7 +190,8 @@ Step Batch::mpegAudioTarget(BatchFile& file) {
     // A compressed sound format chosen in the list is encoded from the MPEG audio directly.
     for (const Format& f : kFormats) {
         if (f.writer != TargetRoute::SoundCodec || f.item.empty() || state_.targetList.itemText != f.item) continue;
-        file.target = paths::join(file.targetFolder, paths::base_name(file.displaySource) + "." + std::string(f.targetExt));
+        file.target =
+            paths::join(file.targetFolder, paths::base_name(file.displaySource) + "." + std::string(f.targetExt));
         state_.targetCode = f.targetCode;
         file.targetRoute = TargetRoute::SoundCodec;
         return Step::Go;
@@ -198,8 +199,8 @@ Step Batch::mpegAudioTarget(BatchFile& file) {
     std::string wav = paths::join(file.targetFolder, paths::base_name(file.currentSource) + ".wav");
     if (!begins_with_ci(state_.targetList.itemText, "wav")) {
         file.target = wav;
-        BoxAnswer a = host_.message(fill_text(kMpegAudioQuestionText, file.currentSource, file.target),
-                                    BoxIcon::Error, BoxButtons::YesNo);
+        BoxAnswer a = host_.message(fill_text(kMpegAudioQuestionText, file.currentSource, file.target), BoxIcon::Error,
+                                    BoxButtons::YesNo);
         if (a != BoxAnswer::Yes) {
             record(file, FileStatus::Skipped, "the user chose not to convert it to WAV");
             return Step::EndBatch;
@@ -232,30 +233,29 @@ Step Batch::existingTarget(BatchFile& file) {
     // A file this batch wrote (or is writing) is never replaced unasked: without the
     // question the target takes a free name ("x (2).jpg").
     if (!settings_.root.askIfExists && takenByThisBatch(file.target))
-        file.target = free_target_name(file.target, [this](const std::string& name) {
-            return target_exists(name) || takenByThisBatch(name);
-        });
+        file.target = free_target_name(
+            file.target, [this](const std::string& name) { return target_exists(name) || takenByThisBatch(name); });
     // A new name can also be taken: ask again until the target is free or kept.
     while (settings_.root.askIfExists && (target_exists(file.target) || takenByThisBatch(file.target))) {
         ExistsChoice choice = host_.askIfExists(file.target, file.displaySource);
         switch (choice.action) {
-        case ExistsAction::Erase:
-            return Step::Go;
-        case ExistsAction::SkipIfNewer:
-            if (!newer_than(file.target, file.displaySource)) return Step::Go;
-            record(file, FileStatus::Skipped, "the target is newer than the source");
-            return Step::NextFile;
-        case ExistsAction::Next:
-            record(file, FileStatus::Skipped, "the target exists and was kept");
-            return Step::NextFile;
-        case ExistsAction::Cancel:
-            record(file, FileStatus::Skipped, "the batch was cancelled");
-            return Step::EndBatch;
-        case ExistsAction::Rename: {
-            paths::PathParts old = paths::split(file.target);
-            file.target = paths::join(old.folder, choice.newName + old.extension);
-            break;
-        }
+            case ExistsAction::Erase:
+                return Step::Go;
+            case ExistsAction::SkipIfNewer:
+                if (!newer_than(file.target, file.displaySource)) return Step::Go;
+                record(file, FileStatus::Skipped, "the target is newer than the source");
+                return Step::NextFile;
+            case ExistsAction::Next:
+                record(file, FileStatus::Skipped, "the target exists and was kept");
+                return Step::NextFile;
+            case ExistsAction::Cancel:
+                record(file, FileStatus::Skipped, "the batch was cancelled");
+                return Step::EndBatch;
+            case ExistsAction::Rename: {
+                paths::PathParts old = paths::split(file.target);
+                file.target = paths::join(old.folder, choice.newName + old.extension);
+                break;
+            }
         }
     }
     return Step::Go;
@@ -275,6 +275,5 @@ void Batch::showProgress(const BatchFile& file) {
         }
     }
 }
-
 
 }  // namespace tram::driver

@@ -16,8 +16,7 @@ std::string fill(std::string_view pattern, std::initializer_list<const std::stri
     std::string out;
     auto next = args.begin();
     for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' &&
-            next != args.end()) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && next != args.end()) {
             out += **next++;
             ++i;
         } else {
@@ -33,8 +32,7 @@ std::string fill_text(const char* pattern, const std::string& a) { return fill(p
 std::string fill_text(const char* pattern, const std::string& a, const std::string& b) {
     return fill(pattern, {&a, &b});
 }
-std::string fill_text(const char* pattern, const std::string& a, const std::string& b,
-                      const std::string& c) {
+std::string fill_text(const char* pattern, const std::string& a, const std::string& b, const std::string& c) {
     return fill(pattern, {&a, &b, &c});
 }
 

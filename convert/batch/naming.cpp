@@ -29,11 +29,16 @@ const std::vector<const Format*>& image_rows() {
 // Whether the code an options dialog chose stays for this row instead of the row's own code.
 bool keeps_dialog_code(FormatId row, const BatchState& state) {
     switch (row) {
-    case FormatId::Eps:
-    case FormatId::Epson: return state.epsVariant;
-    case FormatId::Pdf: return state.targetCode == target_code(FormatId::Epdf);
-    case FormatId::Sys: return state.targetCode >= target_code(FormatId::SysStartLogo) && state.targetCode <= target_code(FormatId::SysEndLogo);
-    default: return false;
+        case FormatId::Eps:
+        case FormatId::Epson:
+            return state.epsVariant;
+        case FormatId::Pdf:
+            return state.targetCode == target_code(FormatId::Epdf);
+        case FormatId::Sys:
+            return state.targetCode >= target_code(FormatId::SysStartLogo) &&
+                   state.targetCode <= target_code(FormatId::SysEndLogo);
+        default:
+            return false;
     }
 }
 

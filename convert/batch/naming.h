@@ -41,8 +41,7 @@ int find_pattern(const uint8_t* bytes, std::string_view pattern, int count);
 // return only what the route wrote, never older files of the same name pattern.
 class FolderSnapshot {
 public:
-    static FolderSnapshot take(const std::string& targetFolder, const std::string& base,
-                               const std::string& pattern);
+    static FolderSnapshot take(const std::string& targetFolder, const std::string& base, const std::string& pattern);
 
     struct Stamp {
         uint64_t inode = 0, size = 0;

@@ -90,13 +90,9 @@ bool netpbm_complete(const Sample& s) {
     return s.size >= uint64_t(at) + uint64_t(row) * uint64_t(height);
 }
 
-bool png_complete(const Sample& s) {
-    return starts(s.head, "\x89PNG\r\n\x1a\n") && ends_with_near(s.tail, "IEND", 12);
-}
+bool png_complete(const Sample& s) { return starts(s.head, "\x89PNG\r\n\x1a\n") && ends_with_near(s.tail, "IEND", 12); }
 
-bool jpeg_complete(const Sample& s) {
-    return starts(s.head, "\xff\xd8\xff") && ends_with_near(s.tail, "\xff\xd9", 16);
-}
+bool jpeg_complete(const Sample& s) { return starts(s.head, "\xff\xd8\xff") && ends_with_near(s.tail, "\xff\xd9", 16); }
 
 bool gif_complete(const Sample& s) {
     return (starts(s.head, "GIF87a") || starts(s.head, "GIF89a")) && !s.tail.empty() && s.tail.back() == ';';
@@ -133,7 +129,8 @@ struct Check {
 
 const Check kChecks[] = {
     {"png", "PNG", png_complete},
-    {"mng", "MNG", [](const Sample& s) { return starts(s.head, "\x8aMNG\r\n\x1a\n") && ends_with_near(s.tail, "MEND", 12); }},
+    {"mng", "MNG",
+     [](const Sample& s) { return starts(s.head, "\x8aMNG\r\n\x1a\n") && ends_with_near(s.tail, "MEND", 12); }},
     {"jng", "JNG", [](const Sample& s) { return starts(s.head, "\x8bJNG\r\n\x1a\n"); }},
     {"jpg jpeg jpe jfif jif", "JPEG", jpeg_complete},
     {"gif", "GIF", gif_complete},
@@ -165,7 +162,8 @@ const Check kChecks[] = {
     {"m4a", "M4A", [](const Sample& s) { return starts(s.head, "ftyp", 4); }},
     {"mp3", "MP3",
      [](const Sample& s) {
-         return starts(s.head, "ID3") || (s.head.size() >= 2 && uint8_t(s.head[0]) == 0xff && (uint8_t(s.head[1]) & 0xe0) == 0xe0);
+         return starts(s.head, "ID3") ||
+                (s.head.size() >= 2 && uint8_t(s.head[0]) == 0xff && (uint8_t(s.head[1]) & 0xe0) == 0xe0);
      }},
     {"hdf", "HDF", [](const Sample& s) { return starts(s.head, "\x0e\x03\x13\x01"); }},
     {"xpm", "XPM", [](const Sample& s) { return starts(s.head, "/* XPM */"); }},

@@ -28,7 +28,7 @@ WrittenFiles WrittenFiles::before(const std::string& target, std::vector<std::st
     }
     // File times come from the coarse clock: a file written right after this call may
     // carry a time before a precise reading of it.
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     w.start_ = ns(now);
     return w;

@@ -16,12 +16,20 @@ namespace {
 // them to a frame, In reads them back into the same fields.
 struct Out {
     wire::Writer& w;
-    Out& operator()(const std::string& v) { w.str(v); return *this; }
-    Out& operator()(bool v) { w.u8(v); return *this; }
-    Out& operator()(float v) { w.i32(std::bit_cast<int32_t>(v)); return *this; }
+    Out& operator()(const std::string& v) {
+        w.str(v);
+        return *this;
+    }
+    Out& operator()(bool v) {
+        w.u8(v);
+        return *this;
+    }
+    Out& operator()(float v) {
+        w.i32(std::bit_cast<int32_t>(v));
+        return *this;
+    }
     template <typename T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
-    Out& operator()(T v) {
+    requires std::is_integral_v<T> || std::is_enum_v<T> Out& operator()(T v) {
         w.i32(static_cast<int32_t>(v));
         return *this;
     }
@@ -34,12 +42,20 @@ struct Out {
 
 struct In {
     wire::Reader& r;
-    In& operator()(std::string& v) { v = r.str(); return *this; }
-    In& operator()(bool& v) { v = r.u8() != 0; return *this; }
-    In& operator()(float& v) { v = std::bit_cast<float>(r.i32()); return *this; }
+    In& operator()(std::string& v) {
+        v = r.str();
+        return *this;
+    }
+    In& operator()(bool& v) {
+        v = r.u8() != 0;
+        return *this;
+    }
+    In& operator()(float& v) {
+        v = std::bit_cast<float>(r.i32());
+        return *this;
+    }
     template <typename T>
-        requires std::is_integral_v<T> || std::is_enum_v<T>
-    In& operator()(T& v) {
+    requires std::is_integral_v<T> || std::is_enum_v<T> In& operator()(T& v) {
         v = static_cast<T>(r.i32());
         return *this;
     }
@@ -88,7 +104,8 @@ void job_fields(Io& io, J& j) {
 
 template <typename Io, typename Done>
 void done_fields(Io& io, Done& d) {
-    io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.outcome.dropped)(d.selectionCount)(d.settings)(d.overridesSet);
+    io(d.outcome.status)(d.outcome.reason)(d.outcome.actions)(d.outcome.dropped)(d.selectionCount)(d.settings)(
+        d.overridesSet);
     auto& l = d.outcome.sound;
     io(l.measured)(l.sourceLufs)(l.gainDb)(l.lufs)(l.truePeakDb)(l.limited);
     io(d.sized.quality)(d.sized.percent)(d.sized.fits)(d.sized.bytes)(d.sized.limit);

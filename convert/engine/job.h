@@ -25,12 +25,12 @@ enum class Msg : uint8_t {
     AskWmf = 14,    // BatchHost::askWmfSize(natural); answered by Answer(given, width, height)
     EmfSize = 16,   // BatchHost::emfSize(natural); answered by Answer(1, width, height)
     Done = 15,
-    Hello = 17,     // a worker made by a fork server, first of all: its pid
+    Hello = 17,  // a worker made by a fork server, first of all: its pid
 };
 
 struct JobBatch {
     Settings settings;
-    BatchState state;     // work files and tempFolder left empty; session copied into it
+    BatchState state;  // work files and tempFolder left empty; session copied into it
     SessionOptions session;
 };
 
@@ -38,7 +38,7 @@ struct Job {
     int id = 0;
     BatchFile file;
     FormatCode targetCode = kUnlisted;  // as naming left it for this file
-    std::string workFolder;  // the job's own work folder, ending with "/"
+    std::string workFolder;             // the job's own work folder, ending with "/"
 };
 
 struct JobDone {

@@ -32,9 +32,9 @@ struct Pool::Worker {
     int fd = -1;
     int job = -1;  // the job being converted, -1 when idle
     bool dead = false;
-    std::chrono::steady_clock::time_point heard;  // its last report (or its job's start)
-    bool asking = false;  // waiting for the answer to a question: not silent by its own doing
-    unsigned long long io = 0;  // bytes its process group has read and written, as last seen
+    std::chrono::steady_clock::time_point heard;   // its last report (or its job's start)
+    bool asking = false;                           // waiting for the answer to a question: not silent by its own doing
+    unsigned long long io = 0;                     // bytes its process group has read and written, as last seen
     std::chrono::steady_clock::time_point active;  // when that count last moved
 
     ~Worker() {
@@ -280,7 +280,8 @@ int Pool::forkWorkers(int count) {
     // the batch for ever: ten seconds for all the workers of the request together.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int fd : ours) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const pid_t pid = asked ? read_hello(fd, std::max(0, static_cast<int>(left.count()))) : -1;
         if (pid > 0 && !wire::send_frame(fd, batchFrame_)) {
             ::kill(-pid, SIGKILL);
@@ -419,12 +420,12 @@ std::vector<Event> Pool::wait(int timeoutMs) {
         if (!fds[i].revents) {
             if (config_.silence.count() > 0 && !w.asking && Clock::now() - w.heard > config_.silence) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config_.silence).count();
-                events.push_back(end(w, "the conversion reported nothing for " + std::to_string(seconds) +
-                                                  " seconds and was stopped"));
+                events.push_back(end(
+                    w, "the conversion reported nothing for " + std::to_string(seconds) + " seconds and was stopped"));
             } else if (config_.stall.count() > 0 && !w.asking && Clock::now() - w.active > config_.stall) {
                 const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(config_.stall).count();
                 events.push_back(end(w, "the conversion read and wrote nothing for " + std::to_string(seconds) +
-                                                  " seconds and was stopped"));
+                                            " seconds and was stopped"));
             }
             continue;
         }
@@ -439,36 +440,42 @@ std::vector<Event> Pool::wait(int timeoutMs) {
         e.kind = Event::Kind::Done;
         e.job = w.job;
         switch (static_cast<Msg>(r.u8())) {
-        case Msg::FileBar: e.kind = Event::Kind::FileBar; e.number = r.i32(); break;
-        case Msg::BarRange: e.kind = Event::Kind::BarRange; e.number = r.i32(); break;
-        case Msg::Text:
-            e.kind = Event::Kind::Text;
-            e.number = r.i32();
-            e.text = r.str();
-            break;
-        case Msg::Ask:
-            e.kind = Event::Kind::Ask;
-            e.text = r.str();
-            e.icon = static_cast<BoxIcon>(r.i32());
-            e.buttons = static_cast<BoxButtons>(r.i32());
-            e.owner = static_cast<BoxOwner>(r.i32());
-            w.asking = true;
-            break;
-        case Msg::AskWmf:
-        case Msg::EmfSize:
-            e.kind = static_cast<Msg>(frame[0]) == Msg::AskWmf ? Event::Kind::AskWmf : Event::Kind::EmfSize;
-            e.natural.width = r.i32();
-            e.natural.height = r.i32();
-            w.asking = true;
-            break;
-        case Msg::Done:
-            if (!decode(frame, e.done)) e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
-            w.job = -1;
-            break;
-        default:
-            e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
-            w.job = -1;
-            break;
+            case Msg::FileBar:
+                e.kind = Event::Kind::FileBar;
+                e.number = r.i32();
+                break;
+            case Msg::BarRange:
+                e.kind = Event::Kind::BarRange;
+                e.number = r.i32();
+                break;
+            case Msg::Text:
+                e.kind = Event::Kind::Text;
+                e.number = r.i32();
+                e.text = r.str();
+                break;
+            case Msg::Ask:
+                e.kind = Event::Kind::Ask;
+                e.text = r.str();
+                e.icon = static_cast<BoxIcon>(r.i32());
+                e.buttons = static_cast<BoxButtons>(r.i32());
+                e.owner = static_cast<BoxOwner>(r.i32());
+                w.asking = true;
+                break;
+            case Msg::AskWmf:
+            case Msg::EmfSize:
+                e.kind = static_cast<Msg>(frame[0]) == Msg::AskWmf ? Event::Kind::AskWmf : Event::Kind::EmfSize;
+                e.natural.width = r.i32();
+                e.natural.height = r.i32();
+                w.asking = true;
+                break;
+            case Msg::Done:
+                if (!decode(frame, e.done)) e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
+                w.job = -1;
+                break;
+            default:
+                e.done.outcome = RouteOutcome::failed("the worker's report was damaged");
+                w.job = -1;
+                break;
         }
         events.push_back(std::move(e));
     }

@@ -39,13 +39,13 @@ struct PoolConfig {
 struct Event {
     enum class Kind { FileBar, Text, BarRange, Ask, AskWmf, EmfSize, Done, Died } kind;
     int job = 0;
-    int number = 0;        // FileBar, BarRange: the value; Text: the control
-    WmfSize natural;       // AskWmf, EmfSize: the metafile's own size
-    std::string text;      // Text; Ask: the question; Died: how the worker ended
+    int number = 0;    // FileBar, BarRange: the value; Text: the control
+    WmfSize natural;   // AskWmf, EmfSize: the metafile's own size
+    std::string text;  // Text; Ask: the question; Died: how the worker ended
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
     BoxOwner owner = BoxOwner::Main;
-    JobDone done;          // Done
+    JobDone done;  // Done
 };
 
 class Pool {

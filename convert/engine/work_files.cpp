@@ -37,8 +37,7 @@ std::optional<WorkFolder> WorkFolder::create(std::string* error) {
     const std::string path = create_locked(system_temp_folder(), "tramorine-", "", true, lock);
     if (path.empty()) {
         if (error)
-            *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " +
-                     std::strerror(errno);
+            *error = "Tramorine cannot create its work folder in " + system_temp_folder() + ": " + std::strerror(errno);
         return std::nullopt;
     }
     return WorkFolder(path + '/', lock);

@@ -49,9 +49,7 @@ public:
     void reset() { lastPercent_ = -1; }
 
 private:
-    static int index(int control) {
-        return control == kCtlProgressText ? 0 : control == kCtlProgressCaption ? 1 : 2;
-    }
+    static int index(int control) { return control == kCtlProgressText ? 0 : control == kCtlProgressCaption ? 1 : 2; }
     void send(const std::string& frame) { wire::send_frame(fd_, frame); }
     static constexpr std::chrono::milliseconds kBarInterval{40};
     int fd_;
@@ -157,8 +155,8 @@ int serve_jobs(int fd, const RouteTable& routes) {
         if (const std::string after = settings_snapshot(settings); after != batchSettings) done.settings = after;
         const BatchOverrides& o = state.overrides;
         const BatchOverrides& was = batch.state.overrides;
-        done.overridesSet = o.ppmColours != was.ppmColours || o.ppmSize != was.ppmSize ||
-                            o.pbmTwoColours != was.pbmTwoColours;
+        done.overridesSet =
+            o.ppmColours != was.ppmColours || o.ppmSize != was.ppmSize || o.pbmTwoColours != was.pbmTwoColours;
         done.overrides = o;
         if (!wire::send_frame(fd, encode(done))) return 1;
     }

@@ -47,7 +47,8 @@ int unreadable(ImagingRoute& route, const std::string& lastTried, const std::str
     route.reason = tmgraph::LastError();
     const std::string tried = imaging_file_of(lastTried);
     if (const std::string user = shown(route, tried); user != tried)
-        for (size_t at = route.reason.find(tried); at != std::string::npos; at = route.reason.find(tried, at + user.size()))
+        for (size_t at = route.reason.find(tried); at != std::string::npos;
+             at = route.reason.find(tried, at + user.size()))
             route.reason.replace(at, tried.size(), user);
     if (route.batch.selection.count() < 2) {
         BoxAnswer a = route.host.message(unreadable_single_text(shown(route, lastTried)), BoxIcon::Error,
@@ -76,8 +77,8 @@ tmgraph::Image* picture_for_one_file(tmgraph::Image* images, FormatCode sourceCo
 int mpeg_target(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath) {
     MpegEncoder& encoder = route.encoder ? *route.encoder : tmmpeg_encoder();
     if (route.batch.sourceCode != source_code(FormatId::Gif)) {
-        mpeg_encode(route.settings, route.batch, targetPath,
-                    static_cast<unsigned>(route.batch.selection.count()), encoder);
+        mpeg_encode(route.settings, route.batch, targetPath, static_cast<unsigned>(route.batch.selection.count()),
+                    encoder);
         return kImagingNothing;
     }
     tmgraph::ImageInfo info;
@@ -103,13 +104,14 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
     if (!target || !tmgraph::WantsStrips(sourcePath)) return std::nullopt;
     target->path = targetPath;
     progress.send(40);
-    const tmgraph::StripResult result = tmgraph::ConvertByStrips(
-        sourcePath, *target, [&](int percent) { progress.send(40 + percent * 60 / 100); });
+    const tmgraph::StripResult result =
+        tmgraph::ConvertByStrips(sourcePath, *target, [&](int percent) { progress.send(40 + percent * 60 / 100); });
     if (result == tmgraph::StripResult::NotApplicable) return std::nullopt;
     if (result == tmgraph::StripResult::Failed) {
         route.reason = tmgraph::LastError();
         if (const std::string user = shown(route, sourcePath); user != sourcePath)
-            for (size_t at = route.reason.find(sourcePath); at != std::string::npos; at = route.reason.find(sourcePath, at + user.size()))
+            for (size_t at = route.reason.find(sourcePath); at != std::string::npos;
+                 at = route.reason.find(sourcePath, at + user.size()))
                 route.reason.replace(at, sourcePath.size(), user);
         return kImagingNothing;
     }
@@ -182,8 +184,8 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
 }
 
-int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info,
-                       const std::string& sourcePath, bool reportProgress) {
+int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info, const std::string& sourcePath,
+                       bool reportProgress) {
     char** argv = args.argv();
     const int n = args.count();
     Progress progress(route.host, reportProgress);
@@ -207,7 +209,8 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             const std::string fullSize = info.reducedSize;
             if (std::string reduced = pipeline.reducedSize(lastTried); !reduced.empty()) info.reducedSize = reduced;
             const DecodedPicture* inMemory = handed_picture(lastTried);
-            tmgraph::Image* read = inMemory ? tmgraph::ImageFromPixels(*inMemory, lastTried) : tmgraph::ReadImage(&info);
+            tmgraph::Image* read =
+                inMemory ? tmgraph::ImageFromPixels(*inMemory, lastTried) : tmgraph::ReadImage(&info);
             info.reducedSize = fullSize;
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
@@ -273,8 +276,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
     for (tmgraph::Image* p = written || failed ? nullptr : images; p != nullptr; p = tmgraph::NextImage(p)) {
         tmgraph::SetImageFileName(p, output);
         tmgraph::SetImageScene(p, scene++);
-        if (!info.adjoin && (only == nullptr || p == only))
-            (tmgraph::WriteImage(&info, p) ? written : failed) = true;
+        if (!info.adjoin && (only == nullptr || p == only)) (tmgraph::WriteImage(&info, p) ? written : failed) = true;
     }
     progress.send(60);
     if (info.adjoin) (tmgraph::WriteImage(&info, images) ? written : failed) = true;

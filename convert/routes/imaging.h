@@ -41,8 +41,8 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
 
 // The interpretation of a built vector: reads every input, applies the options, writes
 // the output (the last element). info is the image-info record the vector started with.
-int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info,
-                       const std::string& sourcePath, bool reportProgress);
+int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info, const std::string& sourcePath,
+                       bool reportProgress);
 
 // The texts of the two unreadable-input messages.
 std::string unreadable_single_text(const std::string& path);

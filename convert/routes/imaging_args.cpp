@@ -57,8 +57,10 @@ bool applies_transparency(uint32_t flag, uint32_t colour) { return flag != 0 && 
 // Two colours are exact black and white; other counts go to the quantiser, whose two
 // colours would be the picture's two commonest shades.
 void colour_count(Builder& b, uint32_t colours) {
-    if (colours == 2) b.add("-monochrome");
-    else b.add("-colors", Builder::number(colours));
+    if (colours == 2)
+        b.add("-monochrome");
+    else
+        b.add("-colors", Builder::number(colours));
 }
 
 void avs(Builder& b) { b.add(b.in.extractAll ? b.frames("avs") : b.target("AVS:")); }
@@ -147,8 +149,10 @@ void gif(Builder& b, const ColourNamer& namer) {
         b.add("-size", Builder::size(512, 512));
         // Endless, or played the count of times (once unless it says more): without a
         // count the library writes an endless loop.
-        if (m.loop) b.add("-loop");
-        else b.add("-loop", Builder::number(m.loopCount == 0 ? 1 : m.loopCount));
+        if (m.loop)
+            b.add("-loop");
+        else
+            b.add("-loop", Builder::number(m.loopCount == 0 ? 1 : m.loopCount));
         b.others();
         b.add(b.target());
         return;
@@ -157,10 +161,13 @@ void gif(Builder& b, const ColourNamer& namer) {
     if (m.type == 25 || m.type == 28 || m.type == 30 || m.interlace) b.add("-interlace", "line");
     if (applies_transparency(m.transparency, m.color))
         b.add("-transparent", transparent_colour_name(m.color, namer));
-    else if (m.nbcolors != 0) colour_count(b, m.nbcolors);
+    else if (m.nbcolors != 0)
+        colour_count(b, m.nbcolors);
     if (m.comment) b.add("-comment", m.commentTxt);
-    if (b.in.extractAll) b.add(b.frames("gif", "GIF:"));
-    else b.add(b.target(m.type == 30 || m.type == 31 ? "GIF87:" : ""));
+    if (b.in.extractAll)
+        b.add(b.frames("gif", "GIF:"));
+    else
+        b.add(b.target(m.type == 30 || m.type == 31 ? "GIF87:" : ""));
 }
 
 void gray_size(Builder& b) {
@@ -180,9 +187,8 @@ struct ColourSpace {
     uint32_t code;
     const char* name;
 };
-constexpr ColourSpace kJpegSpaces[] = {{100, "gray"}, {101, "ohta"},  {102, "rgb"},
-                                       {104, "xyz"},  {106, "yiq"},   {107, "ycbcr"},
-                                       {108, "ypbpr"}, {109, "yuv"},  {110, "cmyk"}};
+constexpr ColourSpace kJpegSpaces[] = {{100, "gray"},  {101, "ohta"},  {102, "rgb"}, {104, "xyz"}, {106, "yiq"},
+                                       {107, "ycbcr"}, {108, "ypbpr"}, {109, "yuv"}, {110, "cmyk"}};
 
 void jpg(Builder& b) {
     const JpegSettings& m = b.s.jpeg;
@@ -205,10 +211,14 @@ void pbm(Builder& b) {
 
 const char* pdf_compression(uint32_t code) {
     switch (code) {
-        case 1: return "Zip";
-        case 3: return "LZW";
-        case 4: return "RLE";
-        default: return "None";
+        case 1:
+            return "Zip";
+        case 3:
+            return "LZW";
+        case 4:
+            return "RLE";
+        default:
+            return "None";
     }
 }
 
@@ -236,8 +246,8 @@ void pdf(Builder& b) {
         return;
     }
     b.out.fields.centreOnPage = m.centre != 0;
-    b.add("-page", m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" +
-                       Builder::number(m.centre ? 0 : m.y));
+    b.add("-page",
+          m.formatPage + "+" + Builder::number(m.centre ? 0 : m.x) + "+" + Builder::number(m.centre ? 0 : m.y));
     b.add(b.target("PDF:"));
 }
 
@@ -255,8 +265,7 @@ void png(Builder& b, const ColourNamer& namer) {
         // The PNG writer stores the comment as zTXt under Zip, as tEXt under None.
         b.out.fields.compression = m.compresscomment ? tmgraph::kZipCompression : tmgraph::kNoCompression;
     }
-    if (applies_transparency(m.transparency, m.color))
-        b.add("-transparent", transparent_colour_name(m.color, namer));
+    if (applies_transparency(m.transparency, m.color)) b.add("-transparent", transparent_colour_name(m.color, namer));
     if (m.nbcolors != 0) colour_count(b, m.nbcolors);
     b.add(b.in.extractAll ? b.frames("png") : b.target());
     b.out.fields.pngText = "Tramorine";
@@ -268,16 +277,21 @@ void ppm(Builder& b) {
     int width = 0, height = 0;
     if (!o.ppmSize.empty() && std::sscanf(o.ppmSize.c_str(), "%dx%d", &width, &height) == 2 && width != 0)
         b.add("-geometry", Builder::size(width, height) + "!");
-    if (o.ppmColours == 2) b.add("-monochrome");
-    else if (o.ppmColours != 0) b.add("-colors", Builder::number(o.ppmColours));
+    if (o.ppmColours == 2)
+        b.add("-monochrome");
+    else if (o.ppmColours != 0)
+        b.add("-colors", Builder::number(o.ppmColours));
     // Frames of a film go to the work folder, named as the MPEG encoder reads them
     // (mpeg_frame_pattern); a series for the user is numbered beside the target as the
     // other frame routes name theirs.
-    const bool filmFrames = !b.in.tempFolder.empty() && paths::folder_of(b.in.targetPath) == paths::folder_of(
-                                                                                             paths::join(b.in.tempFolder, "x"));
-    if (!b.in.extractAll) b.add(b.target("PPM:"));
-    else if (filmFrames) b.add(imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm"));
-    else b.add(b.frames("ppm", "PPM:"));
+    const bool filmFrames = !b.in.tempFolder.empty() &&
+                            paths::folder_of(b.in.targetPath) == paths::folder_of(paths::join(b.in.tempFolder, "x"));
+    if (!b.in.extractAll)
+        b.add(b.target("PPM:"));
+    else if (filmFrames)
+        b.add(imaging_frames_name("", paths::join(b.in.tempFolder, "Tramorine"), "%04d", ".ppm"));
+    else
+        b.add(b.frames("ppm", "PPM:"));
 }
 
 // Icons and cursors: the icon's size and colours; the writer keeps transparency as the
@@ -301,8 +315,7 @@ void logo(Builder& b) {
 }
 
 void tga(Builder& b) {
-    b.out.fields.compression = b.s.targa.compression ? tmgraph::kRunlengthEncodedCompression
-                                                     : tmgraph::kNoCompression;
+    b.out.fields.compression = b.s.targa.compression ? tmgraph::kRunlengthEncodedCompression : tmgraph::kNoCompression;
     // Black and white, 16 and 256 colours are written colour-mapped (8-bit indexes).
     const uint32_t colours = b.s.targa.nbcolors;
     if (colours == 2 || colours == 16 || colours == 256) colour_count(b, colours);
@@ -317,9 +330,9 @@ struct TiffCompression {
 // 43 ("JPEG") and 10 ("RunLength Encoding") are what the TIFF dialog stores for those
 // entries; without their rows the chosen compression would silently not be applied.
 constexpr TiffCompression kTiffCompressions[] = {
-    {1, tmgraph::kZipCompression, false},  {3, tmgraph::kLZWCompression, false},
-    {5, tmgraph::kJPEGCompression, false}, {7, tmgraph::kNoCompression, false},
-    {12, tmgraph::kFaxCompression, true},  {13, tmgraph::kGroup4Compression, true},
+    {1, tmgraph::kZipCompression, false},   {3, tmgraph::kLZWCompression, false},
+    {5, tmgraph::kJPEGCompression, false},  {7, tmgraph::kNoCompression, false},
+    {12, tmgraph::kFaxCompression, true},   {13, tmgraph::kGroup4Compression, true},
     {43, tmgraph::kJPEGCompression, false}, {10, tmgraph::kRunlengthEncodedCompression, false},
 };
 
@@ -337,26 +350,35 @@ void tif(Builder& b) {
     b.add("-label", "fait par Tramorine");
     if (m.comment) b.add("-comment", m.commentTxt);
     // Black and white, 16 and 256 colours are palette pictures of 1, 4 and 8 bits.
-    if (m.nbcolors == 2) b.add("-monochrome");
-    else if (m.nbcolors == 16 || m.nbcolors == 256) b.add("-colors", Builder::number(m.nbcolors));
+    if (m.nbcolors == 2)
+        b.add("-monochrome");
+    else if (m.nbcolors == 16 || m.nbcolors == 256)
+        b.add("-colors", Builder::number(m.nbcolors));
     for (const TiffCompression& c : kTiffCompressions) {
         if (c.setting != m.compression) continue;
         b.out.fields.compression = c.field;
         if (c.monochrome) b.out.fields.monochrome = true;
     }
     b.add("-adjoin");
-    if (b.in.extractAll) b.add(b.frames("tif"));
-    else if (b.in.targetCode == target_code(FormatId::Ptiff)) b.add(b.target("PTIF:"));
+    if (b.in.extractAll)
+        b.add(b.frames("tif"));
+    else if (b.in.targetCode == target_code(FormatId::Ptiff))
+        b.add(b.target("PTIF:"));
     // Fax compressions hold black and white only: never forced to true colour.
-    else b.add(b.target(m.nbcolors == 255 && !b.out.fields.monochrome ? "TIFF24:" : ""));
+    else
+        b.add(b.target(m.nbcolors == 255 && !b.out.fields.monochrome ? "TIFF24:" : ""));
 }
 
 const char* miff_compression(uint32_t code) {
     switch (code) {
-        case 1: return "Zip";
-        case 4: return "RLE";
-        case 14: return "BZip";
-        default: return "None";
+        case 1:
+            return "Zip";
+        case 4:
+            return "RLE";
+        case 14:
+            return "BZip";
+        default:
+            return "None";
     }
 }
 
@@ -374,26 +396,16 @@ struct CodeRow {
 // One row per target FormatCode; GIF and PNG/MNG need the colour namer and are handled
 // beside the table.
 constexpr CodeRow kRows[] = {
-    {target_code(FormatId::Avs), avs},
-    {target_code(FormatId::Bmp), bmp},
-    {target_code(FormatId::Dcx), dcx},
-    {target_code(FormatId::Dib), dib},
-    {target_code(FormatId::Gry), gry},
-    {target_code(FormatId::Jpg), jpg},
-    {target_code(FormatId::Pbm), pbm},
-    {target_code(FormatId::Pdf), pdf},
-    {target_code(FormatId::Epdf), pdf},
-    {target_code(FormatId::Ppm), ppm},
-    {target_code(FormatId::SysStartLogo), logo},
-    {target_code(FormatId::SysWaitLogo), logo},
-    {target_code(FormatId::SysEndLogo), logo},
-    {target_code(FormatId::Sys), logo},
-    {target_code(FormatId::Tga), tga},
-    {target_code(FormatId::Tif), tif},
-    {target_code(FormatId::Ptiff), tif},
-    {target_code(FormatId::Yuv), yuv},
-    {target_code(FormatId::Uyvy), yuv},
-    {target_code(FormatId::Mif), mif},
+    {target_code(FormatId::Avs), avs},           {target_code(FormatId::Bmp), bmp},
+    {target_code(FormatId::Dcx), dcx},           {target_code(FormatId::Dib), dib},
+    {target_code(FormatId::Gry), gry},           {target_code(FormatId::Jpg), jpg},
+    {target_code(FormatId::Pbm), pbm},           {target_code(FormatId::Pdf), pdf},
+    {target_code(FormatId::Epdf), pdf},          {target_code(FormatId::Ppm), ppm},
+    {target_code(FormatId::SysStartLogo), logo}, {target_code(FormatId::SysWaitLogo), logo},
+    {target_code(FormatId::SysEndLogo), logo},   {target_code(FormatId::Sys), logo},
+    {target_code(FormatId::Tga), tga},           {target_code(FormatId::Tif), tif},
+    {target_code(FormatId::Ptiff), tif},         {target_code(FormatId::Yuv), yuv},
+    {target_code(FormatId::Uyvy), yuv},          {target_code(FormatId::Mif), mif},
     {target_code(FormatId::Ico), icon},
 };
 
@@ -416,7 +428,9 @@ std::string imaging_source_spec(const std::string& sourcePath) {
 
 ImagingArgs build_imaging_args(const ImagingArgsInput& in, const ColourNamer& namer) {
     static const Settings kEmpty{};
-    Builder b{in, in.settings ? *in.settings : kEmpty, {},
+    Builder b{in,
+              in.settings ? *in.settings : kEmpty,
+              {},
               in.seriesBase.empty() ? paths::base_name(in.sourcePath) : in.seriesBase};
     b.add("Tramorine");
     b.source(in.sourcePath);

@@ -17,15 +17,15 @@ namespace tram {
 
 struct ImagingArgsInput {
     FormatCode targetCode = kUnlisted;
-    bool extractAll = false;                       // X
-    bool singleTarget = false;                     // S
+    bool extractAll = false;    // X
+    bool singleTarget = false;  // S
     std::string sourcePath;
-    std::string seriesBase;                        // N: numbered frames' base name ("": the source's)
-    std::string targetPath;                        // T
-    std::string targetFolder;                      // F
-    std::string tempFolder;                        // the batch's temporary folder (PPM frames)
+    std::string seriesBase;                               // N: numbered frames' base name ("": the source's)
+    std::string targetPath;                               // T
+    std::string targetFolder;                             // F
+    std::string tempFolder;                               // the batch's temporary folder (PPM frames)
     const std::vector<std::string>* selection = nullptr;  // the SelectionList entries
-    BatchOverrides overrides;                      // PPM colours and size, PBM two colours
+    BatchOverrides overrides;                             // PPM colours and size, PBM two colours
     const Settings* settings = nullptr;
 };
 
@@ -34,9 +34,9 @@ struct ImagingFields {
     std::optional<int> compression;  // library compression code
     bool clearAdjoin = false;
     bool monochrome = false;
-    std::string copyright;           // TIFF copyright text (up to 80 characters)
-    std::string artist;              // TIFF artist text (up to 80 characters)
-    bool centreOnPage = false;       // PDF: each picture centred on the page
+    std::string copyright;      // TIFF copyright text (up to 80 characters)
+    std::string artist;         // TIFF artist text (up to 80 characters)
+    bool centreOnPage = false;  // PDF: each picture centred on the page
     std::string pngText;
 };
 

@@ -9,12 +9,25 @@ std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
     t.format = tmgraph::StripFormat::Tiff;
     if (m.nbcolors != 0 && m.nbcolors != 255) return std::nullopt;  // palette pictures
     switch (m.compression) {
-    case 0: case 7: t.compression = tmgraph::kNoCompression; break;
-    case 1: t.compression = tmgraph::kZipCompression; break;
-    case 3: t.compression = tmgraph::kLZWCompression; break;
-    case 5: case 43: t.compression = tmgraph::kJPEGCompression; break;
-    case 10: t.compression = tmgraph::kRunlengthEncodedCompression; break;
-    default: return std::nullopt;  // fax codings are for black and white
+        case 0:
+        case 7:
+            t.compression = tmgraph::kNoCompression;
+            break;
+        case 1:
+            t.compression = tmgraph::kZipCompression;
+            break;
+        case 3:
+            t.compression = tmgraph::kLZWCompression;
+            break;
+        case 5:
+        case 43:
+            t.compression = tmgraph::kJPEGCompression;
+            break;
+        case 10:
+            t.compression = tmgraph::kRunlengthEncodedCompression;
+            break;
+        default:
+            return std::nullopt;  // fax codings are for black and white
     }
     if (m.copyright) t.copyright = m.copyrightTxt.substr(0, kTiffTextLength);
     if (m.author) t.artist = m.authorTxt.substr(0, kTiffTextLength);
@@ -29,30 +42,33 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
     if (batch.extractAll || batch.singleTarget) return std::nullopt;
     tmgraph::StripTarget t;
     switch (batch.targetCode) {
-    case target_code(FormatId::Png):
-        if (s.png.nbcolors != 0 || (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu)) return std::nullopt;
-        t.format = tmgraph::StripFormat::Png;
-        t.interlace = s.png.interlace != 0;
-        t.quality = int(s.png.quality);
-        if (s.png.comment) t.comment = s.png.commentTxt;
-        t.software = "Tramorine";
-        return t;
-    case target_code(FormatId::Jpg):
-        if (s.jpeg.interlace != 0 || s.jpeg.colorspace != 0) return std::nullopt;
-        t.format = tmgraph::StripFormat::Jpeg;
-        t.quality = int(s.jpeg.quality);
-        if (s.jpeg.comment) t.comment = s.jpeg.commentTxt;
-        return t;
-    case target_code(FormatId::Tif): return tiff(s.tiff);
-    case target_code(FormatId::Ppm):
-        if (batch.overrides.ppmColours != 0 || !batch.overrides.ppmSize.empty()) return std::nullopt;
-        t.format = tmgraph::StripFormat::Ppm;
-        return t;
-    case target_code(FormatId::Bmp):
-        if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 || s.bmp.compress != 0) return std::nullopt;
-        t.format = tmgraph::StripFormat::Bmp;
-        return t;
-    default: return std::nullopt;
+        case target_code(FormatId::Png):
+            if (s.png.nbcolors != 0 || (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu)) return std::nullopt;
+            t.format = tmgraph::StripFormat::Png;
+            t.interlace = s.png.interlace != 0;
+            t.quality = int(s.png.quality);
+            if (s.png.comment) t.comment = s.png.commentTxt;
+            t.software = "Tramorine";
+            return t;
+        case target_code(FormatId::Jpg):
+            if (s.jpeg.interlace != 0 || s.jpeg.colorspace != 0) return std::nullopt;
+            t.format = tmgraph::StripFormat::Jpeg;
+            t.quality = int(s.jpeg.quality);
+            if (s.jpeg.comment) t.comment = s.jpeg.commentTxt;
+            return t;
+        case target_code(FormatId::Tif):
+            return tiff(s.tiff);
+        case target_code(FormatId::Ppm):
+            if (batch.overrides.ppmColours != 0 || !batch.overrides.ppmSize.empty()) return std::nullopt;
+            t.format = tmgraph::StripFormat::Ppm;
+            return t;
+        case target_code(FormatId::Bmp):
+            if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 || s.bmp.compress != 0)
+                return std::nullopt;
+            t.format = tmgraph::StripFormat::Bmp;
+            return t;
+        default:
+            return std::nullopt;
     }
 }
 

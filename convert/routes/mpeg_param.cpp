@@ -69,9 +69,7 @@ std::string frames_folder(const BatchState& batch) {
     return batch.tempFolder.empty() ? system_temp_folder() : batch.tempFolder;
 }
 
-std::string mpeg_frame_pattern(const std::string& tempFolder) {
-    return paths::join(tempFolder, "Tramorine%04d.ppm");
-}
+std::string mpeg_frame_pattern(const std::string& tempFolder) { return paths::join(tempFolder, "Tramorine%04d.ppm"); }
 
 std::string mpeg_frame_name(const std::string& tempFolder, unsigned number) {
     char name[32];
@@ -83,24 +81,27 @@ std::string mpeg_parameter_path(const std::string& targetPath) {
     return paths::join(paths::folder_of(targetPath), "ZIroro.par");
 }
 
-std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& framePattern,
-                                unsigned frames, unsigned width, unsigned height, float bitRate) {
+std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& framePattern, unsigned frames,
+                                unsigned width, unsigned height, float bitRate) {
     const bool one = mpeg.MPEG_1 != 0;
     const unsigned w = even(width), h = even(height);
     const FrameRate rate = frame_rate_of(mpeg.frame_rate_code);
     // Simple profile has no B pictures.
     const bool simple = !one && mpeg.profile_id == 5;
-    const int level = mpeg.level_id == 4 || mpeg.level_id == 6 || mpeg.level_id == 8 ? static_cast<int>(mpeg.level_id) : 10;
+    const int level =
+        mpeg.level_id == 4 || mpeg.level_id == 6 || mpeg.level_id == 8 ? static_cast<int>(mpeg.level_id) : 10;
     char rateText[32];
     std::snprintf(rateText, sizeof rateText, "%.1f",
-                  bitRate > 0 ? static_cast<double>(bitRate) : one ? 1152000.0 : 5000000.0);
+                  bitRate > 0 ? static_cast<double>(bitRate)
+                  : one       ? 1152000.0
+                              : 5000000.0);
     std::string out;
     auto line = [&out](const std::string& text) { out += text + "\n"; };
     auto num = [&line](long long v) { line(std::to_string(v)); };
     auto triple = [&line](int a, int b, int c) {
         line(std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
     };
-    line("MPEG: converted by Tramorine");                 // 1 title
+    line("MPEG: converted by Tramorine");                  // 1 title
     line(framePattern);                                    // 2 source frames
     line("-");                                             // 3 reconstructed frames
     line("-");                                             // 4 intra quantiser matrix
@@ -117,44 +118,45 @@ std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& fra
     num(w);                                                // 15 horizontal size
     num(h);                                                // 16 vertical size
     num(one ? mpeg1_aspect_code(mpeg.aspect_ratio, w, h)   // 17 aspect ratio code
-            : mpeg.aspect_ratio >= 1 && mpeg.aspect_ratio <= 4 ? static_cast<int>(mpeg.aspect_ratio) : 1);
-    num(rate.code);                                        // 18 frame rate code
-    line(rateText);                                        // 19 bit rate
-    num(vbv_size(one, bitRate));                           // 20 VBV buffer size
-    num(0);                                                // 21 low delay
-    num(one ? 1 : 0);                                      // 22 constrained parameters
-    num(mpeg.profile_id == 5 ? 5 : 4);                     // 23 profile
-    num(level);                                            // 24 level
-    num(mpeg.interlaced_video != 0 ? 1 : 0);               // 25 progressive sequence
-    num(1);                                                // 26 chroma format
-    num(one ? 1 : 2);                                      // 27 video format
-    num(colour_code(mpeg.color_primaries));                // 28 colour primaries
-    num(colour_code(mpeg.trans_characteristics));          // 29 transfer characteristics
-    num(colour_code(mpeg.matrix_coeff));                   // 30 matrix coefficients
-    num(w);                                                // 31 display horizontal size
-    num(h);                                                // 32 display vertical size
-    num(one || mpeg.intra_dc_precision < 1 ? 0          // 33 intra DC precision (bits - 8)
+        : mpeg.aspect_ratio >= 1 && mpeg.aspect_ratio <= 4 ? static_cast<int>(mpeg.aspect_ratio)
+                                                           : 1);
+    num(rate.code);                                // 18 frame rate code
+    line(rateText);                                // 19 bit rate
+    num(vbv_size(one, bitRate));                   // 20 VBV buffer size
+    num(0);                                        // 21 low delay
+    num(one ? 1 : 0);                              // 22 constrained parameters
+    num(mpeg.profile_id == 5 ? 5 : 4);             // 23 profile
+    num(level);                                    // 24 level
+    num(mpeg.interlaced_video != 0 ? 1 : 0);       // 25 progressive sequence
+    num(1);                                        // 26 chroma format
+    num(one ? 1 : 2);                              // 27 video format
+    num(colour_code(mpeg.color_primaries));        // 28 colour primaries
+    num(colour_code(mpeg.trans_characteristics));  // 29 transfer characteristics
+    num(colour_code(mpeg.matrix_coeff));           // 30 matrix coefficients
+    num(w);                                        // 31 display horizontal size
+    num(h);                                        // 32 display vertical size
+    num(one || mpeg.intra_dc_precision < 1 ? 0     // 33 intra DC precision (bits - 8)
                                            : std::min<int>(static_cast<int>(mpeg.intra_dc_precision) - 1, 3));
-    num(!one && mpeg.top_field ? 1 : 0);                   // 34 top field first
-    one ? triple(1, 1, 1) : triple(0, 0, 0);               // 35 frame-predictive DCT
-    line("0 0 0");                                         // 36 concealment vectors
-    one ? triple(0, 0, 0) : triple(1, 1, 1);               // 37 quantiser scale type
-    one ? triple(0, 0, 0) : triple(1, 0, 0);               // 38 intra VLC format
-    line("0 0 0");                                         // 39 alternate scan
-    num(0);                                                // 40 repeat first field
-    num(one ? 1 : 0);                                      // 41 progressive frame
-    num(0);                                                // 42 intra slice refresh
-    for (int i = 43; i <= 50; ++i) num(0);                 // 43-50 rate control
-    line("2 2 11 11");                                     // 51 P forward
-    line("1 1 3 3");                                       // 52 B1 forward
-    line("1 1 7 7");                                       // 53 B1 backward
-    line("1 1 7 7");                                       // 54 B2 forward
-    line("1 1 3 3");                                       // 55 B2 backward
+    num(!one && mpeg.top_field ? 1 : 0);      // 34 top field first
+    one ? triple(1, 1, 1) : triple(0, 0, 0);  // 35 frame-predictive DCT
+    line("0 0 0");                            // 36 concealment vectors
+    one ? triple(0, 0, 0) : triple(1, 1, 1);  // 37 quantiser scale type
+    one ? triple(0, 0, 0) : triple(1, 0, 0);  // 38 intra VLC format
+    line("0 0 0");                            // 39 alternate scan
+    num(0);                                   // 40 repeat first field
+    num(one ? 1 : 0);                         // 41 progressive frame
+    num(0);                                   // 42 intra slice refresh
+    for (int i = 43; i <= 50; ++i) num(0);    // 43-50 rate control
+    line("2 2 11 11");                        // 51 P forward
+    line("1 1 3 3");                          // 52 B1 forward
+    line("1 1 7 7");                          // 53 B1 backward
+    line("1 1 7 7");                          // 54 B2 forward
+    line("1 1 3 3");                          // 55 B2 backward
     return out;
 }
 
-int mpeg_encode(const Settings& settings, const BatchState& batch, const std::string& targetPath,
-                unsigned frames, MpegEncoder& encoder) {
+int mpeg_encode(const Settings& settings, const BatchState& batch, const std::string& targetPath, unsigned frames,
+                MpegEncoder& encoder) {
     if (batch.selection.paths.empty()) return 0;
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
@@ -170,8 +172,8 @@ int mpeg_encode(const Settings& settings, const BatchState& batch, const std::st
         std::ofstream out(parameterFile, std::ios::binary | std::ios::trunc);
         if (!out) return 0;
         const float bitRate = batch.session ? batch.session->mpegBitRate : 0.0f;
-        out << mpeg_parameter_text(settings.mpeg, mpeg_frame_pattern(frames_folder(batch)), frames,
-                                   width, height, bitRate);
+        out << mpeg_parameter_text(settings.mpeg, mpeg_frame_pattern(frames_folder(batch)), frames, width, height,
+                                   bitRate);
         if (!out.flush()) {
             std::remove(parameterFile.c_str());
             return 0;

@@ -21,8 +21,8 @@ std::string mpeg_parameter_path(const std::string& targetPath);
 // The 55 lines, each ended by "\n". Odd frame sizes are rounded up to even. bitRate is
 // the video bit rate in bits per second, 0 for the format's usual one (MPEG-1 1152000,
 // MPEG-2 5000000).
-std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& framePattern,
-                                unsigned frames, unsigned width, unsigned height, float bitRate = 0);
+std::string mpeg_parameter_text(const MpegSettings& mpeg, const std::string& framePattern, unsigned frames,
+                                unsigned width, unsigned height, float bitRate = 0);
 
 // Runs the encoder on a parameter file; the seam between the route and Tmmpeg.
 class MpegEncoder {
@@ -36,7 +36,7 @@ MpegEncoder& tmmpeg_encoder();
 // The encoding step: reads the first SelectionList entry for the frame size, writes the
 // parameter file, runs the encoder, deletes the file. 1 when the encoder ran, 0 when the
 // first frame cannot be read or the file cannot be created.
-int mpeg_encode(const Settings& settings, const BatchState& batch, const std::string& targetPath,
-                unsigned frames, MpegEncoder& encoder);
+int mpeg_encode(const Settings& settings, const BatchState& batch, const std::string& targetPath, unsigned frames,
+                MpegEncoder& encoder);
 
 }  // namespace tram

@@ -31,7 +31,9 @@ void begin_picture_file() {
     handed.clear();
 }
 
-void hand_picture(const std::string& name, DecodedPicture picture) { handed.insert_or_assign(name, std::move(picture)); }
+void hand_picture(const std::string& name, DecodedPicture picture) {
+    handed.insert_or_assign(name, std::move(picture));
+}
 
 void forget_handed_picture(const std::string& name) { handed.erase(name); }
 
@@ -88,8 +90,7 @@ bool PicturePipeline::apply(tmgraph::Image** list, std::string* why) {
             return false;
         }
         const bool automatic = orient_ && i == 0;
-        if (!automatic || !note.empty())
-            current.notes.push_back(chain_->names[i] + (note.empty() ? "" : ": " + note));
+        if (!automatic || !note.empty()) current.notes.push_back(chain_->names[i] + (note.empty() ? "" : ": " + note));
     }
     return true;
 }

@@ -86,7 +86,8 @@ int imaging_to_bmp(BatchState& state, Settings& settings, BatchHost& host, const
         settings.bmp.nbcolors = 2;
         settings.bmp.compress = 0;
     } else if (target == target_code(FormatId::Iff) || target == target_code(FormatId::Lbm)) {
-        settings.bmp.nbcolors = reduced_colours(target == target_code(FormatId::Iff) ? settings.iff.nbcolors : settings.lbm.nbcolors);
+        settings.bmp.nbcolors =
+            reduced_colours(target == target_code(FormatId::Iff) ? settings.iff.nbcolors : settings.lbm.nbcolors);
         settings.bmp.compress = 0;
     } else if (target == target_code(FormatId::Ico) && settings.ico.nbcolors == 256) {
         settings.bmp.nbcolors = 256;
@@ -127,16 +128,14 @@ RouteOutcome write_frames(BatchState& state, Settings& settings, BatchHost& host
     std::vector<std::string> frames;
     RouteOutcome got = flc_frame_files(state, host, file, frames);
     if (got.status != RouteStatus::Written) return got;
-    RouteOutcome outcome = frames_to_targets(host, file, frames, ".", 1, "%04d",
-                             [&](const std::string& frame, const std::string& target, std::string& why) {
-                                 const std::string bmp =
-                                     paths::join(paths::folder_of(frame), paths::base_name(frame) + ".work.bmp");
-                                 const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &why);
-                                 const bool written =
-                                     rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &why);
-                                 paths::remove_file(bmp);
-                                 return FrameResult{written, rc};
-                             });
+    RouteOutcome outcome = frames_to_targets(
+        host, file, frames, ".", 1, "%04d", [&](const std::string& frame, const std::string& target, std::string& why) {
+            const std::string bmp = paths::join(paths::folder_of(frame), paths::base_name(frame) + ".work.bmp");
+            const int rc = imaging_to_bmp(state, settings, host, file, frame, bmp, false, &why);
+            const bool written = rc == kImagingWritten && bitmap_convert(state.targetCode, settings, bmp, target, &why);
+            paths::remove_file(bmp);
+            return FrameResult{written, rc};
+        });
     state.multiFrameCount = int(frames.size());
     if (outcome.status == RouteStatus::Written && outcome.reason.empty()) outcome.reason = got.reason;
     return outcome;
@@ -148,53 +147,57 @@ RouteOutcome route_bitmap_target(BatchState& state, Settings& settings, BatchHos
     const FormatCode target = state.targetCode;
     RouteOutcome ready = RouteOutcome::written();  // what made the current source, when a step did
     switch (file.sourceRoute) {
-    case SourceRoute::Imaging: {
-        // The imaging library's icon writer keeps a picture's transparency as the mask.
-        if (target == target_code(FormatId::Ico) && file.sourceCode != source_code(FormatId::Pdf) && !state.extractAll)
-            return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
-        if (file.sourceCode != source_code(FormatId::Pdf) && !state.extractAll) {
+        case SourceRoute::Imaging: {
+            // The imaging library's icon writer keeps a picture's transparency as the mask.
+            if (target == target_code(FormatId::Ico) && file.sourceCode != source_code(FormatId::Pdf) &&
+                !state.extractAll)
+                return imaging_to(state, settings, host, file, file.currentSource, file.target, true);
+            if (file.sourceCode != source_code(FormatId::Pdf) && !state.extractAll) {
+                ready = bmp_as_current(state, settings, host, file);
+                if (ready.status != RouteStatus::Written) return ready;
+                break;
+            }
+            // Every page (or picture) the imaging library writes for this source, into the work
+            // folder: beside the targets they could replace (and then remove) files of the user's.
+            state.extractAll = true;
+            const std::string pagesFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
+            const FolderSnapshot before =
+                FolderSnapshot::take(pagesFolder, series_base(state, file.currentSource), "*.bmp");
+            imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, nullptr, pagesFolder);
+            std::vector<std::string> pages;
+            list_written_files(pages, before);
+            return write_pages(state, settings, host, file, pages);
+        }
+        case SourceRoute::Bitmap:
+            // IAX holds grey levels; IMG is written from the 16 VGA colours.
+            if (target == target_code(FormatId::Iax) || target == target_code(FormatId::Img)) {
+                if (!bitmap_command(
+                        target == target_code(FormatId::Iax) ? tmgraphb::ColourMode::Grey8 : tmgraphb::ColourMode::Vga,
+                        file.currentSource, state.workA))
+                    return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
+                file.currentSource = state.workA;
+            }
+            break;
+        case SourceRoute::Graph: {
+            // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
+            RouteOutcome pre =
+                legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Bitmap, true);
+            if (pre.status != RouteStatus::Written) return pre;
             ready = bmp_as_current(state, settings, host, file);
             if (ready.status != RouteStatus::Written) return ready;
             break;
         }
-        // Every page (or picture) the imaging library writes for this source, into the work
-        // folder: beside the targets they could replace (and then remove) files of the user's.
-        state.extractAll = true;
-        const std::string pagesFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
-        const FolderSnapshot before =
-            FolderSnapshot::take(pagesFolder, series_base(state, file.currentSource), "*.bmp");
-        imaging_to_bmp(state, settings, host, file, file.currentSource, state.workA, true, nullptr, pagesFolder);
-        std::vector<std::string> pages;
-        list_written_files(pages, before);
-        return write_pages(state, settings, host, file, pages);
-    }
-    case SourceRoute::Bitmap:
-        // IAX holds grey levels; IMG is written from the 16 VGA colours.
-        if (target == target_code(FormatId::Iax) || target == target_code(FormatId::Img)) {
-            if (!bitmap_command(target == target_code(FormatId::Iax) ? tmgraphb::ColourMode::Grey8 : tmgraphb::ColourMode::Vga, file.currentSource, state.workA))
-                return RouteOutcome::failed("the bitmap library could not read " + file.displaySource);
-            file.currentSource = state.workA;
+        case SourceRoute::Misc: {
+            if (file.sourceCode == source_code(FormatId::Flc)) return write_frames(state, settings, host, file);
+            // Tmmisc or the metafile renderer makes a picture, the imaging library the BMP.
+            RouteOutcome pre = misc_preconvert(state, settings, host, file);
+            if (pre.status != RouteStatus::Written) return pre;
+            ready = bmp_as_current(state, settings, host, file);
+            if (ready.status != RouteStatus::Written) return ready;
+            break;
         }
-        break;
-    case SourceRoute::Graph: {
-        // Tmgraphc or Tmhpgl makes a netpbm picture, the imaging library the BMP.
-        RouteOutcome pre = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Bitmap, true);
-        if (pre.status != RouteStatus::Written) return pre;
-        ready = bmp_as_current(state, settings, host, file);
-        if (ready.status != RouteStatus::Written) return ready;
-        break;
-    }
-    case SourceRoute::Misc: {
-        if (file.sourceCode == source_code(FormatId::Flc)) return write_frames(state, settings, host, file);
-        // Tmmisc or the metafile renderer makes a picture, the imaging library the BMP.
-        RouteOutcome pre = misc_preconvert(state, settings, host, file);
-        if (pre.status != RouteStatus::Written) return pre;
-        ready = bmp_as_current(state, settings, host, file);
-        if (ready.status != RouteStatus::Written) return ready;
-        break;
-    }
-    default:
-        return RouteOutcome::failed("no route brings this source to the bitmap library");
+        default:
+            return RouteOutcome::failed("no route brings this source to the bitmap library");
     }
     // A picture decoded as far as its file goes is written, and says so.
     RouteOutcome outcome = write_target(state, settings, file);
@@ -246,7 +249,8 @@ RouteOutcome route_bitmap_source(BatchState& state, Settings& settings, BatchHos
 }
 
 void register_bitmap_routes(RouteTable& table) {
-    table.set(TargetRoute::Imaging, SourceRoute::Bitmap, "the bitmap library, then the imaging library", route_bitmap_source);
+    table.set(TargetRoute::Imaging, SourceRoute::Bitmap, "the bitmap library, then the imaging library",
+              route_bitmap_source);
     table.set(TargetRoute::Bitmap, kAnySourceRoute, "the bitmap library", route_bitmap_target);
 }
 

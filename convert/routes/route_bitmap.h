@@ -21,8 +21,8 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
 // The bitmap-library conversion of input to output for the current target FormatCode.
 // 1 when written, 0 when not (*reason says why when given). A failed write leaves no file
 // and an existing output as it was.
-int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
-                   const std::string& output, std::string* reason = nullptr);
+int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input, const std::string& output,
+                   std::string* reason = nullptr);
 
 // The picture of file.currentSource, read by the bitmap library, handed to the imaging
 // route in memory under work file A's name, which file.currentSource then names (no file is

@@ -27,11 +27,16 @@ NameWithOptions split_at_comma(const std::string& text) {
 // The depth flag a type must have to write a picture of bpp bits; 0 for any other depth.
 int write_flag(int bpp) {
     switch (bpp) {
-    case 1: return tmgraphb::kGbmFtW1;
-    case 4: return tmgraphb::kGbmFtW4;
-    case 8: return tmgraphb::kGbmFtW8;
-    case 24: return tmgraphb::kGbmFtW24;
-    default: return 0;
+        case 1:
+            return tmgraphb::kGbmFtW1;
+        case 4:
+            return tmgraphb::kGbmFtW4;
+        case 8:
+            return tmgraphb::kGbmFtW8;
+        case 24:
+            return tmgraphb::kGbmFtW24;
+        default:
+            return 0;
     }
 }
 
@@ -78,8 +83,8 @@ std::string bitmap_output_spec(FormatCode targetCode, const Settings& settings, 
            (compress ? "compress=1 " : "compress=0 ");
 }
 
-int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input,
-                   const std::string& output, std::string* reason) {
+int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::string& input, const std::string& output,
+                   std::string* reason) {
     using namespace tmgraphb;
     if (targetCode == target_code(FormatId::Ico)) {
         // The caller looks for the file; the writer's reason is kept for it.
@@ -104,8 +109,8 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
     GbmFileType type;
     gbm_query_filetype(outType, &type);
     if (!(type.flags & write_flag(header.bpp)))
-        return failed(reason, std::string(type.longName) + " cannot hold a picture of " +
-                                  std::to_string(header.bpp) + " bits");
+        return failed(reason,
+                      std::string(type.longName) + " cannot hold a picture of " + std::to_string(header.bpp) + " bits");
     std::vector<GbmRgb> palette(256);
     if (gbm_read_palette(session.fd, inType, &header, palette.data()) != kGbmOk)
         return failed_read(reason, "the bitmap library cannot read its palette");
@@ -121,8 +126,8 @@ int bitmap_convert(FormatCode targetCode, const Settings& settings, const std::s
     if (!temp.ok()) return failed(reason, "cannot create a file beside " + out.name);
     session.fd = gbm_io_create(temp.path().c_str(), kGbmOpenWrite);
     if (session.fd == -1) return failed(reason, "cannot create " + out.name);
-    if (gbm_write(out.name.c_str(), session.fd, outType, &header, palette.data(), pixels.data(),
-                  out.options.c_str()) != kGbmOk)
+    if (gbm_write(out.name.c_str(), session.fd, outType, &header, palette.data(), pixels.data(), out.options.c_str()) !=
+        kGbmOk)
         return failed(reason, "the bitmap library could not write " + out.name);
     session.close();
     if (!temp.commit()) return failed(reason, "cannot rename the written file to " + out.name);

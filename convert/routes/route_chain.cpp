@@ -34,7 +34,8 @@ std::string upper_format(const std::string& target) {
 // The companion's outcome: its result and the file it was to write.
 RouteOutcome companion_outcome(const WriteResult& result, const std::string& output, const char* library) {
     if (result.ok && exists(output)) return RouteOutcome::written();
-    return RouteOutcome::failed(result.error.empty() ? std::string(library) + " could not write " + output : result.error);
+    return RouteOutcome::failed(result.error.empty() ? std::string(library) + " could not write " + output
+                                                     : result.error);
 }
 
 // Source groups, one row per source FormatCode, with the group it takes in the chains of
@@ -45,38 +46,38 @@ struct GroupRow {
 };
 using G = PreGroup;
 constexpr GroupRow kGroups[] = {
-    {source_code(FormatId::Cmu), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // cmu
-    {source_code(FormatId::Mac), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mac
-    {source_code(FormatId::Pi3), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // pi3
-    {source_code(FormatId::Atk), G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},     // atk
+    {source_code(FormatId::Cmu), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},   // cmu
+    {source_code(FormatId::Mac), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},   // mac
+    {source_code(FormatId::Pi3), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},   // pi3
+    {source_code(FormatId::Atk), G::Pbm, G::Pbm, G::Pbm, G::None, G::Pbm},  // atk
     // MRF goes through mrftopbm in every chain: the imaging library has no reader for it.
-    {source_code(FormatId::Mrf), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},      // mrf
-    {source_code(FormatId::PsionPic), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pic (Psion)
-    {source_code(FormatId::Pdb), G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // pdb
-    {source_code(FormatId::Doo), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},     // doo
-    {source_code(FormatId::Fac), G::Pgm, G::None, G::Pgm, G::Pgm, G::Pgm},     // fac
-    {source_code(FormatId::Hf), G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},    // hf
-    {source_code(FormatId::BioRad), G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},     // pic (grey)
-    {source_code(FormatId::Pi1), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},      // pi1
-    {source_code(FormatId::Pix), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // pix
-    {source_code(FormatId::Rla), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},     // rla
-    {source_code(FormatId::Spu), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spu
-    {source_code(FormatId::Pictor), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // pic (colour)
-    {source_code(FormatId::Scr), G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},    // scr
-    {source_code(FormatId::Sld), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // sld
-    {source_code(FormatId::Spc), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // spc
-    {source_code(FormatId::Dis), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // dis, qrt
-    {source_code(FormatId::Koa), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // koa
-    {source_code(FormatId::Cmt), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // cmt
-    {source_code(FormatId::K25), G::Ppm, G::None, G::None, G::None, G::Ppm},   // k25
+    {source_code(FormatId::Mrf), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},       // mrf
+    {source_code(FormatId::PsionPic), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},  // pic (Psion)
+    {source_code(FormatId::Pdb), G::Ppm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},       // pdb
+    {source_code(FormatId::Doo), G::Pbm, G::Pbm, G::Pbm, G::Pbm, G::Pbm},       // doo
+    {source_code(FormatId::Fac), G::Pgm, G::None, G::Pgm, G::Pgm, G::Pgm},      // fac
+    {source_code(FormatId::Hf), G::Pgm, G::Pgm, G::None, G::Pgm, G::Pgm},       // hf
+    {source_code(FormatId::BioRad), G::Pgm, G::Pgm, G::Pgm, G::Pgm, G::Pgm},    // pic (grey)
+    {source_code(FormatId::Pi1), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // pi1
+    {source_code(FormatId::Pix), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},      // pix
+    {source_code(FormatId::Rla), G::Ppm, G::None, G::Ppm, G::Ppm, G::Ppm},      // rla
+    {source_code(FormatId::Spu), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // spu
+    {source_code(FormatId::Pictor), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},    // pic (colour)
+    {source_code(FormatId::Scr), G::Ppm, G::Ppm, G::None, G::Ppm, G::Ppm},      // scr
+    {source_code(FormatId::Sld), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // sld
+    {source_code(FormatId::Spc), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // spc
+    {source_code(FormatId::Dis), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // dis, qrt
+    {source_code(FormatId::Koa), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // koa
+    {source_code(FormatId::Cmt), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},       // cmt
+    {source_code(FormatId::K25), G::Ppm, G::None, G::None, G::None, G::Ppm},    // k25
     {source_code(FormatId::GraphPpm207), G::Ppm, G::None, G::None, G::None, G::Ppm},
-    {source_code(FormatId::Zxs), G::Ppm, G::None, G::None, G::Ppm, G::Ppm},   // zxs
-    {source_code(FormatId::Lff), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // lff
-    {source_code(FormatId::Pagefox), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bin
-    {source_code(FormatId::Bfl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // bfl
-    {source_code(FormatId::C64Fli), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // fli
-    {source_code(FormatId::Afl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // afl
-    {source_code(FormatId::Q4), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},     // q4
+    {source_code(FormatId::Zxs), G::Ppm, G::None, G::None, G::Ppm, G::Ppm},          // zxs
+    {source_code(FormatId::Lff), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},            // lff
+    {source_code(FormatId::Pagefox), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},        // bin
+    {source_code(FormatId::Bfl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},            // bfl
+    {source_code(FormatId::C64Fli), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},         // fli
+    {source_code(FormatId::Afl), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},            // afl
+    {source_code(FormatId::Q4), G::Ppm, G::Ppm, G::Ppm, G::Ppm, G::Ppm},             // q4
     {source_code(FormatId::Mavica411), G::Bmp, G::None, G::None, G::None, G::None},  // 411
     {source_code(FormatId::Hpgl), G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl, G::Hpgl},
 };
@@ -87,11 +88,17 @@ struct GroupOutput {
 };
 GroupOutput group_output(PreGroup g) {
     switch (g) {
-        case G::Pbm: case G::Hpgl: return {".PBM", target_code(FormatId::Pbm)};
-        case G::Pgm: return {".PGM", target_code(FormatId::Pgm)};
-        case G::Ppm: return {".PPM", target_code(FormatId::Ppm)};
-        case G::Bmp: return {".BMP", target_code(FormatId::Bmp)};
-        default: return {"", kUnlisted};
+        case G::Pbm:
+        case G::Hpgl:
+            return {".PBM", target_code(FormatId::Pbm)};
+        case G::Pgm:
+            return {".PGM", target_code(FormatId::Pgm)};
+        case G::Ppm:
+            return {".PPM", target_code(FormatId::Ppm)};
+        case G::Bmp:
+            return {".BMP", target_code(FormatId::Bmp)};
+        default:
+            return {"", kUnlisted};
     }
 }
 
@@ -111,8 +118,9 @@ int imaging_as(BatchState& state, const Settings& settings, BatchHost& host, con
     state.targetCode = savedCode;
     state.extractAll = savedExtract;
     if (rc != kImagingWritten && reason)
-        *reason = !route.reason.empty() ? route.reason
-                  : rc == kImagingCancel ? "it cannot be read" : "the imaging library could not write " + output;
+        *reason = !route.reason.empty()  ? route.reason
+                  : rc == kImagingCancel ? "it cannot be read"
+                                         : "the imaging library could not write " + output;
     return rc;
 }
 
@@ -142,8 +150,9 @@ std::optional<RouteOutcome> make_readable(ChainCompanions& c, BatchState& state,
         case SourceRoute::Misc: {
             // Tmmisc or the metafile renderer makes a picture the imaging library reads.
             if (file.sourceCode == source_code(FormatId::Flc))
-                return RouteOutcome::failed("animations are converted only to the formats of the imaging and "
-                                            "bitmap libraries");
+                return RouteOutcome::failed(
+                    "animations are converted only to the formats of the imaging and "
+                    "bitmap libraries");
             RouteOutcome pre = misc_preconvert(state, settings, host, file);
             if (pre.status != RouteStatus::Written) return pre;
             return std::nullopt;
@@ -159,13 +168,14 @@ struct GraphcTarget {
     FormatCode target;
     FormatCode intermediate;  // kNoCode with Final::Direct: the pre-converted source as it is
     const char* ext;
-    const char* ppmSize;      // PPM size forced for the intermediate ("" none)
+    const char* ppmSize;  // PPM size forced for the intermediate ("" none)
     int ppmColours;
     bool pbmTwoColours;
     Final final;
 };
 constexpr GraphcTarget kGraphcTargets[] = {
-    {target_code(FormatId::Cmu), target_code(FormatId::Pbm), ".PPM", "", 0, true, Final::Op1},  // PBM content under a PPM name
+    {target_code(FormatId::Cmu), target_code(FormatId::Pbm), ".PPM", "", 0, true,
+     Final::Op1},  // PBM content under a PPM name
     {target_code(FormatId::Fac), target_code(FormatId::Pgm), ".PGM", "", 0, false, Final::Op1},
     {target_code(FormatId::Hf), target_code(FormatId::Pgm), ".PGM", "", 0, false, Final::Op1},
     {target_code(FormatId::Pi1), target_code(FormatId::Ppm), ".PPM", "320x200", 2, false, Final::Op1},
@@ -208,16 +218,25 @@ const GraphcTarget* graphc_target(FormatCode target, bool fromLegacy) {
 RouteOutcome graphc_final(ChainCompanions& c, Final final, const std::string& input, const std::string& target) {
     WriteResult result;
     switch (final) {
-        case Final::Vrml: result = c.vrml(input, target); break;
-        case Final::Vbm: result = c.aceBitmap(input, target); break;
-        case Final::Palm: result = c.palmBitmap(input, target); break;
-        default: result = c.legacyPicture(input, target);
+        case Final::Vrml:
+            result = c.vrml(input, target);
+            break;
+        case Final::Vbm:
+            result = c.aceBitmap(input, target);
+            break;
+        case Final::Palm:
+            result = c.palmBitmap(input, target);
+            break;
+        default:
+            result = c.legacyPicture(input, target);
     }
     return companion_outcome(result, target, "Tmgraphc");
 }
 
 // "<base>.<ext>" of the intermediate the imaging library writes, distinct from work file C.
-std::string intermediate(const BatchState& state, const char* ext) { return paths::join(state.tempFolder, std::string("fl2") + ext); }
+std::string intermediate(const BatchState& state, const char* ext) {
+    return paths::join(state.tempFolder, std::string("fl2") + ext);
+}
 
 }  // namespace
 
@@ -225,11 +244,16 @@ PreGroup pre_group(FormatCode source, TargetRoute chain) {
     for (const auto& row : kGroups) {
         if (row.code != source) continue;
         switch (chain) {
-            case TargetRoute::Imaging: return row.tr1;
-            case TargetRoute::Graph: return row.tr3;
-            case TargetRoute::Rle: return row.tr4;
-            case TargetRoute::Hdf: return row.tr5;
-            default: return row.other;
+            case TargetRoute::Imaging:
+                return row.tr1;
+            case TargetRoute::Graph:
+                return row.tr3;
+            case TargetRoute::Rle:
+                return row.tr4;
+            case TargetRoute::Hdf:
+                return row.tr5;
+            default:
+                return row.other;
         }
     }
     return G::None;
@@ -239,9 +263,12 @@ namespace {
 
 tmgraphc::PixelKind pixel_kind(PreGroup g) {
     switch (g) {
-        case G::Pbm: return tmgraphc::PixelKind::Bit;
-        case G::Pgm: return tmgraphc::PixelKind::Grey;
-        default: return tmgraphc::PixelKind::Colour;
+        case G::Pbm:
+            return tmgraphc::PixelKind::Bit;
+        case G::Pgm:
+            return tmgraphc::PixelKind::Grey;
+        default:
+            return tmgraphc::PixelKind::Colour;
     }
 }
 
@@ -269,9 +296,9 @@ RouteOutcome preconvert_to(ChainCompanions& c, const Settings& settings, BatchFi
     }
     // A stored value beyond an int stays out of range: the companion refuses it.
     auto whole = [](uint32_t v) { return int(std::min<uint32_t>(v, INT_MAX)); };
-    const WriteResult result = plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi),
-                                              whole(settings.hpgl.rotation)})
-                                    : c.legacyPicture(file.currentSource, output);
+    const WriteResult result =
+        plot ? c.plot({file.currentSource, output, whole(settings.hpgl.dpi), whole(settings.hpgl.rotation)})
+             : c.legacyPicture(file.currentSource, output);
     if (written) *written = output;
     RouteOutcome outcome = companion_outcome(result, output, plot ? "Tmhpgl" : "Tmgraphc");
     if (outcome.status != RouteStatus::Written) return outcome;
@@ -298,8 +325,10 @@ RouteOutcome preconvert_selection(ChainCompanions& c, BatchState& state, const S
         }
         RouteOutcome pre = preconvert_to(c, settings, entry, TargetRoute::Imaging,
                                          paths::join(state.tempFolder, "entry" + std::to_string(n)), nullptr, true);
-        if (pre.status == RouteStatus::Written) pictures.push_back(entry.currentSource);
-        else reason = pre.reason;
+        if (pre.status == RouteStatus::Written)
+            pictures.push_back(entry.currentSource);
+        else
+            reason = pre.reason;
     }
     if (pictures.empty()) return RouteOutcome::failed(reason);
     state.selection.paths = pictures;
@@ -391,7 +420,9 @@ RouteFn tmgraphc_target_route(ChainCompanions& c) {
 
 RouteFn rle_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        if (file.sourceRoute == SourceRoute::Graph && file.sourceCode == source_code(FormatId::Hpgl) && settings.hpgl.dpi == 0) settings.hpgl.dpi = 300;
+        if (file.sourceRoute == SourceRoute::Graph && file.sourceCode == source_code(FormatId::Hpgl) &&
+            settings.hpgl.dpi == 0)
+            settings.hpgl.dpi = 300;
         if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Rle)) return *stop;
         const std::string ppm = intermediate(state, ".PPM");
         std::string reason;
@@ -399,12 +430,15 @@ RouteFn rle_target_route(ChainCompanions& c) {
         // from is written without the colour count or size an earlier target of the batch
         // left for PPM pictures.
         const BatchOverrides overrides = std::exchange(state.overrides, BatchOverrides{});
-        const int made = imaging_as(state, settings, host, file, file.currentSource, ppm, target_code(FormatId::Ppm), &reason);
+        const int made =
+            imaging_as(state, settings, host, file, file.currentSource, ppm, target_code(FormatId::Ppm), &reason);
         state.overrides = overrides;
         if (made != kImagingWritten || !exists(ppm))
             return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no PPM" : reason);
-        if (state.targetCode == target_code(FormatId::Rle)) return companion_outcome(c.rle(ppm, file.target), file.target, "Tmrle");
-        if (state.targetCode != target_code(FormatId::Rla)) return RouteOutcome::failed("Tmrle writes only RLE and RLA files");
+        if (state.targetCode == target_code(FormatId::Rle))
+            return companion_outcome(c.rle(ppm, file.target), file.target, "Tmrle");
+        if (state.targetCode != target_code(FormatId::Rla))
+            return RouteOutcome::failed("Tmrle writes only RLE and RLA files");
         const std::string rle = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + ".RLE");
         RouteOutcome first = companion_outcome(c.rle(ppm, rle), rle, "Tmrle");
         if (first.status != RouteStatus::Written) return first;
@@ -415,12 +449,13 @@ RouteFn rle_target_route(ChainCompanions& c) {
 RouteFn hdf_target_route(ChainCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         if (auto stop = make_readable(c, state, settings, host, file, TargetRoute::Hdf)) return *stop;
-        if (file.sourceRoute == SourceRoute::Imaging && file.sourceCode == source_code(FormatId::Pdf)) state.extractAll = true;
+        if (file.sourceRoute == SourceRoute::Imaging && file.sourceCode == source_code(FormatId::Pdf))
+            state.extractAll = true;
         std::string reason;
         if (!state.extractAll) {
             const std::string jpeg = paths::join(paths::folder_of(state.workA), paths::base_name(state.workA) + ".JPG");
-            if (imaging_as(state, settings, host, file, file.currentSource, jpeg, target_code(FormatId::Jpg), &reason) !=
-                    kImagingWritten ||
+            if (imaging_as(state, settings, host, file, file.currentSource, jpeg, target_code(FormatId::Jpg),
+                           &reason) != kImagingWritten ||
                 !exists(jpeg))
                 return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);
             return companion_outcome(c.hdf(jpeg, file.target), file.target, "Tmhdf");
@@ -430,7 +465,8 @@ RouteFn hdf_target_route(ChainCompanions& c) {
         // they replace no file of the user's.
         const std::string jpegFolder = state.tempFolder.empty() ? file.targetFolder : state.tempFolder;
         const FolderSnapshot before = FolderSnapshot::take(jpegFolder, series_base(state, file.currentSource), "*.jpg");
-        imaging_as(state, settings, host, file, file.currentSource, file.target, target_code(FormatId::Jpg), &reason, true, jpegFolder);
+        imaging_as(state, settings, host, file, file.currentSource, file.target, target_code(FormatId::Jpg), &reason,
+                   true, jpegFolder);
         std::vector<std::string> jpegs;
         list_written_files(jpegs, before);
         if (jpegs.empty()) return RouteOutcome::failed(reason.empty() ? "the imaging library wrote no JPEG" : reason);
@@ -443,8 +479,10 @@ RouteFn hdf_target_route(ChainCompanions& c) {
                 p->repaint();
             }
             const WriteResult one = c.hdf(jpeg, hdf);
-            if (one.ok && exists(hdf)) ++written;
-            else reason = one.error;
+            if (one.ok && exists(hdf))
+                ++written;
+            else
+                reason = one.error;
             remove_file(jpeg);
         }
         if (written == 0) return RouteOutcome::failed(reason.empty() ? "Tmhdf wrote nothing" : reason);
@@ -454,7 +492,8 @@ RouteFn hdf_target_route(ChainCompanions& c) {
 
 void register_chain_routes(RouteTable& table) {
     ChainCompanions& c = real_chain_companions();
-    table.set(TargetRoute::Imaging, SourceRoute::Graph, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library", legacy_source_route(c));
+    table.set(TargetRoute::Imaging, SourceRoute::Graph, "a Tmgraphc or Tmhpgl pre-conversion, then the imaging library",
+              legacy_source_route(c));
     table.set(TargetRoute::Imaging, SourceRoute::Hdf, "HDF to pictures", hdf_source_route(c));
     table.set(TargetRoute::Graph, kAnySourceRoute, "Tmgraphc", tmgraphc_target_route(c));
     table.set(TargetRoute::Rle, kAnySourceRoute, "Tmrle", rle_target_route(c));

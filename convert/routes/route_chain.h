@@ -26,11 +26,11 @@ PreGroup pre_group(FormatCode source, TargetRoute chain);
 RouteOutcome legacy_preconvert(ChainCompanions& c, BatchState& state, Settings& settings, BatchFile& file,
                                TargetRoute chain, bool inMemory);
 
-RouteFn legacy_source_route(ChainCompanions& c);   // TargetRoute 1 from SourceRoute 3
-RouteFn hdf_source_route(ChainCompanions& c);      // TargetRoute 1 from SourceRoute 5
-RouteFn tmgraphc_target_route(ChainCompanions& c); // TargetRoute 3
-RouteFn rle_target_route(ChainCompanions& c);      // TargetRoute 4
-RouteFn hdf_target_route(ChainCompanions& c);      // TargetRoute 5
+RouteFn legacy_source_route(ChainCompanions& c);    // TargetRoute 1 from SourceRoute 3
+RouteFn hdf_source_route(ChainCompanions& c);       // TargetRoute 1 from SourceRoute 5
+RouteFn tmgraphc_target_route(ChainCompanions& c);  // TargetRoute 3
+RouteFn rle_target_route(ChainCompanions& c);       // TargetRoute 4
+RouteFn hdf_target_route(ChainCompanions& c);       // TargetRoute 5
 
 // The name pattern Tmhdf writes an HDF source's pictures to: "<target folder>/<base>#.jpg".
 std::string hdf_picture_pattern(const BatchState& state, const BatchFile& file);

@@ -25,7 +25,9 @@ public:
         return tmgraphc::pbm_to_palm(pbm, target, true);
     }
     WriteResult plot(const tmhpgl::PlotRequest& request) override { return tmhpgl::plot_to_pbm(request); }
-    WriteResult rle(const std::string& netpbm, const std::string& rle) override { return tmrle::netpbm_to_rle(netpbm, rle); }
+    WriteResult rle(const std::string& netpbm, const std::string& rle) override {
+        return tmrle::netpbm_to_rle(netpbm, rle);
+    }
     WriteResult rla(const std::string& rle, const std::string& rla) override { return tmrle::rle_to_rla(rle, rla); }
     WriteResult hdf(const std::string& jpeg, const std::string& hdf) override { return tmhdf::jpeg_to_hdf(jpeg, hdf); }
     CountResult hdfPictures(const std::string& hdf, const std::string& pattern) override {

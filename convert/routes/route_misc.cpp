@@ -38,7 +38,8 @@ RouteOutcome bitmap_to_work_a(BatchState& state, Settings&, BatchFile& file) {
 RouteOutcome misc_failed(const BatchFile& file, const std::string& output, const WriteResult& result) {
     if (!tmmisc::converts(file.currentSource, output)) return cannot_read(file);
     if (!result.error.empty()) return RouteOutcome::failed(result.error);
-    return RouteOutcome::failed(damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
+    return RouteOutcome::failed(
+        damaged_text("it cannot be decoded as a " + paths::extension_of(file.displaySource) + " file"));
 }
 
 // What Tmmisc's conversion by extension makes of a source of its groups, and what happens next.
@@ -49,15 +50,29 @@ struct Group {
     Then then;
 };
 constexpr Group kGroups[] = {
-    {source_code(FormatId::Clp), ".BMP", Then::Imaging},  {source_code(FormatId::Awg), ".BMP", Then::Imaging}, {source_code(FormatId::CorelDraw), ".BMP", Then::Imaging},
-    {source_code(FormatId::Bmf), ".BMP", Then::Imaging}, {source_code(FormatId::Cmx), ".BMP", Then::Imaging}, {source_code(FormatId::Shs), ".BMP", Then::Imaging},
-    {source_code(FormatId::Pat), ".BMP", Then::Imaging}, {source_code(FormatId::Cam), ".JPG", Then::Imaging}, {source_code(FormatId::Sdd), ".JPG", Then::Imaging},
-    {source_code(FormatId::Pot), ".GIF", Then::Imaging}, {source_code(FormatId::Sbig), ".FTS", Then::Imaging}, {source_code(FormatId::Pms), ".BMP", Then::Imaging},
-    {source_code(FormatId::Zmf), ".BMP", Then::Imaging}, {source_code(FormatId::Neo), ".IFF", Then::Iff},     {source_code(FormatId::Pc1), ".IFF", Then::Iff},
-    {source_code(FormatId::Pc3), ".IFF", Then::Iff},     {source_code(FormatId::Pictor), ".PCT", Then::Pict},
+    {source_code(FormatId::Clp), ".BMP", Then::Imaging},
+    {source_code(FormatId::Awg), ".BMP", Then::Imaging},
+    {source_code(FormatId::CorelDraw), ".BMP", Then::Imaging},
+    {source_code(FormatId::Bmf), ".BMP", Then::Imaging},
+    {source_code(FormatId::Cmx), ".BMP", Then::Imaging},
+    {source_code(FormatId::Shs), ".BMP", Then::Imaging},
+    {source_code(FormatId::Pat), ".BMP", Then::Imaging},
+    {source_code(FormatId::Cam), ".JPG", Then::Imaging},
+    {source_code(FormatId::Sdd), ".JPG", Then::Imaging},
+    {source_code(FormatId::Pot), ".GIF", Then::Imaging},
+    {source_code(FormatId::Sbig), ".FTS", Then::Imaging},
+    {source_code(FormatId::Pms), ".BMP", Then::Imaging},
+    {source_code(FormatId::Zmf), ".BMP", Then::Imaging},
+    {source_code(FormatId::Neo), ".IFF", Then::Iff},
+    {source_code(FormatId::Pc1), ".IFF", Then::Iff},
+    {source_code(FormatId::Pc3), ".IFF", Then::Iff},
+    {source_code(FormatId::Pictor), ".PCT", Then::Pict},
     // Spectrum snapshots, which Tmmisc reads as their screen.
-    {source_code(FormatId::Sna), ".BMP", Then::Imaging}, {source_code(FormatId::Z80), ".BMP", Then::Imaging}, {source_code(FormatId::Zx), ".BMP", Then::Imaging},
-    {source_code(FormatId::Sp), ".BMP", Then::Imaging}, {source_code(FormatId::Sit), ".BMP", Then::Imaging},
+    {source_code(FormatId::Sna), ".BMP", Then::Imaging},
+    {source_code(FormatId::Z80), ".BMP", Then::Imaging},
+    {source_code(FormatId::Zx), ".BMP", Then::Imaging},
+    {source_code(FormatId::Sp), ".BMP", Then::Imaging},
+    {source_code(FormatId::Sit), ".BMP", Then::Imaging},
 };
 
 const Group* group_of(FormatCode code) {
@@ -169,16 +184,16 @@ int flc_frames_by_ffmpeg(BatchHost& host, const std::string& source, const std::
 RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const BatchFile& file,
                              std::vector<std::string>& frames) {
     const std::string stem = in_temp(state, file.currentSource, "");
-    const tmmisc::FlcFrames own = tmmisc::flc_to_ppm_frames(file.currentSource.c_str(), (stem + ".ppm").c_str(),
-                                                           SelectionList::kCapacity);
+    const tmmisc::FlcFrames own =
+        tmmisc::flc_to_ppm_frames(file.currentSource.c_str(), (stem + ".ppm").c_str(), SelectionList::kCapacity);
     frames.clear();
     int n = own.written;
     for (int k = 1; k <= n; ++k) frames.push_back(flc_frame_path(stem, k));
     std::string why;
     if (!own.whole) {
         // The header's count leaves out the ring frame that loops back to the first one.
-        const int limit = own.announced > 0 ? std::min(own.announced, SelectionList::kCapacity)
-                                            : SelectionList::kCapacity;
+        const int limit =
+            own.announced > 0 ? std::min(own.announced, SelectionList::kCapacity) : SelectionList::kCapacity;
         const int decoded = flc_frames_by_ffmpeg(host, file.currentSource, stem, limit, why);
         std::vector<std::string> theirs;
         for (int k = 0; k < decoded; ++k) theirs.push_back(stem + ".film" + std::to_string(k) + ".bmp");
@@ -198,7 +213,8 @@ RouteOutcome flc_frame_files(const BatchState& state, BatchHost& host, const Bat
 }
 
 RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, BatchFile& file) {
-    if (file.sourceCode == source_code(FormatId::Emf) || file.sourceCode == source_code(FormatId::Wmf)) return preconvert_metafile(state, host, file);
+    if (file.sourceCode == source_code(FormatId::Emf) || file.sourceCode == source_code(FormatId::Wmf))
+        return preconvert_metafile(state, host, file);
     const Group* group = group_of(file.sourceCode);
     if (!group) return cannot_read(file);
     const paths::PathParts b = paths::split(state.workB);
@@ -212,18 +228,23 @@ RouteOutcome misc_preconvert(BatchState& state, Settings&, BatchHost& host, Batc
         file.currentSource = intermediate;
         return RouteOutcome::written();
     }
-    if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate); !made.ok || !paths::is_file(intermediate))
+    if (const WriteResult made = tmmisc::convert(file.currentSource, intermediate);
+        !made.ok || !paths::is_file(intermediate))
         return misc_failed(file, intermediate, made);
     switch (group->then) {
-    case Then::Imaging: file.currentSource = intermediate; break;
-    case Then::Iff: {
-        const std::string bmp = paths::join(b.folder, b.base + ".BMP");
-        if (!bitmap_command(tmgraphb::ColourMode::Vga, intermediate, bmp))
-            return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
-        file.currentSource = bmp;
-        break;
-    }
-    case Then::Pict: file.currentSource = "PICT:" + intermediate; break;
+        case Then::Imaging:
+            file.currentSource = intermediate;
+            break;
+        case Then::Iff: {
+            const std::string bmp = paths::join(b.folder, b.base + ".BMP");
+            if (!bitmap_command(tmgraphb::ColourMode::Vga, intermediate, bmp))
+                return RouteOutcome::failed(damaged_text("its picture cannot be decoded"));
+            file.currentSource = bmp;
+            break;
+        }
+        case Then::Pict:
+            file.currentSource = "PICT:" + intermediate;
+            break;
     }
     return RouteOutcome::written();
 }
@@ -242,23 +263,30 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     const BmpSettings userBmp = settings.bmp;
     const GifSettings userGif = settings.gif;
     struct Restore {
-        Settings& s; const BmpSettings& bmp; const GifSettings& gif;
-        ~Restore() { s.bmp = bmp; s.gif = gif; }
+        Settings& s;
+        const BmpSettings& bmp;
+        const GifSettings& gif;
+        ~Restore() {
+            s.bmp = bmp;
+            s.gif = gif;
+        }
     } restore{settings, userBmp, userGif};
     switch (file.sourceRoute) {
-    case SourceRoute::Imaging: break;
-    case SourceRoute::Bitmap:
-        if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
-            return ready;
-        break;
-    case SourceRoute::Graph: {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc, true);
-        if (ready.status != RouteStatus::Written) return ready;
-        break;
-    }
-    default:
-        return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
-                                    " files to the Spectrum formats");
+        case SourceRoute::Imaging:
+            break;
+        case SourceRoute::Bitmap:
+            if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
+                return ready;
+            break;
+        case SourceRoute::Graph: {
+            RouteOutcome ready =
+                legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Misc, true);
+            if (ready.status != RouteStatus::Written) return ready;
+            break;
+        }
+        default:
+            return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
+                                        " files to the Spectrum formats");
     }
     // The imaging library writes work file A: a GIF for Fractint, a true-colour BMP of the
     // picture's own size for Alice Soft (squeezing it to a Spectrum screen would turn a
@@ -279,9 +307,12 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
             settings.bmp.height = height;
             settings.bmp.compress = 0;
         };
-        if (target == target_code(FormatId::PsionPic)) bmp(2, 0, 0);
-        else if (target == target_code(FormatId::Pms)) bmp(255, 0, 0);
-        else bmp(2, 256, 192);
+        if (target == target_code(FormatId::PsionPic))
+            bmp(2, 0, 0);
+        else if (target == target_code(FormatId::Pms))
+            bmp(255, 0, 0);
+        else
+            bmp(2, 256, 192);
     }
     RouteOutcome outcome = imaging_to(state, settings, host, file, file.currentSource, a, true);
     state.targetCode = target;
@@ -293,43 +324,43 @@ RouteOutcome route_misc_target(BatchState& state, Settings& settings, BatchHost&
     const std::string tap = work(".TAP"), scr = work(".SCR"), prg = work(".PRG");
     outcome = RouteOutcome::failed("Tramorine cannot write " + paths::extension_of(file.target) + " files");
     switch (target) {
-    case source_code(FormatId::Scr):  // Spectrum screen
-        if (!picture_to_tape(a, tap)) {
-            outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+        case source_code(FormatId::Scr):  // Spectrum screen
+            if (!picture_to_tape(a, tap)) {
+                outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+                break;
+            }
+            if (tmmisc::convert(tap, file.target).ok && paths::is_file(file.target)) outcome = RouteOutcome::written();
             break;
-        }
-        if (tmmisc::convert(tap, file.target).ok && paths::is_file(file.target)) outcome = RouteOutcome::written();
-        break;
-    case source_code(FormatId::Sna):
-    case source_code(FormatId::Z80):
-    case source_code(FormatId::Sp):
-    case source_code(FormatId::Zx):
-    case source_code(FormatId::Sit):  // .sna, .z80, .sp, .zx, .sit snapshots
-        if (!picture_to_tape(a, tap)) {
-            outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+        case source_code(FormatId::Sna):
+        case source_code(FormatId::Z80):
+        case source_code(FormatId::Sp):
+        case source_code(FormatId::Zx):
+        case source_code(FormatId::Sit):  // .sna, .z80, .sp, .zx, .sit snapshots
+            if (!picture_to_tape(a, tap)) {
+                outcome = RouteOutcome::failed("the picture could not be put on a Spectrum tape");
+                break;
+            }
+            tmmisc::convert(tap, scr);
+            if (tmmisc::convert(scr, prg).ok) {
+                const WriteResult snapshot = tmmisc::convert(prg, file.target);
+                if (snapshot.ok && paths::is_file(file.target))
+                    outcome = RouteOutcome::written();
+                else if (!snapshot.error.empty())
+                    outcome = RouteOutcome::failed(snapshot.error);
+            } else {
+                outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
+            }
             break;
-        }
-        tmmisc::convert(tap, scr);
-        if (tmmisc::convert(scr, prg).ok) {
-            const WriteResult snapshot = tmmisc::convert(prg, file.target);
-            if (snapshot.ok && paths::is_file(file.target))
+        case target_code(FormatId::Pms):
+        case target_code(FormatId::Pot):
+        case target_code(FormatId::PsionPic):
+            if (const WriteResult made = tmmisc::convert(a, file.target); made.ok && paths::is_file(file.target))
                 outcome = RouteOutcome::written();
-            else if (!snapshot.error.empty())
-                outcome = RouteOutcome::failed(snapshot.error);
-        } else {
-            outcome = RouteOutcome::failed("the Spectrum screen could not be made a program");
-        }
-        break;
-    case target_code(FormatId::Pms):
-    case target_code(FormatId::Pot):
-    case target_code(FormatId::PsionPic):
-        if (const WriteResult made = tmmisc::convert(a, file.target); made.ok && paths::is_file(file.target))
-            outcome = RouteOutcome::written();
-        else if (!made.error.empty())
-            outcome = RouteOutcome::failed(made.error);
-        break;
-    default:
-        break;
+            else if (!made.error.empty())
+                outcome = RouteOutcome::failed(made.error);
+            break;
+        default:
+            break;
     }
     for (const auto& f : {tap, scr, prg, a}) paths::remove_file(f);
     paths::remove_file(state.workD);
@@ -345,11 +376,11 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
         if (RouteOutcome ready = bitmap_to_work_a(state, settings, file); ready.status != RouteStatus::Written)
             return ready;
     } else if (file.sourceRoute == SourceRoute::Graph) {
-        RouteOutcome ready = legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor, true);
+        RouteOutcome ready =
+            legacy_preconvert(real_chain_companions(), state, settings, file, TargetRoute::Cursor, true);
         if (ready.status != RouteStatus::Written) return ready;
     } else if (file.sourceRoute != SourceRoute::Imaging) {
-        return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) +
-                                    " files to cursors");
+        return RouteOutcome::failed("no route brings " + paths::extension_of(file.displaySource) + " files to cursors");
     }
     // Written as icons are (their size and colours), by the imaging library's icon writer,
     // which keeps transparency as the cursor's mask.
@@ -362,7 +393,8 @@ RouteOutcome route_cursor_target(BatchState& state, Settings& settings, BatchHos
 
 void register_misc_routes(RouteTable& table) {
     table.set(TargetRoute::Imaging, SourceRoute::Imaging, "the imaging library", route_special_sources);
-    table.set(TargetRoute::Imaging, SourceRoute::Misc, "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
+    table.set(TargetRoute::Imaging, SourceRoute::Misc,
+              "a Tmmisc, Tmdib or metafile pre-conversion, then the imaging library", route_misc_source);
     table.set(TargetRoute::Misc, kAnySourceRoute, "Tmmisc", route_misc_target);
     table.set(TargetRoute::Cursor, kAnySourceRoute, "the cursor writer", route_cursor_target);
 }

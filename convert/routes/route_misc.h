@@ -10,8 +10,8 @@
 namespace tram {
 
 // Texts of these routes.
-std::string fax_parts_text(const std::string& source, int parts);   // "%s : %d files"
-std::string frame_progress_text(int m, int n);                      // "Convert frame #%d / %d"
+std::string fax_parts_text(const std::string& source, int parts);  // "%s : %d files"
+std::string frame_progress_text(int m, int n);                     // "Convert frame #%d / %d"
 std::string frames_cut_text(const std::string& source, int kept, int frames);
 
 // The number of a numbered target or part: "<folder>/<base><separator><number><ext>".
@@ -49,8 +49,8 @@ RouteOutcome route_cursor_target(BatchState&, Settings&, BatchHost&, BatchFile&)
 // the single target from them. frames are the frame paths in order; numbering gives each
 // frame's number in its target name.
 RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                            const std::vector<std::string>& frames, const std::string& separator,
-                            int firstNumber, const char* numberFormat);
+                            const std::vector<std::string>& frames, const std::string& separator, int firstNumber,
+                            const char* numberFormat);
 
 // One target per frame: each frame becomes "<target folder>/<target base><separator>
 // <number><target ext>" through convert, which sets why when it fails; the imaging result

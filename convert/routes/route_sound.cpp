@@ -79,8 +79,8 @@ RouteFn encoded_sound_route(SoundCompanions& c) {
 RouteFn mpeg_audio_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         // The driver has named the target "<target folder>/<display base>.wav".
-        const WriteResult r = c.toWav(host.progress(), wav_decode_request(settings.wav, session_of(state), file.target,
-                                                                           file.displaySource));
+        const WriteResult r = c.toWav(
+            host.progress(), wav_decode_request(settings.wav, session_of(state), file.target, file.displaySource));
         if (!r.ok || !paths::is_file(file.target))
             return RouteOutcome::failed(r.error.empty() ? "Tmaudio could not convert it" : r.error);
         // The decoder writes no tags: the source's follow in a step of their own. The WAV

@@ -32,8 +32,8 @@ tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOpti
     return {displaySource, outputPath, long(wav.samplesPerSec), channels};
 }
 
-ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
-                          const std::string& source, const std::string& target) {
+ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
+                          const std::string& target) {
     ArgVector args{"Tramorine", "-S"};
     if (mp3.disable_vbr) args.push("-t");
     if (mp3.high_quality) args.push("-h");
@@ -44,8 +44,8 @@ ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
         const char* flag;
         const std::string& text;
     };
-    for (const Tag& tag : {Tag{"--tt", session.mp3Title}, Tag{"--ta", session.mp3Artist},
-                           Tag{"--tl", session.mp3Album}, Tag{"--tc", session.mp3Comment}}) {
+    for (const Tag& tag : {Tag{"--tt", session.mp3Title}, Tag{"--ta", session.mp3Artist}, Tag{"--tl", session.mp3Album},
+                           Tag{"--tc", session.mp3Comment}}) {
         if (tag.text.empty()) continue;
         args.push(tag.flag);
         args.push(tag.text);

@@ -23,8 +23,8 @@ tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOpti
 
 // Tmmp3: "Tramorine", "-S", ["-t"], ["-h"], ["-a"], "-b" rate, [tag pairs], "-s" kHz,
 // source, target.
-ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
-                          const std::string& source, const std::string& target);
+ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
+                          const std::string& target);
 
 // The settings of the FLAC, Opus, Vorbis and AAC targets.
 tmsound::EncodeOptions sound_encode_options(const Settings& settings);

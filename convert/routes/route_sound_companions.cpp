@@ -28,7 +28,8 @@ public:
         dropped_.clear();
         const MediaCompanions* m = media_companions(&error_.text);
         if (!m) return 1;
-        const int result = error_.keep([&] { return m->tmsound.op1(args.count(), args.argv()); }, m->tmsound.last_error);
+        const int result =
+            error_.keep([&] { return m->tmsound.op1(args.count(), args.argv()); }, m->tmsound.last_error);
         warning_ = m->tmsound.last_warning();
         dropped_ = split_fields(m->tmsound.last_dropped());
         return result;

@@ -29,8 +29,8 @@ constexpr std::string_view kFaxHeader = "PC Research, Inc";
 std::vector<size_t> fax_pages(const std::string& bytes) {
     std::vector<size_t> starts;
     const auto* head = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int first = find_pattern(head + (bytes.empty() ? 0 : 1), kFaxHeader,
-                                   int(std::min<size_t>(bytes.size(), 20)) - 1);
+    const int first =
+        find_pattern(head + (bytes.empty() ? 0 : 1), kFaxHeader, int(std::min<size_t>(bytes.size(), 20)) - 1);
     if (bytes.size() < 2 || first != 0) return starts;
     starts.push_back(0);
     // The whole file is searched, so a header that lies across two reads is found too.
@@ -85,8 +85,10 @@ std::optional<RouteOutcome> split_fax(BatchState& state, Settings& settings, Bat
             p->command(kCmdCountProgress, m);
         }
         RouteOutcome one = imaging_to(state, settings, host, file, partPaths[size_t(m)], target, true);
-        if (one.status == RouteStatus::Written) ++written;
-        else why = one.reason;
+        if (one.status == RouteStatus::Written)
+            ++written;
+        else
+            why = one.reason;
         if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, 0);
         paths::remove_file(partPaths[size_t(m)]);
     }
@@ -110,8 +112,8 @@ std::vector<std::string> split_ppm_frames(const std::string& file, const std::st
         if (!netpbm::read_header(std::string_view(bytes).substr(at), h) || h.type != '6' || h.maxval < 1 ||
             h.maxval > 65535)
             return {};
-        const unsigned long long raster =
-            static_cast<unsigned long long>(h.width) * static_cast<unsigned long long>(h.height) * (h.maxval > 255 ? 6 : 3);
+        const unsigned long long raster = static_cast<unsigned long long>(h.width) *
+                                          static_cast<unsigned long long>(h.height) * (h.maxval > 255 ? 6 : 3);
         if (raster > bytes.size() - at - h.data) return {};
         pictures.emplace_back(at, h.data + raster);
         at += h.data + raster;
@@ -168,8 +170,10 @@ RouteOutcome film_from_selection(BatchState& state, Settings& settings, BatchHos
         const std::vector<std::string> own = one.status == RouteStatus::Written && paths::is_file(frame)
                                                  ? split_ppm_frames(frame, folder, unsigned(frames.size()))
                                                  : std::vector<std::string>{};
-        if (!own.empty()) frames.insert(frames.end(), own.begin(), own.end());
-        else unreadable.push_back(entries[l]);
+        if (!own.empty())
+            frames.insert(frames.end(), own.begin(), own.end());
+        else
+            unreadable.push_back(entries[l]);
         if (ProgressDialog* p = host.progress()) p->command(kCmdCountProgress, int(l));
     }
     state.extractAll = true;
@@ -225,8 +229,10 @@ bool convert_streamed_frame(void* context, int number, int announced, const char
     RouteOutcome one = imaging_to(s.state, s.settings, s.host, s.file, bmp, target, false, &rc);
     paths::remove_file(bmp);
     ++s.seen;
-    if (one.status == RouteStatus::Written) ++s.written;
-    else s.why = one.reason;
+    if (one.status == RouteStatus::Written)
+        ++s.written;
+    else
+        s.why = one.reason;
     if (rc == kImagingCancel) return false;
     if ((p = s.host.progress())) {
         p->setText(kCtlProgressText, frame_progress_text(number + 1, std::max(announced, number + 1)));
@@ -248,7 +254,8 @@ RouteOutcome avi_frames(BatchState& state, Settings& settings, BatchHost& host, 
         const int n = split.written;
         state.extractAll = extractAll;
         const std::string& why = split.error;
-        if (n <= 0) return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
+        if (n <= 0)
+            return RouteOutcome::failed("no frame could be read from it" + (why.empty() ? "" : " (" + why + ")"));
         if (frames.written < frames.seen)
             return RouteOutcome::failed(std::to_string(frames.seen - frames.written) + " of its " +
                                         std::to_string(frames.seen) + " frames could not be written" +
@@ -324,8 +331,7 @@ std::string frame_progress_text(int m, int n) {
 }
 std::string frames_cut_text(const std::string& source, int kept, int frames) {
     std::string text = frames > 0 ? source + " has " + std::to_string(frames) + " frames" : source + " has more frames";
-    return text + " than Tramorine can convert at once: only the first " + std::to_string(kept) +
-           " are converted.";
+    return text + " than Tramorine can convert at once: only the first " + std::to_string(kept) + " are converted.";
 }
 
 std::string numbered_path(const std::string& folder, const std::string& base, const std::string& separator,
@@ -334,8 +340,8 @@ std::string numbered_path(const std::string& folder, const std::string& base, co
 }
 
 RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
-                            const std::vector<std::string>& frames, const std::string& separator,
-                            int firstNumber, const char* numberFormat) {
+                            const std::vector<std::string>& frames, const std::string& separator, int firstNumber,
+                            const char* numberFormat) {
     if (state.singleTarget) {
         state.selection.paths = frames;
         RouteOutcome outcome = imaging_to(state, settings, host, file, frames.front(), file.target, true);
@@ -346,14 +352,14 @@ RouteOutcome convert_frames(BatchState& state, Settings& settings, BatchHost& ho
     // Each frame's target is numbered here; with the extract-all flag the imaging library
     // would number it again ("x.00010000.png").
     const bool extractAll = std::exchange(state.extractAll, false);
-    RouteOutcome outcome = frames_to_targets(
-        host, file, frames, separator, firstNumber, numberFormat,
-        [&](const std::string& frame, const std::string& target, std::string& why) {
-            int rc = 0;
-            RouteOutcome one = imaging_to(state, settings, host, file, frame, target, false, &rc);
-            if (one.status != RouteStatus::Written) why = one.reason;
-            return FrameResult{one.status == RouteStatus::Written, rc};
-        });
+    RouteOutcome outcome =
+        frames_to_targets(host, file, frames, separator, firstNumber, numberFormat,
+                          [&](const std::string& frame, const std::string& target, std::string& why) {
+                              int rc = 0;
+                              RouteOutcome one = imaging_to(state, settings, host, file, frame, target, false, &rc);
+                              if (one.status != RouteStatus::Written) why = one.reason;
+                              return FrameResult{one.status == RouteStatus::Written, rc};
+                          });
     state.extractAll = extractAll;
     return outcome;
 }
@@ -402,7 +408,8 @@ RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchH
     if (state.targetCode == target_code(FormatId::Mpg)) return film_from_selection(state, settings, host, file);
     if (file.sourceCode == source_code(FormatId::Fax))
         if (std::optional<RouteOutcome> pages = split_fax(state, settings, host, file)) return *pages;
-    if (splits_pages(file) && file.sourceCode == source_code(FormatId::Pdf)) state.extractAll = true;
+    if (splits_pages(file) && file.sourceCode == source_code(FormatId::Pdf))
+        state.extractAll = true;
     else if (splits_pages(file)) {
         // For this document only: the files after it keep the batch's own choice.
         const bool batchChoice = std::exchange(state.extractAll, true);
@@ -410,7 +417,8 @@ RouteOutcome route_special_sources(BatchState& state, Settings& settings, BatchH
         state.extractAll = batchChoice;
         return pages;
     }
-    if (file.sourceCode == source_code(FormatId::Avi)) return avi_frames(state, settings, host, file);
+    if (file.sourceCode == source_code(FormatId::Avi))
+        return avi_frames(state, settings, host, file);
     else if (file.sourceCode == source_code(FormatId::Cur) || file.sourceCode == source_code(FormatId::Ani))
         return cursor_source(state, settings, host, file);
     return imaging_to(state, settings, host, file, file.currentSource, file.target, true);

@@ -22,9 +22,8 @@ std::string frame_folder(const BatchState& state, const BatchFile& file) {
 
 // Single-target mode: the frames become the SelectionList and the imaging library writes
 // the one target from them; the batch ends after this file.
-RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const Settings& settings,
-                                    BatchHost& host, const BatchFile& file,
-                                    const std::string& folder, int frames) {
+RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const Settings& settings, BatchHost& host,
+                                    const BatchFile& file, const std::string& folder, int frames) {
     // Frames beyond what the SelectionList holds are left out of the film.
     int kept = std::min(frames, SelectionList::kCapacity);
     state.selection.paths.clear();
@@ -38,9 +37,8 @@ RouteOutcome one_target_from_frames(VideoCompanions& c, BatchState& state, const
 }
 
 // One target per frame, "<target base>%04d<extension>" beside the target.
-RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Settings& settings,
-                              BatchHost& host, const BatchFile& file, const std::string& folder,
-                              int frames) {
+RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Settings& settings, BatchHost& host,
+                              const BatchFile& file, const std::string& folder, int frames) {
     int notWritten = 0;
     std::string lastWhy;
     // Each frame's target is named here: with the extract-all flag the imaging library
@@ -62,8 +60,7 @@ RouteOutcome target_per_frame(VideoCompanions& c, BatchState& state, const Setti
     }
     state.extractAll = extractAll;
     if (notWritten == 0) return RouteOutcome::written();
-    std::string why = std::to_string(notWritten) + " of its " + std::to_string(frames) +
-                      " frames could not be written";
+    std::string why = std::to_string(notWritten) + " of its " + std::to_string(frames) + " frames could not be written";
     return RouteOutcome::failed(lastWhy.empty() ? why : why + ": " + lastWhy);
 }
 
@@ -79,8 +76,7 @@ RouteFn mpeg_video_route(VideoCompanions& c) {
             p->setFileBarRange(frames);
             p->command(kCmdFileProgress, 0);
         }
-        if (state.singleTarget)
-            return one_target_from_frames(c, state, settings, host, file, folder, frames);
+        if (state.singleTarget) return one_target_from_frames(c, state, settings, host, file, folder, frames);
         return target_per_frame(c, state, settings, host, file, folder, frames);
     };
 }

@@ -14,7 +14,8 @@ public:
         if (!m) return {0, why};
         return m->tmmpegd.mpeg_to_frames(mpeg, folder, progress);
     }
-    WriteResult aviToMpeg(const std::string& avi, const std::string& target, const tmavi::AviOptions& options) override {
+    WriteResult aviToMpeg(const std::string& avi, const std::string& target,
+                          const tmavi::AviOptions& options) override {
         std::string why;
         const MediaCompanions* m = media_companions(&why);
         if (!m) return WriteResult::failed(why);

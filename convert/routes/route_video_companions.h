@@ -19,7 +19,8 @@ public:
     // Tmmpegd: the number of "Tramorine%04d.ppm" frames written in folder.
     virtual CountResult decodeMpeg(const std::string& mpeg, const std::string& folder, ProgressWindow* progress) = 0;
     // Tmavi.
-    virtual WriteResult aviToMpeg(const std::string& avi, const std::string& target, const tmavi::AviOptions& options) = 0;
+    virtual WriteResult aviToMpeg(const std::string& avi, const std::string& target,
+                                  const tmavi::AviOptions& options) = 0;
     virtual WriteResult aviSoundtrack(const std::string& avi, const std::string& wav) = 0;
     // The imaging-library conversion without progress reporting. In single-target mode it
     // writes target from the whole SelectionList.

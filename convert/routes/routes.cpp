@@ -22,8 +22,7 @@ void RouteTable::set(TargetRoute target, std::optional<SourceRoute> source, cons
 
 const RouteRow* RouteTable::find(TargetRoute target, SourceRoute source) const {
     for (const auto& row : rows_) {
-        if (row.target == target && (row.source == kAnySourceRoute || row.source == source))
-            return &row;
+        if (row.target == target && (row.source == kAnySourceRoute || row.source == source)) return &row;
     }
     return nullptr;
 }
@@ -48,7 +47,8 @@ RouteTable build_default_routes() {
 bool runs_alone(const BatchState& state, const BatchFile& file) {
     if (state.singleTarget || state.extractAll || state.targetCode == target_code(FormatId::Mpg)) return true;
     if (file.sourceCode == source_code(FormatId::Fax) || file.sourceCode == source_code(FormatId::Pdf)) return true;
-    return file.sourceRoute == SourceRoute::Hdf || file.sourceRoute == SourceRoute::MpegVideo || file.targetRoute == TargetRoute::Hdf;
+    return file.sourceRoute == SourceRoute::Hdf || file.sourceRoute == SourceRoute::MpegVideo ||
+           file.targetRoute == TargetRoute::Hdf;
 }
 
 const RouteTable& default_routes() {

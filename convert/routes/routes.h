@@ -19,14 +19,14 @@ namespace tram {
 
 // The per-file fields of the batch, handed to the route that converts the file.
 struct BatchFile {
-    int index = 0;                 // i: position of the file in the SelectionList
-    std::string currentSource;     // routes replace it with intermediates as they go
-    std::string displaySource;     // the entry as selected, for messages
+    int index = 0;              // i: position of the file in the SelectionList
+    std::string currentSource;  // routes replace it with intermediates as they go
+    std::string displaySource;  // the entry as selected, for messages
     std::string target;
     SourceRoute sourceRoute = SourceRoute::None;
-    FormatCode sourceCode = kUnlisted;   // also in BatchState::sourceCode
+    FormatCode sourceCode = kUnlisted;  // also in BatchState::sourceCode
     TargetRoute targetRoute = TargetRoute::None;
-    int textCode = 0;              // 1..3 from the text naming rule
+    int textCode = 0;  // 1..3 from the text naming rule
     // Inputs of the whole batch.
     std::string targetFolder;      // separators collapsed
     std::string singleTargetName;  // single-target mode only
@@ -77,7 +77,7 @@ inline constexpr std::optional<SourceRoute> kAnySourceRoute = std::nullopt;
 struct RouteRow {
     TargetRoute target;
     std::optional<SourceRoute> source;  // nullopt: kAnySourceRoute
-    const char* name;      // what the route is
+    const char* name;                   // what the route is
     RouteFn run;
 };
 

@@ -33,7 +33,8 @@ std::string parse_loudness(const std::string& text, SoundOperations& ops) {
     }
     double lufs = 0;
     if (!number(level, lufs) || lufs < -70 || lufs > -5)
-        return range_error("--loudness", text, "a target in LUFS from -70 to -5, then :album for one gain over the selection");
+        return range_error("--loudness", text,
+                           "a target in LUFS from -70 to -5, then :album for one gain over the selection");
     ops.loudness = true;
     ops.targetLufs = float(lufs);
     ops.album = album;
@@ -42,7 +43,8 @@ std::string parse_loudness(const std::string& text, SoundOperations& ops) {
 
 std::string parse_true_peak(const std::string& text, SoundOperations& ops) {
     double db = 0;
-    if (!number(text, db) || db < -9 || db > 0) return range_error("--true-peak", text, "a ceiling in dBTP from -9 to 0");
+    if (!number(text, db) || db < -9 || db > 0)
+        return range_error("--true-peak", text, "a ceiling in dBTP from -9 to 0");
     ops.truePeakDb = float(db);
     return {};
 }
@@ -76,9 +78,12 @@ std::string describe(const SoundOperations& ops) {
     auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
     char buffer[96];
     if (ops.rate > 0) add(std::to_string(ops.rate) + " Hz");
-    if (ops.channels == 1) add("mono");
-    else if (ops.channels == 2) add("stereo");
-    else if (ops.channels > 2) add(std::to_string(ops.channels) + " channels");
+    if (ops.channels == 1)
+        add("mono");
+    else if (ops.channels == 2)
+        add("stereo");
+    else if (ops.channels > 2)
+        add(std::to_string(ops.channels) + " channels");
     if (ops.trimSilence) {
         std::snprintf(buffer, sizeof buffer, "silence below %g dBFS trimmed", double(ops.silenceDb));
         add(buffer);

@@ -7,14 +7,14 @@
 namespace tram {
 
 struct SoundOperations {
-    int rate = 0;            // samples per second, 0: the source's
-    int channels = 0;        // 1 to 8, 0: the source's
+    int rate = 0;      // samples per second, 0: the source's
+    int channels = 0;  // 1 to 8, 0: the source's
     bool trimSilence = false;
     float silenceDb = -50.0f;
     bool loudness = false;
     float targetLufs = -16.0f;
     float truePeakDb = -1.0f;
-    bool album = false;      // one gain for the whole selection, measured before the first file
+    bool album = false;  // one gain for the whole selection, measured before the first file
     // Set by the batch before its first file in album mode: the gain every file gets.
     bool albumMeasured = false;
     float albumGainDb = 0.0f;

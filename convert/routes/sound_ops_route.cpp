@@ -34,8 +34,8 @@ tmlevel::Operations companion_ops(const SoundOperations& ops, bool sixteenBits) 
 // does. Others (headerless samples whose rate and encoding the extension gives, formats of
 // SoX alone) are read by the sound route's own companion into a WAV work file first.
 bool read_by_ffmpeg(const std::string& path) {
-    static const char* const kExtensions[] = {"wav", "wave", "aif", "aiff", "aifc", "mp3", "mp2", "mpa",
-                                              "flac", "ogg", "oga", "opus", "m4a", "au", "voc", "w64", "caf"};
+    static const char* const kExtensions[] = {"wav", "wave", "aif",  "aiff", "aifc", "mp3", "mp2", "mpa", "flac",
+                                              "ogg", "oga",  "opus", "m4a",  "au",   "voc", "w64", "caf"};
     const std::string ext = paths::lower_extension(path);
     for (const char* e : kExtensions)
         if (ext == std::string(".") + e) return true;
@@ -67,7 +67,8 @@ public:
             return false;
         }
         if (ops.loudness)
-            levels = SoundLevels{true, float(r.sourceLufs), float(r.gainDb), float(r.lufs), float(r.truePeakDb), r.limited};
+            levels =
+                SoundLevels{true, float(r.sourceLufs), float(r.gainDb), float(r.lufs), float(r.truePeakDb), r.limited};
         return true;
     }
     bool albumLoudness(const std::vector<std::string>& sources, const SoundOperations& ops, double& lufs,
@@ -111,7 +112,9 @@ const SoundOperations& operations_of(const BatchState& state) {
 }
 
 // MOD to MIDI writes notes, not sound; a camera sound goes through a work file of its own.
-bool takes_operations(const BatchFile& file) { return file.sourceCode != source_code(FormatId::Mod) && file.sourceCode != source_code(FormatId::J6s); }
+bool takes_operations(const BatchFile& file) {
+    return file.sourceCode != source_code(FormatId::Mod) && file.sourceCode != source_code(FormatId::J6s);
+}
 
 bool mp3_rate(int rate) {
     for (int r : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000})
@@ -139,8 +142,9 @@ RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, S
             // Written as asked otherwise; the line says what was not done.
             RouteOutcome outcome = inner(state, settings, host, file);
             if (outcome.status == RouteStatus::Written && outcome.reason.empty())
-                outcome.reason = file.sourceCode == source_code(FormatId::Mod) ? "the sound operations do not apply to MIDI notes"
-                                                      : "the sound operations do not apply to camera sound";
+                outcome.reason = file.sourceCode == source_code(FormatId::Mod)
+                                     ? "the sound operations do not apply to MIDI notes"
+                                     : "the sound operations do not apply to camera sound";
             return outcome;
         }
         if (ops.loudness && ops.album && !ops.albumMeasured)
@@ -148,7 +152,8 @@ RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, S
         SoundLevels levels;
         std::string why;
         if (step == SoundStep::Before) {
-            const std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".operated.wav");
+            const std::string work =
+                paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".operated.wav");
             if (!op.process(file.currentSource, work, ops, sixteenBits, levels, why)) {
                 paths::remove_file(work);
                 return failed_operations(why);
@@ -162,8 +167,10 @@ RouteFn with_sound_operations(RouteFn inner, SoundStep step, bool sixteenBits, S
                 if (!mp3_rate(ops.rate)) {
                     paths::remove_file(work);
                     file.currentSource = source;
-                    return failed_operations("MP3 holds 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or "
-                                             "48000 samples per second, not " + std::to_string(ops.rate));
+                    return failed_operations(
+                        "MP3 holds 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 or "
+                        "48000 samples per second, not " +
+                        std::to_string(ops.rate));
                 }
                 local = settings;
                 local.mp3.samplesPerSec = std::bit_cast<uint32_t>(float(ops.rate) / 1000.0f);

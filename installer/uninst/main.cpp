@@ -15,16 +15,20 @@ int main(int argc, char** argv) {
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--yes") ask = false;
+        if (arg == "--yes")
+            ask = false;
         else if (arg.starts_with("-") || !folder.empty()) {
             std::fprintf(stderr, "usage: uninst [--yes] [FOLDER]\n");
             return 2;
-        } else folder = arg;
+        } else
+            folder = arg;
     }
     // The question needs a window; removing without asking does not.
     std::unique_ptr<QCoreApplication> app;
-    if (ask) app = std::make_unique<QApplication>(argc, argv);
-    else app = std::make_unique<QCoreApplication>(argc, argv);
+    if (ask)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tramorine"));
     if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
     int rc = 0;

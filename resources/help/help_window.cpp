@@ -135,11 +135,11 @@ void HelpWindow::bringUp() {
     const QScreen* s = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     if (s) {
         // The frame decoration is known only once shown: a margin for it meanwhile.
-        const QMargins decoration = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                           geometry().top() - frameGeometry().top(),
-                                                           frameGeometry().right() - geometry().right(),
-                                                           frameGeometry().bottom() - geometry().bottom())
-                                                : QMargins(8, 32, 8, 8);
+        const QMargins decoration =
+            isVisible()
+                ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                           frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom())
+                : QMargins(8, 32, 8, 8);
         const QRect area = s->availableGeometry();
         const QRect frame = fitted(geometry() + decoration, area);
         setGeometry(frame - decoration);

@@ -18,11 +18,20 @@ std::string escaped(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         switch (*p) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += *p;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += *p;
         }
     }
     return out;
@@ -30,11 +39,10 @@ std::string escaped(const char* text) {
 
 // Case-insensitive order of the formats list dialog (description, then suffix).
 bool less_folded(const char* a, const char* b) {
-    return std::lexicographical_compare(a, a + std::char_traits<char>::length(a), b,
-                                        b + std::char_traits<char>::length(b), [](char x, char y) {
-                                            return std::tolower(static_cast<unsigned char>(x)) <
-                                                   std::tolower(static_cast<unsigned char>(y));
-                                        });
+    return std::lexicographical_compare(
+        a, a + std::char_traits<char>::length(a), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
 }
 
 const char* yes_no(bool v) { return v ? "yes" : "no"; }
@@ -48,9 +56,12 @@ std::string page() {
     });
     int both = 0, readOnly = 0, writeOnly = 0;
     for (const auto& r : rows) {
-        if (r.read && r.written) ++both;
-        else if (r.read) ++readOnly;
-        else if (r.written) ++writeOnly;
+        if (r.read && r.written)
+            ++both;
+        else if (r.read)
+            ++readOnly;
+        else if (r.written)
+            ++writeOnly;
     }
 
     std::string s;
@@ -63,9 +74,8 @@ std::string page() {
          "<a href=\"options.html\">Option dialogs</a> <a href=\"formats.html\">Formats</a> "
          "<a href=\"settings.html\">Settings</a></nav>\n<main>\n"
          "<h1 id=\"top\">Supported file formats</h1>\n";
-    s += "<p>Tramorine knows " + std::to_string(rows.size()) + " file formats: " +
-         std::to_string(both) + " it reads and writes, " + std::to_string(readOnly) +
-         " it only reads and " + std::to_string(writeOnly) +
+    s += "<p>Tramorine knows " + std::to_string(rows.size()) + " file formats: " + std::to_string(both) +
+         " it reads and writes, " + std::to_string(readOnly) + " it only reads and " + std::to_string(writeOnly) +
          " it only writes. This is the same table that <b>Misc &gt; File formats</b> shows in the "
          "program, where you can sort it by any column and print it.</p>\n"
          "<p>A format marked <q>Read</q> can be selected as a source; a format marked "
@@ -77,8 +87,8 @@ std::string page() {
          "<thead><tr><th>File Type</th><th>Read</th><th>Written</th><th>Suffix</th></tr></thead>\n"
          "<tbody>\n";
     for (const auto& r : rows) {
-        s += "<tr><td>" + escaped(r.description) + "</td><td>" + yes_no(r.read) + "</td><td>" +
-             yes_no(r.written) + "</td><td>" + escaped(r.suffix) + "</td></tr>\n";
+        s += "<tr><td>" + escaped(r.description) + "</td><td>" + yes_no(r.read) + "</td><td>" + yes_no(r.written) +
+             "</td><td>" + escaped(r.suffix) + "</td></tr>\n";
     }
     s += "</tbody>\n</table>\n"
          "<p>See also: <a href=\"index.html#batch\">how a batch runs</a>, "

@@ -34,50 +34,50 @@ struct ExtensionCase {
 
 // Every extension the catalogue knows that is decided by its name alone.
 const ExtensionCase kExtensions[] = {
-    {".301", 1, 193, 255}, {".411", 3, 176, 255}, {".8svx", 8, 1, 8}, {".afl", 3, 227, 255},
-    {".ai", 1, 190, 255}, {".aif", 8, 2, 8}, {".aiff", 8, 2, 8}, {".al", 8, 3, 8},
-    {".ani", 1, 220, 255}, {".atk", 3, 97, 3}, {".au", 8, 4, 8}, {".avs", 1, 2, 1},
-    {".awg", 6, 203, 255}, {".bfl", 3, 225, 255}, {".bga", 2, 3, 2}, {".bie", 1, 126, 1},
-    {".bmf", 6, 221, 255}, {".bmp", 1, 4, 1}, {".cam", 6, 188, 255}, {".clp", 6, 10, 255},
-    {".cmt", 3, 184, 255}, {".cmu", 3, 11, 3}, {".cmx", 6, 222, 255}, {".cur", 1, 199, 14},
-    {".dcm", 1, 159, 255}, {".dcx", 1, 12, 1}, {".dib", 1, 13, 1}, {".dis", 3, 172, 255},
-    {".doo", 3, 217, 255}, {".e4e", 1, 65, 255}, {".emf", 6, 16, 255}, {".epi", 1, 162, 1},
-    {".eps", 1, 17, 1}, {".epson", 255, 175, 3}, {".ept", 1, 135, 1}, {".fac", 3, 20, 3},
-    {".fax", 1, 21, 1}, {".fits", 1, 22, 255}, {".flc", 6, 223, 255}, {".fts", 1, 22, 1},
-    {".gem", 2, 201, 255}, {".gif", 1, 24, 1}, {".gry", 255, 32, 1}, {".ham", 2, 208, 255},
-    {".hcom", 8, 6, 8}, {".hdf", 5, 33, 5}, {".hf", 3, 164, 3}, {".hgl", 3, 173, 255},
-    {".hp", 3, 173, 255}, {".iax", 2, 35, 2}, {".ica", 1, 200, 255}, {".icb", 1, 169, 1},
-    {".ico", 1, 36, 2}, {".iff", 2, 41, 2}, {".img", 2, 42, 2}, {".j6i", 1, 195, 255},
-    {".j6s", 8, 198, 255}, {".jpeg", 1, 43, 255}, {".jpg", 1, 43, 1}, {".k25", 3, 192, 255},
-    {".kdc", 1, 210, 255}, {".koa", 3, 183, 3}, {".kps", 2, 158, 2}, {".lbm", 2, 45, 2},
-    {".lff", 3, 219, 3}, {".m1v", 9, 189, 255}, {".m2v", 9, 161, 255}, {".mac", 3, 46, 3},
-    {".maud", 8, 7, 8}, {".mgr", 255, 47, 3}, {".mid", 255, 8, 8}, {".mif", 1, 127, 1},
-    {".mng", 1, 134, 1}, {".mod", 8, 9, 255}, {".mp1", 12, 255, 255}, {".mp2", 12, 255, 255},
-    {".mp3", 12, 11, 13}, {".mpeg", 9, 157, 255}, {".mpg", 9, 157, 1}, {".mrf", 3, 102, 3},
-    {".mtv", 1, 48, 1}, {".neo", 6, 103, 3}, {".ofx", 1, 202, 255}, {".org", 1, 206, 255},
-    {".p7", 1, 171, 1}, {".pat", 6, 233, 255}, {".pbm", 1, 49, 1}, {".pc1", 6, 214, 255},
-    {".pc3", 6, 215, 255}, {".pcd", 1, 50, 1}, {".pcl", 1, 51, 1}, {".pct", 1, 52, 1},
-    {".pcx", 1, 53, 1}, {".pdb", 3, 154, 3}, {".pdf", 1, 56, 1}, {".pdx", 1, 180, 255},
-    {".pgm", 1, 57, 1}, {".pi1", 3, 58, 3}, {".pi3", 3, 59, 3}, {".pix", 3, 61, 3},
-    {".plt", 3, 173, 255}, {".pmp", 1, 196, 255}, {".pms", 6, 182, 6}, {".png", 1, 62, 1},
-    {".pnm", 1, 106, 1}, {".pot", 6, 212, 6}, {".ppm", 1, 63, 1}, {".ps", 1, 64, 1},
-    {".psd", 1, 65, 1}, {".q4", 3, 229, 255}, {".qrt", 3, 172, 255}, {".rad", 1, 166, 255},
-    {".ras", 1, 66, 1}, {".raw", 8, 12, 8}, {".rgb", 1, 68, 1}, {".rla", 3, 69, 4},
-    {".rle", 1, 72, 4}, {".sb", 8, 13, 8}, {".scr", 3, 107, 6}, {".sct", 1, 181, 255},
-    {".sdd", 6, 204, 255}, {".sf", 8, 14, 8}, {".sfi", 255, 255, 3}, {".sfw", 1, 163, 255},
-    {".sgi", 1, 68, 1}, {".shs", 6, 231, 255}, {".sit", 6, 118, 6}, {".six", 255, 255, 3},
-    {".sj1", 1, 197, 255}, {".sld", 3, 123, 255}, {".smp", 8, 15, 8}, {".sna", 6, 111, 6},
-    {".sndr", 8, 18, 8}, {".sndt", 8, 19, 8}, {".sp", 6, 114, 6}, {".spc", 3, 155, 255},
-    {".spu", 3, 104, 3}, {".st4", 6, 216, 255}, {".st5", 6, 216, 255}, {".st6", 6, 216, 255},
-    {".st7", 6, 216, 255}, {".st8", 6, 216, 255}, {".sun", 1, 66, 255}, {".sw", 8, 20, 8},
-    {".sys", 1, 156, 1}, {".tga", 1, 80, 1}, {".tif", 1, 81, 1}, {".tim", 1, 153, 255},
-    {".ttf", 1, 209, 255}, {".txt", 11, 1, 11}, {".txw", 8, 21, 8}, {".ub", 8, 22, 8},
-    {".ul", 8, 23, 8}, {".uw", 8, 24, 8}, {".vbm", 255, 255, 3}, {".vcr", 1, 83, 1},
-    {".vda", 1, 168, 1}, {".vga", 2, 82, 2}, {".vid", 2, 84, 2}, {".vif", 1, 93, 1},
-    {".voc", 8, 25, 8}, {".vst", 1, 170, 1}, {".wav", 8, 26, 8}, {".wmf", 6, 85, 255},
-    {".wrl", 255, 150, 3}, {".wve", 8, 27, 8}, {".xbm", 1, 86, 1}, {".xpm", 1, 87, 1},
-    {".xwd", 1, 88, 1}, {".yuv", 1, 89, 1}, {".z80", 6, 113, 6}, {".zmf", 6, 187, 255},
-    {".zx", 255, 116, 6}, {".zxs", 3, 213, 255},
+    {".301", 1, 193, 255}, {".411", 3, 176, 255},   {".8svx", 8, 1, 8},     {".afl", 3, 227, 255},
+    {".ai", 1, 190, 255},  {".aif", 8, 2, 8},       {".aiff", 8, 2, 8},     {".al", 8, 3, 8},
+    {".ani", 1, 220, 255}, {".atk", 3, 97, 3},      {".au", 8, 4, 8},       {".avs", 1, 2, 1},
+    {".awg", 6, 203, 255}, {".bfl", 3, 225, 255},   {".bga", 2, 3, 2},      {".bie", 1, 126, 1},
+    {".bmf", 6, 221, 255}, {".bmp", 1, 4, 1},       {".cam", 6, 188, 255},  {".clp", 6, 10, 255},
+    {".cmt", 3, 184, 255}, {".cmu", 3, 11, 3},      {".cmx", 6, 222, 255},  {".cur", 1, 199, 14},
+    {".dcm", 1, 159, 255}, {".dcx", 1, 12, 1},      {".dib", 1, 13, 1},     {".dis", 3, 172, 255},
+    {".doo", 3, 217, 255}, {".e4e", 1, 65, 255},    {".emf", 6, 16, 255},   {".epi", 1, 162, 1},
+    {".eps", 1, 17, 1},    {".epson", 255, 175, 3}, {".ept", 1, 135, 1},    {".fac", 3, 20, 3},
+    {".fax", 1, 21, 1},    {".fits", 1, 22, 255},   {".flc", 6, 223, 255},  {".fts", 1, 22, 1},
+    {".gem", 2, 201, 255}, {".gif", 1, 24, 1},      {".gry", 255, 32, 1},   {".ham", 2, 208, 255},
+    {".hcom", 8, 6, 8},    {".hdf", 5, 33, 5},      {".hf", 3, 164, 3},     {".hgl", 3, 173, 255},
+    {".hp", 3, 173, 255},  {".iax", 2, 35, 2},      {".ica", 1, 200, 255},  {".icb", 1, 169, 1},
+    {".ico", 1, 36, 2},    {".iff", 2, 41, 2},      {".img", 2, 42, 2},     {".j6i", 1, 195, 255},
+    {".j6s", 8, 198, 255}, {".jpeg", 1, 43, 255},   {".jpg", 1, 43, 1},     {".k25", 3, 192, 255},
+    {".kdc", 1, 210, 255}, {".koa", 3, 183, 3},     {".kps", 2, 158, 2},    {".lbm", 2, 45, 2},
+    {".lff", 3, 219, 3},   {".m1v", 9, 189, 255},   {".m2v", 9, 161, 255},  {".mac", 3, 46, 3},
+    {".maud", 8, 7, 8},    {".mgr", 255, 47, 3},    {".mid", 255, 8, 8},    {".mif", 1, 127, 1},
+    {".mng", 1, 134, 1},   {".mod", 8, 9, 255},     {".mp1", 12, 255, 255}, {".mp2", 12, 255, 255},
+    {".mp3", 12, 11, 13},  {".mpeg", 9, 157, 255},  {".mpg", 9, 157, 1},    {".mrf", 3, 102, 3},
+    {".mtv", 1, 48, 1},    {".neo", 6, 103, 3},     {".ofx", 1, 202, 255},  {".org", 1, 206, 255},
+    {".p7", 1, 171, 1},    {".pat", 6, 233, 255},   {".pbm", 1, 49, 1},     {".pc1", 6, 214, 255},
+    {".pc3", 6, 215, 255}, {".pcd", 1, 50, 1},      {".pcl", 1, 51, 1},     {".pct", 1, 52, 1},
+    {".pcx", 1, 53, 1},    {".pdb", 3, 154, 3},     {".pdf", 1, 56, 1},     {".pdx", 1, 180, 255},
+    {".pgm", 1, 57, 1},    {".pi1", 3, 58, 3},      {".pi3", 3, 59, 3},     {".pix", 3, 61, 3},
+    {".plt", 3, 173, 255}, {".pmp", 1, 196, 255},   {".pms", 6, 182, 6},    {".png", 1, 62, 1},
+    {".pnm", 1, 106, 1},   {".pot", 6, 212, 6},     {".ppm", 1, 63, 1},     {".ps", 1, 64, 1},
+    {".psd", 1, 65, 1},    {".q4", 3, 229, 255},    {".qrt", 3, 172, 255},  {".rad", 1, 166, 255},
+    {".ras", 1, 66, 1},    {".raw", 8, 12, 8},      {".rgb", 1, 68, 1},     {".rla", 3, 69, 4},
+    {".rle", 1, 72, 4},    {".sb", 8, 13, 8},       {".scr", 3, 107, 6},    {".sct", 1, 181, 255},
+    {".sdd", 6, 204, 255}, {".sf", 8, 14, 8},       {".sfi", 255, 255, 3},  {".sfw", 1, 163, 255},
+    {".sgi", 1, 68, 1},    {".shs", 6, 231, 255},   {".sit", 6, 118, 6},    {".six", 255, 255, 3},
+    {".sj1", 1, 197, 255}, {".sld", 3, 123, 255},   {".smp", 8, 15, 8},     {".sna", 6, 111, 6},
+    {".sndr", 8, 18, 8},   {".sndt", 8, 19, 8},     {".sp", 6, 114, 6},     {".spc", 3, 155, 255},
+    {".spu", 3, 104, 3},   {".st4", 6, 216, 255},   {".st5", 6, 216, 255},  {".st6", 6, 216, 255},
+    {".st7", 6, 216, 255}, {".st8", 6, 216, 255},   {".sun", 1, 66, 255},   {".sw", 8, 20, 8},
+    {".sys", 1, 156, 1},   {".tga", 1, 80, 1},      {".tif", 1, 81, 1},     {".tim", 1, 153, 255},
+    {".ttf", 1, 209, 255}, {".txt", 11, 1, 11},     {".txw", 8, 21, 8},     {".ub", 8, 22, 8},
+    {".ul", 8, 23, 8},     {".uw", 8, 24, 8},       {".vbm", 255, 255, 3},  {".vcr", 1, 83, 1},
+    {".vda", 1, 168, 1},   {".vga", 2, 82, 2},      {".vid", 2, 84, 2},     {".vif", 1, 93, 1},
+    {".voc", 8, 25, 8},    {".vst", 1, 170, 1},     {".wav", 8, 26, 8},     {".wmf", 6, 85, 255},
+    {".wrl", 255, 150, 3}, {".wve", 8, 27, 8},      {".xbm", 1, 86, 1},     {".xpm", 1, 87, 1},
+    {".xwd", 1, 88, 1},    {".yuv", 1, 89, 1},      {".z80", 6, 113, 6},    {".zmf", 6, 187, 255},
+    {".zx", 255, 116, 6},  {".zxs", 3, 213, 255},
 };
 
 std::string upper(std::string s) {
@@ -90,8 +90,8 @@ class ExtensionTable : public ::testing::TestWithParam<ExtensionCase> {};
 TEST_P(ExtensionTable, AllThreeOperationsInAnyCase) {
     const ExtensionCase& c = GetParam();
     // The folder name has a dot of its own, and the files do not exist: no sniff is needed.
-    for (const std::string& path : {std::string("/no/such.dir/photo") + c.ext,
-                                    std::string("/no/such.dir/PHOTO") + upper(c.ext)}) {
+    for (const std::string& path :
+         {std::string("/no/such.dir/photo") + c.ext, std::string("/no/such.dir/PHOTO") + upper(c.ext)}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(int(classify_source(path, 0)), c.sourceRoute);
         EXPECT_EQ(int(source_format_code(path)), c.formatCode);
@@ -99,11 +99,10 @@ TEST_P(ExtensionTable, AllThreeOperationsInAnyCase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, ExtensionTable, ::testing::ValuesIn(kExtensions),
-                         [](const auto& info) {
-                             std::string name = info.param.ext + 1;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Catalogue, ExtensionTable, ::testing::ValuesIn(kExtensions), [](const auto& info) {
+    std::string name = info.param.ext + 1;
+    return name;
+});
 
 TEST(Extension, MixedCaseJpegNames) {
     for (const char* path : {"/p/PHOTO.JPG", "/p/photo.jpg", "/p/photo.Jpeg"}) {
@@ -125,8 +124,8 @@ TEST(Extension, EveryAifPrefixIsAiff) {
 }
 
 TEST(Extension, NamesWithoutAKnownExtension) {
-    for (const char* path : {"/p/README", "/p.d/README", "", "/p/x.", "/p/x.xim", "/p/x.jpg.bak",
-                             "/p/x.jpgx", "/p/x.jp"}) {
+    for (const char* path :
+         {"/p/README", "/p.d/README", "", "/p/x.", "/p/x.xim", "/p/x.jpg.bak", "/p/x.jpgx", "/p/x.jp"}) {
         EXPECT_EQ(classify_source(path, 0), SourceRoute::None) << path;
         EXPECT_EQ(classify_target(path, FormatCode(0), FormatCode(0)), TargetRoute::None) << path;
     }
@@ -143,10 +142,12 @@ TEST(Avi, RouteFollowsTheTargetListSelection) {
 TEST(TargetRules, MpgDependsOnTheSourceAndYuvOnTheTargetCode) {
     EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(92), FormatCode(157)), 7);
     EXPECT_EQ(classify_target("/t/a.MPG", FormatCode(92), FormatCode(0)), 7);
-    for (int code : {0, 4, 157, 255}) EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(code), FormatCode(157)), 1) << code;
+    for (int code : {0, 4, 157, 255})
+        EXPECT_EQ(classify_target("/t/a.mpg", FormatCode(code), FormatCode(157)), 1) << code;
     EXPECT_EQ(classify_target("/t/a.yuv", FormatCode(0), FormatCode(130)), 3);
     EXPECT_EQ(classify_target("/t/a.YUV", FormatCode(92), FormatCode(130)), 3);
-    for (int code : {0, 89, 92, 255}) EXPECT_EQ(classify_target("/t/a.yuv", FormatCode(92), FormatCode(code)), 1) << code;
+    for (int code : {0, 89, 92, 255})
+        EXPECT_EQ(classify_target("/t/a.yuv", FormatCode(92), FormatCode(code)), 1) << code;
     // The codes change nothing elsewhere.
     EXPECT_EQ(classify_target("/t/a.bmp", FormatCode(92), FormatCode(130)), 1);
 }
@@ -200,10 +201,22 @@ const SniffCase kSniffCases[] = {
     {"fli, Animator FLC header", "a.fli", "\x00\x10\x00\x00\x12\xAF\x01\x00\x40\x01\xC8\x00"s, 6, 223},
     {"fli, the magic with no picture size", "a.fli", "\x00\x3C\x00\x00\x11\xAF\x01\x00\x00\x00\xC8\x00"s, 3, 226},
     {"fli, 3 bytes", "a.fli", "\xD4\x6E\x00"s, 255, 255},
-    {"iff holding an 8SVX sound", "a.iff", "FORM\0\0\x10\0" "8SVXVHDR"s, 8, 1},
-    {"iff holding an ILBM picture", "a.IFF", "FORM\0\0\x10\0" "ILBMBMHD"s, 2, 41},
-    {"iff holding a PBM picture", "a.iff", "FORM\0\0\x10\0" "PBM BMHD"s, 2, 41},
-    {"iff, 11 bytes", "a.iff", "FORM\0\0\x10\0" "8SV"s, 2, 41},
+    {"iff holding an 8SVX sound", "a.iff",
+     "FORM\0\0\x10\0"
+     "8SVXVHDR"s,
+     8, 1},
+    {"iff holding an ILBM picture", "a.IFF",
+     "FORM\0\0\x10\0"
+     "ILBMBMHD"s,
+     2, 41},
+    {"iff holding a PBM picture", "a.iff",
+     "FORM\0\0\x10\0"
+     "PBM BMHD"s,
+     2, 41},
+    {"iff, 11 bytes", "a.iff",
+     "FORM\0\0\x10\0"
+     "8SV"s,
+     2, 41},
     {"pic, 5 bytes beginning PIC", "a.pic", "PIC12"s, 0, 125},
     {"pic, 3 bytes", "a.pic", "PIC"s, 0, 255},
     {"pic, 9 bytes beginning pic", "a.pic", "pic123456"s, 3, 125},
@@ -239,8 +252,8 @@ TEST_F(Sniff, UnopenableFiles) {
         int sourceRoute;
         int formatCode;
     };
-    const Case cases[] = {{"m.bin", 255, 255}, {"m.cdr", 255, 255}, {"m.fli", 255, 255}, {"m.pic", 255, 255},
-                          {"m.snd", 0, 17},    {"m.xif", 0, 0}};
+    const Case cases[] = {{"m.bin", 255, 255}, {"m.cdr", 255, 255}, {"m.fli", 255, 255},
+                          {"m.pic", 255, 255}, {"m.snd", 0, 17},    {"m.xif", 0, 0}};
     for (const Case& c : cases) {
         // A missing file, a folder and a pipe with no writer all count as unopenable;
         // the pipe must not block the sniff.
@@ -318,9 +331,9 @@ TEST(Convertible, Rules) {
         bool convertible;
     };
     const Case cases[] = {
-        {11, 11, true},  {11, 1, false},  {11, 255, false}, {11, 8, false}, {255, 1, false},
-        {255, 11, false}, {255, 255, false}, {1, 255, true},  {1, 11, true},  {0, 1, true},
-        {7, 1, true},    {8, 13, true},   {12, 8, true},    {254, 3, true}, {9, 7, true},
+        {11, 11, true},   {11, 1, false},    {11, 255, false}, {11, 8, false}, {255, 1, false},
+        {255, 11, false}, {255, 255, false}, {1, 255, true},   {1, 11, true},  {0, 1, true},
+        {7, 1, true},     {8, 13, true},     {12, 8, true},    {254, 3, true}, {9, 7, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(is_convertible(SourceRoute(c.source), TargetRoute(c.target)), c.convertible)
@@ -331,8 +344,10 @@ TEST(Convertible, TextSourceToBitmapTargetIsRefused) {
     const SourceRoute source = classify_source("/d/notes.txt", 0);
     EXPECT_FALSE(is_convertible(source, classify_target("/d/notes.bmp", FormatCode(1), FormatCode(4))));
     EXPECT_TRUE(is_convertible(source, classify_target("/d/notes.txt", FormatCode(1), FormatCode(191))));
-    EXPECT_TRUE(is_convertible(classify_source("/d/a.png", 0), classify_target("/d/a.unknown", FormatCode(62), FormatCode(4))));
-    EXPECT_FALSE(is_convertible(classify_source("/d/a.xim", 0), classify_target("/d/a.bmp", FormatCode(255), FormatCode(4))));
+    EXPECT_TRUE(
+        is_convertible(classify_source("/d/a.png", 0), classify_target("/d/a.unknown", FormatCode(62), FormatCode(4))));
+    EXPECT_FALSE(
+        is_convertible(classify_source("/d/a.xim", 0), classify_target("/d/a.bmp", FormatCode(255), FormatCode(4))));
 }
 
 }  // namespace

@@ -93,18 +93,9 @@ TEST(SourceFilter, LabelsExactlyAsStored) {
 
 TEST(SourceFilter, PatternsAreTheFirstWordExceptTheListedEntries) {
     const std::map<int, std::string> exceptions = {
-        {3, "*.8svx"},
-        {6, "*.AIFF;*.AIF"},
-        {41, "*.FLI;*.FLC"},
-        {42, "*.FLI;*.AFL;*.BFL"},
-        {43, "*.FTS;*.FITS"},
-        {50, "*.HP;*.PLT;*.HGL"},
-        {59, "*.JPG;*.JPEG"},
-        {73, "*.MP1;*.MP2;*.MP3"},
-        {74, "*.MPG;*.MPEG"},
-        {106, "*.PSD;*.E4E"},
-        {110, "*.RAS;*.SUN"},
-        {134, "*.ST4;*.ST5;*.ST6;*.ST7;*.ST8"},
+        {3, "*.8svx"},        {6, "*.AIFF;*.AIF"},      {41, "*.FLI;*.FLC"},  {42, "*.FLI;*.AFL;*.BFL"},
+        {43, "*.FTS;*.FITS"}, {50, "*.HP;*.PLT;*.HGL"}, {59, "*.JPG;*.JPEG"}, {73, "*.MP1;*.MP2;*.MP3"},
+        {74, "*.MPG;*.MPEG"}, {106, "*.PSD;*.E4E"},     {110, "*.RAS;*.SUN"}, {134, "*.ST4;*.ST5;*.ST6;*.ST7;*.ST8"},
         {146, "*.YUV"},
     };
     const auto& entries = source_filter_entries();
@@ -162,8 +153,8 @@ TEST(SourceFilter, EveryExtensionTheTableReadsIsOffered) {
     }
     // The lists as the program has always shown them leave out these few.
     EXPECT_EQ(notOffered, (std::set<std::string>{"pcl", "sit", "sp", "z80"}));
-    EXPECT_EQ(notWalked, (std::set<std::string>{"avi", "cmu", "doo", "fits", "flc", "ica", "mp1", "mp2", "mpeg",
-                                                "pcl", "pmp", "raw", "sit", "sna", "sp", "sw", "vcr", "z80"}));
+    EXPECT_EQ(notWalked, (std::set<std::string>{"avi", "cmu", "doo", "fits", "flc", "ica", "mp1", "mp2", "mpeg", "pcl",
+                                                "pmp", "raw", "sit", "sna", "sp", "sw", "vcr", "z80"}));
 }
 
 // ---- filter entry -> TargetList ----
@@ -172,8 +163,8 @@ TEST(FilterKinds, EveryEntry) {
     const std::set<int> sound = {3,   6,   7,   10,  23,  47,  58,  69,  111, 115, 119,
                                  125, 128, 129, 130, 142, 143, 144, 145, 152, 156, 166};
     const std::map<int, TargetKind> others = {
-        {72, TargetKind::MidiOnly}, {73, TargetKind::WavOnly}, {127, TargetKind::WavOnly},
-        {141, TargetKind::Text},    {154, TargetKind::SoundWithMp3}, {172, TargetKind::SoundWithMp3},
+        {72, TargetKind::MidiOnly},      {73, TargetKind::WavOnly},       {127, TargetKind::WavOnly},
+        {141, TargetKind::Text},         {154, TargetKind::SoundWithMp3}, {172, TargetKind::SoundWithMp3},
         {173, TargetKind::SoundWithMp3}, {174, TargetKind::SoundWithMp3}, {175, TargetKind::SoundWithMp3},
     };
     for (int index = 1; index <= 175; ++index) {
@@ -218,14 +209,22 @@ TEST(TargetLists, SizesAndKeyItems) {
 
     const auto& image = target_list_items(TargetKind::Image);
     const std::map<int, std::string> imageItems = {
-        {0, "ATK - AndrewToolkit raster object"}, {4, "BMP - Bitmap Windows"},
-        {9, "EPS - Adobe Encapsulated Postscript"}, {10, "EPSON - Epson printer"},
-        {24, "JPG - JPEG Joint Photographic Experts Group"}, {29, "MIF - Magick Image File Format"},
-        {31, "MPG - MPEG Motion Picture Group"}, {42, "PDF - Portable Document"},
-        {53, "PS  - Adobe Postscript file"}, {54, "PS2 - Adobe Postscript Level II"},
-        {57, "PTIFF - Pyramid encoded TIFF"}, {70, "SYS - Windows logo"},
-        {72, "TIF - TIFF Tagged Image File Format"}, {84, "YUV - Abekas YUV"},
-        {85, "YUV - CCIR 601:4:1:1"}, {87, "ZX - Commodore Amiga"},
+        {0, "ATK - AndrewToolkit raster object"},
+        {4, "BMP - Bitmap Windows"},
+        {9, "EPS - Adobe Encapsulated Postscript"},
+        {10, "EPSON - Epson printer"},
+        {24, "JPG - JPEG Joint Photographic Experts Group"},
+        {29, "MIF - Magick Image File Format"},
+        {31, "MPG - MPEG Motion Picture Group"},
+        {42, "PDF - Portable Document"},
+        {53, "PS  - Adobe Postscript file"},
+        {54, "PS2 - Adobe Postscript Level II"},
+        {57, "PTIFF - Pyramid encoded TIFF"},
+        {70, "SYS - Windows logo"},
+        {72, "TIF - TIFF Tagged Image File Format"},
+        {84, "YUV - Abekas YUV"},
+        {85, "YUV - CCIR 601:4:1:1"},
+        {87, "ZX - Commodore Amiga"},
     };
     for (const auto& [index, text] : imageItems) EXPECT_EQ(image[size_t(index)], text) << index;
     EXPECT_EQ(image[size_t(kAviMifTargetIndex)], "MIF - Magick Image File Format");
@@ -360,8 +359,8 @@ TEST(FormatRows, CountsAndFieldWidths) {
 // source route takes.
 TEST(FormatRows, MarksSayWhatTheListsAndRoutesDo) {
     std::set<std::string> offered;
-    for (TargetKind kind : {TargetKind::Image, TargetKind::SoundWithMp3, TargetKind::Text, TargetKind::MidiOnly,
-                            TargetKind::WavOnly})
+    for (TargetKind kind :
+         {TargetKind::Image, TargetKind::SoundWithMp3, TargetKind::Text, TargetKind::MidiOnly, TargetKind::WavOnly})
         for (const std::string& item : target_list_items(kind)) {
             std::string ext = item.substr(0, item.find(' '));
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -57,7 +57,8 @@ const NamingCase kNamingCases[] = {
     {"165 only kept by the PDF row", Rule::Image, 70, "a.png", "/o", false, 165, "/o/logo.sys", 156},
     {"two FAX variants", Rule::Image, 12, "a.png", "/o", false, 0, "/o/a.fax", 194},
     {"two FAX variants, second", Rule::Image, 13, "a.png", "/o", false, 0, "/o/a.fax", 21},
-    {"row past the image list", Rule::Image, int(target_list_items(TargetKind::Image).size()), "a.png", "/o", false, 33, "", 33},
+    {"row past the image list", Rule::Image, int(target_list_items(TargetKind::Image).size()), "a.png", "/o", false, 33,
+     "", 33},
     {"no image selection", Rule::Image, -1, "a.png", "/o", false, 33, "", 33},
 };
 
@@ -71,8 +72,8 @@ TEST_P(Naming, NameAndCode) {
     state.targetList.index = c.row;
     state.epsVariant = c.epsVariant;
     state.targetCode = static_cast<FormatCode>(c.codeBefore);
-    const std::string name = c.rule == Rule::Image ? image_target_name(state, c.path, c.folder)
-                                                   : sound_target_name(state, c.path, c.folder);
+    const std::string name =
+        c.rule == Rule::Image ? image_target_name(state, c.path, c.folder) : sound_target_name(state, c.path, c.folder);
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(state.targetCode, c.codeAfter);
 }
@@ -81,9 +82,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Naming, ::testing::ValuesIn(kNamingCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Naming, SoundRowsCountInTheListShown) {
-    struct Case { TargetKind kind; const char* path; int row; const char* name; int code; };
+    struct Case {
+        TargetKind kind;
+        const char* path;
+        int row;
+        const char* name;
+        int code;
+    };
     const Case cases[] = {
-        {TargetKind::Sound, "/in/song.wav", 20, "/o/song.wav", 26},         // "All sound files"
+        {TargetKind::Sound, "/in/song.wav", 20, "/o/song.wav", 26},  // "All sound files"
         {TargetKind::Sound, "/in/song.wav", 7, "/o/song.raw", 12},
         {TargetKind::SoundWithMp3, "/in/song.wav", 7, "/o/song.mp3", 11},
         {TargetKind::SoundWithMp3, "/in/song.wav", 21, "/o/song.wav", 26},
@@ -110,14 +117,19 @@ TEST(Naming, TextRowsSetTheTextCodeAndKeepTheMarker) {
 }
 
 TEST(Paths, SplitJoinCollapse) {
-    struct Case { const char* path; const char* folder; const char* base; const char* ext; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* base;
+        const char* ext;
+    };
     const Case cases[] = {
         {"/a/b/c.txt", "/a/b", "c", ".txt"},
         {"/c.tar.gz", "/", "c.tar", ".gz"},
         {"name", "", "name", ""},
         {"a///b.", "a", "b", "."},
         {"/dir.d/file", "/dir.d", "file", ""},
-        {"/in/.txt", "/in", "", ".txt"},  // the name is all extension
+        {"/in/.txt", "/in", "", ".txt"},            // the name is all extension
         {"/a.b/c.tar.GZ", "/a.b", "c.tar", ".GZ"},  // case kept
         {"", "", "", ""},
     };
@@ -149,8 +161,8 @@ TEST(Paths, RelativeFolderStaysInsideTheTree) {
         const char* folder;
         const char* below;
     } cases[] = {
-        {"/src", "/src/a/b", "a/b"}, {"/src/", "/src//a/", "a"}, {"/src", "/src", ""},
-        {"/src", "/src/a/../b", "b"}, {"/src", "/other/a", ""}, {"/src/a", "/src/a/../../x", ""},
+        {"/src", "/src/a/b", "a/b"},  {"/src/", "/src//a/", "a"}, {"/src", "/src", ""},
+        {"/src", "/src/a/../b", "b"}, {"/src", "/other/a", ""},   {"/src/a", "/src/a/../../x", ""},
         {"/src", "/srcx/a", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(paths::relative_folder(c.tree, c.folder), c.below) << c.folder;

@@ -30,9 +30,8 @@ std::string single_blanks(std::string s) {
 }
 
 int count_of(std::span<const FormatRow> rows, bool read, bool written) {
-    return int(std::count_if(rows.begin(), rows.end(), [&](const FormatRow& r) {
-        return r.read == read && r.written == written;
-    }));
+    return int(std::count_if(rows.begin(), rows.end(),
+                             [&](const FormatRow& r) { return r.read == read && r.written == written; }));
 }
 
 }  // namespace
@@ -49,7 +48,11 @@ TEST(FormatsOrder, TableHoldsTheRowsWithTheirCapabilities) {
 TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     const auto rows = format_rows();
     // Read: the write-only formats come first; Written: the read-only ones.
-    struct Case { int column; int leading; bool (*isLeading)(const FormatRow&); };
+    struct Case {
+        int column;
+        int leading;
+        bool (*isLeading)(const FormatRow&);
+    };
     const Case cases[] = {
         {1, 18, [](const FormatRow& r) { return !r.read; }},
         {2, 61, [](const FormatRow& r) { return !r.written; }},
@@ -57,7 +60,8 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     for (const auto& c : cases) {
         const auto order = formats_display_order(rows, c.column);
         for (int i = 0; i < int(rows.size()); ++i)
-            EXPECT_EQ(c.isLeading(rows[size_t(order[size_t(i)])]), i < c.leading) << "column " << c.column << " row " << i;
+            EXPECT_EQ(c.isLeading(rows[size_t(order[size_t(i)])]), i < c.leading)
+                << "column " << c.column << " row " << i;
         // Within equal flags, descriptions ascend case-insensitively.
         for (int i = 1; i < int(rows.size()); ++i) {
             const auto& a = rows[size_t(order[size_t(i - 1)])];
@@ -70,7 +74,8 @@ TEST(FormatsOrder, EachColumnSortsAscendingWithPredictableTies) {
     for (int column : {0, 3}) {
         const auto order = formats_display_order(rows, column);
         for (int i = 1; i < int(rows.size()); ++i)
-            EXPECT_LE(compare_format_rows(rows[size_t(order[size_t(i - 1)])], rows[size_t(order[size_t(i)])], column), 0);
+            EXPECT_LE(compare_format_rows(rows[size_t(order[size_t(i - 1)])], rows[size_t(order[size_t(i)])], column),
+                      0);
     }
     // Sorting twice by the same column gives the same order (no toggling).
     EXPECT_EQ(formats_display_order(rows, 2), formats_display_order(rows, 2));
@@ -88,8 +93,8 @@ TEST(FormatsDialog, ShowsRowsExactlyAsStoredAndSortsOnHeaderClick) {
 
     QStringList descriptions;
     for (int i = 0; i < list->topLevelItemCount(); ++i) descriptions << list->topLevelItem(i)->text(0);
-    for (const char* exact : {"CCIR 601  4:1:1 YUV", "Spectrum compressé", "EPS avec aperçu TIFF",
-                              "Sound Tools HCOML", "Motion Picture GrouP"})
+    for (const char* exact : {"CCIR 601  4:1:1 YUV", "Spectrum compressé", "EPS avec aperçu TIFF", "Sound Tools HCOML",
+                              "Motion Picture GrouP"})
         EXPECT_TRUE(descriptions.contains(QString::fromUtf8(exact))) << exact;
     // Initially by description, case-insensitively.
     for (int i = 1; i < list->topLevelItemCount(); ++i)
@@ -154,7 +159,8 @@ Printout print_to_pdf(FormatsDialog& dialog, const QPageSize& size, int resoluti
     out.layout = formats_page_layout(printer, {format_rows().begin(), format_rows().end()});
     out.text = test::run_program({"pdftotext", "-layout", pdf.toStdString(), "-"}).out;
     if (words) {
-        static const std::regex word(R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+        static const std::regex word(
+            R"re(<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
         const std::string html = test::run_program({"pdftotext", "-bbox", pdf.toStdString(), "-"}).out;
         for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
             words->push_back({(*it)[3].str(), std::stod((*it)[2].str()) - std::stod((*it)[1].str())});
@@ -205,8 +211,8 @@ TEST(FormatsPrint, PdfShowsCountAndEveryRowInDisplayOrder) {
     size_t at = 0;
     for (int index : dialog.displayOrder()) {
         const FormatRow& row = rows[size_t(index)];
-        const std::string line = single_blanks(row.description) + " " + yes_no(row.read) + " " +
-                                 yes_no(row.written) + " " + single_blanks(row.suffix);
+        const std::string line = single_blanks(row.description) + " " + yes_no(row.read) + " " + yes_no(row.written) +
+                                 " " + single_blanks(row.suffix);
         const size_t found = text.find(line, at);
         ASSERT_NE(found, std::string::npos) << line;
         at = found + 1;

@@ -25,7 +25,7 @@ const QString kHelpDir = QStringLiteral(TM_HELP_DIR);
 
 // What one page holds, as far as the checks need it.
 struct Page {
-    QString error;               // parse error, empty when well-formed
+    QString error;  // parse error, empty when well-formed
     std::set<QString> ids;
     std::vector<QString> links;  // href and src values
     std::vector<QString> duplicateIds;
@@ -40,11 +40,11 @@ struct Page {
 // The elements these pages may use; anything else is a typo or not HTML5.
 const std::set<QString>& html_elements() {
     static const std::set<QString> names = {
-        "html", "head", "title", "meta", "link", "body", "nav", "main", "footer", "header",
-        "section", "article", "aside", "h1", "h2", "h3", "h4", "p", "a", "ul", "ol", "li",
-        "dl", "dt", "dd", "table", "thead", "tbody", "tr", "th", "td", "caption", "code",
-        "kbd", "samp", "pre", "b", "i", "em", "strong", "q", "br", "span", "div", "small",
-        "var", "abbr", "figure", "figcaption"};
+        "html",    "head",    "title", "meta", "link",  "body",  "nav",   "main",   "footer",    "header",
+        "section", "article", "aside", "h1",   "h2",    "h3",    "h4",    "p",      "a",         "ul",
+        "ol",      "li",      "dl",    "dt",   "dd",    "table", "thead", "tbody",  "tr",        "th",
+        "td",      "caption", "code",  "kbd",  "samp",  "pre",   "b",     "i",      "em",        "strong",
+        "q",       "br",      "span",  "div",  "small", "var",   "abbr",  "figure", "figcaption"};
     return names;
 }
 
@@ -86,8 +86,7 @@ Page parse(const QString& file) {
             if (inFormats && name == "tbody") inBody = true;
             if (inBody && name == "tr") page.formatRows.emplace_back();
             if (inBody && name == "td") {
-                page.formatRows.back().push_back(
-                    xml.readElementText(QXmlStreamReader::IncludeChildElements));
+                page.formatRows.back().push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements));
                 stack.pop_back();
             }
         } else if (xml.isEndElement()) {
@@ -96,8 +95,7 @@ Page parse(const QString& file) {
             if (xml.name() == QLatin1String("table")) inFormats = false;
         }
     }
-    if (xml.hasError())
-        page.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    if (xml.hasError()) page.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
     return page;
 }
 
@@ -106,8 +104,7 @@ const std::map<QString, Page>& pages() {
     static const std::map<QString, Page> all = [] {
         std::map<QString, Page> m;
         const QDir dir(kHelpDir);
-        for (const QString& name : dir.entryList({"*.html"}, QDir::Files))
-            m.emplace(name, parse(dir.filePath(name)));
+        for (const QString& name : dir.entryList({"*.html"}, QDir::Files)) m.emplace(name, parse(dir.filePath(name)));
         return m;
     }();
     return all;
@@ -128,9 +125,8 @@ std::pair<QString, QString> split_target(const std::string& target) {
 }
 
 TEST(HelpFolder, HoldsThePagesTheProgramOpens) {
-    for (const char* name : {"index.html", "product.html", "mainwindow.html", "formats.html",
-                             "settings.html", "installer.html", "options.html", "style.css",
-                             "Tramorinee.cnt"})
+    for (const char* name : {"index.html", "product.html", "mainwindow.html", "formats.html", "settings.html",
+                             "installer.html", "options.html", "style.css", "Tramorinee.cnt"})
         EXPECT_TRUE(QFileInfo::exists(kHelpDir + "/" + name)) << name;
     EXPECT_GE(pages().size(), 17u);
 }
@@ -162,8 +158,7 @@ TEST(HelpFolder, InternalLinksAndAnchorsResolveAndNothingIsFetchedFromOutside) {
         for (const QString& link : page.links) {
             SCOPED_TRACE((name + " -> " + link).toStdString());
             const QUrl url(link);
-            EXPECT_TRUE(url.scheme().isEmpty() && url.host().isEmpty())
-                << "the help must work without a network";
+            EXPECT_TRUE(url.scheme().isEmpty() && url.host().isEmpty()) << "the help must work without a network";
             if (!url.scheme().isEmpty()) continue;
             const QString file = url.path().isEmpty() ? name : url.path();
             EXPECT_FALSE(file.contains('/')) << "pages link within the help folder";
@@ -204,9 +199,8 @@ TEST(HelpContexts, EveryKnownContextLandsOnAnExistingPageAndAnchor) {
 TEST(HelpContexts, EveryContextOfTheWindowAndTheDialogsIsKnown) {
     // Main window controls, then the help tables of the BMP, GIF, PNG, JPEG, TIFF and PDF
     // dialogs, then the help buttons of the MP3 and MPEG dialogs.
-    const std::vector<int> asked = {700, 701, 702, 703, 704, 705, 710, 709, 720, 721,
-                                    810, 811, 812, 813, 814, 815, 816, 706, 800, 801,
-                                    802, 803, 804, 707, 708, 25, 26};
+    const std::vector<int> asked = {700, 701, 702, 703, 704, 705, 710, 709, 720, 721, 810, 811, 812, 813,
+                                    814, 815, 816, 706, 800, 801, 802, 803, 804, 707, 708, 25,  26};
     const auto known = tram::help::known_contexts();
     for (int id : asked) {
         EXPECT_NE(std::find(known.begin(), known.end(), id), known.end()) << id;

@@ -46,7 +46,8 @@ std::vector<std::string> files_under(const std::string& folder) {
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::exists(folder)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(folder, ec)) out.push_back(fs::relative(e.path(), folder).string());
+    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+        out.push_back(fs::relative(e.path(), folder).string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -101,14 +102,15 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
     for (const std::string& line : registry.journal())
         if (line.starts_with("create ")) created.push_back(line.substr(7));
     const std::vector<std::string> expected = {
-        "Software\\Tramorine", "Software\\Tramorine\\BMP", "Software\\Tramorine\\GIF", "Software\\Tramorine\\HPGL",
-        "Software\\Tramorine\\ICO", "Software\\Tramorine\\IFF", "Software\\Tramorine\\JPEG", "Software\\Tramorine\\LBM",
-        "Software\\Tramorine\\MIFF", "Software\\Tramorine\\MP3", "Software\\Tramorine\\MPEG",
-        "Software\\Tramorine\\MPEG_AVI", "Software\\Tramorine\\PDF", "Software\\Tramorine\\PNG",
-        "Software\\Tramorine\\TARGA", "Software\\Tramorine\\TIFF", "Software\\Tramorine\\WAV",
-        "Software\\Tramorine\\WEBP", "Software\\Tramorine\\HEIC", "Software\\Tramorine\\AVIF",
-        "Software\\Tramorine\\JXL", "Software\\Tramorine\\RAW", "Software\\Tramorine\\FLAC",
-        "Software\\Tramorine\\OPUS", "Software\\Tramorine\\VORBIS", "Software\\Tramorine\\AAC"};
+        "Software\\Tramorine",         "Software\\Tramorine\\BMP",  "Software\\Tramorine\\GIF",
+        "Software\\Tramorine\\HPGL",   "Software\\Tramorine\\ICO",  "Software\\Tramorine\\IFF",
+        "Software\\Tramorine\\JPEG",   "Software\\Tramorine\\LBM",  "Software\\Tramorine\\MIFF",
+        "Software\\Tramorine\\MP3",    "Software\\Tramorine\\MPEG", "Software\\Tramorine\\MPEG_AVI",
+        "Software\\Tramorine\\PDF",    "Software\\Tramorine\\PNG",  "Software\\Tramorine\\TARGA",
+        "Software\\Tramorine\\TIFF",   "Software\\Tramorine\\WAV",  "Software\\Tramorine\\WEBP",
+        "Software\\Tramorine\\HEIC",   "Software\\Tramorine\\AVIF", "Software\\Tramorine\\JXL",
+        "Software\\Tramorine\\RAW",    "Software\\Tramorine\\FLAC", "Software\\Tramorine\\OPUS",
+        "Software\\Tramorine\\VORBIS", "Software\\Tramorine\\AAC"};
     EXPECT_EQ(created, expected);
     Settings settings;
     ASSERT_EQ(settings_store(settings, kSettingsLoad, registry), 0);
@@ -120,15 +122,16 @@ TEST_F(InstallActions, WritesTheFirstValuesSoTheConverterLoadsWithGifOptionsAtZe
 TEST_F(InstallActions, MakesTheMenuFolderAndShortcutsPointingAtTheInstalledConverter) {
     ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
     const std::string items = ProgmanInterpreter::items_folder("Tramorine");
-    EXPECT_EQ(files_under(items), (std::vector<std::string>{"help.desktop", "read-me.desktop", "tramorine.desktop",
-                                                            "uninstall.desktop"}));
+    EXPECT_EQ(files_under(items),
+              (std::vector<std::string>{"help.desktop", "read-me.desktop", "tramorine.desktop", "uninstall.desktop"}));
     const std::string menu = read_file(ProgmanInterpreter::menu_file("Tramorine"));
     EXPECT_NE(menu.find("<Name>Tramorine</Name>"), std::string::npos);
     EXPECT_NE(menu.find("<Filename>tramorine-tramorine-read-me.desktop</Filename>"), std::string::npos);
     EXPECT_TRUE(fs::exists(ProgmanInterpreter::directory_file("Tramorine")));
     const std::string readMe = read_file(items + "/read-me.desktop");
     EXPECT_NE(readMe.find("Exec=\"xdg-open\" \"" + folder + "/whatsnew.txt\""), std::string::npos) << readMe;
-    for (const std::string& link : {applications_folder() + "/Tramorine.desktop", desktop_folder() + "/Tramorine.desktop"}) {
+    for (const std::string& link :
+         {applications_folder() + "/Tramorine.desktop", desktop_folder() + "/Tramorine.desktop"}) {
         const std::string entry = read_file(link);
         EXPECT_NE(entry.find("Exec=\"" + folder + "/Tramorine\""), std::string::npos) << link << "\n" << entry;
         EXPECT_NE(entry.find("Icon=" + folder + "/Tramorine.svg"), std::string::npos) << entry;
@@ -225,8 +228,9 @@ TEST_F(InstallActions, FontFolderThatCannotBeMadeIsToldAndEachFontOffersIgnorer)
     ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
     EXPECT_EQ(ui.told, (std::vector<std::string>{text::kNoFontFolder}));
     ASSERT_EQ(ui.errors.size(), 33u);  // FONTMAP and the 32 font files
-    EXPECT_EQ(ui.errors[0], "The file " + folder + "/fonts/FONTMAP cannot be created.\nPlease check that no other "
-                            "version of Tramorine runs and start Install again.");
+    EXPECT_EQ(ui.errors[0], "The file " + folder +
+                                "/fonts/FONTMAP cannot be created.\nPlease check that no other "
+                                "version of Tramorine runs and start Install again.");
     EXPECT_EQ(read_file(folder + "/fonts"), "a file in the way");
 }
 
@@ -283,7 +287,8 @@ TEST(InstallPieces, HelpArchiveRefusesNamesOutsideItsFolder) {
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1].name, "img/b.png");
     EXPECT_EQ(members[1].data, "B");
-    for (const char* bad : {"../evil.html", "/etc/x", "a/../../b", "", "a//b"}) EXPECT_FALSE(safe_member_name(bad)) << bad;
+    for (const char* bad : {"../evil.html", "/etc/x", "a/../../b", "", "a//b"})
+        EXPECT_FALSE(safe_member_name(bad)) << bad;
     std::string forged = pack_archive({{"aaevil.html", "X"}});
     forged[0] = '.';
     forged[1] = '.';  // "..evil.html" is still inside; make it "../vil.html"
@@ -314,7 +319,8 @@ TEST(InstallPieces, Type1FontsBecomeBinaryWithTheirThreeSegments) {
     EXPECT_FALSE(pfa_to_pfb("not a font", &pfb));
     std::string fontmap, error;
     ASSERT_TRUE(make_fontmap(kSystemFontFolder, &fontmap, &error)) << error;
-    EXPECT_NE(fontmap.find("/NimbusSans-Regular (n019003l.pfb) ;\n/Helvetica /NimbusSans-Regular ;\n"), std::string::npos);
+    EXPECT_NE(fontmap.find("/NimbusSans-Regular (n019003l.pfb) ;\n/Helvetica /NimbusSans-Regular ;\n"),
+              std::string::npos);
 }
 
 class Uninstall : public InstallActions {};
@@ -343,8 +349,8 @@ TEST_F(Uninstall, RemovesTheEmptyParentsItMadeAndOnlyThose) {
     const std::string root = fs::path(folder).parent_path().string();  // there before
     struct Case {
         const char* name;
-        const char* usersFile;    // a file put into one of the made folders, or ""
-        const char* staysFrom;    // the outermost made folder that stays, or "" for none
+        const char* usersFile;  // a file put into one of the made folders, or ""
+        const char* staysFrom;  // the outermost made folder that stays, or "" for none
     } cases[] = {
         {"all-empty", "", ""},
         {"user-file", "a/b/mine.txt", "a/b"},
@@ -444,9 +450,9 @@ TEST_F(Uninstall, RemovesTheFileDialogsStateWhenItHoldsNothingElse) {
         const char* text;
         bool removed;
     };
-    for (const Case c : {Case{"[FileDialog]\nhistory=/home/ann/private\nlastVisited=file:///home/ann\n", true},
-                         Case{"[FileDialog]\nhistory=/a\n\n[OtherProgram]\nx=1\n", false},
-                         Case{"[OtherProgram]\nx=1\n", false}}) {
+    for (const Case c :
+         {Case{"[FileDialog]\nhistory=/home/ann/private\nlastVisited=file:///home/ann\n", true},
+          Case{"[FileDialog]\nhistory=/a\n\n[OtherProgram]\nx=1\n", false}, Case{"[OtherProgram]\nx=1\n", false}}) {
         ASSERT_EQ(run_installation(medium.folder, all_on(folder), ui, registry), InstallResult::Completed);
         fs::create_directories(fs::path(state).parent_path());
         tram::test::write_file(state, c.text);

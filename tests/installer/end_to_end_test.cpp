@@ -43,7 +43,8 @@ std::vector<std::string> make_build_medium(const std::string& medium) {
         std::string data, error;
         if (!medium_entry_bytes(e, build_sources(), &data, &error)) {
             missing.push_back(e.medium + " (" + error + ")");
-            data = e.archive() ? pack_archive({}) : "stand-in for " + e.medium + ", which this build does not provide\n";
+            data =
+                e.archive() ? pack_archive({}) : "stand-in for " + e.medium + ", which this build does not provide\n";
         }
         EXPECT_TRUE(szdd_compress(data, medium + "/" + e.medium, &error)) << error;
     }
@@ -67,7 +68,8 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
 
     // The build's files arrive byte-identical.
     EXPECT_EQ(read_file(installed + "/Tramorine"), read_file(std::string(TM_BIN_DIR) + "/Tramorine"));
-    EXPECT_EQ(read_file(installed + "/Tmsound.map"), read_file(std::string(TM_SOURCE_DIR) + "/resources/sound/Tmsound.map"));
+    EXPECT_EQ(read_file(installed + "/Tmsound.map"),
+              read_file(std::string(TM_SOURCE_DIR) + "/resources/sound/Tmsound.map"));
     EXPECT_EQ(read_file(installed + "/help/index.html"), read_file(std::string(TM_BINARY_DIR) + "/help/index.html"));
     EXPECT_TRUE(read_file(installed + "/fonts/n021003l.afm").find("FontName NimbusRoman-Regular") != std::string::npos);
 
@@ -115,15 +117,19 @@ TEST(InstallEndToEnd, UnattendedInstallThenTheInstalledProgramsThenUninst) {
     // The installed front end converts with what the installation holds: a sound through the
     // module of the sound companions, pictures two at once.
     const std::string media = fresh_folder("media");
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "22050", "-c", "1", media + "/tone.wav", "synth", "1", "sine", "440"}).status, 0);
+    ASSERT_EQ(
+        run_program({"sox", "-n", "-r", "22050", "-c", "1", media + "/tone.wav", "synth", "1", "sine", "440"}).status,
+        0);
     for (const char* name : {"p1", "p2", "p3"})
         ASSERT_EQ(run_program({"convert", "-size", "40x30", "xc:red", media + "/" + name + ".png"}).status, 0);
     const std::string out = fresh_folder("out");
-    const auto mp3 = run_program({installed + "/tramorine-batch", "--to", "MP3", "--out", out, media + "/tone.wav"}, 60);
+    const auto mp3 =
+        run_program({installed + "/tramorine-batch", "--to", "MP3", "--out", out, media + "/tone.wav"}, 60);
     EXPECT_EQ(mp3.status, 0) << mp3.out << mp3.err;
     EXPECT_NE(run_program({"soxi", "-D", out + "/tone.mp3"}).out.find("1.0"), std::string::npos) << mp3.out;
     const auto jpg = run_program({installed + "/tramorine-batch", "--jobs", "2", "--to", "JPG", "--out", out,
-                                  media + "/p1.png", media + "/p2.png", media + "/p3.png"}, 60);
+                                  media + "/p1.png", media + "/p2.png", media + "/p3.png"},
+                                 60);
     EXPECT_EQ(jpg.status, 0) << jpg.out << jpg.err;
     for (const char* name : {"p1", "p2", "p3"})
         EXPECT_EQ(tram::test::identify(out + "/" + name + ".jpg", "%m %w %h"), "JPEG 40 30") << name;
@@ -154,7 +160,8 @@ TEST(InstallEndToEnd, UnattendedStopsNonZeroAtTheFirstFileItCannotCopy) {
     const std::string folder = fresh_folder("home") + "/T";
     const auto run = run_program({medium + "/install", "--unattended", folder}, 120);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Install cannot copy " + medium + "/Tmdib.dl_...\n\nFile not found."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Install cannot copy " + medium + "/Tmdib.dl_...\n\nFile not found."), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(folder + "/libTmgraphc.so"));  // group 2 never started
     HiveRegistry hive;
     long rc = 0;
@@ -165,7 +172,8 @@ TEST(InstallEndToEnd, UnattendedStopsNonZeroAtTheFirstFileItCannotCopy) {
 TEST(InstallEndToEnd, HelpPrintsTheUsageAndOpensNoWindow) {
     // Run without a display: a wizard would fail to start instead of printing.
     const auto help = run_program({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
-                                   std::string(TM_BIN_DIR) + "/install", "--help"}, 30);
+                                   std::string(TM_BIN_DIR) + "/install", "--help"},
+                                  30);
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_NE(help.out.find("install --unattended FOLDER"), std::string::npos) << help.out;
     const auto bad = run_program({std::string(TM_BIN_DIR) + "/install", "--bogus"}, 30);
@@ -175,10 +183,10 @@ TEST(InstallEndToEnd, HelpPrintsTheUsageAndOpensNoWindow) {
 
 TEST(InstallEndToEnd, DistMediumOfTheBuildOrTheNameOfWhatIsMissing) {
     const std::string out = fresh_folder("dist") + "/dist";
-    const auto run = run_program({std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--help",
-                                  std::string(TM_BINARY_DIR) + "/help", "--source",
-                                  TM_SOURCE_DIR, "--install", std::string(TM_BIN_DIR) + "/install", "--out", out},
-                                 600);
+    const auto run = run_program(
+        {std::string(TM_BIN_DIR) + "/tm-mkdist", "--bin", TM_BIN_DIR, "--help", std::string(TM_BINARY_DIR) + "/help",
+         "--source", TM_SOURCE_DIR, "--install", std::string(TM_BIN_DIR) + "/install", "--out", out},
+        600);
     if (run.status != 0) {
         // Loud and clean: a message naming the file, and no medium at all.
         EXPECT_EQ(run.status, 1);

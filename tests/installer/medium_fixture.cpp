@@ -62,8 +62,9 @@ Medium make_medium(const std::string& folder, const std::string& skipping) {
     for (const CopyEntry& e : copy_list()) {
         std::string data;
         if (e.archive()) {
-            const std::vector<ArchiveMember> pages = {{"convert.html", "<html>convert</html>\n"},
-                                                      {"options.html", "<html>options " + std::string(900, 'o') + "</html>\n"}};
+            const std::vector<ArchiveMember> pages = {
+                {"convert.html", "<html>convert</html>\n"},
+                {"options.html", "<html>options " + std::string(900, 'o') + "</html>\n"}};
             data = pack_archive(pages);
             for (const ArchiveMember& p : pages) medium.installed[e.installed + "/" + p.name] = p.data;
         } else {

@@ -59,7 +59,10 @@ void when_shown(std::function<void(D*)> act) {
 
 void click(QDialog* d, const QString& text) {
     for (QPushButton* b : d->findChildren<QPushButton*>())
-        if (b->text() == text) { b->click(); return; }
+        if (b->text() == text) {
+            b->click();
+            return;
+        }
     ADD_FAILURE() << "no button " << text.toStdString();
 }
 
@@ -71,8 +74,14 @@ protected:
         hooks.medium = fresh_folder("no-medium");
         hooks.endProcess = [this](int code) { ended.push_back(code); };
         hooks.endInstaller = [this] { ++destroyed; };
-        hooks.launch = [this](const std::string& p) { launched.push_back(p); return true; };
-        desktop::set_opener([this](const std::string& p) { opened.push_back(p); return true; });
+        hooks.launch = [this](const std::string& p) {
+            launched.push_back(p);
+            return true;
+        };
+        desktop::set_opener([this](const std::string& p) {
+            opened.push_back(p);
+            return true;
+        });
         desktop::set_folder_chooser([this](QWidget*, const std::string& title, const std::string& start) {
             chooserTitles.push_back(title);
             chooserStarts.push_back(start);

@@ -42,9 +42,9 @@ TEST(ActionsDialog, RowsFromTheChainAndBackInTheOrderOfApplying) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     // Options left at their first value are not written into the step.
-    EXPECT_EQ(dialog.steps(), (std::vector<std::string>{encoded("resize", "800x800>"), encoded("rotate", "270"),
-                                                         encoded("grey", ""),
-                                                         encoded("watermark", "(c) Ann", {{"at", "nw"}, {"opacity", "30"}})}));
+    EXPECT_EQ(dialog.steps(),
+              (std::vector<std::string>{encoded("resize", "800x800>"), encoded("rotate", "270"), encoded("grey", ""),
+                                        encoded("watermark", "(c) Ann", {{"at", "nw"}, {"opacity", "30"}})}));
     EXPECT_EQ(ui::chain_summary(dialog.steps()).toStdString(),
               "Actions: resize 800x800>, rotate 270, grey, watermark (c) Ann at=nw opacity=30");
     EXPECT_EQ(ui::chain_summary({}).toStdString(), "Actions: none");

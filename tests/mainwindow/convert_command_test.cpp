@@ -300,8 +300,8 @@ TEST_F(WindowTest, FileExistsDialogChoices) {
         d.accept();
         EXPECT_EQ(d.choice().action, ExistsAction::Erase);
     }
-    for (const auto& [button, action] : {std::pair{ui::kEraseAllButton, ExistsAction::Erase},
-                                         std::pair{ui::kSkipAllButton, ExistsAction::Next}}) {
+    for (const auto& [button, action] :
+         {std::pair{ui::kEraseAllButton, ExistsAction::Erase}, std::pair{ui::kSkipAllButton, ExistsAction::Next}}) {
         ui::FileExistsDialog d("/out/a.png", {}, window.get());
         control<QRadioButton>(&d, button)->setChecked(true);
         d.accept();
@@ -364,8 +364,12 @@ TEST_F(WindowTest, AKeyStopsTheBatchOnlyAfterYesAndTheReportSaysHowFarItCame) {
         for (const auto& path : batch.selection.paths) {
             keys.push_back(host.pollKey());
             if (keys.back() != KeyPress::None) return 0;
-            host.fileDone({path, path + ".png", path == "/p/a.bmp" ? FileStatus::NotWritten : FileStatus::Written,
-                           path == "/p/a.bmp" ? "damaged" : "", {}, 0});
+            host.fileDone({path,
+                           path + ".png",
+                           path == "/p/a.bmp" ? FileStatus::NotWritten : FileStatus::Written,
+                           path == "/p/a.bmp" ? "damaged" : "",
+                           {},
+                           0});
             QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         }
         return 1;
@@ -397,9 +401,9 @@ TEST(BatchReport, TimeLeftFromTheBytesDone) {
         std::string line;
     };
     const Case cases[] = {
-        {1.5, 500, 1000, "Elapsed 0:02"},                     // too early to tell
-        {30, 10, 1000, "Elapsed 0:30"},                       // under 2 % done
-        {30, 250, 1000, "Elapsed 0:30 - about 1:30 left"},    // a quarter in half a minute
+        {1.5, 500, 1000, "Elapsed 0:02"},                   // too early to tell
+        {30, 10, 1000, "Elapsed 0:30"},                     // under 2 % done
+        {30, 250, 1000, "Elapsed 0:30 - about 1:30 left"},  // a quarter in half a minute
         {3700, 900, 1000, "Elapsed 1:01:40 - about 6:51 left"},
         {10, 1000, 1000, "Elapsed 0:10 - about 0:00 left"},
         {10, 0, 0, "Elapsed 0:10"},
@@ -420,11 +424,23 @@ TEST(BatchReport, CountsAndHeadlines) {
     };
     const Case cases[] = {
         {{o(FileStatus::Written), o(FileStatus::Written)}, 2, false, 3.25, "2 files written in 3.2 s.", {"Written: 2"}},
-        {{o(FileStatus::Written, "colours reduced"), o(FileStatus::Skipped)}, 2, false, 75, "1 file written in 1 min 15 s.",
+        {{o(FileStatus::Written, "colours reduced"), o(FileStatus::Skipped)},
+         2,
+         false,
+         75,
+         "1 file written in 1 min 15 s.",
          {"Written: 1 (1 with warnings)", "Skipped: 1"}},
-        {{o(FileStatus::Skipped), o(FileStatus::Skipped)}, 2, false, 0.5, "No file was written (0.5 s).",
+        {{o(FileStatus::Skipped), o(FileStatus::Skipped)},
+         2,
+         false,
+         0.5,
+         "No file was written (0.5 s).",
          {"Written: 0", "Skipped: 2"}},
-        {{o(FileStatus::NotWritten, "unreadable")}, 7000, true, 4000, "Stopped after 1 of 7000 files (1 h 06 min).",
+        {{o(FileStatus::NotWritten, "unreadable")},
+         7000,
+         true,
+         4000,
+         "Stopped after 1 of 7000 files (1 h 06 min).",
          {"Written: 0", "Not written: 1", "Still selected: 6999"}},
     };
     for (const Case& c : cases) {

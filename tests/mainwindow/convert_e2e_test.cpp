@@ -61,8 +61,9 @@ protected:
     std::string picture(const std::string& name, int width = 40, int height = 30) {
         int status = 0;
         fs::create_directories(fs::path(src(name)).parent_path());
-        run("convert", {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "gradient:red-blue",
-                        QString::fromStdString(src(name))},
+        run("convert",
+            {"-size", QStringLiteral("%1x%2").arg(width).arg(height), "gradient:red-blue",
+             QString::fromStdString(src(name))},
             &status);
         EXPECT_EQ(status, 0) << name;
         return src(name);
@@ -315,7 +316,9 @@ TEST_F(WindowConvertTest, UnreadableSourceIsSkippedOnceOrForAllOrStopsTheBatch) 
         EXPECT_NE(texts[0].find("broken.bmp cannot be read by Tramorine.\n"), std::string::npos) << texts[0];
         ASSERT_NE(window->host().report(), nullptr);
         if (c.written) {
-            EXPECT_NE(window->host().report()->findChild<QPlainTextEdit*>("problems")->toPlainText().indexOf("broken.bmp"), -1);
+            EXPECT_NE(
+                window->host().report()->findChild<QPlainTextEdit*>("problems")->toPlainText().indexOf("broken.bmp"),
+                -1);
         }
         prompts.answers.push_back(PromptAnswer::Yes);
         window->command(ui::kCmdCancelSelection);

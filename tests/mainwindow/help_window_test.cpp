@@ -127,7 +127,8 @@ TEST_F(HelpWindowTest, MissingHelpFolderIsAMessage) {
     settings.helpPath = (root() / "nohelp" / "index.html").string();
     open();
     window->command(ui::kCmdHelp);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"The help of Tramorine cannot be opened:\n" + settings.helpPath});
+    EXPECT_EQ(prompts.texts(),
+              std::vector<std::string>{"The help of Tramorine cannot be opened:\n" + settings.helpPath});
 }
 
 }  // namespace

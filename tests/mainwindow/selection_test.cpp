@@ -106,8 +106,8 @@ TEST_F(SelectionTest, FieldWithQuotedNamesAddsEachExistingFile) {
     file("three.bmp");
     fs::create_directory(root_ / "folder.bmp");
     selection_.add_from_field(root(), "\"one.bmp\" \"two words.bmp\" \"missing.bmp\" \"three.bmp\" \"folder.bmp\"");
-    EXPECT_EQ(list_.paths, (std::vector<std::string>{root() + "/one.bmp", root() + "/two words.bmp",
-                                                     root() + "/three.bmp"}));
+    EXPECT_EQ(list_.paths,
+              (std::vector<std::string>{root() + "/one.bmp", root() + "/two words.bmp", root() + "/three.bmp"}));
     // A typed name that is no existing file is refused with a message.
     ASSERT_EQ(prompts_.messages.size(), 2u);
     EXPECT_EQ(prompts_.messages[0].text, "The file\n" + root() + "/missing.bmp\nwas not found.");

@@ -74,16 +74,16 @@ protected:
     }
 
     ui::MainDialog& open() {
-        window = std::make_unique<ui::MainDialog>(
-            ui::WindowContext{settings, batch, session, [this] { ++saves; }});
+        window = std::make_unique<ui::MainDialog>(ui::WindowContext{settings, batch, session, [this] { ++saves; }});
         window->setOptionsOpener([this](int id, int parameter) {
             optionDialogs.push_back({id, parameter});
             return 1;
         });
-        if (!realDriver) window->setBatchRunner([this](BatchHost& host, const std::string& single, const std::string& folder) {
-            runs.push_back({batch.selection.paths, single, folder, batch.singleTarget, batch.extractAll});
-            return onBatch ? onBatch(host) : 1;
-        });
+        if (!realDriver)
+            window->setBatchRunner([this](BatchHost& host, const std::string& single, const std::string& folder) {
+                runs.push_back({batch.selection.paths, single, folder, batch.singleTarget, batch.extractAll});
+                return onBatch ? onBatch(host) : 1;
+            });
         window->show();
         return *window;
     }

@@ -46,8 +46,8 @@ struct StartCase {
 TEST_F(WindowTest, StartUpShowsTheTargetListOfTheDefaultSourceType) {
     const StartCase cases[] = {
         {164, 49, TargetKind::Image, kImageItems, false, false},  // "All image files"
-        {165, 49, TargetKind::Sound, 26, false, false},  // "All sound files"
-        {57, 49, TargetKind::Sound, 26, false, false},   // J6S
+        {165, 49, TargetKind::Sound, 26, false, false},           // "All sound files"
+        {57, 49, TargetKind::Sound, 26, false, false},            // J6S
         {10, 31, TargetKind::Image, kImageItems, true, false},    // AVI to MPG: enabled, not pressed
         {19, 31, TargetKind::Image, kImageItems, true, true},     // BMP to MPG: pressed
         {153, 7, TargetKind::SoundWithMp3, 27, false, false},
@@ -87,7 +87,7 @@ TEST_F(WindowTest, TheChosenTargetAndFolderStayAcrossSourceTypesAndRestarts) {
     settings.root.lastSoundTarget = "WAV - Windows PCM";
     open();
     EXPECT_EQ(targets().currentText().toStdString(), "PNG - Portable Network Graphic");
-    pickTarget(24);  // JPG
+    pickTarget(24);       // JPG
     pickSourceType(165);  // "All sound files"
     EXPECT_EQ(targets().currentText().toStdString(), "WAV - Windows PCM");
     pickTarget(1);  // AIFF
@@ -169,7 +169,7 @@ TEST_F(WindowTest, SingleTargetButtonIsKeptPerTarget) {
     ASSERT_TRUE(act(ui::kCmdSingleTarget).isChecked());
     pickTarget(4);  // BMP: not a multi-image target
     EXPECT_FALSE(act(ui::kCmdSingleTarget).isEnabled());
-    pickTarget(42);  // PDF
+    pickTarget(42);                       // PDF
     act(ui::kCmdSingleTarget).trigger();  // released for PDF
     EXPECT_FALSE(act(ui::kCmdSingleTarget).isChecked());
     pickSourceType(20);  // another picture type: the rules would release it
@@ -206,11 +206,30 @@ TEST_F(WindowTest, MenuHasTheCommandsInOrder) {
             seen.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
     }
     const std::vector<std::string> expected = {
-        "&Tramorine", "cmd4101 &Open a folder...", "cmd1117 &Convert", "-", "cmd106 E&xit",
-        "&Select", "cmd255 Select &all in the folder", "cmd258 &Select in folder and its subfolders", "-",
+        "&Tramorine",
+        "cmd4101 &Open a folder...",
+        "cmd1117 &Convert",
+        "-",
+        "cmd106 E&xit",
+        "&Select",
+        "cmd255 Select &all in the folder",
+        "cmd258 &Select in folder and its subfolders",
+        "-",
         "cmd256 &Cancel selection",
-        "&Misc", "cmd108 &Settings", "cmd262 Show &preview", "cmd4100 Sound &operations...", "-", "cmd260 File &formats", "-", "cmd4102 &Watch folder...",
-        "&Help", "cmd113 Tramorine &Help", "-", "cmd257 &Tramorine online", "-", "cmd105 &About Tramorine",
+        "&Misc",
+        "cmd108 &Settings",
+        "cmd262 Show &preview",
+        "cmd4100 Sound &operations...",
+        "-",
+        "cmd260 File &formats",
+        "-",
+        "cmd4102 &Watch folder...",
+        "&Help",
+        "cmd113 Tramorine &Help",
+        "-",
+        "cmd257 &Tramorine online",
+        "-",
+        "cmd105 &About Tramorine",
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(window->action(ui::kCmdConvert)->shortcut(), QKeySequence(Qt::Key_F5));
@@ -249,8 +268,7 @@ TEST_F(WindowTest, ToolbarsHoldTheirButtonsInOrder) {
     open();
     auto commands = [](QToolBar* bar) {
         std::vector<int> ids;
-        for (QAction* a : bar->actions())
-            ids.push_back(a->isSeparator() ? 0 : a->objectName().mid(3).toInt());
+        for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0 : a->objectName().mid(3).toInt());
         return ids;
     };
     EXPECT_EQ(commands(window->mainToolbar()),
@@ -404,7 +422,7 @@ TEST_F(WindowTest, CancelSelectionOfTwoOfSixLines) {
     window->dropPaths(order);
     EXPECT_EQ(count(), "6");
     QListView* list = window->selectionList();
-    EXPECT_EQ(line(0), "/p/a.bmp");  // the lines are sorted
+    EXPECT_EQ(line(0), "/p/a.bmp");   // the lines are sorted
     window->dropPaths({"/p/0.bmp"});  // highlighted lines stay highlighted through a sort
     EXPECT_EQ(line(0), "/p/0.bmp");
     list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);  // b
@@ -477,16 +495,44 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
     auto nothing = [](ui::MainDialog&, QListView&) {};
     const ListStep steps[] = {
         {"sorted by path at first", nothing, {b, d, a, c}},
-        {"Alt+Up moves the third up", [&](auto& w, auto& l) { highlight({2})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {b, a, d, c}},
-        {"moved lines stay, new ones go last", [&](auto& w, auto&) { w.dropPaths({make("IMG_01.bmp", 10)}); }, {b, a, d, c, src("IMG_01.bmp")}},
-        {"Move down of two lines at once", [&](auto& w, auto& l) { highlight({0, 1})(w, l); menu("moveDown")(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
-        {"Move up at the top does nothing", [&](auto& w, auto& l) { highlight({0})(w, l); key(Qt::Key_Up, Qt::AltModifier)(w, l); }, {d, b, a, c, src("IMG_01.bmp")}},
-        {"Delete removes the highlighted", [&](auto& w, auto& l) { highlight({4})(w, l); key(Qt::Key_Delete, {})(w, l); }, {d, b, a, c}},
+        {"Alt+Up moves the third up",
+         [&](auto& w, auto& l) {
+             highlight({2})(w, l);
+             key(Qt::Key_Up, Qt::AltModifier)(w, l);
+         },
+         {b, a, d, c}},
+        {"moved lines stay, new ones go last",
+         [&](auto& w, auto&) { w.dropPaths({make("IMG_01.bmp", 10)}); },
+         {b, a, d, c, src("IMG_01.bmp")}},
+        {"Move down of two lines at once",
+         [&](auto& w, auto& l) {
+             highlight({0, 1})(w, l);
+             menu("moveDown")(w, l);
+         },
+         {d, b, a, c, src("IMG_01.bmp")}},
+        {"Move up at the top does nothing",
+         [&](auto& w, auto& l) {
+             highlight({0})(w, l);
+             key(Qt::Key_Up, Qt::AltModifier)(w, l);
+         },
+         {d, b, a, c, src("IMG_01.bmp")}},
+        {"Delete removes the highlighted",
+         [&](auto& w, auto& l) {
+             highlight({4})(w, l);
+             key(Qt::Key_Delete, {})(w, l);
+         },
+         {d, b, a, c}},
         {"sort by size", menu("sort3"), {b, d, a, c}},
         {"sort by size again turns it round", menu("sort3"), {c, a, d, b}},
         {"sort by date", menu("sort4"), {b, a, d, c}},
         {"sort by name", menu("sort1"), {b, d, a, c}},
-        {"Backspace removes, undo puts back in place", [&](auto& w, auto& l) { highlight({1})(w, l); key(Qt::Key_Backspace, {})(w, l); menu("undo")(w, l); }, {b, d, a, c}},
+        {"Backspace removes, undo puts back in place",
+         [&](auto& w, auto& l) {
+             highlight({1})(w, l);
+             key(Qt::Key_Backspace, {})(w, l);
+             menu("undo")(w, l);
+         },
+         {b, d, a, c}},
     };
     const std::string browsed = browser().folder();
     for (const auto& s : steps) {
@@ -502,7 +548,8 @@ TEST_F(WindowTest, TheBatchConvertsInTheOrderTheListShows) {
     auto* header = window->findChild<QHeaderView*>(QStringLiteral("selectionSort"));
     ASSERT_NE(header, nullptr);
     auto click = [&](int section) {
-        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
     auto shown = [&] {
@@ -550,7 +597,7 @@ TEST_F(WindowTest, DroppedFilesAndFoldersJoinTheSelection) {
 
 TEST_F(WindowTest, ConfigureOpensTheDialogOfTheTarget) {
     open();
-    pickTarget(31);  // MPG
+    pickTarget(31);      // MPG
     pickSourceType(10);  // AVI
     window->command(ui::kCmdConfigure);
     pickSourceType(19);  // BMP
@@ -568,7 +615,8 @@ TEST_F(WindowTest, DisplayOpensTheFirstOfSeveralFilesWithAWarning) {
     open();
     browser().setFileField("\"a.bmp\" \"b.bmp\" \"c.bmp\"");
     window->command(ui::kCmdDisplay);
-    EXPECT_EQ(prompts.texts(), std::vector<std::string>{"You selected several files.\nOnly the first one will be displayed."});
+    EXPECT_EQ(prompts.texts(),
+              std::vector<std::string>{"You selected several files.\nOnly the first one will be displayed."});
     EXPECT_EQ(opened, std::vector<std::string>{src("a.bmp")});
     prompts.messages.clear();
     openResult = false;
@@ -629,8 +677,8 @@ TEST_F(WindowTest, SettingsDialogFilesConvertedAtOnce) {
         uint32_t stored;
     };
     const Case cases[] = {
-        {true, "abc", true, 0}, {false, "4", true, 4}, {false, " 64 ", true, 64}, {false, "0", false, 7},
-        {false, "65", false, 7}, {false, "x", false, 7}, {false, "", false, 7}, {false, "-2", false, 7},
+        {true, "abc", true, 0},  {false, "4", true, 4},  {false, " 64 ", true, 64}, {false, "0", false, 7},
+        {false, "65", false, 7}, {false, "x", false, 7}, {false, "", false, 7},     {false, "-2", false, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -858,8 +906,18 @@ TEST_F(WindowTest, HighlightingAFileFillsThePreviewPaneThatMiscHides) {
         auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
         auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
         const uint32_t frames = 8000;
-        out.write("RIFF", 4); u32(36 + frames * 2); out.write("WAVEfmt ", 8); u32(16); u16(1); u16(1);
-        u32(8000); u32(16000); u16(2); u16(16); out.write("data", 4); u32(frames * 2);
+        out.write("RIFF", 4);
+        u32(36 + frames * 2);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(8000);
+        u32(16000);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(frames * 2);
         for (uint32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>((i % 40) * 800));
     }
     pane->showFile(QString::fromStdString(src("tone.wav")));
@@ -912,16 +970,19 @@ TEST_F(WindowTest, BrowserColumnsFitTheirContentAndEnterLeavesNoCompleterList) {
     ASSERT_TRUE(waitListed(1));
     // Every column of the loaded folder is wider than the texts it shows (the name, size,
     // type and date of the file).
-    ASSERT_TRUE(wait_until([&] {
-        QAbstractItemModel* m = tree->model();
-        const QModelIndex folder = tree->rootIndex();
-        if (m->rowCount(folder) != 1) return false;
-        for (int column = 0; column < tree->header()->count(); ++column) {
-            const QString text = m->index(0, column, folder).data().toString();
-            if (text.isEmpty() || tree->columnWidth(column) <= tree->fontMetrics().horizontalAdvance(text)) return false;
-        }
-        return true;
-    }, 5000));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            QAbstractItemModel* m = tree->model();
+            const QModelIndex folder = tree->rootIndex();
+            if (m->rowCount(folder) != 1) return false;
+            for (int column = 0; column < tree->header()->count(); ++column) {
+                const QString text = m->index(0, column, folder).data().toString();
+                if (text.isEmpty() || tree->columnWidth(column) <= tree->fontMetrics().horizontalAdvance(text))
+                    return false;
+            }
+            return true;
+        },
+        5000));
 }
 
 }  // namespace

@@ -10,18 +10,32 @@
 namespace tram::options::testing {
 namespace {
 
-struct DialogCase { int id; int parameter; const char* title; bool handlesCancel; };
+struct DialogCase {
+    int id;
+    int parameter;
+    const char* title;
+    bool handlesCancel;
+};
 
 const DialogCase kDialogs[] = {
-    {kBmpDialog, 0, "BMP", true},          {kIffLbmDialog, 1, "IFF / ILBM", false},
-    {kIffLbmDialog, 2, "IFF / ILBM", false}, {kTgaDialog, 0, "TGA", false},
-    {kIcoDialog, 0, "ICO - Windows", false}, {kEpsDialog, 0, "EPS", false},
-    {kSysDialog, 0, "SYS", false},         {kMiffDialog, 0, "MIFF", false},
-    {kHpglDialog, 0, "Tramorine", false},  {kWmfDialog, 0, "WMF", true},
-    {kGifDialog, 0, "GIF", true},          {kPngDialog, 0, "PNG", false},
-    {kJpegDialog, 0, "JPEG", true},        {kTiffDialog, 0, "TIFF", false},
-    {kPdfDialog, 0, "PDF", false},         {kWavDialog, 0, "WAV", true},
-    {kMp3Dialog, 0, "MP3", true},          {kMpegDialog, 0, "Tramorine  -  MPEG", true},
+    {kBmpDialog, 0, "BMP", true},
+    {kIffLbmDialog, 1, "IFF / ILBM", false},
+    {kIffLbmDialog, 2, "IFF / ILBM", false},
+    {kTgaDialog, 0, "TGA", false},
+    {kIcoDialog, 0, "ICO - Windows", false},
+    {kEpsDialog, 0, "EPS", false},
+    {kSysDialog, 0, "SYS", false},
+    {kMiffDialog, 0, "MIFF", false},
+    {kHpglDialog, 0, "Tramorine", false},
+    {kWmfDialog, 0, "WMF", true},
+    {kGifDialog, 0, "GIF", true},
+    {kPngDialog, 0, "PNG", false},
+    {kJpegDialog, 0, "JPEG", true},
+    {kTiffDialog, 0, "TIFF", false},
+    {kPdfDialog, 0, "PDF", false},
+    {kWavDialog, 0, "WAV", true},
+    {kMp3Dialog, 0, "MP3", true},
+    {kMpegDialog, 0, "Tramorine  -  MPEG", true},
     {kMpegAviDialog, 0, "Tramorine  -  MPEG", true},
 };
 
@@ -79,7 +93,11 @@ TEST_P(EveryDialogTest, OpensOnAChoiceInEveryListAfterAFreshInstallation) {
 
 INSTANTIATE_TEST_SUITE_P(All, EveryDialogTest, ::testing::ValuesIn(kDialogs));
 
-struct HelpCase { int dialog; int control; int context; };
+struct HelpCase {
+    int dialog;
+    int control;
+    int context;
+};
 
 class ContextHelpTest : public OptionsTest, public ::testing::WithParamInterface<HelpCase> {};
 
@@ -99,37 +117,52 @@ TEST_P(ContextHelpTest, F1OverAControlOpensItsContext) {
         return;
     }
     ASSERT_EQ(helpUrls.size(), 1u);
-    EXPECT_NE(helpUrls[0].find("#ctx" + std::to_string(c.context)), std::string::npos)
-        << helpUrls[0];
+    EXPECT_NE(helpUrls[0].find("#ctx" + std::to_string(c.context)), std::string::npos) << helpUrls[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, ContextHelpTest,
-    ::testing::Values(HelpCase{kBmpDialog, 1162, 720}, HelpCase{kBmpDialog, 1307, 721},
-                      HelpCase{kGifDialog, 1037, 810}, HelpCase{kGifDialog, 1201, 812},
-                      HelpCase{kGifDialog, 1212, 816}, HelpCase{kGifDialog, 1136, 0},
-                      HelpCase{kPngDialog, 1163, 706}, HelpCase{kPngDialog, 1164, 0},
-                      HelpCase{kJpegDialog, 1137, 801}, HelpCase{kJpegDialog, 1136, 803},
-                      HelpCase{kTiffDialog, 1249, 707}, HelpCase{kTiffDialog, 1292, 0},
-                      HelpCase{kPdfDialog, 1205, 708}, HelpCase{kPdfDialog, 1336, 0},
-                      HelpCase{kIffLbmDialog, 1201, 0}, HelpCase{kWavDialog, 1068, 0},
-                      HelpCase{kMp3Dialog, 1068, 0}, HelpCase{kMpegDialog, 1371, 0}));
+INSTANTIATE_TEST_SUITE_P(Tables, ContextHelpTest,
+                         ::testing::Values(HelpCase{kBmpDialog, 1162, 720}, HelpCase{kBmpDialog, 1307, 721},
+                                           HelpCase{kGifDialog, 1037, 810}, HelpCase{kGifDialog, 1201, 812},
+                                           HelpCase{kGifDialog, 1212, 816}, HelpCase{kGifDialog, 1136, 0},
+                                           HelpCase{kPngDialog, 1163, 706}, HelpCase{kPngDialog, 1164, 0},
+                                           HelpCase{kJpegDialog, 1137, 801}, HelpCase{kJpegDialog, 1136, 803},
+                                           HelpCase{kTiffDialog, 1249, 707}, HelpCase{kTiffDialog, 1292, 0},
+                                           HelpCase{kPdfDialog, 1205, 708}, HelpCase{kPdfDialog, 1336, 0},
+                                           HelpCase{kIffLbmDialog, 1201, 0}, HelpCase{kWavDialog, 1068, 0},
+                                           HelpCase{kMp3Dialog, 1068, 0}, HelpCase{kMpegDialog, 1371, 0}));
 
-struct ChoiceCase { TargetKind kind; int position; int filter; int dialog; int parameter; };
+struct ChoiceCase {
+    TargetKind kind;
+    int position;
+    int filter;
+    int dialog;
+    int parameter;
+};
 
 TEST(DialogForTarget, FollowsTheConfigureTable) {
     const ChoiceCase rows[] = {
-        {TargetKind::Image, 4, 0, kBmpDialog, 0},     {TargetKind::Image, 9, 0, kEpsDialog, 0},
-        {TargetKind::Image, 15, 0, kGifDialog, 0},    {TargetKind::Image, 21, 0, kIcoDialog, 0},
-        {TargetKind::Image, 22, 0, kIffLbmDialog, 1}, {TargetKind::Image, 24, 0, kJpegDialog, 0},
-        {TargetKind::Image, 26, 0, kIffLbmDialog, 2}, {TargetKind::Image, 29, 0, kMiffDialog, 0},
-        {TargetKind::Image, 30, 0, kPngDialog, 0},    {TargetKind::Image, 49, 0, kPngDialog, 0},
-        {TargetKind::Image, 31, 10, kMpegAviDialog, 0}, {TargetKind::Image, 31, 11, kMpegDialog, 0},
-        {TargetKind::Image, 42, 0, kPdfDialog, 0},    {TargetKind::Image, 57, 0, kTiffDialog, 0},
-        {TargetKind::Image, 72, 0, kTiffDialog, 0},   {TargetKind::Image, 70, 0, kSysDialog, 0},
-        {TargetKind::Image, 71, 0, kTgaDialog, 0},    {TargetKind::Image, 5, 0, 0, 0},
-        {TargetKind::WavOnly, 0, 0, kWavDialog, 0},   {TargetKind::SoundWithMp3, 7, 0, kMp3Dialog, 0},
-        {TargetKind::SoundWithMp3, 3, 0, 0, 0},       {TargetKind::Sound, 4, 0, 0, 0},
+        {TargetKind::Image, 4, 0, kBmpDialog, 0},
+        {TargetKind::Image, 9, 0, kEpsDialog, 0},
+        {TargetKind::Image, 15, 0, kGifDialog, 0},
+        {TargetKind::Image, 21, 0, kIcoDialog, 0},
+        {TargetKind::Image, 22, 0, kIffLbmDialog, 1},
+        {TargetKind::Image, 24, 0, kJpegDialog, 0},
+        {TargetKind::Image, 26, 0, kIffLbmDialog, 2},
+        {TargetKind::Image, 29, 0, kMiffDialog, 0},
+        {TargetKind::Image, 30, 0, kPngDialog, 0},
+        {TargetKind::Image, 49, 0, kPngDialog, 0},
+        {TargetKind::Image, 31, 10, kMpegAviDialog, 0},
+        {TargetKind::Image, 31, 11, kMpegDialog, 0},
+        {TargetKind::Image, 42, 0, kPdfDialog, 0},
+        {TargetKind::Image, 57, 0, kTiffDialog, 0},
+        {TargetKind::Image, 72, 0, kTiffDialog, 0},
+        {TargetKind::Image, 70, 0, kSysDialog, 0},
+        {TargetKind::Image, 71, 0, kTgaDialog, 0},
+        {TargetKind::Image, 5, 0, 0, 0},
+        {TargetKind::WavOnly, 0, 0, kWavDialog, 0},
+        {TargetKind::SoundWithMp3, 7, 0, kMp3Dialog, 0},
+        {TargetKind::SoundWithMp3, 3, 0, 0, 0},
+        {TargetKind::Sound, 4, 0, 0, 0},
         {TargetKind::Text, 4, 0, 0, 0},
     };
     for (const auto& r : rows) {

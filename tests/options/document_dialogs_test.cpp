@@ -7,10 +7,13 @@ namespace {
 
 using TiffDialogTest = OptionsTest;
 
-struct TiffCompressionCase { const char* entry; uint32_t code; uint32_t nbcolors; };
+struct TiffCompressionCase {
+    const char* entry;
+    uint32_t code;
+    uint32_t nbcolors;
+};
 
-class TiffCompressionTest : public OptionsTest,
-                            public ::testing::WithParamInterface<TiffCompressionCase> {};
+class TiffCompressionTest : public OptionsTest, public ::testing::WithParamInterface<TiffCompressionCase> {};
 
 TEST_P(TiffCompressionTest, StoresCodePositionAndForcedBlackAndWhite) {
     const auto& c = GetParam();
@@ -27,13 +30,12 @@ TEST_P(TiffCompressionTest, StoresCodePositionAndForcedBlackAndWhite) {
     EXPECT_EQ(combo(reopened, 1274)->currentText(), c.nbcolors == 2 ? "Black & white" : "256");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, TiffCompressionTest,
-    ::testing::Values(TiffCompressionCase{"No compression", 7, 256}, TiffCompressionCase{"Fax 3", 12, 2},
-                      TiffCompressionCase{"Group 4", 13, 2},
-                      TiffCompressionCase{"RunLength Encoding", 10, 2},
-                      TiffCompressionCase{"JPEG", 43, 256}, TiffCompressionCase{"LZW", 3, 256},
-                      TiffCompressionCase{"ZIP", 1, 256}));
+INSTANTIATE_TEST_SUITE_P(Schemes, TiffCompressionTest,
+                         ::testing::Values(TiffCompressionCase{"No compression", 7, 256},
+                                           TiffCompressionCase{"Fax 3", 12, 2}, TiffCompressionCase{"Group 4", 13, 2},
+                                           TiffCompressionCase{"RunLength Encoding", 10, 2},
+                                           TiffCompressionCase{"JPEG", 43, 256}, TiffCompressionCase{"LZW", 3, 256},
+                                           TiffCompressionCase{"ZIP", 1, 256}));
 
 TEST_F(TiffDialogTest, NoCompressionSelectedKeepsTheCodeAndStoresMinusOne) {
     settings.root.defaultTiffCompression = 99;
@@ -63,7 +65,11 @@ TEST_F(TiffDialogTest, UntickedCopyrightStoresZeroAndKeepsTheText) {
     EXPECT_EQ(edit(reopened, 1136)->text(), "(c) us");
 }
 
-struct TagCase { int box; int edit; const char* message; };
+struct TagCase {
+    int box;
+    int edit;
+    const char* message;
+};
 
 class TiffTagTest : public OptionsTest, public ::testing::WithParamInterface<TagCase> {};
 
@@ -102,10 +108,9 @@ TEST_P(TiffTagTest, TagOf80CharactersIsStoredAnd81Refused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tags, TiffTagTest,
-    ::testing::Values(
-        TagCase{1212, 1138, "'Add a comment' option selected but field empty..."},
-        TagCase{1292, 1137, "'Add an author' name option selected but field empty..."},
-        TagCase{1276, 1136, "'Add a copyright' option selected but field empty..."}));
+    ::testing::Values(TagCase{1212, 1138, "'Add a comment' option selected but field empty..."},
+                      TagCase{1292, 1137, "'Add an author' name option selected but field empty..."},
+                      TagCase{1276, 1136, "'Add a copyright' option selected but field empty..."}));
 
 TEST_F(TiffDialogTest, TagsAreCheckedCommentAuthorCopyrightAndEarlierOnesStay) {
     TiffDialog d(context);
@@ -124,9 +129,8 @@ using PdfDialogTest = OptionsTest;
 TEST_F(PdfDialogTest, PageFormatsAreSortedAndStoreTheirNames) {
     PdfDialog d(context);
     EXPECT_EQ(entries(combo(d, 1202)),
-              QStringList({"A3 297x420", "A4 210x297", "A5 149x210", "B4 257x364", "B5 182x257",
-                           "executive 190x254", "folio 216x330", "lettre 216x279",
-                           "quarto 215x275", QString::fromUtf8("tabloïd 279x432")}));
+              QStringList({"A3 297x420", "A4 210x297", "A5 149x210", "B4 257x364", "B5 182x257", "executive 190x254",
+                           "folio 216x330", "lettre 216x279", "quarto 215x275", QString::fromUtf8("tabloïd 279x432")}));
     EXPECT_EQ(combo(d, 1202)->currentIndex(), -1);
     pick(combo(d, 1202), "lettre 216x279");
     ASSERT_TRUE(confirm(d));
@@ -191,7 +195,13 @@ TEST_F(PdfDialogTest, CentreStoresZeroPositionAndDisablesTheEdits) {
 
 TEST_F(PdfDialogTest, APositionOffThePageOrAResolutionOutOfRangeIsRefused) {
     settings.pdf = {0, 0, 1, 0, 0, 0, 0, "A4"};  // A4: 595 x 842 points
-    struct Case { const char* x; const char* y; const char* height; const char* message; int focus; };
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* height;
+        const char* message;
+        int focus;
+    };
     const Case cases[] = {
         {"595", "0", "0", "The position 595,0 is off the page: the A4 page is 595 x 842 points.", 1205},
         {"10", "842", "0", "The position 10,842 is off the page: the A4 page is 595 x 842 points.", 1207},

@@ -30,14 +30,13 @@ TEST_P(GifTypeTest, StoresTheTypeCodeOfVersionInterlacingAndColours) {
     EXPECT_EQ(settings.gif.interlace, c.interlacing == 1110 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, GifTypeTest,
-    ::testing::Values(GifTypeCase{1038, 1110, "2 (Black and white)", 28, 2},
-                      GifTypeCase{1038, 1147, "2 (Black and white)", 29, 2},
-                      GifTypeCase{1038, 1110, "16", 25, 16},
-                      GifTypeCase{1038, 1147, "256", 26, 256},
-                      GifTypeCase{1037, 1110, "2 (Black and white)", 30, 2},
-                      GifTypeCase{1037, 1147, "256", 31, 256}));
+INSTANTIATE_TEST_SUITE_P(Codes, GifTypeTest,
+                         ::testing::Values(GifTypeCase{1038, 1110, "2 (Black and white)", 28, 2},
+                                           GifTypeCase{1038, 1147, "2 (Black and white)", 29, 2},
+                                           GifTypeCase{1038, 1110, "16", 25, 16},
+                                           GifTypeCase{1038, 1147, "256", 26, 256},
+                                           GifTypeCase{1037, 1110, "2 (Black and white)", 30, 2},
+                                           GifTypeCase{1037, 1147, "256", 31, 256}));
 
 using GifDialogTest = OptionsTest;
 
@@ -164,8 +163,8 @@ TEST_F(PngDialogTest, ReducedColoursAreStoredOnlyWhenTicked) {
 }
 
 TEST_F(PngDialogTest, QualityAbove100BecomesTheDefaultAndZeroIsKept) {
-    const std::pair<const char*, uint32_t> rows[] = {
-        {"0", 0}, {"1", 1}, {"100", 100}, {"101", 75}, {"150", 75}, {"", 0}};
+    const std::pair<const char*, uint32_t> rows[] = {{"0", 0},    {"1", 1},    {"100", 100},
+                                                     {"101", 75}, {"150", 75}, {"", 0}};
     for (auto [typed, stored] : rows) {
         PngDialog d(context);
         edit(d, 1164)->setText(typed);

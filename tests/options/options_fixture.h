@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override { help::set_url_opener({}); }
 
-    template <class W> static W* ctl(const QWidget& dialog, int id) {
+    template <class W>
+    static W* ctl(const QWidget& dialog, int id) {
         W* w = dialog.findChild<W*>(id_name(id));
         EXPECT_NE(w, nullptr) << "control " << id;
         return w;

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     FormatCode code = kUnlisted;
     bool eps = false;
     OptionsContext context{settings, session, code, eps, nullptr, {}};
-    const int ids[] = {kBmpDialog, kIffLbmDialog, kTgaDialog, kIcoDialog, kEpsDialog, kSysDialog,
-                       kMiffDialog, kHpglDialog, kWmfDialog, kGifDialog, kPngDialog, kJpegDialog,
-                       kTiffDialog, kPdfDialog, kWavDialog, kMp3Dialog, kMpegDialog, kMpegAviDialog};
+    const int ids[] = {kBmpDialog,  kIffLbmDialog, kTgaDialog, kIcoDialog, kEpsDialog,  kSysDialog,
+                       kMiffDialog, kHpglDialog,   kWmfDialog, kGifDialog, kPngDialog,  kJpegDialog,
+                       kTiffDialog, kPdfDialog,    kWavDialog, kMp3Dialog, kMpegDialog, kMpegAviDialog};
     for (int id : ids) {
         auto dialog = make_options_dialog(id, 1, context);
         dialog->show();

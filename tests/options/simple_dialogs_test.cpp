@@ -77,8 +77,7 @@ TEST_F(TgaDialogTest, OpensOnWhatWillBeWritten) {
         TgaDialog d(context);
         EXPECT_TRUE(button(d, 1162)->isChecked());
         EXPECT_EQ(combo(d, 1201)->currentText(), "16");
-        EXPECT_EQ(entries(combo(d, 1201)),
-                  QStringList({"Black and white", "16", "256", "16 Millions"}));
+        EXPECT_EQ(entries(combo(d, 1201)), QStringList({"Black and white", "16", "256", "16 Millions"}));
         button(d, 1161)->click();
         pick(combo(d, 1201), "256");
         ASSERT_TRUE(confirm(d));
@@ -118,7 +117,10 @@ TEST_F(IcoDialogTest, OpensOnTheStoredValuesAndRefusesASizeOutOfRange) {
     EXPECT_EQ(combo(fresh, 1201)->currentText(), "256");
 }
 
-struct VariantCase { int radio; FormatCode code; };
+struct VariantCase {
+    int radio;
+    FormatCode code;
+};
 
 class EpsDialogTest : public OptionsTest, public ::testing::WithParamInterface<VariantCase> {};
 

@@ -32,7 +32,11 @@ TEST_F(WavDialogTest, OpensOnWhatTheNextDecodingWrites) {
     EXPECT_EQ(settings.wav.samplesPerSec, 0u);
 }
 
-struct ChannelCase { int radio; uint32_t stereo; bool mono, left, right; };
+struct ChannelCase {
+    int radio;
+    uint32_t stereo;
+    bool mono, left, right;
+};
 
 class WavChannelTest : public OptionsTest, public ::testing::WithParamInterface<ChannelCase> {};
 
@@ -167,12 +171,12 @@ using SoundCodecDialogTest = OptionsTest;
 TEST_F(SoundCodecDialogTest, OpensFromEveryListAndStoresItsFormatsFields) {
     EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 23, 0).dialogId, kSoundCodecDialog);
     EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 23, 0).parameter, 1);
-    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 22, 0).parameter, 1);    // no MP3 row before it
+    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 22, 0).parameter, 1);  // no MP3 row before it
     EXPECT_EQ(dialog_for_target(TargetKind::Sound, 25, 0).parameter, 4);
-    EXPECT_EQ(dialog_for_target(TargetKind::WavOnly, 2, 0).parameter, 2);   // MP3 sources: WAV first
+    EXPECT_EQ(dialog_for_target(TargetKind::WavOnly, 2, 0).parameter, 2);  // MP3 sources: WAV first
     EXPECT_EQ(dialog_for_target(TargetKind::WavOnly, 0, 0).dialogId, kWavDialog);
     EXPECT_EQ(dialog_for_target(TargetKind::SoundWithMp3, 7, 0).dialogId, kMp3Dialog);
-    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 21, 0).dialogId, 0);     // WVE has none
+    EXPECT_EQ(dialog_for_target(TargetKind::Sound, 21, 0).dialogId, 0);  // WVE has none
 
     settings.flac = {5, 0};
     {

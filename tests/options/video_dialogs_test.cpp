@@ -166,9 +166,8 @@ TEST_F(MpegAviDialogTest, OpensOnTheStoredValuesAndChecksTheVbvBuffer) {
 TEST_F(MpegAviDialogTest, LayerIRefillsTheBitRatesOn128) {
     MpegAviDialog d(context);
     pick(combo(d, 1071), "Layer I");
-    EXPECT_EQ(entries(combo(d, 1346)),
-              QStringList({"32", "64", "96", "128", "160", "192", "224", "256", "288", "320",
-                           "352", "384", "416", "448"}));
+    EXPECT_EQ(entries(combo(d, 1346)), QStringList({"32", "64", "96", "128", "160", "192", "224", "256", "288", "320",
+                                                    "352", "384", "416", "448"}));
     EXPECT_EQ(combo(d, 1346)->currentIndex(), 3);
     ASSERT_TRUE(confirm(d));
     EXPECT_EQ(settings.mpegAvi.layer, 1u);
@@ -188,7 +187,12 @@ TEST_F(MpegAviDialogTest, KeepTheSameSizeStoresZeroEvenWithNumbers) {
     EXPECT_EQ(settings.mpegAvi.height, 0u);
 }
 
-struct SizeCase { const char* width; const char* height; bool accepted; int focus; };
+struct SizeCase {
+    const char* width;
+    const char* height;
+    bool accepted;
+    int focus;
+};
 
 class MpegAviSizeTest : public OptionsTest, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -209,22 +213,18 @@ TEST_P(MpegAviSizeTest, SidesOutside16To4095AreRefused) {
     }
     ASSERT_EQ(prompter.messages.size(), 1u);
     EXPECT_EQ(prompter.messages[0].icon, PromptIcon::Error);
-    EXPECT_EQ(prompter.messages[0].text,
-              c.focus == 1136 ? "The entered width is not correct.\nRight size from 16 to 4095."
-                              : "The entered height is not correct.\nRight size from 16 to 4095.");
+    EXPECT_EQ(prompter.messages[0].text, c.focus == 1136
+                                             ? "The entered width is not correct.\nRight size from 16 to 4095."
+                                             : "The entered height is not correct.\nRight size from 16 to 4095.");
     EXPECT_EQ(d.focusWidget(), edit(d, c.focus));
     EXPECT_EQ(settings.mpegAvi.layer, 2u);  // earlier steps are stored
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MpegAviSizeTest,
-                         ::testing::Values(SizeCase{"16", "4095", true, 0},
-                                           SizeCase{"4095", "16", true, 0},
-                                           SizeCase{"15", "100", false, 1136},
-                                           SizeCase{"4096", "100", false, 1136},
-                                           SizeCase{"", "100", false, 1136},
-                                           SizeCase{"100", "15", false, 1137},
-                                           SizeCase{"100", "4096", false, 1137},
-                                           SizeCase{"100", "", false, 1137}));
+                         ::testing::Values(SizeCase{"16", "4095", true, 0}, SizeCase{"4095", "16", true, 0},
+                                           SizeCase{"15", "100", false, 1136}, SizeCase{"4096", "100", false, 1136},
+                                           SizeCase{"", "100", false, 1136}, SizeCase{"100", "15", false, 1137},
+                                           SizeCase{"100", "4096", false, 1137}, SizeCase{"100", "", false, 1137}));
 
 TEST_F(MpegAviDialogTest, AudioOnlyAndVideoOnlyExcludeEachOther) {
     MpegAviDialog d(context);

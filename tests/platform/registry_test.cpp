@@ -179,12 +179,12 @@ TEST(HiveRegistry, RoundTripsEmptyKeysAndAwkwardStrings) {
 TEST(HiveRegistry, ReadsWhatOtherRegistryEditorsWrite) {
     const std::string file = scratch("foreign");
     write_file(file,
-         "\xEF\xBB\xBFREGEDIT4\r\n\r\n; a comment\r\n"
-         "[HKEY_CURRENT_USER\\Software\\Tramorine\\PDF]\r\n"
-         "\"formatPage\"=\"tabloid\"\r\n"
-         "@=\"default\"\r\n"
-         "\"blob\"=hex:01,02,\\\r\n  03,ff\r\n"
-         "\"small\"=dword:1F\r\n");
+               "\xEF\xBB\xBFREGEDIT4\r\n\r\n; a comment\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Tramorine\\PDF]\r\n"
+               "\"formatPage\"=\"tabloid\"\r\n"
+               "@=\"default\"\r\n"
+               "\"blob\"=hex:01,02,\\\r\n  03,ff\r\n"
+               "\"small\"=dword:1F\r\n");
     HiveRegistry r(file);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(text_of(*reg_read(r, "Software\\Tramorine\\PDF", "formatPage")), "tabloid");
@@ -250,7 +250,7 @@ TEST(HiveRegistry, FailedSaveLeavesTheOldFile) {
     auto key = r.open("Software\\Tramorine", RegAccess::AllAccess, &rc);
     ASSERT_NE(key, nullptr);
     key->setString("pathSave", std::string(4000, 'p'));
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;

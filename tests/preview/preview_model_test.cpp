@@ -44,7 +44,8 @@ std::string degas_low() {
     for (int row = 0; row < 200; ++row)
         for (int group = 0; group < 20; ++group) {
             const bool left = group < 10;
-            out += left ? std::string("\xff\xff\x00\x00\x00\x00\x00\x00", 8) : std::string("\x00\x00\xff\xff\x00\x00\x00\x00", 8);
+            out += left ? std::string("\xff\xff\x00\x00\x00\x00\x00\x00", 8)
+                        : std::string("\x00\x00\xff\xff\x00\x00\x00\x00", 8);
         }
     return out;
 }
@@ -119,7 +120,7 @@ TEST_F(PreviewModelTest, PicturesThroughTheImagingLibraryAndTheHomeComputerRoute
     QImage atari(degas.picture);
     ASSERT_FALSE(atari.isNull());
     const QColor left(atari.pixel(10, 100)), right(atari.pixel(atari.width() - 10, 100));
-    EXPECT_GT(left.red(), 200);    // palette entry 1: red
+    EXPECT_GT(left.red(), 200);  // palette entry 1: red
     EXPECT_LT(left.green(), 50);
     EXPECT_GT(right.green(), 200);  // palette entry 2: green
     EXPECT_LT(right.red(), 50);
@@ -128,7 +129,8 @@ TEST_F(PreviewModelTest, PicturesThroughTheImagingLibraryAndTheHomeComputerRoute
 TEST_F(PreviewModelTest, SoundDurationFormatAndPeaks) {
     // One second of silence, then half a second of a tone at half scale.
     run({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", at("quiet.wav"), "trim", "0", "1"});
-    run({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", at("tone.wav"), "synth", "0.5", "sine", "440", "vol", "0.5"});
+    run({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", at("tone.wav"), "synth", "0.5", "sine", "440", "vol",
+         "0.5"});
     run({"sox", at("quiet.wav"), at("tone.wav"), at("both.wav")});
     run({"sox", at("both.wav"), "-e", "u-law", at("both.au")});
 
@@ -179,7 +181,8 @@ TEST_F(PreviewModelTest, DamagedFilesGiveTheBatchReason) {
         // What tramorine-batch says of the same file.
         ProgramRun batch = run_program({TM_BIN_DIR "/tramorine-batch", "--to", "PNG", "--out", at("out"), at(name)});
         EXPECT_NE((batch.out + batch.err).find(bad.reason.toStdString()), std::string::npos)
-            << bad.reason.toStdString() << "\n" << batch.out << batch.err;
+            << bad.reason.toStdString() << "\n"
+            << batch.out << batch.err;
     }
 }
 
@@ -216,7 +219,8 @@ TEST_F(PreviewModelTest, RecentPreviewsAreKeptAndAChangedFileIsReadAgain) {
     EXPECT_EQ(model.info().width, 10);
     EXPECT_EQ(model.cachedCount(), 2);
     run({"convert", "-size", "20x20", "xc:red", at("a.png")});
-    std::filesystem::last_write_time(at("a.png"), std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    std::filesystem::last_write_time(at("a.png"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     model.show(QString::fromStdString(at("b.png")));
     EXPECT_EQ(previewOf("a.png").width, 20);
 }

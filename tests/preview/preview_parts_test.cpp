@@ -121,12 +121,12 @@ TEST_F(WavReader, RefusesWhatItCannotDecode) {
 TEST_F(WavReader, HeaderSizeOfEachFormat) {
     write_file(at("a.gif"), std::string("GIF89a\x30\x75\x30\x75", 10) + std::string(20, '\0'));
     // BMP, top-down (negative height).
-    std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) +
-                      std::string("\x30\x75\0\0", 4) + std::string("\xd0\x8a\xff\xff", 4) + std::string(40, '\0');
+    std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4) + std::string("\x30\x75\0\0", 4) +
+                      std::string("\xd0\x8a\xff\xff", 4) + std::string(40, '\0');
     write_file(at("a.bmp"), bmp);
     // JPEG: an APP0 marker, then a baseline frame header 20000 high, 30000 wide.
-    std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x4e\x20\x75\x30", 17) +
-                       std::string(20, '\0');
+    std::string jpeg =
+        std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x4e\x20\x75\x30", 17) + std::string(20, '\0');
     write_file(at("a.jpg"), jpeg);
     write_file(at("a.txt"), "plain text, not a picture");
     struct Case {
@@ -154,7 +154,8 @@ TEST_F(PictureLimit, LargeJpegReadReducedOthersRefused) {
     preview::PictureSummary jpeg, png;
     std::string why;
     ASSERT_EQ(preview::make_picture_preview(at("big.jpg"), at("jpg.png"), limits, &jpeg, &why),
-              preview::PictureResult::Made) << why;
+              preview::PictureResult::Made)
+        << why;
     EXPECT_EQ(jpeg.width, 800);  // the picture's own size, not the reduced one
     EXPECT_EQ(jpeg.height, 600);
     EXPECT_EQ(run_program({"identify", "-format", "%w %h", at("jpg.png")}).out, "64 48");
@@ -170,7 +171,8 @@ TEST_F(PictureLimit, CameraOrientationIsApplied) {
                            at("turned.jpg")})
                   .status,
               0);
-    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("turned.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", at("turned.jpg")}).status,
+              0);
     preview::PictureSummary summary;
     std::string why;
     ASSERT_EQ(preview::make_picture_preview(at("turned.jpg"), at("shown.png"), {64, 100000}, &summary, &why),

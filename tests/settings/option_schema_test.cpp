@@ -14,7 +14,8 @@ namespace {
 std::string folded(const std::string& name) {
     std::string out;
     for (char ch : name)
-        if (std::isalnum(static_cast<unsigned char>(ch))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
 }
 

@@ -15,7 +15,7 @@ using namespace tram;
 
 namespace {
 
-const char* const kSubkeys[] = {"BMP", "GIF", "HPGL", "ICO", "IFF", "JPEG", "LBM", "MIFF",
+const char* const kSubkeys[] = {"BMP", "GIF",  "HPGL",     "ICO", "IFF", "JPEG",  "LBM",  "MIFF",
                                 "MP3", "MPEG", "MPEG_AVI", "PDF", "PNG", "TARGA", "TIFF", "WAV"};
 
 std::string key(const std::string& subkey) { return std::string(kSettingsKey) + "\\" + subkey; }
@@ -202,20 +202,40 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     ASSERT_EQ(settings_store(s, kSettingsLoad, r), 0);
     std::vector<std::string> loaded(r.journal().begin(), r.journal().begin() + 19);
     // Reads go in the order values are saved; what is only read comes last.
-    const std::vector<std::string> rootRead = {
-        "open Software\\Tramorine read", "query pathSave", "query pathLaunch", "query bip",
-        "query defaultTiffCompression", "query askIfExists", "query keepFolders", "query formatIn",
-        "query formatOut", "query preview", "query jobs", "query pageDpi", "query stallSeconds",
-        "query keepOrientation", "query lastImageTarget", "query lastSoundTarget", "query lastTargetFolder",
-        "query installPath", "close Software\\Tramorine"};
+    const std::vector<std::string> rootRead = {"open Software\\Tramorine read",
+                                               "query pathSave",
+                                               "query pathLaunch",
+                                               "query bip",
+                                               "query defaultTiffCompression",
+                                               "query askIfExists",
+                                               "query keepFolders",
+                                               "query formatIn",
+                                               "query formatOut",
+                                               "query preview",
+                                               "query jobs",
+                                               "query pageDpi",
+                                               "query stallSeconds",
+                                               "query keepOrientation",
+                                               "query lastImageTarget",
+                                               "query lastSoundTarget",
+                                               "query lastTargetFolder",
+                                               "query installPath",
+                                               "close Software\\Tramorine"};
     EXPECT_EQ(loaded, rootRead);
     const std::vector<std::string>& all = r.journal();
     auto at = std::find(all.begin(), all.end(), "open Software\\Tramorine\\MPEG_AVI read");
     ASSERT_NE(at, all.end());
-    const std::vector<std::string> aviRead = {
-        "query audio_bitrate", "query audio_only", "query video_only", "query ignore_avi_errors", "query width",
-        "query height", "query taux", "query layer", "query vbv_buffer", "query ignore_mmx",
-        "close Software\\Tramorine\\MPEG_AVI"};
+    const std::vector<std::string> aviRead = {"query audio_bitrate",
+                                              "query audio_only",
+                                              "query video_only",
+                                              "query ignore_avi_errors",
+                                              "query width",
+                                              "query height",
+                                              "query taux",
+                                              "query layer",
+                                              "query vbv_buffer",
+                                              "query ignore_mmx",
+                                              "close Software\\Tramorine\\MPEG_AVI"};
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + aviRead.size()), aviRead);
 
     r.clearJournal();
@@ -228,18 +248,31 @@ TEST(SettingsStore, ReadsAndWritesInTheRegistryOrder) {
     ASSERT_EQ(opened.size(), 26u);
     EXPECT_EQ(opened[0], "open Software\\Tramorine all");
     for (size_t i = 0; i < 16; ++i) EXPECT_EQ(opened[i + 1], "open " + key(kSubkeys[i]) + " all");
-    const std::vector<std::string> rootWrite = {
-        "open Software\\Tramorine all", "set_sz pathSave", "set_sz pathLaunch", "set_dword bip",
-        "set_dword defaultTiffCompression", "set_dword askIfExists", "set_dword keepFolders", "set_dword formatIn",
-        "set_dword formatOut", "set_dword preview", "set_dword jobs", "set_dword pageDpi", "set_dword stallSeconds",
-        "set_dword keepOrientation", "set_sz lastImageTarget", "set_sz lastSoundTarget", "set_sz lastTargetFolder",
-        "close Software\\Tramorine"};
+    const std::vector<std::string> rootWrite = {"open Software\\Tramorine all",
+                                                "set_sz pathSave",
+                                                "set_sz pathLaunch",
+                                                "set_dword bip",
+                                                "set_dword defaultTiffCompression",
+                                                "set_dword askIfExists",
+                                                "set_dword keepFolders",
+                                                "set_dword formatIn",
+                                                "set_dword formatOut",
+                                                "set_dword preview",
+                                                "set_dword jobs",
+                                                "set_dword pageDpi",
+                                                "set_dword stallSeconds",
+                                                "set_dword keepOrientation",
+                                                "set_sz lastImageTarget",
+                                                "set_sz lastSoundTarget",
+                                                "set_sz lastTargetFolder",
+                                                "close Software\\Tramorine"};
     EXPECT_EQ(std::vector<std::string>(r.journal().begin(), r.journal().begin() + 18), rootWrite);
     at = std::find(r.journal().begin(), r.journal().end(), "open Software\\Tramorine\\TIFF all");
-    const std::vector<std::string> tiffWrite = {
-        "set_sz authorTxt", "set_sz copyrightTxt", "set_sz commentTxt", "set_dword author",
-        "set_dword copyright", "set_dword comment", "set_dword compression", "set_dword nbcolors",
-        "set_dword type", "close Software\\Tramorine\\TIFF"};
+    const std::vector<std::string> tiffWrite = {"set_sz authorTxt",      "set_sz copyrightTxt",
+                                                "set_sz commentTxt",     "set_dword author",
+                                                "set_dword copyright",   "set_dword comment",
+                                                "set_dword compression", "set_dword nbcolors",
+                                                "set_dword type",        "close Software\\Tramorine\\TIFF"};
     EXPECT_EQ(std::vector<std::string>(at + 1, at + 1 + tiffWrite.size()), tiffWrite);
 }
 

@@ -7,7 +7,7 @@
 namespace tram::test {
 
 struct ProgramRun {
-    int status = -1;     // exit status; -1 when it did not exit normally or timed out
+    int status = -1;  // exit status; -1 when it did not exit normally or timed out
     bool timedOut = false;
     std::string out, err;
 };

@@ -44,23 +44,35 @@ TEST_F(Animation, LoopCountReachesTheGif) {
         int stored;              // the block's count; -1: no block
         const char* iterations;  // what identify says; nullptr: it names none
     } cases[] = {
-        {"1", "0", 0, "0"},    // endless
-        {"0", "3", 2, "3"},    // three times: twice more after the first
+        {"1", "0", 0, "0"},       // endless
+        {"0", "3", 2, "3"},       // three times: twice more after the first
         {"0", "0", -1, nullptr},  // once: no loop block at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.loop) + "/" + c.count);
-        std::vector<std::string> args = {kBatch, "--to", "GIF", "-o", at("out"), "--single", "anim.gif", "--on-exists",
-                                          "overwrite", "--set", std::string("GIF/loop=") + c.loop, "--set",
-                                          std::string("GIF/loopCount=") + c.count};
+        std::vector<std::string> args = {kBatch,
+                                         "--to",
+                                         "GIF",
+                                         "-o",
+                                         at("out"),
+                                         "--single",
+                                         "anim.gif",
+                                         "--on-exists",
+                                         "overwrite",
+                                         "--set",
+                                         std::string("GIF/loop=") + c.loop,
+                                         "--set",
+                                         std::string("GIF/loopCount=") + c.count};
         args.insert(args.end(), frames.begin(), frames.end());
         ProgramRun r = run_program(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string gif = at("out/anim.gif");
         EXPECT_EQ(netscape_loops(gif), c.stored);
         const ProgramRun id = run_program({"identify", "-verbose", gif + "[0]"});
-        if (c.iterations) EXPECT_NE(id.out.find(std::string("Iterations: ") + c.iterations + "\n"), std::string::npos);
-        else EXPECT_EQ(id.out.find("Iterations:"), std::string::npos);
+        if (c.iterations)
+            EXPECT_NE(id.out.find(std::string("Iterations: ") + c.iterations + "\n"), std::string::npos);
+        else
+            EXPECT_EQ(id.out.find("Iterations:"), std::string::npos);
     }
 }
 

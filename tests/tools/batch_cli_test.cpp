@@ -91,11 +91,8 @@ struct TargetCase {
 TEST_F(BatchCli, MixedFolderToEveryMainFormat) {
     for (auto name : {"a.png", "b.jpg", "c.gif", "d.bmp", "e.tif"}) picture(name);
     const TargetCase cases[] = {
-        {"PNG", "png", "PNG"},
-        {"jpg", "jpg", "JPEG"},
-        {"TIF - TIFF Tagged Image File Format", "tif", "TIFF"},
-        {"15", "gif", "GIF"},
-        {"PDF", "pdf", nullptr},
+        {"PNG", "png", "PNG"}, {"jpg", "jpg", "JPEG"},  {"TIF - TIFF Tagged Image File Format", "tif", "TIFF"},
+        {"15", "gif", "GIF"},  {"PDF", "pdf", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.to);
@@ -120,14 +117,12 @@ TEST_F(BatchCli, SingleTargetGifAndPdfHoldEveryFile) {
     picture("a.png", "red-blue");
     picture("b.png", "green-yellow");
     picture("c.png", "white-black");
-    ProgramRun gif = batch({"--to", "GIF", "--single", "album", "--out", out(), in("a.png"),
-                            in("b.png"), in("c.png")});
+    ProgramRun gif = batch({"--to", "GIF", "--single", "album", "--out", out(), in("a.png"), in("b.png"), in("c.png")});
     ASSERT_EQ(gif.status, 0) << gif.out << gif.err;
     EXPECT_EQ(identify(out("album.gif")).size(), 3u);
     EXPECT_FALSE(fs::exists(out("a.gif")));
 
-    ProgramRun pdf = batch({"--to", "PDF", "--single", "album", "--out", out(), in("a.png"),
-                            in("b.png"), in("c.png")});
+    ProgramRun pdf = batch({"--to", "PDF", "--single", "album", "--out", out(), in("a.png"), in("b.png"), in("c.png")});
     ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
     EXPECT_EQ(pdf_pages(out("album.pdf")), 3);
 
@@ -151,8 +146,8 @@ TEST_F(BatchCli, DocumentPagesFollowOneRuleForEveryTarget) {
         const char* ext;
         const char* magick;  // identify's name of what is written
         bool onePerPage;
-    } cases[] = {{"PNG", "png", "PNG", true},    {"PCX", "pcx", "PCX", true},   {"PPM", "ppm", "PPM", true},
-                 {"BMP", "bmp", "BMP3", true},   {"TIF", "tif", "TIFF", false}, {"GIF", "gif", "GIF", false}};
+    } cases[] = {{"PNG", "png", "PNG", true},  {"PCX", "pcx", "PCX", true},   {"PPM", "ppm", "PPM", true},
+                 {"BMP", "bmp", "BMP3", true}, {"TIF", "tif", "TIFF", false}, {"GIF", "gif", "GIF", false}};
     for (const char* source : {"doc.pdf", "doc.ps"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(source) + " -> " + c.to);
@@ -168,8 +163,7 @@ TEST_F(BatchCli, DocumentPagesFollowOneRuleForEveryTarget) {
                 }
                 EXPECT_FALSE(fs::exists(out(std::string("doc.") + c.ext)));
             } else {
-                EXPECT_EQ(identify(out(std::string("doc.") + c.ext)),
-                          std::vector<std::string>(3, magick + " 300 150"));
+                EXPECT_EQ(identify(out(std::string("doc.") + c.ext)), std::vector<std::string>(3, magick + " 300 150"));
             }
         }
     }
@@ -187,8 +181,8 @@ TEST_F(BatchCli, ASingleTargetPdfReadsBackPageByPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         fs::remove_all(out());
-        ProgramRun pdf = batch({"--to", "PDF", "--single", "all", "--set", c.set, "--out", out(), in("a.png"),
-                                in("b.png")});
+        ProgramRun pdf =
+            batch({"--to", "PDF", "--single", "all", "--set", c.set, "--out", out(), in("a.png"), in("b.png")});
         ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
         ASSERT_EQ(pdf_pages(out("all.pdf")), 2);
         ProgramRun back = batch({"--to", "PNG", "--extract-all", "--out", out("back"), out("all.pdf")});
@@ -231,8 +225,8 @@ TEST_F(BatchCli, RejectedSourceIsReportedAndTheRestConverted) {
     ProgramRun r = batch({"--to", "PNG", "--out", out(), in("notes.xyz"), in("good.png")});
     EXPECT_EQ(r.status, 1);
     // Said once, on standard error; standard output lists only what was written.
-    const std::string line = "tramorine-batch: " + in("notes.xyz") + " -> " + out("notes.png") +
-                             ": not written: cannot be converted to";
+    const std::string line =
+        "tramorine-batch: " + in("notes.xyz") + " -> " + out("notes.png") + ": not written: cannot be converted to";
     EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(in("notes.xyz")), r.err.rfind(in("notes.xyz"))) << r.err;
     EXPECT_EQ(r.out.find(in("notes.xyz")), std::string::npos) << r.out;
@@ -249,8 +243,7 @@ TEST_F(BatchCli, CorruptImageGetsAClearMessageAndLeavesNoPartialTarget) {
     picture("z.png");
     ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png"), in("broken.png"), in("z.png")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find(in("broken.png") + " -> " + out("broken.jpg") + ": not written"),
-              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(in("broken.png") + " -> " + out("broken.jpg") + ": not written"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out("broken.jpg")));
     EXPECT_EQ(identify(out("a.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
     EXPECT_EQ(identify(out("z.jpg")), (std::vector<std::string>{"JPEG 40 30"}));
@@ -263,7 +256,8 @@ TEST_F(BatchCli, CorruptImageGetsAClearMessageAndLeavesNoPartialTarget) {
 TEST_F(BatchCli, RecursiveWalksSubfoldersWithTheTypeTables) {
     picture("top.png");
     fs::create_directories(root / "in" / "sub");
-    ASSERT_EQ(run_program({"convert", "-size", "8x8", "xc:red", (root / "in" / "sub" / "deep.gif").string()}).status, 0);
+    ASSERT_EQ(run_program({"convert", "-size", "8x8", "xc:red", (root / "in" / "sub" / "deep.gif").string()}).status,
+              0);
     std::ofstream(in("readme.doc")) << "not a picture";
     std::ofstream(in("empty.png"));  // empty files are left out
     ProgramRun flat = batch({"--to", "BMP", "--out", out(), (root / "in").string()});
@@ -313,10 +307,14 @@ TEST_F(BatchCli, IllTypedAndOutOfRangeHiveValuesAreNamedWithTheValueUsed) {
     ProgramRun r = batch({"--to", "JPG", "--out", out(), in("a.png")});
     fs::remove(tram::hive_path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("the Setting JPEG/quality in " + tram::hive_path() + " holds \"abc\", which it does not allow: 75 is used"),
-              std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the Setting PNG/interlace in " + tram::hive_path() + " holds 4294967295, which it does not allow: 1 is used"),
-              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the Setting JPEG/quality in " + tram::hive_path() +
+                         " holds \"abc\", which it does not allow: 75 is used"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the Setting PNG/interlace in " + tram::hive_path() +
+                         " holds 4294967295, which it does not allow: 1 is used"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(r.err.find("JPEG/quality"), r.err.rfind("JPEG/quality")) << "named more than once\n" << r.err;
     EXPECT_EQ(run_program({"identify", "-format", "%Q", out("a.jpg")}).out, "75");
 }
@@ -345,20 +343,22 @@ TEST_F(BatchCli, BadArgumentsExitWithTwoAndAClearMessage) {
     }
     ProgramRun help = batch({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (auto word : {"--to", "--out", "--single", "--extract-all", "--on-exists", "--yes", "--no",
-                      "--set", "--recursive", "Exit status"})
+    for (auto word : {"--to", "--out", "--single", "--extract-all", "--on-exists", "--yes", "--no", "--set",
+                      "--recursive", "Exit status"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
 TEST_F(BatchCli, EachSourceTypeConvertsByItsOwnList) {
     picture("a.png");
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status, 0);
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("b.aiff"), "synth", "0.1", "sine", "220"}).status, 0);
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status,
+              0);
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("b.aiff"), "synth", "0.1", "sine", "220"}).status,
+              0);
     // "WAV - Windows PCM" is row 21 of the list with MP3 (WAV sources) and 20 of the other.
     ProgramRun r = batch({"--to", "WAV", "--out", out(), in("a.png"), in("tone.wav"), in("b.aiff")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find(in("a.png") + ": not written: \"WAV\" is not a target for image files"),
-              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(in("a.png") + ": not written: \"WAV\" is not a target for image files"), std::string::npos)
+        << r.err;
     for (auto name : {"tone.wav", "b.wav"}) {
         ProgramRun soxi = run_program({"soxi", "-t", out(name)});
         EXPECT_EQ(soxi.out, "wav\n") << name << soxi.err;
@@ -367,7 +367,8 @@ TEST_F(BatchCli, EachSourceTypeConvertsByItsOwnList) {
 }
 
 TEST_F(BatchCli, TargetListFollowsTheSourcesType) {
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status, 0);
+    ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", in("tone.wav"), "synth", "0.1", "sine", "440"}).status,
+              0);
     ProgramRun wav = batch({"--list-targets", "--to", "MP3", in("tone.wav")});
     EXPECT_EQ(wav.status, 0) << wav.err;
     EXPECT_NE(wav.out.find("*  7  MP3 - Audio MPEG"), std::string::npos) << wav.out;

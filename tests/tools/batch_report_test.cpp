@@ -52,13 +52,13 @@ TEST_F(BatchReport, WrittenSkippedAndFailedFilesInSelectionOrder) {
     // of its own, after the pictures).
     const std::string report = at("report.json");
     ProgramRun r = run_program({kBatch, "--to", "PNG", "--out", (root / "out").string(), "--on-exists", "skip",
-                                "--report", report, in("b.png"), in("tone.wav"), in("kept.png"),
-                                in("damaged.png")});
+                                "--report", report, in("b.png"), in("tone.wav"), in("kept.png"), in("damaged.png")});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_EQ(jq("type", report), "object");  // jq exits non-zero on anything but valid JSON
     EXPECT_EQ(jq(".targetFormat", report), "PNG - Portable Network Graphic");
     EXPECT_EQ(jq(".targetFolder", report), (root / "out").string());
-    EXPECT_EQ(jq("[.sources[].source | split(\"/\") | last] | join(\",\")", report), "b.png,tone.wav,kept.png,damaged.png");
+    EXPECT_EQ(jq("[.sources[].source | split(\"/\") | last] | join(\",\")", report),
+              "b.png,tone.wav,kept.png,damaged.png");
     EXPECT_EQ(jq("[.sources[].status] | join(\",\")", report), "written,not-written,skipped,not-written");
     EXPECT_EQ(jq(".sources[0].targets | join(\",\")", report), out("b.png"));
     EXPECT_TRUE(fs::exists(out("b.png")));
@@ -85,7 +85,8 @@ TEST_F(BatchReport, TagsATargetCannotHoldAreListedAsDropped) {
                                    "-metadata", "title=A Tone", "-metadata", "artist=Someone", in("tone.wav")});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string report = at("report.json");
-    ProgramRun r = run_program({kBatch, "--to", "AU", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
+    ProgramRun r =
+        run_program({kBatch, "--to", "AU", "--out", (root / "out").string(), "--report", report, in("tone.wav")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(jq(".sources[0].status", report), "written");
     EXPECT_EQ(jq(".sources[0].dropped | join(\",\")", report), "title,artist");
@@ -101,8 +102,8 @@ TEST_F(BatchReport, AnMp3BecomesAFlacWithItsTagsAndTheOptionsSet) {
     ProgramRun made = run_program({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5",
                                    "-metadata", "title=A Tone", "-metadata", "album=Tests", in("tone.mp3")});
     ASSERT_EQ(made.status, 0) << made.err;
-    ProgramRun r = run_program({kBatch, "--to", "FLAC", "--set", "FLAC/bits=24", "--out", (root / "out").string(),
-                                in("tone.mp3")});
+    ProgramRun r = run_program(
+        {kBatch, "--to", "FLAC", "--set", "FLAC/bits=24", "--out", (root / "out").string(), in("tone.mp3")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(run_program({"metaflac", "--show-bps", out("tone.flac")}).out, "24\n");
     EXPECT_EQ(run_program({"metaflac", "--show-tag=TITLE", "--show-tag=ALBUM", out("tone.flac")}).out,
@@ -121,8 +122,8 @@ TEST_F(BatchReport, FilesFromTakesNamesWithSpacesAndNewLines) {
     write_file(at("list0"), nulList);
     write_file(at("list"), lineList + "\n");  // an empty line is no source
     const std::string report = at("report.json");
-    ProgramRun r = run_program({kBatch, "--to", "GIF", "--out", (root / "out").string(), "--files-from",
-                                at("list0"), "--null", "--report", report});
+    ProgramRun r = run_program({kBatch, "--to", "GIF", "--out", (root / "out").string(), "--files-from", at("list0"),
+                                "--null", "--report", report});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(jq(".totals.written", report), "3");
     EXPECT_EQ(jq(".sources[1].source", report), in("new\nline.png"));

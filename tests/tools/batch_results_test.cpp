@@ -44,9 +44,9 @@ std::string placeable_wmf(int width, int height, int perInch, bool badRecord = f
         put16(records, function);
         for (int p : params) put16(records, p);
     };
-    record(0x0103, {8});                // SetMapMode(MM_ANISOTROPIC)
-    record(0x020B, {0, 0});             // SetWindowOrg
-    record(0x020C, {height, width});    // SetWindowExt
+    record(0x0103, {8});              // SetMapMode(MM_ANISOTROPIC)
+    record(0x020B, {0, 0});           // SetWindowOrg
+    record(0x020C, {height, width});  // SetWindowExt
     if (badRecord) {
         put32(records, 40);
         put16(records, 0x0F43);
@@ -54,7 +54,7 @@ std::string placeable_wmf(int width, int height, int perInch, bool badRecord = f
     } else {
         record(0x041B, {height / 2, width / 2, 0, 0});  // Rectangle
     }
-    record(0, {});                      // end
+    record(0, {});  // end
     std::string b;
     put32(b, 0x9AC6CDD7u);
     for (int v : {0, 0, 0, width, height, perInch, 0, 0}) put16(b, v);
@@ -134,8 +134,8 @@ TEST_F(BatchResults, MultiPictureSourcesGiveTheirFirstPicture) {
     make("anim.gif", {"-size", "8x8", "xc:red", "xc:lime", "xc:blue"});
     make("pages.tif", {"-size", "8x8", "xc:red", "xc:lime", "xc:blue"});
     make("layers.psd", {"-size", "8x8", "xc:red", "xc:lime", "xc:blue"});
-    make("icon.ico", {"-size", "16x16", "xc:blue", "(", "-size", "48x48", "xc:lime", ")", "(", "-size",
-                      "32x32", "xc:red", ")"});
+    make("icon.ico",
+         {"-size", "16x16", "xc:blue", "(", "-size", "48x48", "xc:lime", ")", "(", "-size", "32x32", "xc:red", ")"});
     struct Case {
         const char* source;
         const char* to;
@@ -168,7 +168,7 @@ TEST_F(BatchResults, FailingSoundsGiveTheirOwnReason) {
     struct Case {
         const char* to;
         const char* ext;
-        const char* junk;   // the reason of each file, after "not written: "
+        const char* junk;  // the reason of each file, after "not written: "
         const char* nofmt;
     } cases[] = {
         {"AU", "au", "sox: can't open input file `%s': WAVE: RIFF header not found",
@@ -302,12 +302,15 @@ TEST_F(BatchResults, FolderTreesLoseNoOutput) {
         // target (below the target folder) -> rounded RGB; and the count of targets
         std::vector<std::pair<const char*, const char*>> targets;
     } cases[] = {
-        {"free names", {"--set", "Tramorine/askIfExists=0"},
+        {"free names",
+         {"--set", "Tramorine/askIfExists=0"},
          {{"x.jpg", "100"}, {"x (2).jpg", "010"}, {"x (3).jpg", "001"}}},
         {"skip rule", {"--on-exists", "skip"}, {{"x.jpg", "100"}}},
-        {"keep folders", {"--keep-folders", "--set", "Tramorine/askIfExists=0"},
+        {"keep folders",
+         {"--keep-folders", "--set", "Tramorine/askIfExists=0"},
          {{"a/x.jpg", "100"}, {"b/x.jpg", "001"}, {"b/c/x.jpg", "010"}}},
-        {"keep folders, by the Setting", {"--set", "Tramorine/keepFolders=1", "--on-exists", "skip"},
+        {"keep folders, by the Setting",
+         {"--set", "Tramorine/keepFolders=1", "--on-exists", "skip"},
          {{"a/x.jpg", "100"}, {"b/x.jpg", "001"}, {"b/c/x.jpg", "010"}}},
     };
     for (const auto& c : cases) {
@@ -319,8 +322,7 @@ TEST_F(BatchResults, FolderTreesLoseNoOutput) {
         ProgramRun r = batch(args);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         int files = 0;
-        for (const auto& e : fs::recursive_directory_iterator(out()))
-            files += e.is_regular_file();
+        for (const auto& e : fs::recursive_directory_iterator(out())) files += e.is_regular_file();
         EXPECT_EQ(files, int(c.targets.size())) << r.out;
         for (auto [target, rgb] : c.targets) {
             EXPECT_EQ(identify(out(target), "%[fx:round(p{4,4}.r)]%[fx:round(p{4,4}.g)]%[fx:round(p{4,4}.b)]"), rgb)
@@ -344,8 +346,8 @@ TEST_F(BatchResults, ReportLinesNameWhatWasWritten) {
     make("photo.jpg", {"-size", "20x20", "xc:red"});
     make("blue.png", {"-size", "20x20", "xc:blue"});
     // The system's ImageMagick policy refuses PDF: the two-page PDF is made here.
-    ProgramRun pdf = batch({"--to", "PDF", "--single", "pages", "--out", (root / "in").string(), in("photo.jpg"),
-                            in("blue.png")});
+    ProgramRun pdf =
+        batch({"--to", "PDF", "--single", "pages", "--out", (root / "in").string(), in("photo.jpg"), in("blue.png")});
     ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
     struct Case {
         const char* source;
@@ -360,10 +362,9 @@ TEST_F(BatchResults, ReportLinesNameWhatWasWritten) {
         fs::remove_all(out());
         ProgramRun r = batch({"--to", "PNG", "--out", out(), "--yes", in(c.source)});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const std::string names = c.written.size() == 1
-                                      ? out(c.written[0])
-                                      : out(c.written.front()) + " ... " + out(c.written.back()) + " (" +
-                                            std::to_string(c.written.size()) + " files)";
+        const std::string names = c.written.size() == 1 ? out(c.written[0])
+                                                        : out(c.written.front()) + " ... " + out(c.written.back()) +
+                                                              " (" + std::to_string(c.written.size()) + " files)";
         EXPECT_EQ(r.out, in(c.source) + " -> " + names + ": ok\n");
         for (const auto& w : c.written) EXPECT_EQ(identify(out(w), "%m"), "PNG") << w;
     }
@@ -451,28 +452,55 @@ TEST_F(BatchResults, SeriesOfOneBaseNameLoseNoOutput) {
         std::vector<std::string> args;
         Series targets;  // every file of the target folder
     } cases[] = {
-        {"film frames", {"--to", "PNG", in("clip.m2v"), in("clip.mpg")},
-         {{"clip0000.png", "100"}, {"clip0001.png", "100"}, {"clip0002.png", "100"}, {"clip (2)0000.png", "001"},
+        {"film frames",
+         {"--to", "PNG", in("clip.m2v"), in("clip.mpg")},
+         {{"clip0000.png", "100"},
+          {"clip0001.png", "100"},
+          {"clip0002.png", "100"},
+          {"clip (2)0000.png", "001"},
           {"clip (2)0001.png", "001"}}},
-        {"PDF pages", {"--to", "PNG", in("a/doc.pdf"), in("b/doc.pdf")},
-         {{"doc0000.png", "100"}, {"doc0001.png", "100"}, {"doc (2)0000.png", "010"}, {"doc (2)0001.png", "010"},
+        {"PDF pages",
+         {"--to", "PNG", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.png", "100"},
+          {"doc0001.png", "100"},
+          {"doc (2)0000.png", "010"},
+          {"doc (2)0001.png", "010"},
           {"doc (2)0002.png", "010"}}},
-        {"PDF pages through the bitmap library", {"--to", "IFF", in("a/doc.pdf"), in("b/doc.pdf")},
-         {{"doc0000.iff", "100"}, {"doc0001.iff", "100"}, {"doc (2)0000.iff", "010"}, {"doc (2)0001.iff", "010"},
+        {"PDF pages through the bitmap library",
+         {"--to", "IFF", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.iff", "100"},
+          {"doc0001.iff", "100"},
+          {"doc (2)0000.iff", "010"},
+          {"doc (2)0001.iff", "010"},
           {"doc (2)0002.iff", "010"}}},
         {"every picture",
          {"--to", "PNG", "--extract-all", in("clip.m2v"), in("clip.mpg"), in("doc.tif"), in("doc.gif")},
-         {{"clip0000.png", "100"}, {"clip0001.png", "100"}, {"clip0002.png", "100"}, {"clip (2)0000.png", "001"},
-          {"clip (2)0001.png", "001"}, {"doc0000.png", "100"}, {"doc0001.png", "001"}, {"doc (2)0000.png", "010"},
-          {"doc (2)0001.png", "001"}, {"doc (2)0002.png", "100"}}},
+         {{"clip0000.png", "100"},
+          {"clip0001.png", "100"},
+          {"clip0002.png", "100"},
+          {"clip (2)0000.png", "001"},
+          {"clip (2)0001.png", "001"},
+          {"doc0000.png", "100"},
+          {"doc0001.png", "001"},
+          {"doc (2)0000.png", "010"},
+          {"doc (2)0001.png", "001"},
+          {"doc (2)0002.png", "100"}}},
         {"every picture through the bitmap library",
          {"--to", "IFF", "--extract-all", in("doc.tif"), in("doc.gif")},
-         {{"doc0000.iff", "100"}, {"doc0001.iff", "001"}, {"doc (2)0000.iff", "010"}, {"doc (2)0001.iff", "001"},
+         {{"doc0000.iff", "100"},
+          {"doc0001.iff", "001"},
+          {"doc (2)0000.iff", "010"},
+          {"doc (2)0001.iff", "001"},
           {"doc (2)0002.iff", "100"}}},
-        {"the user's name", {"--to", "PNG", "--on-exists", "rename:other", in("a/doc.pdf"), in("b/doc.pdf")},
-         {{"doc0000.png", "100"}, {"doc0001.png", "100"}, {"other0000.png", "010"}, {"other0001.png", "010"},
+        {"the user's name",
+         {"--to", "PNG", "--on-exists", "rename:other", in("a/doc.pdf"), in("b/doc.pdf")},
+         {{"doc0000.png", "100"},
+          {"doc0001.png", "100"},
+          {"other0000.png", "010"},
+          {"other0001.png", "010"},
           {"other0002.png", "010"}}},
-        {"skipped when asked", {"--to", "PNG", "--on-exists", "skip", in("a/doc.pdf"), in("b/doc.pdf")},
+        {"skipped when asked",
+         {"--to", "PNG", "--on-exists", "skip", in("a/doc.pdf"), in("b/doc.pdf")},
          {{"doc0000.png", "100"}, {"doc0001.png", "100"}}},
     };
     for (const auto& c : cases) {
@@ -506,7 +534,7 @@ TEST_F(BatchResults, ListedTargetsAreWritten) {
         const char* to;
         const char* target;
         std::vector<std::string> reader;  // picture to standard output; "" and "CODER:" take the target
-        const char* size;                  // "" : every pixel as the source's
+        const char* size;                 // "" : every pixel as the source's
     } cases[] = {
         {"RGB", "grad.rgb", {"sgitopnm", ""}, ""},
         {"PIX", "grad.pix", {"gm", "convert", "PIX:", "ppm:-"}, ""},
@@ -527,16 +555,18 @@ TEST_F(BatchResults, ListedTargetsAreWritten) {
         ProgramRun back = run_program(reader);
         ASSERT_EQ(back.status, 0) << back.err;
         tram::test::write_file(out("back.pnm"), back.out);
-        if (*c.size) EXPECT_EQ(identify(out("back.pnm"), "%wx%h"), c.size);
-        else EXPECT_TRUE(run_program({"convert", out("back.pnm"), "-depth", "8", "rgb:-"}).out == source)
-            << "pixels differ";
+        if (*c.size)
+            EXPECT_EQ(identify(out("back.pnm"), "%wx%h"), c.size);
+        else
+            EXPECT_TRUE(run_program({"convert", out("back.pnm"), "-depth", "8", "rgb:-"}).out == source)
+                << "pixels differ";
     }
     for (auto [to, target] : {std::pair{"8SVX", "tone.8svx"}, std::pair{"WVE", "tone.wve"}}) {
         SCOPED_TRACE(to);
         ProgramRun r = batch({"--to", to, "--out", out(), "--yes", in("tone.wav")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(tram::test::same_signal(tram::test::sound_stats(in("tone.wav")), tram::test::sound_stats(out(target))),
-                  "");
+        EXPECT_EQ(
+            tram::test::same_signal(tram::test::sound_stats(in("tone.wav")), tram::test::sound_stats(out(target))), "");
     }
 }
 
@@ -572,8 +602,9 @@ TEST_F(BatchResults, PhotoMetadataIsKept) {
     ProgramRun tag = run_program({"exiftool", "-q", "-overwrite_original", "-Make=Acme", "-Model=X1",
                                   "-DateTimeOriginal=2020:01:02 03:04:05", "-icc_profile<=" + icc, in("photo.jpg")});
     ASSERT_EQ(tag.status, 0) << tag.err;
-    const std::string expected = "Make: Acme\nModel: X1\nDateTimeOriginal: 2020:01:02 03:04:05\n"
-                                 "ProfileDescription: Artifex Software A98 ICC Profile\n";
+    const std::string expected =
+        "Make: Acme\nModel: X1\nDateTimeOriginal: 2020:01:02 03:04:05\n"
+        "ProfileDescription: Artifex Software A98 ICC Profile\n";
     struct Case {
         const char* to;
         const char* target;
@@ -582,8 +613,8 @@ TEST_F(BatchResults, PhotoMetadataIsKept) {
         SCOPED_TRACE(c.to);
         ProgramRun r = batch({"--to", c.to, "--out", out(), in("photo.jpg")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        ProgramRun tags = run_program({"exiftool", "-S", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription",
-                                       out(c.target)});
+        ProgramRun tags = run_program(
+            {"exiftool", "-S", "-Make", "-Model", "-DateTimeOriginal", "-ProfileDescription", out(c.target)});
         EXPECT_EQ(tags.out, expected);
         EXPECT_EQ(identify(out(c.target), "%wx%h"), "40x30");
     }

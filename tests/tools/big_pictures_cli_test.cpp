@@ -68,7 +68,8 @@ TEST_F(BigPictures, HundredMegapixelsConvertThroughTheBatch) {
 
     r = batch("PNG", {at("camera.jpg")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(tram::test::identify(at("out/camera.png"), "%m %wx%h %[interlace]"), std::string("PNG ") + kSize + " PNG");
+    EXPECT_EQ(tram::test::identify(at("out/camera.png"), "%m %wx%h %[interlace]"),
+              std::string("PNG ") + kSize + " PNG");
     EXPECT_NEAR(mean(at("out/camera.png")), source, 0.5);
 
     r = batch("PPM", {at("scan.png")});

@@ -37,9 +37,12 @@ std::string drain(int fd) {
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) text.append(buffer, static_cast<size_t>(n));
-        else if (n < 0 && errno == EINTR) continue;
-        else break;  // EOF, or EIO once the terminal's last writer is gone
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // EOF, or EIO once the terminal's last writer is gone
     }
     return text;
 }
@@ -153,30 +156,69 @@ TEST_F(Conventions, EachInvocationUsesItsStreamsAndStatus) {
         {{"-o", out(), "-"}, 2, {}, {"a source \"-\""}, {}, {}, true},
         // A dry run creates nothing, not even the folder, and says what it would do.
         {{"-n", "--to", "JPG", "-o", out(), a},
-         0, {a + " -> " + out("a.jpg") + ": would write\n"}, {"would create the target folder " + out()}, {}, {}},
-        {{"--to", "JPG", "-o", out(), "--yes", a}, 0, {a + " -> " + out("a.jpg") + ": ok\n"}, {"1 file: 1 written"},
-         {"yes", "Do you want"}, {"a.jpg"}},
+         0,
+         {a + " -> " + out("a.jpg") + ": would write\n"},
+         {"would create the target folder " + out()},
+         {},
+         {}},
+        {{"--to", "JPG", "-o", out(), "--yes", a},
+         0,
+         {a + " -> " + out("a.jpg") + ": ok\n"},
+         {"1 file: 1 written"},
+         {"yes", "Do you want"},
+         {"a.jpg"}},
         {{"-n", "--to", "JPG", "-o", out(), "--on-exists", "skip", a},
-         0, {a + " -> " + out("a.jpg") + ": would skip: the target exists\n"}, {}, {}, {"a.jpg"}},
+         0,
+         {a + " -> " + out("a.jpg") + ": would skip: the target exists\n"},
+         {},
+         {},
+         {"a.jpg"}},
         // Quiet: the failure and the summary only; an unreadable file stops nothing.
         {{"-q", "--to", "PNG", "-o", out(), "--yes", bad, a},
-         1, {}, {bad + " -> " + out("bad.png") + ": not written: ", "2 files: 1 written, 0 skipped, 1 not written"},
-         {"Do you wish", "Tmgraph", " @ "}, {"a.jpg", "a.png"}, true},
+         1,
+         {},
+         {bad + " -> " + out("bad.png") + ": not written: ", "2 files: 1 written, 0 skipped, 1 not written"},
+         {"Do you wish", "Tmgraph", " @ "},
+         {"a.jpg", "a.png"},
+         true},
         {{"--to", "PNG", "-o", out(), "--no", "--on-exists", "overwrite", bad, a},
-         1, {a + " -> " + out("a.png") + ": ok\n"}, {"not written"}, {"Do you wish"}, {"a.jpg", "a.png"}},
-        {{"-v", "--to", "GIF", "-o", out("new"), "--yes", a}, 0, {"ok\n"}, {"Do you want to create it? yes"}, {},
+         1,
+         {a + " -> " + out("a.png") + ": ok\n"},
+         {"not written"},
+         {"Do you wish"},
+         {"a.jpg", "a.png"}},
+        {{"-v", "--to", "GIF", "-o", out("new"), "--yes", a},
+         0,
+         {"ok\n"},
+         {"Do you want to create it? yes"},
+         {},
          {"a.jpg", "a.png", "new"}},
         // Files of a folder left out by their extension are named, with why.
         {{"-n", "--to", "JPG", "-o", out(), tree},
-         0, {"b.png -> "}, {tree + "/photo: left out: it has no extension", tree + "/pack.zip: left out: its extension .zip"},
-         {}, {"a.jpg", "a.png", "new"}},
+         0,
+         {"b.png -> "},
+         {tree + "/photo: left out: it has no extension", tree + "/pack.zip: left out: its extension .zip"},
+         {},
+         {"a.jpg", "a.png", "new"}},
         {{"--to", "JPG", "-o", out(), "--progress", "--on-exists", "overwrite", a, in("a.png")},
-         0, {"ok\n"}, {"progress 1/1 100%"}, {"\r"}, {"a.jpg", "a.png", "new"}},
-        {{"--set", "MP3/bitrate=192", "-n", "--to", "BMP", "-o", out(), a}, 0, {"would write"}, {}, {},
+         0,
+         {"ok\n"},
+         {"progress 1/1 100%"},
+         {"\r"},
+         {"a.jpg", "a.png", "new"}},
+        {{"--set", "MP3/bitrate=192", "-n", "--to", "BMP", "-o", out(), a},
+         0,
+         {"would write"},
+         {},
+         {},
          {"a.jpg", "a.png", "new"}},
         {{"--set", "MP3/bitrat=192", "-o", out(), a},
-         2, {}, {"unknown setting MP3/bitrat; the fields of MP3 are:", "MP3/bitsPerSample (bitrate)"}, {},
-         {"a.jpg", "a.png", "new"}, true},
+         2,
+         {},
+         {"unknown setting MP3/bitrat; the fields of MP3 are:", "MP3/bitsPerSample (bitrate)"},
+         {},
+         {"a.jpg", "a.png", "new"},
+         true},
         {{"--list-settings", "JPEG"}, 0, {"JPEG/quality = ", "Quality; number: 1 to 100"}, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -217,9 +259,8 @@ TEST_F(Conventions, SingleTargetCountsEverySourceInTextAndReport) {
     picture("b.png");
     picture("c.png");
     const std::string report = (root / "report.json").string();
-    const ProgramRun r =
-        batch({"--to", "GIF", "-o", out(), "--yes", "--single", "all", "--report", report, in("a.png"), in("b.png"),
-               in("c.png")});
+    const ProgramRun r = batch({"--to", "GIF", "-o", out(), "--yes", "--single", "all", "--report", report, in("a.png"),
+                                in("b.png"), in("c.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("3 files: 3 written, 0 skipped, 0 not written"), std::string::npos) << r.err;
     const ProgramRun jq = run_program({"jq", "-r", ".schema, .totals.written, .totals.sources", report});
@@ -249,8 +290,9 @@ TEST_F(Conventions, EveryReportKeyIsInTheManualPage) {
             << key;
     EXPECT_GE(count, 15);
     EXPECT_EQ(run_program({"jq", "[.. | select(. == null)] | length", report}).out, "0\n");
-    EXPECT_EQ(run_program({"jq", "-r", ".leftOut[0].path, (.sources[] | select(.source | endswith(\"tone.wav\")) | "
-                                       ".targetFormat + \" / \" + .status)",
+    EXPECT_EQ(run_program({"jq", "-r",
+                           ".leftOut[0].path, (.sources[] | select(.source | endswith(\"tone.wav\")) | "
+                           ".targetFormat + \" / \" + .status)",
                            report})
                   .out,
               in("notes.zip") + "\nPNG / not-written\n");
@@ -312,8 +354,8 @@ TEST_F(Conventions, InterruptEndsWith130AndLeavesNoPartialTarget) {
     fs::create_directories(out());
     std::vector<std::string> env = environment();
     env.push_back("TRAMORINE_STEP_SECONDS=8");
-    std::vector<std::string> all = {kBatch,  "--to",      "BMP", "-o", out(), "--yes", "--jobs", "1",
-                                    in("loop.ps"), in("later.png")};
+    std::vector<std::string> all = {kBatch,  "--to",   "BMP", "-o",          out(),
+                                    "--yes", "--jobs", "1",   in("loop.ps"), in("later.png")};
     std::vector<char*> argv, envp;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);

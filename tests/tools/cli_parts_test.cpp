@@ -35,7 +35,8 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"--yes", "--no", "a.png"}, "--yes and --no exclude each other"},
         {{"--set", "GIF-nbcolors=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF-nbcolors=3\""},
         {{"--set", "GIF/=3", "a.png"}, "--set takes GROUP/field=value, not \"GIF/=3\""},
-        {{"--on-exists", "maybe", "a.png"}, "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"maybe\""},
+        {{"--on-exists", "maybe", "a.png"},
+         "--on-exists takes overwrite, skip, newer, rename:NAME, cancel or ask, not \"maybe\""},
         {{"--on-exists", "rename:x/y", "a.png"}, "--on-exists rename:NAME takes a file name without a folder"},
         {{"--single", "dir/name", "a.png"}, "--single takes a file name without a folder"},
         {{"--recursive=yes", "a.png"}, "unknown option --recursive"},
@@ -47,12 +48,15 @@ TEST(CliCommandLine, ErrorsNameWhatIsWrong) {
         {{"-o"}, "-o needs a folder"},
         {{"-qx", "a.png"}, "unknown option -qx"},
         {{"-q", "-v", "a.png"}, "--quiet and --verbose exclude each other"},
-        {{"--out", "-", "a.png"}, "--out - : targets are files in a folder and cannot go to standard output; give a "
-                                  "folder (--report - writes the report there)"},
-        {{"-o", "-", "a.png"}, "--out - : targets are files in a folder and cannot go to standard output; give a "
-                               "folder (--report - writes the report there)"},
-        {{"-"}, "a source \"-\": sources are not read from standard input; --files-from - reads a list of files "
-                "from it (a file named \"-\": ./-)"},
+        {{"--out", "-", "a.png"},
+         "--out - : targets are files in a folder and cannot go to standard output; give a "
+         "folder (--report - writes the report there)"},
+        {{"-o", "-", "a.png"},
+         "--out - : targets are files in a folder and cannot go to standard output; give a "
+         "folder (--report - writes the report there)"},
+        {{"-"},
+         "a source \"-\": sources are not read from standard input; --files-from - reads a list of files "
+         "from it (a file named \"-\": ./-)"},
         {{"--", "-"}, ""},
         {{"--version"}, ""},
         {{"--list-settings"}, ""},
@@ -133,7 +137,8 @@ TEST(CliReport, StatusesTotalsAndFilesNeverReached) {
     BatchReport report({"a.png", "b.png", "c.png", "d.png", "e.png"}, "/out");
     report.setTargetFormat({"a.png", "b.png", "c.png", "d.png", "e.png"}, "PNG - Portable Network Graphic");
     FileOutcome a{"a.png", "/out/a.png", FileStatus::Written, "", {"/out/a.png"}, 0.5};
-    FileOutcome b{"b.png", "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters", {"/out/b.png"}, 0.25};
+    FileOutcome b{"b.png",        "/out/b.png", FileStatus::Written, "the comment was cut to 80 characters",
+                  {"/out/b.png"}, 0.25};
     FileOutcome c{"c.png", "/out/c.png", FileStatus::Skipped, "the target exists and was kept", {}, 0};
     FileOutcome d{"d.png", "/out/d.png", FileStatus::NotWritten, "it cannot be read", {}, 0.125};
     for (const auto& o : {d, b, a, c}) report.done(o);  // the order of outcomes does not matter
@@ -284,7 +289,8 @@ TEST(CliSettings, ListingShowsEveryFieldWithItsValue) {
     std::string error;
     auto text = list_settings(settings, "MP3", false, &error);
     ASSERT_TRUE(text) << error;
-    EXPECT_NE(text->find("MP3/bitsPerSample (bitrate) = 192\n    Bitrate (kbit/s); choice: 320, 256"), std::string::npos)
+    EXPECT_NE(text->find("MP3/bitsPerSample (bitrate) = 192\n    Bitrate (kbit/s); choice: 320, 256"),
+              std::string::npos)
         << *text;
     EXPECT_EQ(text->find("GIF/"), std::string::npos);
     auto json = list_settings(settings, "", true, &error);
@@ -345,9 +351,11 @@ TEST(CliShownText, ControlCharactersAndBytesThatAreNotUtf8AreEscaped) {
         {"a\nb\tc\rd\x7f", "a\\nb\\tc\\rd\\177"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
         {"\xff\xfe", "\\377\\376"},
-        {"csi\xc2\x9b" "2J", "csi\\302\\2332J"},      // a C1 control in UTF-8
-        {"cut\xe2\x82", "cut\\342\\202"},            // a sequence cut short
-        {"long\xc0\xaf", "long\\300\\257"},          // an overlong slash
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\302\\2332J"},                          // a C1 control in UTF-8
+        {"cut\xe2\x82", "cut\\342\\202"},             // a sequence cut short
+        {"long\xc0\xaf", "long\\300\\257"},           // an overlong slash
         {"half\xed\xa0\x80", "half\\355\\240\\200"},  // a surrogate
     };
     for (const auto& c : cases) EXPECT_EQ(tram::shown_text(c.raw), c.shown) << c.shown;

@@ -28,20 +28,31 @@ const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
 // How another program reads a written file back: argv before the path; {} means the
 // default reader of its kind (identify for pictures, soxi for sounds).
 const std::map<std::string, std::vector<std::string>> kReaders = {
-    {"atk", {"atktopbm"}},       {"cmu", {"cmuwmtopbm"}},     {"mrf", {"mrftopbm"}},
-    {"mgr", {"mgrtopbm"}},       {"spu", {"sputoppm"}},       {"neo", {"neotoppm"}},
-    {"pi1", {"pi1toppm"}},       {"pi3", {"pi3topbm"}},       {"mac", {"macptopbm"}},
-    {"fac", {"fstopgm"}},        {"pdf", {"pdfinfo"}},
+    {"atk", {"atktopbm"}},
+    {"cmu", {"cmuwmtopbm"}},
+    {"mrf", {"mrftopbm"}},
+    {"mgr", {"mgrtopbm"}},
+    {"spu", {"sputoppm"}},
+    {"neo", {"neotoppm"}},
+    {"pi1", {"pi1toppm"}},
+    {"pi3", {"pi3topbm"}},
+    {"mac", {"macptopbm"}},
+    {"fac", {"fstopgm"}},
+    {"pdf", {"pdfinfo"}},
     // A Palm Pilot Image Viewer database (palmtopnm reads Palm bitmaps, another format).
     {"pdb", {"pdbimgtopam"}},
     // The imaging library's identify reads neither of these back (FITS cubes, 16-bit RLA),
     // and its policy refuses PostScript: GraphicsMagick reads them.
-    {"fts", {"gm", "identify"}}, {"rla", {"gm", "identify"}}, {"ps", {"gm", "identify"}},
-    {"eps", {"gm", "identify"}}, {"p7", {"gm", "identify"}},
+    {"fts", {"gm", "identify"}},
+    {"rla", {"gm", "identify"}},
+    {"ps", {"gm", "identify"}},
+    {"eps", {"gm", "identify"}},
+    {"p7", {"gm", "identify"}},
     // This imaging library has no JPEG XL coder: libjxl's own tool reads it.
     {"jxl", {"jxlinfo"}},
     // sox reads neither Opus nor AAC; their own tool and FFmpeg's prober do.
-    {"opus", {"opusinfo"}},      {"m4a", {"ffprobe", "-v", "error", "-show_streams"}},
+    {"opus", {"opusinfo"}},
+    {"m4a", {"ffprobe", "-v", "error", "-show_streams"}},
 };
 
 // Written formats that no program of this machine reads; the conversion must still succeed
@@ -91,13 +102,13 @@ long sox_samples(const std::string& path) {
 
 // How another program makes a sample of a read format: ImageMagick's coder name, or sox.
 const std::map<std::string, std::string> kMagickCoders = {
-    {"avs", "AVS"}, {"bmp", "BMP3"}, {"dcx", "DCX"}, {"dib", "DIB"}, {"eps", "EPS"},  {"fts", "FITS"},
-    {"gif", "GIF"}, {"ico", "ICO"},  {"jpg", "JPEG"}, {"mif", "MIFF"}, {"mng", "MNG"},  {"mtv", "MTV"},
-    {"p7", "P7"},   {"pbm", "PBM"},  {"pcx", "PCX"},  {"pct", "PICT"}, {"pdf", "PDF"},  {"pgm", "PGM"},
-    {"png", "PNG"}, {"pnm", "PNM"},  {"ppm", "PPM"},  {"ps", "PS"},    {"psd", "PSD"},  {"ras", "SUN"},
-    {"rgb", "SGI"}, {"sgi", "SGI"},  {"tga", "TGA"},  {"tif", "TIFF"}, {"vda", "VDA"},  {"vicar", "VICAR"},
-    {"vif", "VIFF"}, {"vst", "VST"}, {"xbm", "XBM"},  {"xpm", "XPM"},  {"xwd", "XWD"},  {"icb", "ICB"},
-    {"bie", "JBIG"}, {"sun", "SUN"}, {"ept", "EPT"},  {"epi", "EPI"},  {"rle", "RLE"},  {"vcr", "VICAR"},
+    {"avs", "AVS"},  {"bmp", "BMP3"}, {"dcx", "DCX"},  {"dib", "DIB"},  {"eps", "EPS"}, {"fts", "FITS"},
+    {"gif", "GIF"},  {"ico", "ICO"},  {"jpg", "JPEG"}, {"mif", "MIFF"}, {"mng", "MNG"}, {"mtv", "MTV"},
+    {"p7", "P7"},    {"pbm", "PBM"},  {"pcx", "PCX"},  {"pct", "PICT"}, {"pdf", "PDF"}, {"pgm", "PGM"},
+    {"png", "PNG"},  {"pnm", "PNM"},  {"ppm", "PPM"},  {"ps", "PS"},    {"psd", "PSD"}, {"ras", "SUN"},
+    {"rgb", "SGI"},  {"sgi", "SGI"},  {"tga", "TGA"},  {"tif", "TIFF"}, {"vda", "VDA"}, {"vicar", "VICAR"},
+    {"vif", "VIFF"}, {"vst", "VST"},  {"xbm", "XBM"},  {"xpm", "XPM"},  {"xwd", "XWD"}, {"icb", "ICB"},
+    {"bie", "JBIG"}, {"sun", "SUN"},  {"ept", "EPT"},  {"epi", "EPI"},  {"rle", "RLE"}, {"vcr", "VICAR"},
 };
 
 std::vector<std::string> split_suffixes(const char* list) {
@@ -126,10 +137,14 @@ protected:
     void SetUp() override {
         TempFolder::SetUp();
         fs::create_directories(root / "out");
-        made("picture", run_program({"convert", "-size", "48x32", "gradient:red-blue", "-depth", "8", "PNG24:" + in("s.png")}));
-        made("sound", run_program({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", in("s.wav"), "synth", "0.3", "sine", "440"}));
+        made("picture",
+             run_program({"convert", "-size", "48x32", "gradient:red-blue", "-depth", "8", "PNG24:" + in("s.png")}));
+        made("sound", run_program({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", in("s.wav"), "synth", "0.3",
+                                   "sine", "440"}));
     }
-    static void made(const char* what, const ProgramRun& r) { ASSERT_EQ(r.status, 0) << "the " << what << " sample: " << r.err; }
+    static void made(const char* what, const ProgramRun& r) {
+        ASSERT_EQ(r.status, 0) << "the " << what << " sample: " << r.err;
+    }
     std::string in(const std::string& name) const { return (root / name).string(); }
     std::string out(const std::string& name) const { return (root / "out" / name).string(); }
     ProgramRun batch(const std::string& to, const std::string& source) {
@@ -162,8 +177,8 @@ TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
                 std::vector<std::string> argv = reader->second;
                 argv.push_back(target);
                 ProgramRun back = run_program(argv);
-                EXPECT_EQ(back.status, 0) << row.description << " (" << f.item << "): " << argv[0]
-                                          << " cannot read it: " << back.err;
+                EXPECT_EQ(back.status, 0)
+                    << row.description << " (" << f.item << "): " << argv[0] << " cannot read it: " << back.err;
             } else if (is_sound(f)) {
                 EXPECT_GT(sox_samples(target), 0) << row.description << " (" << f.item << "): sox reads no samples";
             } else {
@@ -175,8 +190,9 @@ TEST_F(FormatMarks, EveryFormatMarkedWrittenIsWrittenAndReadBack) {
 }
 
 TEST_F(FormatMarks, EveryFormatMarkedReadThatAToolMakesIsRead) {
-    const std::set<std::string> soxMakes = {"aiff", "aif", "al", "au", "hcom", "maud", "raw", "sb", "sf", "smp",
-                                            "sndr", "sndt", "sw", "txw", "ub", "ul", "uw", "voc", "wav", "wve", "8svx"};
+    const std::set<std::string> soxMakes = {"aiff", "aif", "al",  "au",   "hcom", "maud", "raw",
+                                            "sb",   "sf",  "smp", "sndr", "sndt", "sw",   "txw",
+                                            "ub",   "ul",  "uw",  "voc",  "wav",  "wve",  "8svx"};
     int sampled = 0;
     for (const tram::FormatRow& row : tram::format_rows()) {
         EXPECT_EQ(row.read, !row.readers.empty()) << row.description;

@@ -27,7 +27,8 @@ const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
 class OptionsEffect : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        for (const char* tool : {"ffmpeg", "ffprobe", "sox", "soxi", "lame", "pngcheck", "tiffinfo", "convert", "compare"})
+        for (const char* tool :
+             {"ffmpeg", "ffprobe", "sox", "soxi", "lame", "pngcheck", "tiffinfo", "convert", "compare"})
             if (!tram::test::have_program(tool)) GTEST_SKIP() << tool << " is missing";
         dir_ = tram::test::fresh_folder("options-effect");
         auto make = [](std::vector<std::string> argv) {
@@ -43,9 +44,9 @@ protected:
         for (int i = 0; i < 4; ++i)
             make({"convert", "-size", "320x240", "xc:rgb(" + std::to_string(40 * i) + ",90,20)",
                   (dir_ / "frames" / ("f" + std::to_string(i) + ".png")).string()});
-        make({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1",
-              "-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=44100", "-ac", "2",
-              "-c:v", "mjpeg", "-c:a", "pcm_s16le", src("clip.avi")});
+        make({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
+              "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=44100", "-ac", "2", "-c:v", "mjpeg", "-c:a",
+              "pcm_s16le", src("clip.avi")});
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -117,7 +118,8 @@ std::string tiff_fields(const std::string& path) {
     std::smatch bits, artist;
     std::regex_search(out, bits, std::regex(R"(Bits/Sample: (\d+))"));
     std::regex_search(out, artist, std::regex(R"(Artist: ([^\n]*))"));
-    return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " artist " + (artist.size() ? artist[1].str() : std::string());
+    return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " artist " +
+           (artist.size() ? artist[1].str() : std::string());
 }
 
 std::string tiff_scheme(const std::string& path) {
@@ -125,7 +127,8 @@ std::string tiff_scheme(const std::string& path) {
     std::smatch bits, scheme;
     std::regex_search(out, bits, std::regex(R"(Bits/Sample: (\d+))"));
     std::regex_search(out, scheme, std::regex(R"(Compression Scheme: ([^\n]*))"));
-    return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " " + (scheme.size() ? scheme[1].str() : std::string());
+    return "bits " + (bits.size() ? bits[1].str() : std::string("?")) + " " +
+           (scheme.size() ? scheme[1].str() : std::string());
 }
 
 // TARGA header: colour map type, image type, bits per pixel.
@@ -143,8 +146,8 @@ std::string ilbm_planes(const std::string& path) {
 }
 
 std::string probe(const std::string& path, const std::string& stream, const std::string& entries) {
-    std::string out = run_program({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries,
-                                   "-of", "csv=p=0", path})
+    std::string out = run_program({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries, "-of",
+                                   "csv=p=0", path})
                           .out;
     while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
     return out;
@@ -199,8 +202,8 @@ std::string icon_error(const std::string& path) {
     const std::string png = path + ".png", reference = path + ".ref.png";
     run_program({"convert", path, png});
     const std::string size = run_program({"identify", "-format", "%wx%h", png}).out;
-    run_program({"convert", std::string(path).substr(0, path.rfind("/out")) + "/photo.png", "-resize", size + "!",
-                 reference});
+    run_program(
+        {"convert", std::string(path).substr(0, path.rfind("/out")) + "/photo.png", "-resize", size + "!", reference});
     const std::string out = run_program({"compare", "-metric", "RMSE", reference, png, "null:"}).err;
     std::smatch m;
     if (!std::regex_search(out, m, std::regex(R"(\((0\.\d+|[\d.e-]+)\))"))) return "no error figure: " + out;
@@ -208,7 +211,8 @@ std::string icon_error(const std::string& path) {
 }
 
 TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
-    const std::string mp3 = src("stereo.mp3"), avi = src("clip.avi"), small = src("small.png"), photo = src("photo.png");
+    const std::string mp3 = src("stereo.mp3"), avi = src("clip.avi"), small = src("small.png"),
+                      photo = src("photo.png");
     const Case cases[] = {
         // The source's channels by default; the run's channel choice.
         {"WAV keeps a stereo source's channels", "WAV", {mp3}, {}, "stereo.wav", soxi_channels, "2"},
@@ -218,43 +222,117 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
         // A film keeps its sound; the audio bit rate reaches the encoder.
         {"AVI to MPEG keeps the sound", "MPG", {avi}, {}, "clip.mpg", stream_types, "video audio "},
         {"AVI to MPEG video only", "MPG", {avi}, {"MPEG_AVI/video_only=1"}, "clip.mpg", stream_types, "video "},
-        {"AVI audio bit rate", "MPG", {avi}, {"MPEG_AVI/audio_bitrate=192"}, "clip.mpg",
-         [](const std::string& p) { return probe(p, "a:0", "stream=bit_rate"); }, "192000"},
-        {"AVI audio bit rate, layer I", "MPG", {avi}, {"MPEG_AVI/layer=1", "MPEG_AVI/audio_bitrate=384"}, "clip.mpg",
-         [](const std::string& p) { return probe(p, "a:0", "stream=codec_name,bit_rate"); }, "mp1,384000"},
+        {"AVI audio bit rate",
+         "MPG",
+         {avi},
+         {"MPEG_AVI/audio_bitrate=192"},
+         "clip.mpg",
+         [](const std::string& p) { return probe(p, "a:0", "stream=bit_rate"); },
+         "192000"},
+        {"AVI audio bit rate, layer I",
+         "MPG",
+         {avi},
+         {"MPEG_AVI/layer=1", "MPEG_AVI/audio_bitrate=384"},
+         "clip.mpg",
+         [](const std::string& p) { return probe(p, "a:0", "stream=codec_name,bit_rate"); },
+         "mp1,384000"},
         // PDF: centred at the picture's own resolution, or placed and sized as asked.
-        {"PDF centred on an A4 page, turned with the picture", "PDF", {small}, {}, "small.pdf", pdf_placement,
+        {"PDF centred on an A4 page, turned with the picture",
+         "PDF",
+         {small},
+         {},
+         "small.pdf",
+         pdf_placement,
          "70 0 0 46 386 27[45] on 842 595"},
-        {"PDF at 36 dpi, centred", "PDF", {small}, {"PDF/hauteur=36", "PDF/largeur=36"}, "small.pdf", pdf_placement,
+        {"PDF at 36 dpi, centred",
+         "PDF",
+         {small},
+         {"PDF/hauteur=36", "PDF/largeur=36"},
+         "small.pdf",
+         pdf_placement,
          "140 0 0 92 351 25[12] on 842 59[56]"},
-        {"PDF placed on A4 at 144 dpi", "PDF", {small},
-         {"PDF/centre=0", "PDF/x=100", "PDF/y=200", "PDF/largeur=144", "PDF/formatPage=A4"}, "small.pdf", pdf_placement,
+        {"PDF placed on A4 at 144 dpi",
+         "PDF",
+         {small},
+         {"PDF/centre=0", "PDF/x=100", "PDF/y=200", "PDF/largeur=144", "PDF/formatPage=A4"},
+         "small.pdf",
+         pdf_placement,
          "35 0 0 23 100 200 on 842 595"},
-        {"PDF page of the picture's size", "PDF", {small}, {"PDF/formatPage="}, "small.pdf", pdf_placement,
+        {"PDF page of the picture's size",
+         "PDF",
+         {small},
+         {"PDF/formatPage="},
+         "small.pdf",
+         pdf_placement,
          "70 0 0 46 0 0 on 70 46"},
         // PNG comment: compressed only when asked.
-        {"PNG comment as tEXt", "PNG", {small}, {"PNG/comment=1", "PNG/commentTxt=a note", "PNG/compresscomment=0"},
-         "small.png", png_comment_chunk, "tEXt"},
-        {"PNG comment as zTXt", "PNG", {small}, {"PNG/comment=1", "PNG/commentTxt=a note", "PNG/compresscomment=1"},
-         "small.png", png_comment_chunk, "zTXt"},
+        {"PNG comment as tEXt",
+         "PNG",
+         {small},
+         {"PNG/comment=1", "PNG/commentTxt=a note", "PNG/compresscomment=0"},
+         "small.png",
+         png_comment_chunk,
+         "tEXt"},
+        {"PNG comment as zTXt",
+         "PNG",
+         {small},
+         {"PNG/comment=1", "PNG/commentTxt=a note", "PNG/compresscomment=1"},
+         "small.png",
+         png_comment_chunk,
+         "zTXt"},
         // TIFF: the Artist tag and the colour counts.
-        {"TIFF artist, 16 colours", "TIF", {photo}, {"TIFF/author=1", "TIFF/authorTxt=Ann Author", "TIFF/nbcolors=16"},
-         "photo.tif", tiff_fields, "bits 4 artist Ann Author"},
-        {"TIFF black and white, no artist", "TIF", {photo}, {"TIFF/nbcolors=2", "TIFF/authorTxt=Ann"}, "photo.tif",
-         tiff_fields, "bits 1 artist "},
+        {"TIFF artist, 16 colours",
+         "TIF",
+         {photo},
+         {"TIFF/author=1", "TIFF/authorTxt=Ann Author", "TIFF/nbcolors=16"},
+         "photo.tif",
+         tiff_fields,
+         "bits 4 artist Ann Author"},
+        {"TIFF black and white, no artist",
+         "TIF",
+         {photo},
+         {"TIFF/nbcolors=2", "TIFF/authorTxt=Ann"},
+         "photo.tif",
+         tiff_fields,
+         "bits 1 artist "},
         {"TIFF 256 colours", "TIF", {photo}, {"TIFF/nbcolors=256"}, "photo.tif", tiff_fields, "bits 8 artist "},
-        {"GIF interlaced by the flag alone", "GIF", {photo}, {"GIF/type=26", "GIF/interlace=1"}, "photo.gif",
-         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); }, "GIF"},
-        {"GIF not interlaced", "GIF", {photo}, {"GIF/type=26", "GIF/interlace=0"}, "photo.gif",
-         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); }, "None"},
+        {"GIF interlaced by the flag alone",
+         "GIF",
+         {photo},
+         {"GIF/type=26", "GIF/interlace=1"},
+         "photo.gif",
+         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); },
+         "GIF"},
+        {"GIF not interlaced",
+         "GIF",
+         {photo},
+         {"GIF/type=26", "GIF/interlace=0"},
+         "photo.gif",
+         [](const std::string& p) { return tram::test::identify(p, "%[interlace]"); },
+         "None"},
         // Fax compressions make a colour picture black and white, the only pictures they hold.
-        {"TIFF Fax 3 on a colour picture", "TIF", {photo}, {"TIFF/compression=12"}, "photo.tif", tiff_scheme,
+        {"TIFF Fax 3 on a colour picture",
+         "TIF",
+         {photo},
+         {"TIFF/compression=12"},
+         "photo.tif",
+         tiff_scheme,
          "bits 1 CCITT Group 3"},
-        {"TIFF Group 4 on a colour picture", "TIF", {photo}, {"TIFF/compression=13"}, "photo.tif", tiff_scheme,
+        {"TIFF Group 4 on a colour picture",
+         "TIF",
+         {photo},
+         {"TIFF/compression=13"},
+         "photo.tif",
+         tiff_scheme,
          "bits 1 CCITT Group 4"},
         // TARGA: colour-mapped for 2, 16 and 256 colours, true colour otherwise.
         {"TGA 256 colours", "TGA", {photo}, {"TARGA/nbcolors=256"}, "photo.tga", tga_header, "map 1 type 1 bits 8"},
-        {"TGA 16 colours, RLE", "TGA", {photo}, {"TARGA/nbcolors=16", "TARGA/compression=1"}, "photo.tga", tga_header,
+        {"TGA 16 colours, RLE",
+         "TGA",
+         {photo},
+         {"TARGA/nbcolors=16", "TARGA/compression=1"},
+         "photo.tga",
+         tga_header,
          "map 1 type 9 bits 8"},
         {"TGA true colour", "TGA", {photo}, {"TARGA/nbcolors=255"}, "photo.tga", tga_header, "map 0 type 2 bits 24"},
         // IFF and LBM: the bit planes of the colour count.
@@ -265,38 +343,143 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
         {"ICO 256 colours", "ICO", {photo}, {}, "photo.ico", icon_error, "close 32x32"},
         {"ICO 48 pixels", "ICO", {photo}, {"ICO/size=48"}, "photo.ico", icon_error, "close 48x48"},
         // MPEG: the rate each entry names, the aspect chosen, the stream fields.
-        {"NTSC encapsulated film", "MPG", frames(), {"MPEG/frame_rate_code=1"}, "film.mpg", mpeg_rate_and_aspect, ".*,24000/1001", "film.mpg"},
-        {"NTSC video", "MPG", frames(), {"MPEG/frame_rate_code=2"}, "film.mpg", mpeg_rate_and_aspect, ".*,30000/1001", "film.mpg"},
-        {"Standard cinema", "MPG", frames(), {"MPEG/frame_rate_code=3"}, "film.mpg", mpeg_rate_and_aspect, ".*,24/1", "film.mpg"},
-        {"PAL video (625/50)", "MPG", frames(), {"MPEG/frame_rate_code=4"}, "film.mpg", mpeg_rate_and_aspect, ".*,25/1", "film.mpg"},
-        {"progressive PAL", "MPG", frames(), {"MPEG/frame_rate_code=5"}, "film.mpg", mpeg_rate_and_aspect, ".*,50/1", "film.mpg"},
-        {"NTSC double frame", "MPG", frames(), {"MPEG/frame_rate_code=6"}, "film.mpg", mpeg_rate_and_aspect, ".*,60000/1001", "film.mpg"},
-        {"NTSC drop frame video", "MPG", frames(), {"MPEG/frame_rate_code=7"}, "film.mpg",
-         [](const std::string& p) { return probe(p, "v:0", "stream=r_frame_rate") + " " + gop_time_code(p); },
-         "30000/1001 drop-frame time code", "film.mpg"},
-        {"NTSC video has no drop-frame time code", "MPG", frames(), {"MPEG/frame_rate_code=2"}, "film.mpg",
-         gop_time_code, "time code", "film.mpg"},
-        {"MPEG-1 4:3 on 4:3 pictures: square pixels", "MPG", frames(), {"MPEG/MPEG_1=1", "MPEG/aspect_ratio=2"},
-         "film.mpg", mpeg_rate_and_aspect, "1:1,4:3,.*", "film.mpg"},
-        {"MPEG first values: square pixels", "MPG", frames(), {}, "film.mpg", mpeg_rate_and_aspect, "1:1,4:3,24/1",
+        {"NTSC encapsulated film",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=1"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,24000/1001",
          "film.mpg"},
-        {"MPEG-2 16:9", "MPG", frames(), {"MPEG/aspect_ratio=3"}, "film.mpg", mpeg_rate_and_aspect, "4:3,16:9,.*", "film.mpg"},
-        {"MPEG-2 stream fields", "MPG", frames(),
+        {"NTSC video",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=2"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,30000/1001",
+         "film.mpg"},
+        {"Standard cinema",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=3"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,24/1",
+         "film.mpg"},
+        {"PAL video (625/50)",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=4"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,25/1",
+         "film.mpg"},
+        {"progressive PAL",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=5"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,50/1",
+         "film.mpg"},
+        {"NTSC double frame",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=6"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         ".*,60000/1001",
+         "film.mpg"},
+        {"NTSC drop frame video",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=7"},
+         "film.mpg",
+         [](const std::string& p) { return probe(p, "v:0", "stream=r_frame_rate") + " " + gop_time_code(p); },
+         "30000/1001 drop-frame time code",
+         "film.mpg"},
+        {"NTSC video has no drop-frame time code",
+         "MPG",
+         frames(),
+         {"MPEG/frame_rate_code=2"},
+         "film.mpg",
+         gop_time_code,
+         "time code",
+         "film.mpg"},
+        {"MPEG-1 4:3 on 4:3 pictures: square pixels",
+         "MPG",
+         frames(),
+         {"MPEG/MPEG_1=1", "MPEG/aspect_ratio=2"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         "1:1,4:3,.*",
+         "film.mpg"},
+        {"MPEG first values: square pixels",
+         "MPG",
+         frames(),
+         {},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         "1:1,4:3,24/1",
+         "film.mpg"},
+        {"MPEG-2 16:9",
+         "MPG",
+         frames(),
+         {"MPEG/aspect_ratio=3"},
+         "film.mpg",
+         mpeg_rate_and_aspect,
+         "4:3,16:9,.*",
+         "film.mpg"},
+        {"MPEG-2 stream fields",
+         "MPG",
+         frames(),
          {"MPEG/profile_id=5", "MPEG/level_id=8", "MPEG/color_primaries=5", "MPEG/trans_characteristics=8",
           "MPEG/matrix_coeff=4", "MPEG/top_field=1"},
-         "film.mpg", mpeg_stream_fields, "Simple,8,fcc,linear,bt470bg,tt", "film.mpg"},
-        {"MPEG-2 main profile, low level", "MPG", frames(), {"MPEG/level_id=10", "MPEG/color_primaries=1"},
-         "film.mpg", mpeg_stream_fields, "Main,10,unknown,unknown,bt709,bb", "film.mpg"},
-        {"MPEG-2 DC precision, top field and the run's bit rate", "MPG", frames(),
-         {"MPEG/intra_dc_precision=3", "MPEG/top_field=1", "MPEG/bitrate=3000000"}, "film.mpg", mpeg_picture_fields,
-         "bit rate 3000000 dc 2 top 1", "film.mpg"},
-        {"MPEG-2 first values", "MPG", frames(), {}, "film.mpg", mpeg_picture_fields, "bit rate 5000000 dc 1 top 0",
+         "film.mpg",
+         mpeg_stream_fields,
+         "Simple,8,fcc,linear,bt470bg,tt",
          "film.mpg"},
-        {"MPEG-2 at the High level's 80 Mbit/s", "MPG", frames(), {"MPEG/bitrate=80000000"}, "film.mpg",
-         mpeg_picture_fields, "bit rate 80000000 dc 1 top 0", "film.mpg"},
+        {"MPEG-2 main profile, low level",
+         "MPG",
+         frames(),
+         {"MPEG/level_id=10", "MPEG/color_primaries=1"},
+         "film.mpg",
+         mpeg_stream_fields,
+         "Main,10,unknown,unknown,bt709,bb",
+         "film.mpg"},
+        {"MPEG-2 DC precision, top field and the run's bit rate",
+         "MPG",
+         frames(),
+         {"MPEG/intra_dc_precision=3", "MPEG/top_field=1", "MPEG/bitrate=3000000"},
+         "film.mpg",
+         mpeg_picture_fields,
+         "bit rate 3000000 dc 2 top 1",
+         "film.mpg"},
+        {"MPEG-2 first values",
+         "MPG",
+         frames(),
+         {},
+         "film.mpg",
+         mpeg_picture_fields,
+         "bit rate 5000000 dc 1 top 0",
+         "film.mpg"},
+        {"MPEG-2 at the High level's 80 Mbit/s",
+         "MPG",
+         frames(),
+         {"MPEG/bitrate=80000000"},
+         "film.mpg",
+         mpeg_picture_fields,
+         "bit rate 80000000 dc 1 top 0",
+         "film.mpg"},
         // MP3 tags for the run.
-        {"MP3 tags", "MP3", {src("tone.wav")}, {"MP3/title=Song", "MP3/artist=Ann", "MP3/album=Live"}, "tone.mp3",
-         mp3_tags, "Song,Ann,Live"},
+        {"MP3 tags",
+         "MP3",
+         {src("tone.wav")},
+         {"MP3/title=Song", "MP3/artist=Ann", "MP3/album=Live"},
+         "tone.mp3",
+         mp3_tags,
+         "Song,Ann,Live"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,15 +494,19 @@ TEST_F(OptionsEffect, EveryMendedFieldChangesTheWrittenFile) {
 // A PDF of photos is about the size of the photos: JPEG pictures stay JPEG data, others are
 // compressed losslessly; each page turns with its picture.
 TEST_F(OptionsEffect, PdfPagesAreCompressedAndFollowTheirPictures) {
-    if (!tram::test::have_program("pdfimages") || !tram::test::have_program("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
-    ASSERT_EQ(run_program({"convert", "-size", "600x400", "-seed", "3", "plasma:fractal", "-quality", "85",
-                           src("wide.jpg")}).status, 0);
+    if (!tram::test::have_program("pdfimages") || !tram::test::have_program("pdfinfo"))
+        GTEST_SKIP() << "poppler-utils missing";
+    ASSERT_EQ(
+        run_program({"convert", "-size", "600x400", "-seed", "3", "plasma:fractal", "-quality", "85", src("wide.jpg")})
+            .status,
+        0);
     ASSERT_EQ(run_program({"convert", "-size", "300x500", "gradient:white-navy", src("tall.png")}).status, 0);
     std::string written;
     ProgramRun r = batch("PDF", {src("wide.jpg"), src("tall.png")}, {}, "both.pdf", &written, "both");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string images = run_program({"pdfimages", "-list", written}).out;
-    EXPECT_TRUE(std::regex_search(images, std::regex(R"(\n\s*1\s+0\s+image\s+600\s+400\s+rgb\s+3\s+8\s+jpeg)"))) << images;
+    EXPECT_TRUE(std::regex_search(images, std::regex(R"(\n\s*1\s+0\s+image\s+600\s+400\s+rgb\s+3\s+8\s+jpeg)")))
+        << images;
     EXPECT_LT(fs::file_size(written), fs::file_size(src("wide.jpg")) + 300 * 500 * 3 / 4) << images;
     const std::string pages = run_program({"pdfinfo", "-f", "1", "-l", "2", written}).out;
     EXPECT_TRUE(std::regex_search(pages, std::regex(R"(Page +1 size: +842 x 595 )"))) << pages;
@@ -330,7 +517,9 @@ TEST_F(OptionsEffect, PdfPagesAreCompressedAndFollowTheirPictures) {
 // the even size the encoder takes, and the line says so.
 TEST_F(OptionsEffect, AFilmHoldsEveryFrameOfEverySource) {
     ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:red", "xc:green", "xc:blue", "-set", "delay", "10",
-                           src("three.gif")}).status, 0);
+                           src("three.gif")})
+                  .status,
+              0);
     ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:yellow", src("one.png")}).status, 0);
     ASSERT_EQ(run_program({"convert", "-size", "257x131", "xc:white", "xc:black", src("two.tif")}).status, 0);
     std::string written;
@@ -338,12 +527,14 @@ TEST_F(OptionsEffect, AFilmHoldsEveryFrameOfEverySource) {
     ProgramRun r = run_program({kBatch, "--yes", "--to", "MPG", "--out", folder.string(), "--single", "film",
                                 src("three.gif"), src("one.png"), src("two.tif")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::string film = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                                          "-show_entries", "stream=width,height,nb_read_frames", "-of", "csv=p=0",
-                                          (folder / "film.mpg").string()}).out;
+    const std::string film =
+        run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                     "stream=width,height,nb_read_frames", "-of", "csv=p=0", (folder / "film.mpg").string()})
+            .out;
     EXPECT_TRUE(std::regex_search(film, std::regex("^258,132,6,?\\s"))) << film;
     EXPECT_NE(r.out.find("the film is 258x132: MPEG takes even sizes only, the pictures are 257x131"),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
 }
 
 // A colour on the command line is written as people write it, #RRGGBB; the field stores
@@ -352,15 +543,17 @@ TEST_F(OptionsEffect, AColourIsGivenAsRrGgBb) {
     ASSERT_EQ(run_program({"convert", "-size", "20x10", "xc:#FF8000", "xc:white", "+append", src("halves.png")}).status,
               0);
     std::string written;
-    ProgramRun r = batch("GIF", {src("halves.png")}, {"GIF/transparency=1", "GIF/color=#FF8000"}, "halves.gif", &written);
+    ProgramRun r =
+        batch("GIF", {src("halves.png")}, {"GIF/transparency=1", "GIF/color=#FF8000"}, "halves.gif", &written);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(tram::test::identify(written, "%[fx:p{2,2}.a] %[fx:p{30,2}.a]"), "0 1") << "orange transparent, white kept";
+    EXPECT_EQ(tram::test::identify(written, "%[fx:p{2,2}.a] %[fx:p{30,2}.a]"), "0 1")
+        << "orange transparent, white kept";
 }
 
 TEST_F(OptionsEffect, AnOffPagePositionIsReportedAndNothingWritten) {
     std::string written;
-    ProgramRun r = batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"},
-                         "small.pdf", &written);
+    ProgramRun r =
+        batch("PDF", {src("small.png")}, {"PDF/centre=0", "PDF/x=760", "PDF/formatPage=letter"}, "small.pdf", &written);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the picture (70x46 points) at +760+0 does not fit on the page of 792x612 points"),
               std::string::npos)
@@ -394,8 +587,8 @@ TEST_F(OptionsEffect, ValuesOutsideTheDialogsRangesAreRefusedWithExitTwo) {
     {
         // Each value is in its list, but layer II has no 448 kbit/s.
         std::string written;
-        ProgramRun r = batch("JPG", {src("small.png")}, {"MPEG_AVI/layer=2", "MPEG_AVI/audio_bitrate=448"}, "small.jpg",
-                             &written);
+        ProgramRun r =
+            batch("JPG", {src("small.png")}, {"MPEG_AVI/layer=2", "MPEG_AVI/audio_bitrate=448"}, "small.jpg", &written);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("MPEG_AVI/audio_bitrate 448 is no bit rate of layer II"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(written));

@@ -49,7 +49,8 @@ protected:
         Outcome o{r.status, r.out, {}};
         for (size_t at = o.lines.find(out); at != std::string::npos; at = o.lines.find(out, at))
             o.lines.replace(at, out.size(), "OUT");
-        for (const auto& e : fs::directory_iterator(out)) o.files[e.path().filename().string()] = read_file(e.path().string());
+        for (const auto& e : fs::directory_iterator(out))
+            o.files[e.path().filename().string()] = read_file(e.path().string());
         return o;
     }
     void expect_same(const Outcome& one, const Outcome& four) {
@@ -97,9 +98,11 @@ TEST_F(ParallelCli, FourAtOnceWriteWhatOneAtATimeWrites) {
 
 TEST_F(ParallelCli, BadJobsValuesAreRefusedWithExitStatus2) {
     picture("a.png", "gradient:red-blue");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--jobs", "x"}, {"--jobs", "-1"}, {"--jobs", "65"}, {"--jobs", ""},
-          {"--set", "Tramorine/jobs=100"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--jobs", "x"},
+                                                 {"--jobs", "-1"},
+                                                 {"--jobs", "65"},
+                                                 {"--jobs", ""},
+                                                 {"--set", "Tramorine/jobs=100"}}) {
         std::vector<std::string> line{kBatch, "--to", "JPG", "--out", (root / "out").string()};
         line.insert(line.end(), args.begin(), args.end());
         line.push_back(in("a.png"));

@@ -40,7 +40,9 @@ protected:
 TEST_F(PdfTargets, EpdfSettingWritesThePicturesBox) {
     const std::string source = at("wide.png");
     ASSERT_EQ(run_program({"convert", "-size", "300x100", "gradient:red-blue", "-density", "72", "-units",
-                           "PixelsPerInch", source}).status, 0);
+                           "PixelsPerInch", source})
+                  .status,
+              0);
     for (const char* epdf : {"0", "1"}) {
         SCOPED_TRACE(epdf);
         ProgramRun r = run_program({kBatch, "--to", "PDF", "-o", at("out"), "--on-exists", "overwrite", "--set",

@@ -50,9 +50,9 @@ protected:
     }
     // 640x480: red top left, green top right, blue bottom left, white bottom right.
     std::string quad(const std::string& name) {
-        make({"convert", "-size", "320x240", "xc:red", "-size", "320x240", "xc:lime", "+append", "(", "-size",
-              "320x240", "xc:blue", "-size", "320x240", "xc:white", "+append", ")", "-append", "-quality", "95",
-              in(name)});
+        make({"convert",  "-size",   "320x240", "xc:red",  "-size",    "320x240", "xc:lime",
+              "+append",  "(",       "-size",   "320x240", "xc:blue",  "-size",   "320x240",
+              "xc:white", "+append", ")",       "-append", "-quality", "95",      in(name)});
         return in(name);
     }
     std::string tagged(const std::string& name, const std::vector<std::string>& tags) {
@@ -73,10 +73,9 @@ protected:
     }
     Rgb pixel(const std::string& path, int x, int y) {
         const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-        ProgramRun r = run_program({"convert", path, "-colorspace", "sRGB", "-format",
-                                    "%[fx:int(255*" + p + ".r+.5)] %[fx:int(255*" + p + ".g+.5)] %[fx:int(255*" + p +
-                                        ".b+.5)]",
-                                    "info:"});
+        ProgramRun r = run_program(
+            {"convert", path, "-colorspace", "sRGB", "-format",
+             "%[fx:int(255*" + p + ".r+.5)] %[fx:int(255*" + p + ".g+.5)] %[fx:int(255*" + p + ".b+.5)]", "info:"});
         Rgb c;
         std::istringstream(r.out) >> c.r >> c.g >> c.b;
         return c;
@@ -124,7 +123,8 @@ TEST_F(PictureOperations, GeometryOfEachOperation) {
         ProgramRun r = convert("PNG", source, c.actions);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(identify(out("quad.png"), "%wx%h"), c.size);
-        for (const Point& p : c.points) EXPECT_PRED2(near, pixel(out("quad.png"), p.x, p.y), p.colour) << p.x << "," << p.y;
+        for (const Point& p : c.points)
+            EXPECT_PRED2(near, pixel(out("quad.png"), p.x, p.y), p.colour) << p.x << "," << p.y;
     }
 }
 
@@ -148,17 +148,19 @@ TEST_F(PictureOperations, OrientationComesFirst) {
 
 // What each metadata rule keeps, read back with exiftool from JPEG and PNG targets.
 TEST_F(PictureOperations, MetadataRules) {
-    const std::string source = tagged("camera.jpg", {"-GPSLatitude=48.85", "-GPSLatitudeRef=N", "-GPSLongitude=2.35",
-                                                     "-GPSLongitudeRef=E", "-Copyright=Ann Example 2027",
-                                                     "-Artist=Ann Example", "-Make=Camera", "-XMP-dc:Rights=Ann",
-                                                     "-XMP-exif:GPSLatitude=48.85", "-Comment=private"});
+    const std::string source =
+        tagged("camera.jpg", {"-GPSLatitude=48.85", "-GPSLatitudeRef=N", "-GPSLongitude=2.35", "-GPSLongitudeRef=E",
+                              "-Copyright=Ann Example 2027", "-Artist=Ann Example", "-Make=Camera",
+                              "-XMP-dc:Rights=Ann", "-XMP-exif:GPSLatitude=48.85", "-Comment=private"});
     struct Rule {
         const char* value;
         std::vector<const char*> kept, gone;
     };
     const Rule rules[] = {
         {"location", {"Copyright", "Artist", "Make", "XMP-dc:Rights"}, {"GPSLatitude", "XMP-exif:GPSLatitude"}},
-        {"keep-copyright", {"Copyright", "Artist", "XMP-dc:Rights"}, {"GPSLatitude", "Make", "Comment", "XMP-exif:GPSLatitude"}},
+        {"keep-copyright",
+         {"Copyright", "Artist", "XMP-dc:Rights"},
+         {"GPSLatitude", "Make", "Comment", "XMP-exif:GPSLatitude"}},
         {"all", {}, {"GPSLatitude", "Copyright", "Make", "Comment", "XMP-dc:Rights"}},
     };
     for (const auto& [target, ext] : {std::pair{"JPG", "jpg"}, {"PNG", "png"}, {"TIF", "tif"}}) {
@@ -195,8 +197,11 @@ TEST_F(PictureOperations, ColourAndWatermark) {
     ASSERT_EQ(convert("PNG", source, {"--grey"}).status, 0);
     EXPECT_EQ(identify(out("quad.png"), "%[colorspace]"), "Gray");
 
-    ASSERT_EQ(convert("PNG", source, {"--watermark", "Tramorine", "--watermark-at", "se", "--watermark-opacity", "100",
-                                      "--watermark-scale", "40"}).status, 0);
+    ASSERT_EQ(convert("PNG", source,
+                      {"--watermark", "Tramorine", "--watermark-at", "se", "--watermark-opacity", "100",
+                       "--watermark-scale", "40"})
+                  .status,
+              0);
     EXPECT_PRED2(near, pixel(out("quad.png"), 20, 20), kRed);
     bool marked = false;
     for (int x = 400; x < 624 && !marked; x += 4)
@@ -204,8 +209,11 @@ TEST_F(PictureOperations, ColourAndWatermark) {
     EXPECT_TRUE(marked) << "no mark in the south-east corner";
 
     make({"convert", "-size", "40x40", "xc:none", "-fill", "red", "-draw", "rectangle 10,10 29,29", in("clear.png")});
-    ASSERT_EQ(convert("PNG", in("clear.png"), {"--pad", "80x80:none", "--watermark", in("quad.jpg"), "--watermark-at",
-                                               "nw", "--watermark-margin", "0", "--watermark-scale", "25"}).status, 0);
+    ASSERT_EQ(convert("PNG", in("clear.png"),
+                      {"--pad", "80x80:none", "--watermark", in("quad.jpg"), "--watermark-at", "nw",
+                       "--watermark-margin", "0", "--watermark-scale", "25"})
+                  .status,
+              0);
     EXPECT_EQ(identify(out("clear.png"), "%wx%h %A"), "80x80 True");
     EXPECT_EQ(identify(out("clear.png"), "%[fx:p{70,70}.a]"), "0");
     EXPECT_PRED2(near, pixel(out("clear.png"), 40, 40), kRed);
@@ -276,10 +284,16 @@ TEST_F(PictureOperations, FailuresAndTheReport) {
         EXPECT_TRUE(fs::exists(source));
     }
     // Wrong values are refused before anything is converted.
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--resize", "big"}, {"--rotate", "45"}, {"--crop", "1:0"}, {"--pad", "10x10:nocolour"},
-             {"--strip-metadata", "some"}, {"--watermark-at", "se"}, {"--watermark", "x", "--watermark-opacity", "101"},
-             {"--watermark", in("missing.png")}, {"--flip=yes"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--resize", "big"},
+                                               {"--rotate", "45"},
+                                               {"--crop", "1:0"},
+                                               {"--pad", "10x10:nocolour"},
+                                               {"--strip-metadata", "some"},
+                                               {"--watermark-at", "se"},
+                                               {"--watermark", "x", "--watermark-opacity", "101"},
+                                               {"--watermark", in("missing.png")},
+                                               {"--flip=yes"}}) {
         ProgramRun r = convert("PNG", source, bad);
         EXPECT_EQ(r.status, 2) << bad[0] << ": " << r.err;
     }

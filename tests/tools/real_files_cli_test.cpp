@@ -77,8 +77,8 @@ TEST_F(RealFiles, HeaderlessDibIsRead) {
     ProgramRun r = batch("PNG", {in("p.dib"), in("t.dib")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char* name : {"p", "t"}) {
-        ProgramRun same = run_program({"compare", "-metric", "AE", in(std::string(name) + ".bmp"),
-                                       out(std::string(name) + ".png"), "null:"});
+        ProgramRun same = run_program(
+            {"compare", "-metric", "AE", in(std::string(name) + ".bmp"), out(std::string(name) + ".png"), "null:"});
         EXPECT_EQ(same.err, "0") << name;
     }
     write(root / "junk.dib", std::string(200, 'x'));
@@ -137,7 +137,8 @@ TEST_F(RealFiles, AliasPixAndWavefrontRlaOfManyRows) {
     }
     fs::create_directories(root / "back");
     for (const char* name : {"art.pix", "art.rla"}) {
-        ProgramRun r = run_program({kBatch, "--to", "PNG", "--out", (root / "back").string(), "--on-exists", "overwrite", out(name)});
+        ProgramRun r = run_program(
+            {kBatch, "--to", "PNG", "--out", (root / "back").string(), "--on-exists", "overwrite", out(name)});
         ASSERT_EQ(r.status, 0) << name << r.out << r.err;
         const std::string png = (root / "back" / "art.png").string();
         EXPECT_EQ(tram::test::identify(png, "%w %h"), "48 32") << name;
@@ -195,7 +196,8 @@ TEST_F(RealFiles, PsionPictureIsWrittenAndReadBack) {
     fs::create_directories(root / "back");
     ProgramRun r = run_program({kBatch, "--to", "PNG", "--out", (root / "back").string(), out("sign.pic")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ProgramRun same = run_program({"compare", "-metric", "AE", in("sign.png"), (root / "back" / "sign.png").string(), "null:"});
+    ProgramRun same =
+        run_program({"compare", "-metric", "AE", in("sign.png"), (root / "back" / "sign.png").string(), "null:"});
     EXPECT_EQ(same.err, "0");
 }
 

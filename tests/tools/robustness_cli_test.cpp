@@ -122,10 +122,8 @@ TEST_F(Robustness, FullDiskFailsEveryWriterWithNoTargetLeft) {
         const char* target;
     } cases[] = {
         {"NEO", in("screen.png"), "screen.neo"},  // ppmtoneo, 32128 bytes
-        {"PDF", in("screen.png"), "screen.pdf"},
-        {"PNG", in("screen.png"), "screen.png"},
-        {"VOC", in("tone.wav"), "tone.voc"},
-        {"SNA", in("screen.png"), "screen.sna"},  // 49179 bytes
+        {"PDF", in("screen.png"), "screen.pdf"}, {"PNG", in("screen.png"), "screen.png"},
+        {"VOC", in("tone.wav"), "tone.voc"},     {"SNA", in("screen.png"), "screen.sna"},  // 49179 bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -162,10 +160,11 @@ TEST_F(Robustness, LoopingPostScriptEndsWithinTheLimitAndTheBatchGoesOn) {
 TEST_F(Robustness, PclInterpreterRunsUnderTheTimeLimit) {
     const fs::path bin = root / "bin";
     fs::create_directories(bin);
-    std::ofstream(bin / "pcl6") << "#!/bin/sh\n"
-                                   "for a; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; -*) ;; *) file=$a;; esac; done\n"
-                                   "if grep -q loop \"$file\"; then exec sleep 600; fi\n"
-                                   "exec convert -size 20x10 xc:green \"$(printf \"$out\" 1)\"\n";
+    std::ofstream(bin / "pcl6")
+        << "#!/bin/sh\n"
+           "for a; do case $a in -sOutputFile=*) out=${a#-sOutputFile=};; -*) ;; *) file=$a;; esac; done\n"
+           "if grep -q loop \"$file\"; then exec sleep 600; fi\n"
+           "exec convert -size 20x10 xc:green \"$(printf \"$out\" 1)\"\n";
     fs::permissions(bin / "pcl6", fs::perms::owner_all);
     std::ofstream(in("loop.pcl")) << "\033E loop \033E";
     std::ofstream(in("page.pcl")) << "\033E page \033E";
@@ -246,8 +245,8 @@ TEST_F(Robustness, KilledBatchOrWorkerTakesItsGhostscriptAlong) {
 TEST_F(Robustness, NamesMeanExactlyTheirFiles) {
     // Made under plain names: the tool that makes them would read the names too.
     const std::pair<const char*, const char*> sources[] = {
-        {"pct%d.jpg", "11x7"}, {"a[0].jpg", "12x7"}, {"svg:evil.jpg", "13x7"}, {"text:plain.jpg", "14x7"},
-        {"-dash.jpg", "15x7"},
+        {"pct%d.jpg", "11x7"},      {"a[0].jpg", "12x7"},  {"svg:evil.jpg", "13x7"},
+        {"text:plain.jpg", "14x7"}, {"-dash.jpg", "15x7"},
     };
     for (const auto& [name, size] : sources) {
         make({"-size", size, "xc:red", in("plain.jpg")});
@@ -260,12 +259,11 @@ TEST_F(Robustness, NamesMeanExactlyTheirFiles) {
     fs::create_directories(out);
     fs::create_directories(root / "out0");
     // Relative names, read from the sources' folder.
-    const ProgramRun r = run_program({"env", "-C", (root / "in").string(), kBatch, "--to", "PNG", "--out",
-                                      out.string(), "--", "pct%d.jpg", "a[0].jpg", "svg:evil.jpg",
-                                      "text:plain.jpg", "-dash.jpg"});
+    const ProgramRun r = run_program({"env", "-C", (root / "in").string(), kBatch, "--to", "PNG", "--out", out.string(),
+                                      "--", "pct%d.jpg", "a[0].jpg", "svg:evil.jpg", "text:plain.jpg", "-dash.jpg"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const std::pair<const char*, const char*> written[] = {
-        {"pct%d.png", "PNG 11 7"}, {"a[0].png", "PNG 12 7"},  {"svg:evil.png", "PNG 13 7"},
+        {"pct%d.png", "PNG 11 7"},      {"a[0].png", "PNG 12 7"},  {"svg:evil.png", "PNG 13 7"},
         {"text:plain.png", "PNG 14 7"}, {"-dash.png", "PNG 15 7"},
     };
     for (const auto& [name, what] : written) {
@@ -350,11 +348,13 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
     const fs::path out = root / "out";
     fs::create_directories(out);
     const ProgramRun r = batch({"--to", "PNG", "--out", out.string(), in("cut.pms"), in("short.jpg")});
-    EXPECT_NE(r.err.find("cut.pms -> " + (out / "cut.png").string() + ": not written: the file is damaged or truncated"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("cut.pms -> " + (out / "cut.png").string() + ": not written: the file is damaged or truncated"),
+        std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(out / "cut.png"));
-    EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": written with warnings: "), std::string::npos)
+    EXPECT_NE(r.out.find("short.jpg -> " + (out / "short.png").string() + ": written with warnings: "),
+              std::string::npos)
         << r.out;
     // Each is said once; a warning alone is no failure of the run.
     EXPECT_EQ(r.err.find(in("cut.pms")), r.err.rfind(in("cut.pms"))) << r.err;
@@ -369,8 +369,10 @@ TEST_F(Robustness, DamagedAndTruncatedFilesSayWhatHappened) {
 // A sound cut after its header was written (a download that broke off) is written as far as
 // it goes and says so, through SoX and through the MP3 encoder alike; the whole one says nothing.
 TEST_F(Robustness, CutSoundsAreWrittenWithWarnings) {
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", in("whole.wav"), "synth", "2", "sine",
-                           "440"}).status, 0);
+    ASSERT_EQ(
+        run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", in("whole.wav"), "synth", "2", "sine", "440"})
+            .status,
+        0);
     const std::string wav = tram::test::read_file(in("whole.wav"));
     std::ofstream(in("cut.wav"), std::ios::binary) << wav.substr(0, 44 + 4 * 44100);  // 1 of 2 seconds
     for (const char* kind : {"MP3", "AIFF"}) {
@@ -381,9 +383,12 @@ TEST_F(Robustness, CutSoundsAreWrittenWithWarnings) {
         const std::string ext = kind == std::string("MP3") ? "mp3" : "aiff";
         EXPECT_NE(r.out.find("cut.wav -> " + (out / ("cut." + ext)).string() +
                              ": written with warnings: the sound data ends early (1.00 of 2.00 seconds)"),
-                  std::string::npos) << kind << "\n" << r.out;
+                  std::string::npos)
+            << kind << "\n"
+            << r.out;
         EXPECT_NE(r.out.find("whole.wav -> " + (out / ("whole." + ext)).string() + ": ok\n"), std::string::npos)
-            << kind << "\n" << r.out;
+            << kind << "\n"
+            << r.out;
         const ProgramRun length = run_program({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
                                                "csv=p=0", (out / ("cut." + ext)).string()});
         EXPECT_NEAR(std::atof(length.out.c_str()), 1.0, 0.1) << kind;
@@ -456,8 +461,8 @@ TEST_F(Robustness, CutFilesOfEachDecoderAreDamagedOrTruncated) {
     const fs::path made = root / "made", out = root / "out";
     fs::create_directories(made);
     fs::create_directories(out);
-    const std::vector<std::string> kinds = {"SP", "SIT", "SNA", "Z80", "PMS", "IFF", "BGA", "IMG",
-                                            "MAC", "PI1", "SPU", "PIC", "SCR", "RLA"};
+    const std::vector<std::string> kinds = {"SP",  "SIT", "SNA", "Z80", "PMS", "IFF", "BGA",
+                                            "IMG", "MAC", "PI1", "SPU", "PIC", "SCR", "RLA"};
     for (const std::string& kind : kinds) {
         const ProgramRun w = batch({"--to", kind, "--out", made.string(), in("whole.bmp")});
         ASSERT_EQ(w.status, 0) << kind << w.out << w.err;
@@ -500,8 +505,9 @@ TEST_F(Robustness, AConversionThatHangsIsStoppedAndTheBatchGoesOn) {
         at = end + 1;
     }
     ASSERT_FALSE(real.empty());
-    std::ofstream(bin / "pnmtorle") << "#!/bin/sh\nif [ ! -e \"$HANG_MARK\" ]; then : > \"$HANG_MARK\"; exec sleep 60; fi\n"
-                                    << "exec " << real << " \"$@\"\n";
+    std::ofstream(bin / "pnmtorle")
+        << "#!/bin/sh\nif [ ! -e \"$HANG_MARK\" ]; then : > \"$HANG_MARK\"; exec sleep 60; fi\n"
+        << "exec " << real << " \"$@\"\n";
     fs::permissions(bin / "pnmtorle", fs::perms::owner_all);
     make({"-size", "30x20", "xc:blue", in("first.png")});
     make({"-size", "31x20", "xc:red", in("second.png")});

@@ -25,8 +25,8 @@ struct Meter {
 
 // FFmpeg's ebur128 filter: integrated loudness and true peak of the whole file.
 Meter measure(const std::string& path) {
-    ProgramRun r = run_program({"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f",
-                                "null", "-"});
+    ProgramRun r =
+        run_program({"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "ebur128=peak=true", "-f", "null", "-"});
     Meter m;
     std::smatch hit;
     const std::string& text = r.err;
@@ -88,7 +88,7 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
     sound("raw.sw", {"-r", "8000", "-c", "1", "-b", "16", "-e", "signed"}, {"synth", "4", "pinknoise", "gain", "-28"});
     struct Case {
         std::string source, to, target, loudness;
-        double tolerance;  // LU; a lossy target's encoder moves the level a little
+        double tolerance;         // LU; a lossy target's encoder moves the level a little
         bool headerless = false;  // FFmpeg cannot measure the source itself
     } cases[] = {
         {"quiet.wav", "WAV", "quiet.wav", "-16", 0.3},
@@ -101,8 +101,8 @@ TEST_F(SoundOperations, TrackLoudnessReachesTheTargetUnderTheCeiling) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " to " + c.to);
         const std::string report = at(c.source + ".json");
-        ProgramRun r = batch({"--to", c.to, "-o", (root / "out").string(), "--loudness", c.loudness, "--report",
-                              report, "--on-exists", "overwrite", in(c.source)});
+        ProgramRun r = batch({"--to", c.to, "-o", (root / "out").string(), "--loudness", c.loudness, "--report", report,
+                              "--on-exists", "overwrite", in(c.source)});
         ASSERT_EQ(r.status, 0) << r.err;
         const Meter m = measure(out(c.target));
         EXPECT_NEAR(m.lufs, std::stod(c.loudness), c.tolerance);
@@ -167,9 +167,13 @@ TEST_F(SoundOperations, ResampleMixAndTrim) {
 TEST_F(SoundOperations, BadValuesAndSilence) {
     sound("tone.wav", {"-r", "8000", "-c", "1"}, {"synth", "1", "sine", "440"});
     sound("silent.wav", {"-r", "8000", "-c", "1"}, {"trim", "0", "2"});
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--loudness", "-3"}, {"--loudness", "-16:disc"}, {"--loudness", "loud"}, {"--true-peak", "2"},
-             {"--channels", "9"}, {"--resample", "44100.5"}, {"--trim-silence=-10"}}) {
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--loudness", "-3"},
+                                                                                     {"--loudness", "-16:disc"},
+                                                                                     {"--loudness", "loud"},
+                                                                                     {"--true-peak", "2"},
+                                                                                     {"--channels", "9"},
+                                                                                     {"--resample", "44100.5"},
+                                                                                     {"--trim-silence=-10"}}) {
         std::vector<std::string> args{"--to", "WAV", "-o", (root / "out").string()};
         args.insert(args.end(), bad.begin(), bad.end());
         args.push_back(in("tone.wav"));

@@ -98,7 +98,8 @@ protected:
 // Seconds of sound a file decodes to, through FFmpeg (mono, 8000 Hz, 16 bits): a target cut
 // short decodes to less than its source, whatever its header says.
 double decoded_seconds(const std::string& path) {
-    const ProgramRun r = run_program({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "8000", "-"});
+    const ProgramRun r =
+        run_program({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", "8000", "-"});
     if (r.status != 0) return -1;
     return static_cast<double>(r.out.size()) / 16000.0;
 }
@@ -148,7 +149,8 @@ TEST_F(Hostile, OnAFullDiskEveryWrittenTargetIsWholeAndTheOthersSayTheDiskIsFull
             // Written files on standard output, failures on standard error.
             std::istringstream lines(r.out + "\n" + r.err);
             for (std::string line; std::getline(lines, line);) {
-                if (contains(line, ": ok")) ++written;
+                if (contains(line, ": ok"))
+                    ++written;
                 else if (contains(line, ": not written: ")) {
                     ++failed;
                     EXPECT_TRUE(contains(line, "the disk is full")) << line;
@@ -162,7 +164,8 @@ TEST_F(Hostile, OnAFullDiskEveryWrittenTargetIsWholeAndTheOthersSayTheDiskIsFull
                 EXPECT_NE(name.rfind(".tramorine", 0), 0u) << "a temporary file was left: " << name;
                 if (e.path().extension() != std::string(".") + c.targetExtension) continue;
                 ++found;
-                EXPECT_TRUE(contains(r.out, e.path().string() + ": ok")) << name << " is there, not reported\n" << r.out;
+                EXPECT_TRUE(contains(r.out, e.path().string() + ": ok")) << name << " is there, not reported\n"
+                                                                         << r.out;
                 if (std::string(c.to) == "MP3" || std::string(c.to) == "WAV")
                     EXPECT_GE(decoded_seconds(e.path().string()), 7.97) << name << " is cut short";
                 else
@@ -254,8 +257,7 @@ TEST_F(Hostile, OneSignalStopsTheBatchWithinTwoSecondsWhateverTheWorkerDoes) {
             while ((ended = ::waitpid(run.pid, &status, WNOHANG)) == 0 &&
                    std::chrono::steady_clock::now() - signalled < std::chrono::seconds(10))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
             if (ended == 0) {
                 ::kill(run.pid, SIGKILL);
                 ::waitpid(run.pid, &status, 0);
@@ -286,8 +288,8 @@ TEST_F(Hostile, AWorkerThatDoesNothingIsEndedAndHoldsNoLineBack) {
     std::ofstream(in("loop.ps")) << "%!PS\n{ } loop\n";
     make({"convert", "-size", "30x20", "xc:blue", in("other.png")});
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun r = batch_interleaved({"--to", "BMP", "--jobs", "2", "--set", "Tramorine/stallSeconds=3",
-                                            "--out", out(), in("loop.ps"), in("other.png")});
+    const ProgramRun r = batch_interleaved({"--to", "BMP", "--jobs", "2", "--set", "Tramorine/stallSeconds=3", "--out",
+                                            out(), in("loop.ps"), in("other.png")});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 30.0);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -319,9 +321,19 @@ TEST_F(Hostile, WhatIsNotAFileIsRefusedAtOnce) {
         {"a FIFO named", {in("pipe.png"), in("a.png")}, 1, "pipe.png: not written: it is a FIFO"},
         {"a FIFO listed", {"--files-from", list}, 1, "pipe.png: not written: it is a FIFO"},
         {"a FIFO in a tree", {"-r", (root / "in").string()}, 0, "pipe.png is left out: it is a FIFO"},
-        {"a list that never ends", {"--files-from", "/dev/zero"}, 2, "the list /dev/zero cannot be read: it is a character device"},
-        {"a Settings file that is a FIFO", {in("a.png")}, 2, "the Settings file " + hive + " cannot be read: it is a FIFO", true},
-        {"a report nowhere", {"--report", "/nonexistent/dir/r.json", in("a.png")}, 2, "the folder /nonexistent/dir does not exist"},
+        {"a list that never ends",
+         {"--files-from", "/dev/zero"},
+         2,
+         "the list /dev/zero cannot be read: it is a character device"},
+        {"a Settings file that is a FIFO",
+         {in("a.png")},
+         2,
+         "the Settings file " + hive + " cannot be read: it is a FIFO",
+         true},
+        {"a report nowhere",
+         {"--report", "/nonexistent/dir/r.json", in("a.png")},
+         2,
+         "the folder /nonexistent/dir does not exist"},
         {"escape bytes in a name", {escaped}, 0, "e\\033]0;owned\\007x.png"},
     };
     for (Case& c : cases) {

@@ -79,8 +79,7 @@ protected:
         ProgramRun r = run_program({"convert", file + "[0]", "-alpha", "set", "-depth", "8", "-crop",
                                     "1x1+" + std::to_string(x) + "+" + std::to_string(y), "+repage", "rgba:-"});
         Rgba p;
-        if (r.out.size() == 4)
-            p = {uint8_t(r.out[0]), uint8_t(r.out[1]), uint8_t(r.out[2]), uint8_t(r.out[3])};
+        if (r.out.size() == 4) p = {uint8_t(r.out[0]), uint8_t(r.out[1]), uint8_t(r.out[2]), uint8_t(r.out[3])};
         return p;
     }
 };
@@ -97,7 +96,8 @@ std::string text(const Rgba& p) {
 
 // Every target a run lists exists and reads back; a file that lists none is not written.
 TEST_F(TrustedResults, WrittenMeansEveryTargetReadsBack) {
-    for (const char* colour : {"red", "lime", "blue"}) make(std::string(colour) + ".png", {"-size", "40x30", std::string("xc:") + colour});
+    for (const char* colour : {"red", "lime", "blue"})
+        make(std::string(colour) + ".png", {"-size", "40x30", std::string("xc:") + colour});
     ProgramRun pdf = batch({"--to", "PDF", "--single", "p3", in("red.png"), in("lime.png"), in("blue.png")});
     ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
     fs::copy_file(out("p3.pdf"), in("p3.pdf"));
@@ -127,20 +127,30 @@ TEST_F(TrustedResults, WrittenMeansEveryTargetReadsBack) {
 // stored is a Setting.
 TEST_F(TrustedResults, PicturesComeOutUpright) {
     make("turned.jpg", {"-size", "40x20", "xc:blue", "-fill", "red", "-draw", "rectangle 0,0 9,9"});
-    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", in("turned.jpg")}).status, 0);
+    ASSERT_EQ(run_program({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", in("turned.jpg")}).status,
+              0);
     const std::string upright = (root / "upright.ppm").string();
     ASSERT_EQ(run_program({"convert", in("turned.jpg"), "-auto-orient", upright}).status, 0);
     struct Case {
         const char* to;
         const char* target;
-        bool exact;     // every pixel as the upright source's
+        bool exact;  // every pixel as the upright source's
         bool keepsExif;
     } cases[] = {
-        {"BMP", "turned.bmp", true, false},  {"PCX", "turned.pcx", true, false}, {"TGA", "turned.tga", true, false},
-        {"PPM", "turned.ppm", true, false},  {"SGI", "turned.sgi", true, false}, {"PCT", "turned.pct", true, false},
-        {"TIF - TIFF Tagged Image File Format", "turned.tif", true, true},     {"PNG", "turned.png", true, true},
-        {"JPG", "turned.jpg", false, true},  {"GIF", "turned.gif", false, false}, {"IFF", "turned.iff", true, false},
-        {"MIF", "turned.mif", true, false},  {"XWD", "turned.xwd", true, false}, {"PSD", "turned.psd", true, false},
+        {"BMP", "turned.bmp", true, false},
+        {"PCX", "turned.pcx", true, false},
+        {"TGA", "turned.tga", true, false},
+        {"PPM", "turned.ppm", true, false},
+        {"SGI", "turned.sgi", true, false},
+        {"PCT", "turned.pct", true, false},
+        {"TIF - TIFF Tagged Image File Format", "turned.tif", true, true},
+        {"PNG", "turned.png", true, true},
+        {"JPG", "turned.jpg", false, true},
+        {"GIF", "turned.gif", false, false},
+        {"IFF", "turned.iff", true, false},
+        {"MIF", "turned.mif", true, false},
+        {"XWD", "turned.xwd", true, false},
+        {"PSD", "turned.psd", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
@@ -176,20 +186,13 @@ TEST_F(TrustedResults, TransparencyIsKeptOrBlendedOntoWhite) {
         Rule rule;
         int tolerance;
     } cases[] = {
-        {"PNG", "glass.png", Keep, 2},
-        {"TIF - TIFF Tagged Image File Format", "glass.tif", Keep, 2},
-        {"PTIFF", "glass.tif", Keep, 2},
-        {"BMP", "glass.bmp", Keep, 2},
-        {"TGA", "glass.tga", Keep, 2},
-        {"SGI", "glass.sgi", Keep, 2},
-        {"MIF", "glass.mif", Keep, 2},
-        {"GIF", "glass.gif", OneColour, 2},
-        {"PPM", "glass.ppm", Blend, 2},
-        {"PCT", "glass.pct", Blend, 2},
-        {"XWD", "glass.xwd", Blend, 2},
-        {"JPG", "glass.jpg", Blend, 12},
-        {"IFF", "glass.iff", Blend, 2},
-        {"LBM", "glass.lbm", Blend, 2},
+        {"PNG", "glass.png", Keep, 2},   {"TIF - TIFF Tagged Image File Format", "glass.tif", Keep, 2},
+        {"PTIFF", "glass.tif", Keep, 2}, {"BMP", "glass.bmp", Keep, 2},
+        {"TGA", "glass.tga", Keep, 2},   {"SGI", "glass.sgi", Keep, 2},
+        {"MIF", "glass.mif", Keep, 2},   {"GIF", "glass.gif", OneColour, 2},
+        {"PPM", "glass.ppm", Blend, 2},  {"PCT", "glass.pct", Blend, 2},
+        {"XWD", "glass.xwd", Blend, 2},  {"JPG", "glass.jpg", Blend, 12},
+        {"IFF", "glass.iff", Blend, 2},  {"LBM", "glass.lbm", Blend, 2},
     };
     const Rgba red{255, 0, 0, 255};
     for (const Case& c : cases) {
@@ -223,18 +226,21 @@ TEST_F(TrustedResults, TwoColoursAreBlackAndWhite) {
         const char* setting;
         const char* target;
     } cases[] = {
-        {"TGA", "TARGA/nbcolors=2", "photo.tga"}, {"GIF", "GIF/nbcolors=2", "photo.gif"},
-        {"PNG", "PNG/nbcolors=2", "photo.png"},   {"BMP", "BMP/nbcolors=2", "photo.bmp"},
+        {"TGA", "TARGA/nbcolors=2", "photo.tga"},
+        {"GIF", "GIF/nbcolors=2", "photo.gif"},
+        {"PNG", "PNG/nbcolors=2", "photo.png"},
+        {"BMP", "BMP/nbcolors=2", "photo.bmp"},
         {"TIF - TIFF Tagged Image File Format", "TIFF/nbcolors=2", "photo.tif"},
-        {"IFF", "IFF/nbcolors=2", "photo.iff"},   {"LBM", "LBM/nbcolors=2", "photo.lbm"},
+        {"IFF", "IFF/nbcolors=2", "photo.iff"},
+        {"LBM", "LBM/nbcolors=2", "photo.lbm"},
         {"ICO", "ICO/nbcolors=2", "photo.ico"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);
         ProgramRun r = batch({"--to", c.to, "--set", c.setting, in("photo.png")});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        ProgramRun colours = run_program({"convert", out(c.target) + "[0]", "-alpha", "off", "-unique-colors",
-                                          "-depth", "8", "rgb:-"});
+        ProgramRun colours =
+            run_program({"convert", out(c.target) + "[0]", "-alpha", "off", "-unique-colors", "-depth", "8", "rgb:-"});
         ASSERT_EQ(colours.status, 0) << colours.err;
         const std::string black(3, '\0'), white(3, '\xff');
         EXPECT_TRUE(colours.out == black + white || colours.out == white + black || colours.out == black)
@@ -245,8 +251,8 @@ TEST_F(TrustedResults, TwoColoursAreBlackAndWhite) {
 // Without --to, a fresh installation converts pictures to PNG and sounds to WAV.
 TEST_F(TrustedResults, FirstTargetsSuitEverydayUse) {
     make("photo.jpg", {"-size", "40x30", "gradient:red-blue"});
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", in("tone.aiff"), "synth", "0.2", "sine", "440"}).status,
-              0);
+    ASSERT_EQ(
+        run_program({"sox", "-n", "-r", "44100", "-c", "2", in("tone.aiff"), "synth", "0.2", "sine", "440"}).status, 0);
     ProgramRun picture = batch({in("photo.jpg")});
     ASSERT_EQ(picture.status, 0) << picture.out << picture.err;
     EXPECT_EQ(identify(out("photo.png"), "%m %wx%h"), "PNG 40x30");

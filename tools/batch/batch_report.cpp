@@ -25,9 +25,12 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 const char* status_word(const FileOutcome& o) {
     switch (o.status) {
-    case FileStatus::Written: return o.reason.empty() ? kWritten : kWarnings;
-    case FileStatus::Skipped: return kSkipped;
-    case FileStatus::NotWritten: break;
+        case FileStatus::Written:
+            return o.reason.empty() ? kWritten : kWarnings;
+        case FileStatus::Skipped:
+            return kSkipped;
+        case FileStatus::NotWritten:
+            break;
     }
     return kNotWritten;
 }

@@ -57,7 +57,7 @@ private:
         std::string source, targetFormat, reason;
         std::vector<std::string> targets;
         std::vector<std::string> dropped;  // tag fields the target could not hold
-        const char* status = nullptr;  // nullptr: no decision reached
+        const char* status = nullptr;      // nullptr: no decision reached
         double seconds = 0;
         std::vector<std::string> actions{};
         SoundLevels sound{};

@@ -20,15 +20,16 @@ bool exists(const std::string& path) {
 }
 
 bool newer_than(const std::string& target, const std::string& source) {
-    struct stat t {}, s {};
+    struct stat t {
+    }, s{};
     if (::stat(target.c_str(), &t) != 0 || ::stat(source.c_str(), &s) != 0) return false;
     if (t.st_mtim.tv_sec != s.st_mtim.tv_sec) return t.st_mtim.tv_sec > s.st_mtim.tv_sec;
     return t.st_mtim.tv_nsec > s.st_mtim.tv_nsec;
 }
 
 // What the overwrite rule does with a target that exists or an earlier source named.
-std::string exists_action(const Settings& settings, const Options& options, bool interactive,
-                          const std::string& source, std::string& target, std::set<std::string>& planned) {
+std::string exists_action(const Settings& settings, const Options& options, bool interactive, const std::string& source,
+                          std::string& target, std::set<std::string>& planned) {
     auto taken = [&](const std::string& name) { return exists(name) || planned.count(name) != 0; };
     if (!taken(target)) return "would write";
     if (!settings.root.askIfExists) {
@@ -39,21 +40,26 @@ std::string exists_action(const Settings& settings, const Options& options, bool
         return "would write over the existing file";
     }
     switch (options.onExists) {
-    case OnExists::Overwrite: return "would write over the existing file";
-    case OnExists::Skip: return "would skip: the target exists";
-    case OnExists::Cancel: return "would end the batch: the target exists";
-    case OnExists::Newer:
-        if (planned.count(target) || newer_than(target, source)) return "would skip: the target is newer than the source";
-        return "would write over the existing file (it is older than the source)";
-    case OnExists::Rename: {
-        const auto parts = paths::split(target);
-        const std::string renamed = paths::join(paths::folder_of(target), options.renameTo + parts.extension);
-        if (taken(renamed)) return "would skip: the target and its new name exist";
-        target = renamed;
-        return "would write under the new name";
-    }
-    case OnExists::Ask:
-    case OnExists::Settings: break;
+        case OnExists::Overwrite:
+            return "would write over the existing file";
+        case OnExists::Skip:
+            return "would skip: the target exists";
+        case OnExists::Cancel:
+            return "would end the batch: the target exists";
+        case OnExists::Newer:
+            if (planned.count(target) || newer_than(target, source))
+                return "would skip: the target is newer than the source";
+            return "would write over the existing file (it is older than the source)";
+        case OnExists::Rename: {
+            const auto parts = paths::split(target);
+            const std::string renamed = paths::join(paths::folder_of(target), options.renameTo + parts.extension);
+            if (taken(renamed)) return "would skip: the target and its new name exist";
+            target = renamed;
+            return "would write under the new name";
+        }
+        case OnExists::Ask:
+        case OnExists::Settings:
+            break;
     }
     return interactive ? "would ask: the target exists" : "would skip: the target exists";
 }

@@ -30,15 +30,16 @@ std::string check_target_folder(const std::string& folder, BatchHost& host, bool
             if (wouldCreate) *wouldCreate = true;
             return {};
         }
-        BoxAnswer a = host.message(folder + " does not exists.\nDo you want to create it?", BoxIcon::Question,
-                                   BoxButtons::YesNo);
+        BoxAnswer a =
+            host.message(folder + " does not exists.\nDo you want to create it?", BoxIcon::Question, BoxButtons::YesNo);
         if (a != BoxAnswer::Yes) return "the target folder " + folder + " does not exist";
         fs::create_directories(folder, ec);
         if (ec) return "the target folder " + folder + " cannot be created: " + ec.message();
     }
-    if (dryRun) return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string()
-                                                                   : "no file can be written into " + folder + ": " +
-                                                                         std::strerror(errno);
+    if (dryRun)
+        return ::access(folder.c_str(), W_OK | X_OK) == 0
+                   ? std::string()
+                   : "no file can be written into " + folder + ": " + std::strerror(errno);
     std::string probe = paths::join(folder, ".tramorine-probe-XXXXXX");
     int fd = ::mkstemp(probe.data());
     if (fd < 0) return "no file can be written into " + folder + ": " + std::strerror(errno);

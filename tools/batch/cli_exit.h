@@ -7,9 +7,9 @@
 
 namespace tram::cli {
 
-inline constexpr int kExitOk = 0;       // every file written, or skipped as asked
-inline constexpr int kExitFailed = 1;   // some file not written, or the batch was stopped
-inline constexpr int kExitUsage = 2;    // bad arguments: nothing was converted
+inline constexpr int kExitOk = 0;      // every file written, or skipped as asked
+inline constexpr int kExitFailed = 1;  // some file not written, or the batch was stopped
+inline constexpr int kExitUsage = 2;   // bad arguments: nothing was converted
 
 // A stop signal ends the run with 128 + its number, as a shell reports a program it ended
 // (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP).

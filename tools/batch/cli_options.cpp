@@ -16,8 +16,8 @@
 namespace tram::cli {
 
 std::string jobs_error(const std::string& what, const std::string& value) {
-    return what + " takes a number from 0 (one file per processor core) to " + std::to_string(kMostJobs) +
-           ", not \"" + value + "\"";
+    return what + " takes a number from 0 (one file per processor core) to " + std::to_string(kMostJobs) + ", not \"" +
+           value + "\"";
 }
 
 namespace {
@@ -27,8 +27,8 @@ struct OnExistsWord {
     OnExists value;
 };
 constexpr OnExistsWord kOnExists[] = {
-    {"overwrite", OnExists::Overwrite}, {"skip", OnExists::Skip}, {"cancel", OnExists::Cancel},
-    {"ask", OnExists::Ask}, {"newer", OnExists::Newer},
+    {"overwrite", OnExists::Overwrite}, {"skip", OnExists::Skip}, {"cancel", OnExists::Cancel}, {"ask", OnExists::Ask},
+    {"newer", OnExists::Newer},
 };
 
 std::string parse_on_exists(const std::string& value, Options& o) {
@@ -54,17 +54,26 @@ using ValueSwitch = std::function<std::string(const std::string&, Options&)>;
 
 const std::map<std::string, ValueSwitch>& value_switches() {
     static const std::map<std::string, ValueSwitch> table = {
-        {"--to", [](const std::string& v, Options& o) { o.to = v; return std::string(); }},
+        {"--to",
+         [](const std::string& v, Options& o) {
+             o.to = v;
+             return std::string();
+         }},
         {"--out",
          [](const std::string& v, Options& o) {
              if (v.empty()) return std::string("--out takes a folder");
              if (v == "-")
-                 return std::string("--out - : targets are files in a folder and cannot go to standard output; "
-                                    "give a folder (--report - writes the report there)");
+                 return std::string(
+                     "--out - : targets are files in a folder and cannot go to standard output; "
+                     "give a folder (--report - writes the report there)");
              o.out = v;
              return std::string();
          }},
-        {"--files-from", [](const std::string& v, Options& o) { o.filesFrom = v; return std::string(); }},
+        {"--files-from",
+         [](const std::string& v, Options& o) {
+             o.filesFrom = v;
+             return std::string();
+         }},
         {"--report",
          [](const std::string& v, Options& o) {
              if (v.empty()) return std::string("--report takes a file name, or - for standard output");
@@ -150,8 +159,7 @@ const std::map<std::string, ValueSwitch>& value_switches() {
         {"--set",
          [](const std::string& v, Options& o) {
              auto slash = v.find('/'), eq = v.find('=');
-             if (slash == std::string::npos || eq == std::string::npos || slash == 0 ||
-                 eq < slash + 2)
+             if (slash == std::string::npos || eq == std::string::npos || slash == 0 || eq < slash + 2)
                  return "--set takes GROUP/field=value, not \"" + v + "\"";
              o.sets.push_back(v);
              return std::string();
@@ -296,8 +304,9 @@ std::string wrapped(const std::string& lead, const std::string& text, std::size_
 }  // namespace
 
 std::string operations_help() {
-    std::string text = "\nPicture operations (applied in the order given, between the read and the write of\n"
-                       "every picture; each may come more than once):\n";
+    std::string text =
+        "\nPicture operations (applied in the order given, between the read and the write of\n"
+        "every picture; each may come more than once):\n";
     for (const ops::Kind* k : ops::kinds()) {
         if (k->automatic) continue;
         text += wrapped(std::string("  --") + k->name + (k->value ? std::string(" ") + k->value : ""), k->help);
@@ -327,8 +336,10 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             break;
         }
         auto split = a.size() > 2 && a[0] == '-' && a[1] != '-' ? split_short(a) : std::nullopt;
-        if (split) args.insert(args.end(), split->begin(), split->end());
-        else args.push_back(a);
+        if (split)
+            args.insert(args.end(), split->begin(), split->end());
+        else
+            args.push_back(a);
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -415,22 +426,30 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         return p;
     }
     // The preset commands stand alone; a watched folder is the source.
-    const bool presetsOnly = (o.savePreset || o.exportPresets || o.importPresets || o.listPresets) &&
-                             o.sources.empty() && !o.filesFrom;
-    const bool needsSources = !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty()) &&
-                              !presetsOnly && !o.watch;
-    if (sawYes && sawNo) p.error = "--yes and --no exclude each other";
-    else if (o.quiet && o.verbose) p.error = "--quiet and --verbose exclude each other";
-    else if (o.json && !o.listSettings) p.error = "--json goes with --list-settings (the run's report: --report)";
-    else if (needsSources && o.sources.empty() && !o.filesFrom) p.error = "no source files given";
+    const bool presetsOnly =
+        (o.savePreset || o.exportPresets || o.importPresets || o.listPresets) && o.sources.empty() && !o.filesFrom;
+    const bool needsSources =
+        !o.help && !o.version && !o.listSettings && !(o.listTargets && o.sources.empty()) && !presetsOnly && !o.watch;
+    if (sawYes && sawNo)
+        p.error = "--yes and --no exclude each other";
+    else if (o.quiet && o.verbose)
+        p.error = "--quiet and --verbose exclude each other";
+    else if (o.json && !o.listSettings)
+        p.error = "--json goes with --list-settings (the run's report: --report)";
+    else if (needsSources && o.sources.empty() && !o.filesFrom)
+        p.error = "no source files given";
     else if (needsSources && dashSource)
-        p.error = "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
-                  "files from it (a file named \"-\": ./-)";
-    else if (o.nulSeparated && !o.filesFrom) p.error = "--null goes with --files-from";
+        p.error =
+            "a source \"-\": sources are not read from standard input; --files-from - reads a list of "
+            "files from it (a file named \"-\": ./-)";
+    else if (o.nulSeparated && !o.filesFrom)
+        p.error = "--null goes with --files-from";
     else if (o.watch && (!o.sources.empty() || o.filesFrom))
         p.error = "--watch takes its sources from the folder it watches: give no other source";
-    else if (o.watch && o.dryRun) p.error = "--watch and --dry-run exclude each other";
-    else if (o.single && o.namePattern) p.error = "--single names its one target: --name goes with one target per source";
+    else if (o.watch && o.dryRun)
+        p.error = "--watch and --dry-run exclude each other";
+    else if (o.single && o.namePattern)
+        p.error = "--single names its one target: --name goes with one target per source";
     return p;
 }
 
@@ -544,7 +563,8 @@ Settings:
                       print every field (of GROUP only, when given) with its caption,
                       kind, what it may hold and the value this run would use; stop
   --json              with --list-settings: the same as one JSON document
-)TXT" + std::string(session_choices_help()) + operations_help() + R"TXT(
+)TXT" + std::string(session_choices_help()) +
+           operations_help() + R"TXT(
 
 Speed:
   --jobs N            convert N files at once for this run (0: one per processor core,

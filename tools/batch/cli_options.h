@@ -25,34 +25,34 @@ struct Options {
     std::optional<std::string> single;  // single target name
     bool extractAll = false;
     OnExists onExists = OnExists::Settings;
-    std::string renameTo;               // OnExists::Rename
+    std::string renameTo;  // OnExists::Rename
     Answers answers = Answers::Default;
-    std::vector<std::string> sets;      // "GROUP/field=value", in order
+    std::vector<std::string> sets;                    // "GROUP/field=value", in order
     std::optional<std::pair<int, int>> metafileSize;  // width, height
-    std::optional<int> jobs;            // files at once, overriding Tramorine/jobs
+    std::optional<int> jobs;                          // files at once, overriding Tramorine/jobs
     bool listTargets = false;
     std::optional<std::string> listSettings;  // "": every group
-    bool json = false;                  // --list-settings as a JSON document
-    bool quiet = false;                 // failures and the summary only
-    bool verbose = false;               // answered questions and the libraries' whole text too
-    bool dryRun = false;                // say what would be written, write nothing
-    bool progress = false;              // a progress line per file even when not on a terminal
+    bool json = false;                        // --list-settings as a JSON document
+    bool quiet = false;                       // failures and the summary only
+    bool verbose = false;                     // answered questions and the libraries' whole text too
+    bool dryRun = false;                      // say what would be written, write nothing
+    bool progress = false;                    // a progress line per file even when not on a terminal
     bool version = false;
     bool help = false;
     // Picture operations in the order given (--resize, --crop, ...), encoded as
     // operations/registry.h makes them.
     std::vector<std::string> actions;
-    SoundOperations sound;              // --loudness, --resample, --channels, --trim-silence
+    SoundOperations sound;  // --loudness, --resample, --channels, --trim-silence
 
     // Naming, size target, presets and the watched folder.
-    std::optional<std::string> namePattern;   // --name PATTERN
-    long long maxBytes = 0;                   // --max-size: 0 none
-    std::vector<std::string> presets;         // --preset NAME, in order
-    std::optional<std::string> savePreset;    // --save-preset NAME
-    std::optional<std::string> exportPresets; // --export-presets FILE
-    std::optional<std::string> importPresets; // --import-presets FILE
+    std::optional<std::string> namePattern;    // --name PATTERN
+    long long maxBytes = 0;                    // --max-size: 0 none
+    std::vector<std::string> presets;          // --preset NAME, in order
+    std::optional<std::string> savePreset;     // --save-preset NAME
+    std::optional<std::string> exportPresets;  // --export-presets FILE
+    std::optional<std::string> importPresets;  // --import-presets FILE
     bool listPresets = false;
-    std::optional<std::string> watch;         // --watch DIR
+    std::optional<std::string> watch;  // --watch DIR
 };
 
 // One switch as given, normalised: its name, then its value when it takes one.

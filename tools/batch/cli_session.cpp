@@ -17,8 +17,7 @@ constexpr long kMinBitRate = 100000, kMaxBitRate = 80000000;
 bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 std::string take_tag(std::string& into, const std::string& item, const std::string& value) {
-    if (value.size() > kTagChars)
-        return "--set " + item + ": an MP3 tag holds at most 29 characters";
+    if (value.size() > kTagChars) return "--set " + item + ": an MP3 tag holds at most 29 characters";
     into = value;
     return {};
 }
@@ -28,12 +27,18 @@ std::string take_tag(std::string& into, const std::string& item, const std::stri
 std::string take_channels(SessionChoices& out, const std::string& value) {
     SessionOptions& s = out.session;
     s.wavMono = s.wavLeftOnly = s.wavRightOnly = false;
-    if (same(value, "stereo")) out.settings.push_back("WAV/stereo=1");
-    else if (same(value, "source")) out.settings.push_back("WAV/stereo=0");
-    else if (same(value, "mono")) s.wavMono = true;
-    else if (same(value, "left")) s.wavLeftOnly = true;
-    else if (same(value, "right")) s.wavRightOnly = true;
-    else return "--set WAV/channels takes source, stereo, mono, left or right, not \"" + value + "\"";
+    if (same(value, "stereo"))
+        out.settings.push_back("WAV/stereo=1");
+    else if (same(value, "source"))
+        out.settings.push_back("WAV/stereo=0");
+    else if (same(value, "mono"))
+        s.wavMono = true;
+    else if (same(value, "left"))
+        s.wavLeftOnly = true;
+    else if (same(value, "right"))
+        s.wavRightOnly = true;
+    else
+        return "--set WAV/channels takes source, stereo, mono, left or right, not \"" + value + "\"";
     if (s.wavMono || s.wavLeftOnly || s.wavRightOnly) out.settings.push_back("WAV/stereo=0");
     return {};
 }
@@ -57,13 +62,20 @@ SessionChoices take_session_choices(const std::vector<std::string>& sets) {
         const auto eq = item.find('=');
         const std::string name = item.substr(0, eq), value = item.substr(eq + 1);
         std::string error;
-        if (same(name, "MP3/title")) error = take_tag(out.session.mp3Title, name, value);
-        else if (same(name, "MP3/artist")) error = take_tag(out.session.mp3Artist, name, value);
-        else if (same(name, "MP3/album")) error = take_tag(out.session.mp3Album, name, value);
-        else if (same(name, "MP3/comment")) error = take_tag(out.session.mp3Comment, name, value);
-        else if (same(name, "WAV/channels")) error = take_channels(out, value);
-        else if (same(name, "MPEG/bitrate")) error = take_bit_rate(out.session, value);
-        else out.settings.push_back(item);
+        if (same(name, "MP3/title"))
+            error = take_tag(out.session.mp3Title, name, value);
+        else if (same(name, "MP3/artist"))
+            error = take_tag(out.session.mp3Artist, name, value);
+        else if (same(name, "MP3/album"))
+            error = take_tag(out.session.mp3Album, name, value);
+        else if (same(name, "MP3/comment"))
+            error = take_tag(out.session.mp3Comment, name, value);
+        else if (same(name, "WAV/channels"))
+            error = take_channels(out, value);
+        else if (same(name, "MPEG/bitrate"))
+            error = take_bit_rate(out.session, value);
+        else
+            out.settings.push_back(item);
         if (!error.empty()) {
             out.error = error;
             return out;

@@ -47,8 +47,10 @@ std::optional<uint32_t> parse_colour(const std::string& text) {
     uint32_t rgb = 0;
     for (size_t i = 1; i < 7; ++i) {
         const char c = text[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
         if (digit < 0) return std::nullopt;
         rgb = rgb << 4 | static_cast<uint32_t>(digit);
     }
@@ -101,8 +103,8 @@ std::string apply_override(Registry& reg, const std::string& item) {
     if (!key || key->query(field, &type, nullptr, &size) != kRegOk) {
         const std::string fields = group_fields(group);
         if (fields.empty())
-            return "unknown setting " + group + "/" + field + ": there is no group " + group + " (the groups: " +
-                   group_names() + ")";
+            return "unknown setting " + group + "/" + field + ": there is no group " + group +
+                   " (the groups: " + group_names() + ")";
         return "unknown setting " + group + "/" + field + "; the fields of " + group + " are:" + fields;
     }
     const SettingAllowed* allowed = setting_allowed(group, field);
@@ -113,9 +115,9 @@ std::string apply_override(Registry& reg, const std::string& item) {
         rc = key->setString(field, value);
     } else {
         const Allow kind = allowed ? allowed->kind : Allow::Any;
-        auto n = kind == Allow::Real                                   ? parse_real(value)
+        auto n = kind == Allow::Real                                 ? parse_real(value)
                  : kind == Allow::Colour && value.rfind('#', 0) == 0 ? parse_colour(value)
-                                                                      : parse_number(value);
+                                                                     : parse_number(value);
         if (!n) return "--set " + group + "/" + field + " needs a number, not \"" + value + "\"";
         if (allowed)
             if (std::string why = setting_refusal(*allowed, *n); !why.empty()) return refused(why);
@@ -147,7 +149,8 @@ std::vector<std::pair<std::string, std::string>> take_out_disallowed(RegistryTre
     const std::string root = RegistryTree::fold(kSettingsKey);
     for (const auto& [folded, constKey] : tree.keys()) {
         if (folded.compare(0, root.size(), root) != 0) continue;
-        std::string group = folded.size() == root.size() ? kRootGroup : constKey.path.substr(constKey.path.rfind('\\') + 1);
+        std::string group =
+            folded.size() == root.size() ? kRootGroup : constKey.path.substr(constKey.path.rfind('\\') + 1);
         if (folded.size() > root.size() && folded[root.size()] != '\\') continue;
         RegKeyData* key = tree.find(constKey.path);
         std::vector<std::pair<std::string, RegValue>> kept;
@@ -161,12 +164,15 @@ std::vector<std::pair<std::string, std::string>> take_out_disallowed(RegistryTre
             } else if (row) {
                 allowed = value.type == RegType::Dword && value.data.size() == 4;
                 if (allowed) {
-                    const uint32_t n = value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (uint32_t(value.data[3]) << 24);
+                    const uint32_t n =
+                        value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (uint32_t(value.data[3]) << 24);
                     allowed = setting_refusal(*row, n).empty();
                 }
             }
-            if (allowed) kept.emplace_back(name, value);
-            else taken.emplace_back(group + "/" + name, value_text(value));
+            if (allowed)
+                kept.emplace_back(name, value);
+            else
+                taken.emplace_back(group + "/" + name, value_text(value));
         }
         key->values = std::move(kept);
     }
@@ -215,14 +221,17 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
                 if (used) {
                     long rc = kRegOk;
                     if (auto key = hive.open(key_of(group), RegAccess::AllAccess, &rc)) {
-                        if (used->type == RegType::Sz) key->setString(field, std::string(used->data.begin(), used->data.end()));
-                        else if (used->type == RegType::Dword) key->setDword(field, used->data[0] | (used->data[1] << 8) | (used->data[2] << 16) | (uint32_t(used->data[3]) << 24));
+                        if (used->type == RegType::Sz)
+                            key->setString(field, std::string(used->data.begin(), used->data.end()));
+                        else if (used->type == RegType::Dword)
+                            key->setDword(field, used->data[0] | (used->data[1] << 8) | (used->data[2] << 16) |
+                                                     (uint32_t(used->data[3]) << 24));
                         key->close();
                     }
                 }
                 out.warnings.push_back("the Setting " + name + " in " + hiveFile + " holds " + held +
-                                       ", which it does not allow: " + (used ? value_text(*used) : std::string("its default")) +
-                                       " is used");
+                                       ", which it does not allow: " +
+                                       (used ? value_text(*used) : std::string("its default")) + " is used");
             }
             settings_store(out.settings, kSettingsLoad, hive);
         }
@@ -263,7 +272,8 @@ LoadedSettings load_settings(const std::string& hiveFile, const std::string& ins
         auto want = reg_read(reg, key_of(item.substr(0, slash)), item.substr(slash + 1, eq - slash - 1));
         auto got = reg_read(check, key_of(item.substr(0, slash)), item.substr(slash + 1, eq - slash - 1));
         if (!want || !got || want->data != got->data) {
-            out.error = "--set " + item.substr(0, eq) + ": Tramorine does not keep this value (too long for the setting, or never read)";
+            out.error = "--set " + item.substr(0, eq) +
+                        ": Tramorine does not keep this value (too long for the setting, or never read)";
             return out;
         }
     }
@@ -296,12 +306,14 @@ std::string current_value(Registry& reg, const SettingAllowed& row) {
 std::string json_text(const std::string& s) {
     std::string out = "\"";
     for (unsigned char ch : s) {
-        if (ch == '"' || ch == '\\') out += '\\', out += static_cast<char>(ch);
+        if (ch == '"' || ch == '\\')
+            out += '\\', out += static_cast<char>(ch);
         else if (ch < 0x20) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", ch);
             out += esc;
-        } else out += static_cast<char>(ch);
+        } else
+            out += static_cast<char>(ch);
     }
     return out + "\"";
 }
@@ -319,7 +331,8 @@ std::optional<std::string> list_settings(const Settings& settings, const std::st
         if (!group.empty() && strcasecmp(row.group, group.c_str()) != 0) continue;
         const std::string value = current_value(reg, row);
         if (json) {
-            out += std::string(any ? "," : "") + "\n    {\"name\": " + json_text(std::string(row.group) + "/" + row.name) +
+            out += std::string(any ? "," : "") +
+                   "\n    {\"name\": " + json_text(std::string(row.group) + "/" + row.name) +
                    ", \"alias\": " + (*row.alias ? json_text(std::string(row.group) + "/" + row.alias) : "null") +
                    ", \"caption\": " + json_text(row.caption) + ", \"type\": " + json_text(setting_type_word(row)) +
                    ", \"range\": " + json_text(setting_range_text(row)) + ", \"value\": " + json_text(value) + "}";

@@ -11,10 +11,10 @@ namespace tram::cli {
 
 struct LoadedSettings {
     Settings settings;
-    bool installed = false;  // read from the hive
-    std::string note;        // why the first values are used, when the hive could not be
+    bool installed = false;             // read from the hive
+    std::string note;                   // why the first values are used, when the hive could not be
     std::vector<std::string> warnings;  // each hive value out of range or ill-typed, and what is used
-    std::string error;       // a --set that cannot be applied, or an unreadable hive
+    std::string error;                  // a --set that cannot be applied, or an unreadable hive
 };
 
 // installFolder: where the first values put the installation (the program's folder).

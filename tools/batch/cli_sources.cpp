@@ -37,8 +37,7 @@ public:
             return;
         }
         if (static_cast<int>(out_.paths.size()) >= SelectionList::kCapacity) {
-            out_.error = "too many source files: a batch holds at most " +
-                         std::to_string(SelectionList::kCapacity);
+            out_.error = "too many source files: a batch holds at most " + std::to_string(SelectionList::kCapacity);
             return;
         }
         out_.paths.push_back(p);
@@ -48,8 +47,7 @@ public:
     void folder(const fs::path& dir, bool recursive, const std::string& tree) {
         std::error_code ec;
         std::vector<fs::directory_entry> entries;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            entries.push_back(*it);
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
         if (ec) {
             out_.notes.push_back("the folder " + dir.string() + " cannot be read: " + ec.message());
             return;
@@ -68,8 +66,7 @@ public:
             // and the user is told.
             if (!e.is_regular_file(sec) && !e.is_directory(sec) && e.exists(sec) &&
                 matches_type_tables(e.path().string())) {
-                out_.notes.push_back(e.path().string() + " is left out: " +
-                                     not_a_regular_file(e.path().string()));
+                out_.notes.push_back(e.path().string() + " is left out: " + not_a_regular_file(e.path().string()));
                 continue;
             }
             if (!e.is_regular_file(sec) || sec) continue;
@@ -78,12 +75,13 @@ public:
                 out_.leftOut.push_back({path, "the file is empty"});
                 continue;
             }
-            if (matches_type_tables(path)) add(path, tree);
+            if (matches_type_tables(path))
+                add(path, tree);
             else if (paths::extension_of(path).empty())
                 out_.leftOut.push_back({path, "it has no extension"});
             else
-                out_.leftOut.push_back({path, "its extension " + paths::extension_of(path) +
-                                                  " is not one Tramorine reads"});
+                out_.leftOut.push_back(
+                    {path, "its extension " + paths::extension_of(path) + " is not one Tramorine reads"});
         }
     }
 
@@ -96,8 +94,7 @@ private:
 
 bool matches_type_tables(const std::string& path) {
     const std::string ext = paths::extension_of(path);
-    return !ext.empty() &&
-           (in_table(ext, recursive_image_patterns()) || in_table(ext, recursive_sound_patterns()));
+    return !ext.empty() && (in_table(ext, recursive_image_patterns()) || in_table(ext, recursive_sound_patterns()));
 }
 
 Sources collect_sources(const std::vector<std::string>& args, bool recursive) {
@@ -110,8 +107,10 @@ Sources collect_sources(const std::vector<std::string>& args, bool recursive) {
             out.error = "the source " + a + " does not exist";
             return out;
         }
-        if (fs::is_directory(st)) c.folder(a, recursive, recursive ? paths::collapse_separators(a) : std::string());
-        else c.add(a);
+        if (fs::is_directory(st))
+            c.folder(a, recursive, recursive ? paths::collapse_separators(a) : std::string());
+        else
+            c.add(a);
         if (!out.error.empty()) return out;
     }
     if (out.paths.empty()) out.error = "no convertible source files found";

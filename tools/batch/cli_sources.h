@@ -7,9 +7,9 @@
 namespace tram::cli {
 
 struct Sources {
-    std::vector<std::string> paths;     // in order, without duplicates
-    std::vector<std::string> notes;     // duplicates and unreadable folders, for the user
-    std::string error;                  // a source that does not exist, too many files
+    std::vector<std::string> paths;  // in order, without duplicates
+    std::vector<std::string> notes;  // duplicates and unreadable folders, for the user
+    std::string error;               // a source that does not exist, too many files
     // Files of source folders that were not taken, with why (their extension, empty).
     struct LeftOut {
         std::string path, reason;

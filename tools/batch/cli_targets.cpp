@@ -12,7 +12,6 @@ namespace tram::cli {
 
 namespace {
 
-
 std::string first_word(const std::string& item) { return item.substr(0, item.find(' ')); }
 // The first word of the row's description, after " - " ("MIDI" of "MID - MIDI").
 std::string description_word(const std::string& item) {
@@ -43,14 +42,15 @@ std::vector<SourceGroup> group_sources(const std::vector<std::string>& sources, 
     for (const auto& s : sources) {
         TargetKind k = kind_for_source(s, textTargetNamed);
         auto g = std::find_if(groups.begin(), groups.end(), [k](const SourceGroup& x) { return x.kind == k; });
-        if (g == groups.end()) groups.push_back({k, {s}});
-        else g->paths.push_back(s);
+        if (g == groups.end())
+            groups.push_back({k, {s}});
+        else
+            g->paths.push_back(s);
     }
     return groups;
 }
 
-std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text,
-                            std::string* error) {
+std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text, std::string* error) {
     if (all_digits(text)) {
         if (text.size() < 6) {
             int index = std::stoi(text);
@@ -66,7 +66,8 @@ std::optional<int> find_row(const std::vector<std::string>& items, const std::st
         if (strcasecmp(first_word(items[i]).c_str(), text.c_str()) == 0) byWord.push_back(static_cast<int>(i));
     if (byWord.empty())
         for (size_t i = 0; i < items.size(); ++i)
-            if (strcasecmp(description_word(items[i]).c_str(), text.c_str()) == 0) byWord.push_back(static_cast<int>(i));
+            if (strcasecmp(description_word(items[i]).c_str(), text.c_str()) == 0)
+                byWord.push_back(static_cast<int>(i));
     if (byWord.size() == 1) return byWord[0];
     if (error) {
         if (byWord.empty()) {

@@ -23,8 +23,7 @@ std::vector<SourceGroup> group_sources(const std::vector<std::string>& sources, 
 
 // The row of items named by text: the row text (case ignored), its first word (case
 // ignored, when that picks one row) or its position. nullopt with *error otherwise.
-std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text,
-                            std::string* error);
+std::optional<int> find_row(const std::vector<std::string>& items, const std::string& text, std::string* error);
 
 struct TargetChoice {
     TargetListState list;

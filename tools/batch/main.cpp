@@ -71,12 +71,18 @@ std::string check_report_place(const std::string& report) {
 // How the window names a group of source types, for messages.
 const char* group_name(TargetKind kind) {
     switch (kind) {
-    case TargetKind::Sound: return "sound files";
-    case TargetKind::SoundWithMp3: return "WAV files";
-    case TargetKind::WavOnly: return "MP3 and DALET files";
-    case TargetKind::MidiOnly: return "MOD files";
-    case TargetKind::Text: return "text files";
-    default: return "image files";
+        case TargetKind::Sound:
+            return "sound files";
+        case TargetKind::SoundWithMp3:
+            return "WAV files";
+        case TargetKind::WavOnly:
+            return "MP3 and DALET files";
+        case TargetKind::MidiOnly:
+            return "MOD files";
+        case TargetKind::Text:
+            return "text files";
+        default:
+            return "image files";
     }
 }
 
@@ -93,13 +99,14 @@ struct Plan {
     TargetChoice choice;
 };
 
-
 // The command line of one run: the switches as given, the sources after "--".
 std::vector<std::string> words_of(const std::vector<SwitchWords>& switches, const std::vector<std::string>& sources) {
     std::vector<std::string> words;
     for (const SwitchWords& w : switches) {
-        if (w.size() == 1) words.push_back(w[0]);
-        else words.push_back(w[0] + "=" + w[1]);
+        if (w.size() == 1)
+            words.push_back(w[0]);
+        else
+            words.push_back(w[0] + "=" + w[1]);
     }
     words.push_back("--");
     words.insert(words.end(), sources.begin(), sources.end());
@@ -210,7 +217,8 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
 
     if (opt.dryRun) {
         if (!preset.empty()) std::printf("preset %s:\n", preset.c_str());
-        if (ready.wouldCreate) std::fprintf(stderr, "tramorine-batch: would create the target folder %s\n", folder.c_str());
+        if (ready.wouldCreate)
+            std::fprintf(stderr, "tramorine-batch: would create the target folder %s\n", folder.c_str());
         if (!opt.actions.empty()) {
             std::string chain;
             for (const std::string& encoded : opt.actions)
@@ -225,8 +233,8 @@ int convert_with(const Options& opt, Run& run, const std::string& preset, bool f
                 continue;
             }
             for (const auto& line : dry_run(state_for(plan), settings, opt, folder, interactive, planned))
-                std::printf("%s%s: %s\n", line.source.c_str(), line.target.empty() ? "" : (" -> " + line.target).c_str(),
-                            line.action.c_str());
+                std::printf("%s%s: %s\n", line.source.c_str(),
+                            line.target.empty() ? "" : (" -> " + line.target).c_str(), line.action.c_str());
         }
         return kExitOk;
     }
@@ -328,8 +336,9 @@ int main(int argc, char** argv) {
         for (TargetKind kind : {TargetKind::Image, TargetKind::Sound, TargetKind::SoundWithMp3, TargetKind::WavOnly,
                                 TargetKind::MidiOnly, TargetKind::Text}) {
             // Marked as a batch of that kind would choose: by the row text last chosen.
-            TargetChoice c = choose_target(kind, std::nullopt, loaded.settings.root.formatOut,
-                                           {loaded.settings.root.lastImageTarget, loaded.settings.root.lastSoundTarget});
+            TargetChoice c =
+                choose_target(kind, std::nullopt, loaded.settings.root.formatOut,
+                              {loaded.settings.root.lastImageTarget, loaded.settings.root.lastSoundTarget});
             if (!c.error.empty()) c.list = {kind, -1, ""};
             print_targets(c.list, true);
         }
@@ -369,25 +378,23 @@ int main(int argc, char** argv) {
     if (opt.watch) {
         // A watched folder converts with the first configuration (the current preset).
         const auto& [preset, config] = configurations.front();
-        const int status = watch_folder(*opt.watch, config.options, preset,
-                                        [&](const std::vector<std::string>& taken)
-                                            -> std::optional<std::vector<std::string>> {
-                                            run.sources.paths = taken;
-                                            const std::size_t before = run.written.size();
-                                            for (const auto& t : taken) run.report.addSource(t);
-                                            if (convert_with(config.options, run, {}, false, true) != kExitOk || run.stopped)
-                                                return std::nullopt;
-                                            run.firstNumber += static_cast<int>(taken.size());
-                                            // The report file grows with the watch, one entry per file.
-                                            if (opt.report && *opt.report != "-") {
-                                                const BatchReport::Totals t = run.report.totals();
-                                                std::string error;
-                                                write_report(*opt.report,
-                                                             run.report.json(run_exit_status(t.notWritten, 0, 0)), &error);
-                                            }
-                                            return std::vector<std::string>(run.written.begin() + static_cast<std::ptrdiff_t>(before),
-                                                                            run.written.end());
-                                        });
+        const int status = watch_folder(
+            *opt.watch, config.options, preset,
+            [&](const std::vector<std::string>& taken) -> std::optional<std::vector<std::string>> {
+                run.sources.paths = taken;
+                const std::size_t before = run.written.size();
+                for (const auto& t : taken) run.report.addSource(t);
+                if (convert_with(config.options, run, {}, false, true) != kExitOk || run.stopped) return std::nullopt;
+                run.firstNumber += static_cast<int>(taken.size());
+                // The report file grows with the watch, one entry per file.
+                if (opt.report && *opt.report != "-") {
+                    const BatchReport::Totals t = run.report.totals();
+                    std::string error;
+                    write_report(*opt.report, run.report.json(run_exit_status(t.notWritten, 0, 0)), &error);
+                }
+                return std::vector<std::string>(run.written.begin() + static_cast<std::ptrdiff_t>(before),
+                                                run.written.end());
+            });
         if (status != kExitOk) return status;
     } else {
         bool first = true;

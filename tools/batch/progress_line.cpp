@@ -32,15 +32,18 @@ int ProgressLine::percent() const {
 std::string ProgressLine::clock_text(double seconds) {
     const long s = seconds < 0 ? 0 : static_cast<long>(seconds + 0.5);
     char text[32];
-    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;
 }
 
 std::string ProgressLine::text(Clock::time_point now, const std::string& name) const {
     const double elapsed = std::chrono::duration<double>(now - start_).count();
-    const double done = bytes_ ? doneBytes() / static_cast<double>(bytes_)
-                               : files_ ? static_cast<double>(filesDone_) / files_ : 0.0;
+    const double done = bytes_   ? doneBytes() / static_cast<double>(bytes_)
+                        : files_ ? static_cast<double>(filesDone_) / files_
+                                 : 0.0;
     // A second's work and some progress before judging the rest by it.
     const std::string left = done > 0 && elapsed >= 1.0 ? clock_text(elapsed * (1.0 - done) / done) : "--:--";
     char line[128];

@@ -88,8 +88,10 @@ public:
             if (!text.empty() && host_.line_) host_.line_->setCurrent(host_.sizeOf(text), 0);
             host_.current_ = text;
             host_.drawProgress(false);
-        } else if (control == kCtlProgressCaption) caption_ = text;
-        else if (control == kCtlProgressFrame) frame_ = text;
+        } else if (control == kCtlProgressCaption)
+            caption_ = text;
+        else if (control == kCtlProgressFrame)
+            frame_ = text;
     }
     std::string text(int control) const override {
         if (control == kCtlProgressText) return text_;
@@ -107,12 +109,15 @@ private:
     std::string text_, caption_, frame_;
 };
 
-TerminalHost::TerminalHost(const Options& options, TargetListState list, std::FILE* out,
-                           std::FILE* err, bool interactive, bool onTerminal)
+TerminalHost::TerminalHost(const Options& options, TargetListState list, std::FILE* out, std::FILE* err,
+                           bool interactive, bool onTerminal)
     : options_(options), list_(std::move(list)), out_(out), err_(err), interactive_(interactive) {
-    if (onTerminal && (options.progress || !options.quiet)) progressMode_ = ProgressMode::InPlace;
-    else if (options.progress) progressMode_ = ProgressMode::PerFile;
-    else progressMode_ = ProgressMode::Off;
+    if (onTerminal && (options.progress || !options.quiet))
+        progressMode_ = ProgressMode::InPlace;
+    else if (options.progress)
+        progressMode_ = ProgressMode::PerFile;
+    else
+        progressMode_ = ProgressMode::Off;
 }
 
 TerminalHost::~TerminalHost() { clearLine(); }
@@ -219,24 +224,29 @@ BoxAnswer TerminalHost::message(const std::string& text, BoxIcon icon, BoxButton
 
 ExistsChoice TerminalHost::askIfExists(const std::string& target) {
     switch (options_.onExists) {
-    case OnExists::Overwrite: return {ExistsAction::Erase, ""};
-    case OnExists::Skip: return {ExistsAction::Next, ""};
-    case OnExists::Cancel: return {ExistsAction::Cancel, ""};
-    case OnExists::Newer: return {ExistsAction::SkipIfNewer, ""};
-    case OnExists::Rename:
-        // The renamed target exists as well: keep both files.
-        if (paths::base_name(target) == options_.renameTo) return {ExistsAction::Next, ""};
-        return {ExistsAction::Rename, options_.renameTo};
-    case OnExists::Ask:
-    case OnExists::Settings:
-        break;
+        case OnExists::Overwrite:
+            return {ExistsAction::Erase, ""};
+        case OnExists::Skip:
+            return {ExistsAction::Next, ""};
+        case OnExists::Cancel:
+            return {ExistsAction::Cancel, ""};
+        case OnExists::Newer:
+            return {ExistsAction::SkipIfNewer, ""};
+        case OnExists::Rename:
+            // The renamed target exists as well: keep both files.
+            if (paths::base_name(target) == options_.renameTo) return {ExistsAction::Next, ""};
+            return {ExistsAction::Rename, options_.renameTo};
+        case OnExists::Ask:
+        case OnExists::Settings:
+            break;
     }
     if (!interactive_) return {ExistsAction::Next, ""};
     if (existsForAll_) return {*existsForAll_, ""};
     for (;;) {
-        std::string a = ask("The file " + target +
-                            " already exists. Do you want to: [e]rase it, erase [a]ll, process the "
-                            "[n]ext file, [s]kip all, [u]pdate (skip all whose target is newer), [r]ename it, [c]ancel?");
+        std::string a =
+            ask("The file " + target +
+                " already exists. Do you want to: [e]rase it, erase [a]ll, process the "
+                "[n]ext file, [s]kip all, [u]pdate (skip all whose target is newer), [r]ename it, [c]ancel?");
         if (a == "e") return {ExistsAction::Erase, ""};
         if (a == "n") return {ExistsAction::Next, ""};
         if (a == "u") {
@@ -292,7 +302,8 @@ void TerminalHost::fileDone(const FileOutcome& o) {
         // A single target stands for every source of its batch.
         if (options_.single && !batch_.empty())
             for (const auto& s : batch_) line_->fileDone(sizeOf(s));
-        else line_->fileDone(sizeOf(o.source));
+        else
+            line_->fileDone(sizeOf(o.source));
     }
     printOutcome(o);
 }
@@ -317,21 +328,24 @@ void TerminalHost::printOutcome(const FileOutcome& raw) {
     const std::string arrow = names.empty() ? "" : " -> " + names;
     const std::string reason = options_.verbose ? o.reason : plain_reason(o.reason, o.source);
     switch (o.status) {
-    case FileStatus::Written:
-        if (options_.quiet) break;
-        if (o.reason.empty()) std::fprintf(out_, "%s%s: ok%s\n", o.source.c_str(), arrow.c_str(), sized_note(o.sized).c_str());
-        else std::fprintf(out_, "%s%s: written with warnings%s: %s\n", o.source.c_str(), arrow.c_str(),
-                          sized_note(o.sized).c_str(), reason.c_str());
-        break;
-    case FileStatus::Skipped:
-        if (!options_.quiet) std::fprintf(out_, "%s%s: skipped (%s)\n", o.source.c_str(), arrow.c_str(), reason.c_str());
-        break;
-    case FileStatus::NotWritten:
-        std::fflush(out_);
-        std::fprintf(err_, "tramorine-batch: %s%s: not written: %s\n", o.source.c_str(), arrow.c_str(),
-                     indented(reason).c_str());
-        std::fflush(err_);
-        break;
+        case FileStatus::Written:
+            if (options_.quiet) break;
+            if (o.reason.empty())
+                std::fprintf(out_, "%s%s: ok%s\n", o.source.c_str(), arrow.c_str(), sized_note(o.sized).c_str());
+            else
+                std::fprintf(out_, "%s%s: written with warnings%s: %s\n", o.source.c_str(), arrow.c_str(),
+                             sized_note(o.sized).c_str(), reason.c_str());
+            break;
+        case FileStatus::Skipped:
+            if (!options_.quiet)
+                std::fprintf(out_, "%s%s: skipped (%s)\n", o.source.c_str(), arrow.c_str(), reason.c_str());
+            break;
+        case FileStatus::NotWritten:
+            std::fflush(out_);
+            std::fprintf(err_, "tramorine-batch: %s%s: not written: %s\n", o.source.c_str(), arrow.c_str(),
+                         indented(reason).c_str());
+            std::fflush(err_);
+            break;
     }
     std::fflush(out_);
     if (progressMode_ == ProgressMode::PerFile && line_) {

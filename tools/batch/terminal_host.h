@@ -20,8 +20,8 @@ namespace tram::cli {
 class TerminalHost : public BatchHost {
 public:
     // onTerminal: err is a terminal (the progress line is redrawn in place there).
-    TerminalHost(const Options& options, TargetListState list, std::FILE* out, std::FILE* err,
-                 bool interactive, bool onTerminal);
+    TerminalHost(const Options& options, TargetListState list, std::FILE* out, std::FILE* err, bool interactive,
+                 bool onTerminal);
     ~TerminalHost() override;
 
     BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,

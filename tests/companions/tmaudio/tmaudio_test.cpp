@@ -22,15 +22,20 @@ protected:
         TM_REQUIRE_TOOLS("sox", "soxi", "lame");
         dir_ = fresh_folder("tmaudio");
         // Left channel a sweep, right channel silent: "-l" and "-r" must tell them apart.
-        ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16",
-                            (dir_ / "src.wav").string(), "synth", "2", "sine", "200-2000",
-                            "sine", "0", "remix", "1", "2v0"}).status, 0);
-        ASSERT_EQ(run_program({"lame", "--quiet", "-b", "128", (dir_ / "src.wav").string(),
-                            (dir_ / "song.mp3").string()}).status, 0);
-        ASSERT_EQ(run_program({"sox", (dir_ / "src.wav").string(), "-C", "192",
-                            (dir_ / "song.mp2").string()}).status, 0);
-        ASSERT_EQ(run_program({"lame", "--quiet", "-a", "-b", "64", (dir_ / "src.wav").string(),
-                            (dir_ / "mono.mp3").string()}).status, 0);
+        ASSERT_EQ(run_program({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", (dir_ / "src.wav").string(), "synth",
+                               "2", "sine", "200-2000", "sine", "0", "remix", "1", "2v0"})
+                      .status,
+                  0);
+        ASSERT_EQ(
+            run_program({"lame", "--quiet", "-b", "128", (dir_ / "src.wav").string(), (dir_ / "song.mp3").string()})
+                .status,
+            0);
+        ASSERT_EQ(run_program({"sox", (dir_ / "src.wav").string(), "-C", "192", (dir_ / "song.mp2").string()}).status,
+                  0);
+        ASSERT_EQ(run_program(
+                      {"lame", "--quiet", "-a", "-b", "64", (dir_ / "src.wav").string(), (dir_ / "mono.mp3").string()})
+                      .status,
+                  0);
     }
     static tram::WriteResult decode(long rate, Ch channels, const fs::path& source, const fs::path& out,
                                     tram::ProgressWindow* progress = nullptr) {
@@ -38,7 +43,8 @@ protected:
     }
     // Peak level of a mono WAV, from sox's own statistics.
     static double peak(const fs::path& wav) {
-        auto s = run_program({"sh", "-c", "sox \"$0\" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'", wav.string()});
+        auto s =
+            run_program({"sh", "-c", "sox \"$0\" -n stat 2>&1 | sed -n 's/^Maximum amplitude: *//p'", wav.string()});
         return s.out.empty() ? -1 : std::stod(s.out);
     }
     static fs::path dir_;
@@ -116,10 +122,14 @@ TEST_F(MpegToWav, DaletHeaderIsSkippedUpToTheFirstFrame) {
 // longest chain of frames begins, so the junk is neither decoded nor sets the format. A cut
 // file still gives the frames it holds.
 TEST_F(MpegToWav, JunkBeforeTheFirstFrameIsPassedOver) {
-    ASSERT_EQ(run_program({"sox", "-n", "-r", "11025", "-c", "1", (dir_ / "low.wav").string(), "synth", "0.3",
-                           "sine", "300"}).status, 0);
-    ASSERT_EQ(run_program({"lame", "--quiet", "-t", "-b", "8", (dir_ / "low.wav").string(),
-                           (dir_ / "low.mp3").string()}).status, 0);
+    ASSERT_EQ(
+        run_program({"sox", "-n", "-r", "11025", "-c", "1", (dir_ / "low.wav").string(), "synth", "0.3", "sine", "300"})
+            .status,
+        0);
+    ASSERT_EQ(
+        run_program({"lame", "--quiet", "-t", "-b", "8", (dir_ / "low.wav").string(), (dir_ / "low.mp3").string()})
+            .status,
+        0);
     const std::string low = read_file(dir_ / "low.mp3");
     ASSERT_GT(low.size(), 400u);
     const std::string fake = std::string("\xFF\xE3\x10\xC4", 4) + std::string(48, '\0');
@@ -157,7 +167,8 @@ TEST_F(MpegToWav, AFileWithoutFramesWritesNothing) {
     EXPECT_FALSE(decode(44100, Ch::Mix, dir_ / "empty.mp3", out).ok);
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(decode(44100, Ch::Mix, dir_ / "missing.mp3", out).ok);
-    const tram::WriteResult noTarget = tmaudio::mpeg_audio_to_wav({(dir_ / "song.mp3").string(), "", 0, Ch::Mix}, nullptr);
+    const tram::WriteResult noTarget =
+        tmaudio::mpeg_audio_to_wav({(dir_ / "song.mp3").string(), "", 0, Ch::Mix}, nullptr);
     EXPECT_FALSE(noTarget.ok);
     EXPECT_NE(noTarget.error, "");
     for (auto& entry : fs::directory_iterator(dir_))

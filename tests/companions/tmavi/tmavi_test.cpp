@@ -32,16 +32,15 @@ struct AviSpec {
 
 // An AVI of MJPEG pictures and, unless left out, a sine soundtrack of the same length.
 fs::path make_avi(const fs::path& path, const AviSpec& s) {
-    std::vector<std::string> args = {"-f", "lavfi", "-i",
-                                     "testsrc=size=" + s.size + ":rate=" + std::to_string(s.rate)};
+    std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc=size=" + s.size + ":rate=" + std::to_string(s.rate)};
     if (!s.audioCodec.empty())
-        args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=" + std::to_string(s.sampleRate)});
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(s.sampleRate)});
     double seconds = static_cast<double>(s.frames) / s.rate;
     args.insert(args.end(), {"-frames:v", std::to_string(s.frames), "-c:v", "mjpeg"});
     if (!s.audioCodec.empty())
-        args.insert(args.end(), {"-t", std::to_string(seconds), "-c:a", s.audioCodec, "-ac",
-                                 std::to_string(s.channels)});
+        args.insert(args.end(),
+                    {"-t", std::to_string(seconds), "-c:a", s.audioCodec, "-ac", std::to_string(s.channels)});
     args.push_back(path.string());
     EXPECT_TRUE(avtest::run_ffmpeg(args));
     return path;
@@ -146,7 +145,11 @@ TEST(Tmavi, VideoOnlySizeAndRateSettings) {
     EXPECT_EQ(avtest::probe(tiny).first(AVMEDIA_TYPE_VIDEO)->frames, 10);
 
     // 11.025 kHz mono sound goes up to the nearest rate of the layer.
-    struct Layer { int layer; const char* codec; int rate; };
+    struct Layer {
+        int layer;
+        const char* codec;
+        int rate;
+    };
     for (Layer l : {Layer{1, "mp1", 32000}, Layer{2, "mp2", 16000}}) {
         fs::path withSound = dir / ("layer" + std::to_string(l.layer) + ".mpg");
         ASSERT_TRUE(written(to_mpeg(avi, withSound, {.layer = l.layer, .vbv = 0}))) << l.layer;
@@ -195,7 +198,10 @@ TEST(Tmavi, AnOddPictureRateKeepsTheFilmsLength) {
 }
 
 TEST(Tmavi, SoundtrackBecomesWavOfTheSameFormat) {
-    struct Case { int rate, channels; std::string codec, wavCodec; };
+    struct Case {
+        int rate, channels;
+        std::string codec, wavCodec;
+    };
     const Case cases[] = {
         {22050, 2, "pcm_s16le", "pcm_s16le"},
         {11025, 1, "pcm_u8", "pcm_u8"},
@@ -246,7 +252,8 @@ TEST(Tmavi, ABadFrameFailsTheFilmUnlessBadFramesAreIgnored) {
     EXPECT_FALSE(strict.ok);
     EXPECT_TRUE(avtest::files_in(out).empty());
     EXPECT_FALSE(strict.error.empty());
-    const tram::WriteResult lenient = to_mpeg(damaged, out / "lenient.mpg", {.ignoreErrors = true, .layer = 2, .vbv = 20});
+    const tram::WriteResult lenient =
+        to_mpeg(damaged, out / "lenient.mpg", {.ignoreErrors = true, .layer = 2, .vbv = 20});
     ASSERT_TRUE(written(lenient));
     EXPECT_EQ(lenient.error, "");
     // The lost picture's place is taken by its neighbour: the film keeps its length.

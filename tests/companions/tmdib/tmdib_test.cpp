@@ -140,8 +140,9 @@ TEST_F(Tmdib, AnimatedCursorGivesItsFirstPicture) {
     std::string anih(36, '\0');
     anih[0] = 36;
     anih[4] = 2;
-    std::string body = "ACON" + chunk("anih", anih) +
-                       chunk("LIST", "fram" + chunk("icon", read_bytes(at("1.cur"))) + chunk("icon", read_bytes(at("2.cur"))));
+    std::string body =
+        "ACON" + chunk("anih", anih) +
+        chunk("LIST", "fram" + chunk("icon", read_bytes(at("1.cur"))) + chunk("icon", read_bytes(at("2.cur"))));
     std::string riff = "RIFF";
     put32(riff, uint32_t(body.size()));
     write_bytes(at("a.ani"), riff + body);
@@ -194,9 +195,9 @@ TEST_F(Tmdib, CursorVariantsOfRealFilesAreRead) {
         for (int x = 0; x < w; ++x) grey += char(x * 16);
     grey += std::string(4 * h, '\0');
     const std::string greyPng = png_of(at("grey.png"), {"-size", "16x16", "gradient:white-black", "-rotate", "-90",
-                                                       "-colorspace", "Gray", "-define", "png:color-type=0"});
-    const std::string alphaPng = png_of(at("alpha.png"), {"-size", "48x48", "xc:none", "-fill", "rgb(0,0,255)",
-                                                        "-draw", "rectangle 0,0 23,47"});
+                                                        "-colorspace", "Gray", "-define", "png:color-type=0"});
+    const std::string alphaPng =
+        png_of(at("alpha.png"), {"-size", "48x48", "xc:none", "-fill", "rgb(0,0,255)", "-draw", "rectangle 0,0 23,47"});
     // The imaging library's own reading of the PNG pictures, which the cursor's must match.
     ASSERT_EQ(pixel(at("grey.png"), 1, 8) + " " + pixel(at("grey.png"), 14, 8), "238,238,238 17,17,17");
     struct Case {
@@ -218,7 +219,10 @@ TEST_F(Tmdib, CursorVariantsOfRealFilesAreRead) {
         EXPECT_EQ(p->height, c.size) << c.name;
         EXPECT_EQ(p->hotX, 1) << c.name;
         const int right = c.size - 2, middle = c.size / 2;
-        auto at = [&](int x) { uint32_t v = p->pixels[size_t(middle) * c.size + x]; return v >> 24 ? v : 0u; };
+        auto at = [&](int x) {
+            uint32_t v = p->pixels[size_t(middle) * c.size + x];
+            return v >> 24 ? v : 0u;
+        };
         EXPECT_EQ(at(1), c.left) << c.name;
         EXPECT_EQ(at(right), c.right) << c.name;
     }
@@ -234,7 +238,9 @@ TEST_F(Tmdib, DamagedFilesFailCleanly) {
     bad[22 + 4] = char(0xFF);  // width of the bitmap far beyond the data
     bad[22 + 5] = char(0x7F);
     EXPECT_EQ(tmdib::read_cursor(reinterpret_cast<const uint8_t*>(bad.data()), bad.size()), nullptr);
-    const std::string junk = "RIFF\xff\xff\xff\x7f" "ACONLIST\x10\0\0\0framicon\xff\xff\0\0";
+    const std::string junk =
+        "RIFF\xff\xff\xff\x7f"
+        "ACONLIST\x10\0\0\0framicon\xff\xff\0\0";
     EXPECT_EQ(tmdib::read_animated_cursor(reinterpret_cast<const uint8_t*>(junk.data()), junk.size()), nullptr);
     EXPECT_FALSE(tmdib::read_cursor_file(at("missing.cur")));
     EXPECT_FALSE(tmdib::load_bmp(at("a.cur")));
@@ -250,8 +256,8 @@ struct Recorder : tram::ProgressWindow {
 };
 
 TEST_F(Tmdib, AviFramesAreNumberedFromZero) {
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "12", "-c:v",
-                                    "mjpeg", at("clip.avi")}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "12", "-c:v", "mjpeg", at("clip.avi")}));
     Recorder progress;
     const std::string prefix = (dir_ / "frame").string();
     EXPECT_EQ(tmdib::film_to_bmp_frames({at("clip.avi"), prefix}, &progress).written, 12);
@@ -270,8 +276,8 @@ TEST_F(Tmdib, AviFramesAreNumberedFromZero) {
 // Each frame handed on as it is written, with the count the film announces; the handler
 // stops the film. A frame that cannot be written stops it and says why.
 TEST_F(Tmdib, AviFramesHandedOnOneByOne) {
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "8", "-c:v",
-                                    "mpeg4", at("clip.avi")}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "8", "-c:v", "mpeg4", at("clip.avi")}));
     struct Seen {
         std::vector<int> numbers;
         int announced = 0;
@@ -298,8 +304,8 @@ TEST_F(Tmdib, AviFramesHandedOnOneByOne) {
 // A playlist or a concatenation named like a film is read as neither: FFmpeg would open the
 // files it names.
 TEST_F(Tmdib, PlaylistsNamedLikeFilmsOpenNothingElse) {
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "4", "-c:v",
-                                    "mjpeg", at("real.avi")}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "4", "-c:v", "mjpeg", at("real.avi")}));
     write_bytes(at("list.avi"), "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:4,\nreal.avi\n#EXT-X-ENDLIST\n");
     write_bytes(at("joined.avi"), "ffconcat version 1.0\nfile real.avi\n");
     for (const char* name : {"list.avi", "joined.avi"}) {

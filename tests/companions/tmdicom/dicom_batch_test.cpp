@@ -45,15 +45,18 @@ DicomFixture ct_ramp(unsigned frames = 1) {
             for (unsigned x = 0; x < s.width; ++x) s.values.push_back(824 + x * 20 + y + f * 300);
     return s;
 }
-double ct_level(unsigned x, unsigned y, unsigned f = 0) { return windowed(824.0 + x * 20 + y + f * 300 - 1024, 40, 400); }
+double ct_level(unsigned x, unsigned y, unsigned f = 0) {
+    return windowed(824.0 + x * 20 + y + f * 300 - 1024, 40, 400);
+}
 
 class DicomBatch : public tram::test::TempFolder {
 protected:
     DicomBatch() : TempFolder("dicom-batch") {}
     std::string out(const std::string& name) const { return (root / "out" / name).string(); }
-    ProgramRun batch(const std::string& to, const std::vector<std::string>& sources, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{kBatch, "--to", to, "--out", (root / "out").string(), "--yes", "--on-exists",
-                                      "overwrite"};
+    ProgramRun batch(const std::string& to, const std::vector<std::string>& sources,
+                     std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{kBatch,  "--to",        to,         "--out", (root / "out").string(),
+                                      "--yes", "--on-exists", "overwrite"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.insert(args.end(), sources.begin(), sources.end());
         return run_program(args);
@@ -69,8 +72,8 @@ protected:
     }
     // The level (0..255) of channel c at x, y of a written picture, by identify.
     static double level(const std::string& path, unsigned x, unsigned y, char c = 'r') {
-        const std::string v = identify(path, "%[fx:255*p{" + std::to_string(x) + "," + std::to_string(y) + "}." +
-                                                 std::string(1, c) + "]");
+        const std::string v = identify(
+            path, "%[fx:255*p{" + std::to_string(x) + "," + std::to_string(y) + "}." + std::string(1, c) + "]");
         return v.empty() ? -1 : std::stod(v);
     }
 };
@@ -122,8 +125,8 @@ TEST_F(DicomBatch, RasterTargetsOfEveryRoute) {
         const char* ext;
         const char* size;
     };
-    const Target targets[] = {{"JPG", "jpg", "32 16"}, {"BMP", "bmp", "32 16"}, {"TIF", "tif", "32 16"},
-                              {"GIF", "gif", "32 16"}, {"PCX", "pcx", "32 16"}, {"SGI", "sgi", "32 16"},
+    const Target targets[] = {{"JPG", "jpg", "32 16"}, {"BMP", "bmp", "32 16"},   {"TIF", "tif", "32 16"},
+                              {"GIF", "gif", "32 16"}, {"PCX", "pcx", "32 16"},   {"SGI", "sgi", "32 16"},
                               {"RLE", "rle", "32 16"}, {"MAC", "mac", "576 720"}, {"LBM", "lbm", ""}};
     for (const Target& t : targets) {
         SCOPED_TRACE(t.to);
@@ -151,7 +154,8 @@ TEST_F(DicomBatch, ColourSourcesKeepTheirColours) {
     rgb.samples = 3;
     rgb.photometric = "RGB";
     for (unsigned y = 0; y < 32; ++y)
-        for (unsigned x = 0; x < 32; ++x) rgb.values.insert(rgb.values.end(), {x < 16 ? 230u : 20u, y < 16 ? 200u : 30u, 90u});
+        for (unsigned x = 0; x < 32; ++x)
+            rgb.values.insert(rgb.values.end(), {x < 16 ? 230u : 20u, y < 16 ? 200u : 30u, 90u});
     make("rgb.dcm", rgb);
     make("rgb-rle.dcm", rgb, {"--rle"});
     make("ybr.dcm", rgb, {"--jpeg", "--lossy", "-q", "95"});
@@ -229,9 +233,7 @@ TEST_F(DicomBatch, ContentDecidesAndBadFilesAreReported) {
     make("whole.dcm", ct_ramp());
     fs::copy_file(at("whole.dcm"), at("cut.dcm"));
     fs::resize_file(at("cut.dcm"), fs::file_size(at("whole.dcm")) - 300);
-    {
-        std::ofstream(at("notes.dcm")) << "not a picture\n";
-    }
+    { std::ofstream(at("notes.dcm")) << "not a picture\n"; }
     ProgramRun r = batch("PNG", {at("old.dcm"), at("scan.jpg"), at("cut.dcm"), at("notes.dcm")});
     EXPECT_NE(r.status, 0);
     for (const char* name : {"old", "scan"}) {

@@ -92,14 +92,14 @@ std::string write_dicom(const std::string& path, const DicomFixture& fixture) {
     if (fixture.samples == 3) image.SetPlanarConfiguration(fixture.planar);
     const bool big = fixture.syntax == "big";
     image.SetTransferSyntax(fixture.syntax == "implicit" ? gdcm::TransferSyntax::ImplicitVRLittleEndian
-                            : big                     ? gdcm::TransferSyntax::ExplicitVRBigEndian
-                                                      : gdcm::TransferSyntax::ExplicitVRLittleEndian);
+                            : big                        ? gdcm::TransferSyntax::ExplicitVRBigEndian
+                                                         : gdcm::TransferSyntax::ExplicitVRLittleEndian);
     if (fixture.photometric == "PALETTE COLOR") {
         gdcm::SmartPointer<gdcm::LookupTable> lut = new gdcm::LookupTable;
         lut->Allocate(8);
         const std::vector<uint16_t>* tables[] = {&fixture.red, &fixture.green, &fixture.blue};
         const gdcm::LookupTable::LookupTableType types[] = {gdcm::LookupTable::RED, gdcm::LookupTable::GREEN,
-                                                           gdcm::LookupTable::BLUE};
+                                                            gdcm::LookupTable::BLUE};
         for (int t = 0; t < 3; ++t) {
             lut->InitializeLUT(types[t], 256, 0, 16);
             lut->SetLUT(types[t], reinterpret_cast<const unsigned char*>(tables[t]->data()),

@@ -19,9 +19,9 @@ struct DicomFixture {
     // "implicit", "explicit" or "big" (explicit VR big endian), written as such; the
     // compressed syntaxes come from recompress().
     std::string syntax = "explicit";
-    std::optional<std::pair<double, double>> window;  // centre, width
+    std::optional<std::pair<double, double>> window;   // centre, width
     std::optional<std::pair<double, double>> rescale;  // slope, intercept
-    bool meta = true;  // false: the bare data set, without preamble and meta header
+    bool meta = true;                                  // false: the bare data set, without preamble and meta header
     // The stored sample values in the file's order (frame, row, pixel, sample; for
     // YBR_FULL_422 two Y then Cb and Cr for each pair of pixels).
     std::vector<uint32_t> values;

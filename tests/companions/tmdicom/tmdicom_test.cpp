@@ -85,9 +85,23 @@ TEST_F(Tmdicom, GreyWithWindowInEveryTransferSyntax) {
         {"deflated", 16, 12, false, "explicit", {"--deflated"}, "1.2.840.10008.1.2.1.99", 0},
         {"rle", 16, 12, false, "explicit", {"--rle"}, "1.2.840.10008.1.2.5", 0},
         {"jpeg lossless", 16, 12, false, "explicit", {"--jpeg"}, "1.2.840.10008.1.2.4.70", 0},
-        {"jpeg lossy 12-bit", 16, 12, false, "explicit", {"--jpeg", "--lossy", "-q", "95"}, "1.2.840.10008.1.2.4.51", 4},
+        {"jpeg lossy 12-bit",
+         16,
+         12,
+         false,
+         "explicit",
+         {"--jpeg", "--lossy", "-q", "95"},
+         "1.2.840.10008.1.2.4.51",
+         4},
         {"jpeg-ls lossless", 16, 12, false, "explicit", {"--jpegls"}, "1.2.840.10008.1.2.4.80", 0},
-        {"jpeg-ls near lossless", 16, 12, false, "explicit", {"--jpegls", "--lossy", "-e", "2"}, "1.2.840.10008.1.2.4.81", 1},
+        {"jpeg-ls near lossless",
+         16,
+         12,
+         false,
+         "explicit",
+         {"--jpegls", "--lossy", "-e", "2"},
+         "1.2.840.10008.1.2.4.81",
+         1},
         {"jpeg 2000 lossless", 16, 12, false, "explicit", {"--j2k"}, "1.2.840.10008.1.2.4.90", 0},
         {"jpeg 2000 lossy", 16, 12, false, "explicit", {"--j2k", "--lossy", "-q", "80"}, "1.2.840.10008.1.2.4.91", 6},
         {"jpeg lossless signed", 16, 16, true, "explicit", {"--jpeg"}, "1.2.840.10008.1.2.4.70", 0},
@@ -204,7 +218,8 @@ TEST_F(Tmdicom, ColourModelsBecomeRgb) {
                     fixture.values.insert(fixture.values.end(), {uint32_t(std::lround(yy)), cb, cr});
                 } else {
                     // The pair of pixels shares one colour.
-                    fixture.values.insert(fixture.values.end(), {uint32_t(std::lround(yy)), uint32_t(std::lround(yy)), cb, cr});
+                    fixture.values.insert(fixture.values.end(),
+                                          {uint32_t(std::lround(yy)), uint32_t(std::lround(yy)), cb, cr});
                 }
             }
         if (c.planar == 1) {
@@ -229,7 +244,8 @@ TEST_F(Tmdicom, ColourModelsBecomeRgb) {
             for (unsigned x = 0; x < 32; x += 3) {
                 const std::array<uint32_t, 3> want = test_colour(pi == "YBR_FULL_422" ? x & ~1u : x, y);
                 for (unsigned k = 0; k < 3; ++k)
-                    EXPECT_NEAR(sample(p, 0, x, y, k), want[k], c.tolerance) << "at " << x << "," << y << " sample " << k;
+                    EXPECT_NEAR(sample(p, 0, x, y, k), want[k], c.tolerance)
+                        << "at " << x << "," << y << " sample " << k;
             }
     }
 }
@@ -341,7 +357,8 @@ TEST_F(Tmdicom, FilesWithoutMetaHeaderAndTheSignature) {
     const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(100, '\0');
     EXPECT_EQ(tmdicom::signature(png), tmdicom::Signature::None);
     EXPECT_EQ(tmdicom::signature(std::string(600, '\0')), tmdicom::Signature::None);
-    EXPECT_EQ(tmdicom::signature(std::string("\x08\x00\x05\x00", 4) + std::string(600, '\xff')), tmdicom::Signature::None);
+    EXPECT_EQ(tmdicom::signature(std::string("\x08\x00\x05\x00", 4) + std::string(600, '\xff')),
+              tmdicom::Signature::None);
 }
 
 // A cut file, a file that is no DICOM and a DICOM without pixels are refused with a reason.

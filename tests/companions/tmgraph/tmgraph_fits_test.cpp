@@ -87,9 +87,9 @@ std::vector<double> bottom_up(F value, int planes = 1) {
 struct Depth {
     const char* name;
     int bitpix;
-    double zero, scale;   // physical = zero + scale * stored
-    double first, step;   // stored value of pixel i: first + step * i
-    bool range;           // DATAMIN and DATAMAX, a quarter of the span beyond the data each side
+    double zero, scale;  // physical = zero + scale * stored
+    double first, step;  // stored value of pixel i: first + step * i
+    bool range;          // DATAMIN and DATAMAX, a quarter of the span beyond the data each side
 };
 
 // Unsigned 16 and 32 bits are signed ones with a BZERO; the scales make stored and physical
@@ -156,9 +156,12 @@ TEST(TmgraphFits, ExtensionsCubesAndNamesAsTheyAre) {
     const std::string cube = dir + "/cube[1] +x!.fts";
     {
         Fixture f(dir + "/cube.fts");
-        f.image(BYTE_IMG, 3, 0, 1, bottom_up([](int p, int i) {
-                    return p == 0 ? (i % kWidth) * 80.0 : p == 1 ? (i / kWidth) * 100.0 : 50.0;
-                }, 3));
+        f.image(
+            BYTE_IMG, 3, 0, 1,
+            bottom_up([](int p, int i) { return p == 0   ? (i % kWidth) * 80.0
+                                                : p == 1 ? (i / kWidth) * 100.0
+                                                         : 50.0; },
+                      3));
         f.range(0, 255);
         ASSERT_EQ(f.status, 0);
     }
@@ -208,7 +211,9 @@ TEST(TmgraphFits, WritesGreyAndDeepPicturesAsTheirOwnDepth) {
         EXPECT_EQ(card("NAXIS"), std::string(19, ' ') + c.naxis);
         ASSERT_TRUE(tram::test::fits_to_pnm(target, dir + "/back.pnm")) << tram::test::library_versions({"netpbm"});
         const std::string depth = c.bitpix;
-        auto pixels = [&](const std::string& p) { return run_program({"convert", p, "-depth", depth, std::string(c.map) + ":-"}).out; };
+        auto pixels = [&](const std::string& p) {
+            return run_program({"convert", p, "-depth", depth, std::string(c.map) + ":-"}).out;
+        };
         EXPECT_TRUE(pixels(dir + "/back.pnm") == pixels(source)) << tram::test::library_versions({"netpbm"});
     }
 }

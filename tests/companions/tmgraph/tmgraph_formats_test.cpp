@@ -21,44 +21,83 @@ struct Written {
 
 // The write extensions of TargetRoute 1, then the coder prefixes of the imaging vectors.
 const Written kWritten[] = {
-    {"rose.avs", "AVS", nullptr},      {"rose.bie", "BIE", nullptr},
-    {"rose.bmp", "BMP", nullptr},      {"rose.dcx", "DCX", nullptr},
-    {"rose.dib", "BMP", nullptr},      {"rose.epi", "", "ps"},
-    {"rose.eps", "", "ps"},            {"rose.ept", "", "ept"},
-    {"rose.fax", "FAX", "g3"},      {"rose.fts", "", "fits"},
-    {"rose.gif", "GIF", nullptr},      {"rose.gry", "", "gray"},
-    {"rose.icb", "ICB", nullptr},      {"rose.jpg", "JPEG", nullptr},
-    {"rose.mif", "MIFF", nullptr},     {"rose.mng", "MNG", nullptr},
-    {"rose.mtv", "MTV", nullptr},      {"rose.p7", "", "p7"},
-    {"rose.pbm", "PBM", nullptr},      {"rose.pcd", "PCD", nullptr},
-    {"rose.pcl", "", "magic:\x1b" "E"}, {"rose.pct", "PICT", nullptr},
-    {"rose.pcx", "PCX", nullptr},      {"rose.pdf", "", "pdf"},
-    {"rose.pgm", "PGM", nullptr},      {"rose.png", "PNG", nullptr},
-    {"rose.pnm", "PPM", nullptr},      {"rose.ppm", "PPM", nullptr},
-    {"rose.ps", "", "ps"},             {"rose.psd", "PSD", nullptr},
-    {"rose.ras", "SUN", nullptr},      {"rose.rgb", "SGI", nullptr},
-    {"rose.sgi", "SGI", nullptr},      {"rose.sys", "BMP", nullptr},
-    {"rose.tga", "TGA", nullptr},      {"rose.tif", "TIFF", nullptr},
-    {"rose.vcr", "VICAR", nullptr},    {"rose.vda", "VDA", nullptr},
-    {"rose.vif", "VIFF", nullptr},     {"rose.vst", "VST", nullptr},
-    {"rose.xbm", "XBM", nullptr},      {"rose.xpm", "XPM", nullptr},
-    {"rose.xwd", "XWD", nullptr},      {"rose.yuv", "", "magic:"},
+    {"rose.avs", "AVS", nullptr},
+    {"rose.bie", "BIE", nullptr},
+    {"rose.bmp", "BMP", nullptr},
+    {"rose.dcx", "DCX", nullptr},
+    {"rose.dib", "BMP", nullptr},
+    {"rose.epi", "", "ps"},
+    {"rose.eps", "", "ps"},
+    {"rose.ept", "", "ept"},
+    {"rose.fax", "FAX", "g3"},
+    {"rose.fts", "", "fits"},
+    {"rose.gif", "GIF", nullptr},
+    {"rose.gry", "", "gray"},
+    {"rose.icb", "ICB", nullptr},
+    {"rose.jpg", "JPEG", nullptr},
+    {"rose.mif", "MIFF", nullptr},
+    {"rose.mng", "MNG", nullptr},
+    {"rose.mtv", "MTV", nullptr},
+    {"rose.p7", "", "p7"},
+    {"rose.pbm", "PBM", nullptr},
+    {"rose.pcd", "PCD", nullptr},
+    {"rose.pcl", "",
+     "magic:\x1b"
+     "E"},
+    {"rose.pct", "PICT", nullptr},
+    {"rose.pcx", "PCX", nullptr},
+    {"rose.pdf", "", "pdf"},
+    {"rose.pgm", "PGM", nullptr},
+    {"rose.png", "PNG", nullptr},
+    {"rose.pnm", "PPM", nullptr},
+    {"rose.ppm", "PPM", nullptr},
+    {"rose.ps", "", "ps"},
+    {"rose.psd", "PSD", nullptr},
+    {"rose.ras", "SUN", nullptr},
+    {"rose.rgb", "SGI", nullptr},
+    {"rose.sgi", "SGI", nullptr},
+    {"rose.sys", "BMP", nullptr},
+    {"rose.tga", "TGA", nullptr},
+    {"rose.tif", "TIFF", nullptr},
+    {"rose.vcr", "VICAR", nullptr},
+    {"rose.vda", "VDA", nullptr},
+    {"rose.vif", "VIFF", nullptr},
+    {"rose.vst", "VST", nullptr},
+    {"rose.xbm", "XBM", nullptr},
+    {"rose.xpm", "XPM", nullptr},
+    {"rose.xwd", "XWD", nullptr},
+    {"rose.yuv", "", "magic:"},
     // Coder prefixes (old names mapped to today's coders).
-    {"AVS:p.avs", "AVS", nullptr},     {"BMP:p.bmp", "BMP", nullptr},
-    {"BMP24:p24.bmp", "BMP3", "truecolour"}, {"DIGIFAX:p.fax", "", "digifax"},
-    {"EPS2:p.eps", "", "ps"},          {"EPSF:pf.eps", "", "ps"},
-    {"EPSI:pi.eps", "", "ps"},         {"EPT:p.ept", "", "ept"},
-    {"EPST:pt.eps", "", "ept"},        {"EPDF:p.pdf", "", "pdf"},
-    {"FITS:p.fts", "", "fits"},   {"GIF87:p.gif", "GIF", "magic:GIF87a"},
-    {"GRAY:p.gry", "", "gray"},        {"JBIG:p.bie", "BIE", nullptr},
-    {"MIFF:p.mif", "MIFF", nullptr},   {"PBM:p.pbm", "PBM", nullptr},
-    {"PCX:p.pcx", "PCX", nullptr},     {"PDF:pp.pdf", "", "pdf"},
-    {"PICT:p.pct", "PICT", nullptr},   {"PNM:p.pnm", "PPM", nullptr},
-    {"PPM:p.ppm", "PPM", nullptr},     {"PS2:p2.ps", "", "ps"},
-    {"PS3:p3.ps", "", "ps"},           {"PSD:p.psd", "PSD", nullptr},
-    {"PTIF:p.tif", "TIFF", nullptr},   {"RGB:p.rgb", "", "magic:"},
-    {"SGI:p.rgb", "SGI", nullptr},     {"TIFF24:p24.tif", "TIFF", "truecolour"},
-    {"UYVY:p.uyvy", "", "magic:"},     {"VIFF:p.vif", "VIFF", nullptr},
+    {"AVS:p.avs", "AVS", nullptr},
+    {"BMP:p.bmp", "BMP", nullptr},
+    {"BMP24:p24.bmp", "BMP3", "truecolour"},
+    {"DIGIFAX:p.fax", "", "digifax"},
+    {"EPS2:p.eps", "", "ps"},
+    {"EPSF:pf.eps", "", "ps"},
+    {"EPSI:pi.eps", "", "ps"},
+    {"EPT:p.ept", "", "ept"},
+    {"EPST:pt.eps", "", "ept"},
+    {"EPDF:p.pdf", "", "pdf"},
+    {"FITS:p.fts", "", "fits"},
+    {"GIF87:p.gif", "GIF", "magic:GIF87a"},
+    {"GRAY:p.gry", "", "gray"},
+    {"JBIG:p.bie", "BIE", nullptr},
+    {"MIFF:p.mif", "MIFF", nullptr},
+    {"PBM:p.pbm", "PBM", nullptr},
+    {"PCX:p.pcx", "PCX", nullptr},
+    {"PDF:pp.pdf", "", "pdf"},
+    {"PICT:p.pct", "PICT", nullptr},
+    {"PNM:p.pnm", "PPM", nullptr},
+    {"PPM:p.ppm", "PPM", nullptr},
+    {"PS2:p2.ps", "", "ps"},
+    {"PS3:p3.ps", "", "ps"},
+    {"PSD:p.psd", "PSD", nullptr},
+    {"PTIF:p.tif", "TIFF", nullptr},
+    {"RGB:p.rgb", "", "magic:"},
+    {"SGI:p.rgb", "SGI", nullptr},
+    {"TIFF24:p24.tif", "TIFF", "truecolour"},
+    {"UYVY:p.uyvy", "", "magic:"},
+    {"VIFF:p.vif", "VIFF", nullptr},
     {"YUV:p.yuv", "", "magic:"},
 };
 
@@ -143,13 +182,11 @@ TEST_P(WrittenFormat, IsTheFormatOfItsName) {
     if (*w.format == '\0' && check.empty()) ADD_FAILURE() << "no check for " << w.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tmgraph, WrittenFormat, ::testing::ValuesIn(kWritten),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char c : std::string(info.param.name))
-                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tmgraph, WrittenFormat, ::testing::ValuesIn(kWritten), [](const auto& info) {
+    std::string n;
+    for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+});
 
 }  // namespace
 
@@ -175,10 +212,9 @@ TEST_P(ReadBack, GivesTheSameSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tmgraph, ReadBack,
-                         ::testing::Values("avs", "bie", "bmp", "dcx", "dib", "epi", "eps", "ept", "fts", "gif",
-                                           "icb", "jpg", "mif", "mng", "mtv", "p7", "pbm", "pct", "pcx",
-                                           "pdf", "pgm", "png", "pnm", "ppm", "ps", "psd", "ras", "rgb",
-                                           "sgi", "sys", "tga", "tif", "vcr", "vda", "vif", "vst", "xbm",
-                                           "xpm", "xwd"));
+                         ::testing::Values("avs", "bie", "bmp", "dcx", "dib", "epi", "eps", "ept", "fts", "gif", "icb",
+                                           "jpg", "mif", "mng", "mtv", "p7", "pbm", "pct", "pcx", "pdf", "pgm", "png",
+                                           "pnm", "ppm", "ps", "psd", "ras", "rgb", "sgi", "sys", "tga", "tif", "vcr",
+                                           "vda", "vif", "vst", "xbm", "xpm", "xwd"));
 
 }  // namespace

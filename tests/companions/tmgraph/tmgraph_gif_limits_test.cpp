@@ -19,7 +19,8 @@ TEST(TmgraphGifLimits, NoRoomToReduceColoursIsAMessageNotACrash) {
     tmgraph::Image* frames = nullptr;
     for (int i = 0; i < 3; ++i) {
         const std::string png = dir + "/p" + std::to_string(i) + ".png";
-        ASSERT_EQ(run_program({"convert", "-size", "600x400", "-seed", std::to_string(i + 1), "plasma:", png}).status, 0);
+        ASSERT_EQ(run_program({"convert", "-size", "600x400", "-seed", std::to_string(i + 1), "plasma:", png}).status,
+                  0);
         tmgraph::ImageInfo info;
         tmgraph::GetImageInfo(&info);
         info.filename = png;
@@ -36,8 +37,7 @@ TEST(TmgraphGifLimits, NoRoomToReduceColoursIsAMessageNotACrash) {
     tmgraph::SetImageFileName(frames, info.filename);
     EXPECT_EQ(tmgraph::WriteImage(&info, frames), 0);
     EXPECT_NE(tmgraph::LastError().find("all.gif: not enough memory"), std::string::npos) << tmgraph::LastError();
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".png") << e.path();
 }
 
 }  // namespace

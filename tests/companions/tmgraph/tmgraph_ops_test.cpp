@@ -67,7 +67,7 @@ TEST(TmgraphDigifax, ReadsWhatGhostscriptWrites) {
     std::ofstream(dir + "/two.ps") << "%!PS\n/Helvetica findfont 40 scalefont setfont\n"
                                       "100 400 moveto (One) show showpage\n100 400 moveto (Two) show showpage\n";
     ProgramRun r = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=dfaxhigh",
-                             "-sOutputFile=" + dir + "/two.fax", dir + "/two.ps"});
+                                "-sOutputFile=" + dir + "/two.fax", dir + "/two.ps"});
     ASSERT_EQ(r.status, 0);
     tmgraph::Image* pages = read(dir + "/two.fax");
     ASSERT_NE(pages, nullptr) << tmgraph::LastError();
@@ -92,7 +92,7 @@ TEST(TmgraphP7, ThumbnailRoundTrip) {
     tmgraph::DestroyImage(back);
     // Wider than the library's width limit: a reason, not a failed assertion in the library.
     std::ofstream(dir + "/wide.p7", std::ios::binary) << "P7 332\n#END_OF_COMMENTS\n65535 2 255\n"
-                                                       << std::string(65535 * 2, '\0');
+                                                      << std::string(65535 * 2, '\0');
     EXPECT_EQ(read(dir + "/wide.p7"), nullptr);
     EXPECT_NE(tmgraph::LastError().find("65535 x 2 pixels"), std::string::npos) << tmgraph::LastError();
 }
@@ -102,8 +102,11 @@ TEST(TmgraphColours, CustomNamesThenLibraryNames) {
         uint16_t r, g, b;
         const char* name;
     };
-    const Case kCases[] = {{255, 128, 128, "qx_1"}, {0, 1, 217, "qx_49"}, {192, 192, 192, "qx_46"},
-                           {255, 165, 0, "orange"}, {1, 2, 3, "#010203"}};
+    const Case kCases[] = {{255, 128, 128, "qx_1"},
+                           {0, 1, 217, "qx_49"},
+                           {192, 192, 192, "qx_46"},
+                           {255, 165, 0, "orange"},
+                           {1, 2, 3, "#010203"}};
     for (const Case& c : kCases) {
         char name[tmgraph::kColourNameSize] = {};
         EXPECT_EQ(tmgraph::QueryColorName({c.r, c.g, c.b}, name), 1);
@@ -192,8 +195,8 @@ TEST(TmgraphSetImageInfo, AdjoinFollowsTheNameAndTheFormat) {
         const char* magick;
         bool adjoin;
     };
-    const Case kCases[] = {{"/o/a.gif", "GIF", true},       {"/o/a%04d.gif", "GIF", false},
-                           {"/o/a.jpg", "JPEG", false},     {"BMP24:/o/a.bmp", "BMP3", false},
+    const Case kCases[] = {{"/o/a.gif", "GIF", true},         {"/o/a%04d.gif", "GIF", false},
+                           {"/o/a.jpg", "JPEG", false},       {"BMP24:/o/a.bmp", "BMP3", false},
                            {"TIFF24:/o/a.tif", "TIFF", true}, {"/o/a.mif", "MIFF", true},
                            {"DIGIFAX:/o/a.fax", "FAX", true}, {"/o/a.vcr", "VICAR", false}};
     for (const Case& c : kCases) {

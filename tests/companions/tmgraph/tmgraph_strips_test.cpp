@@ -61,22 +61,46 @@ TEST_F(Strips, EverySourceKindToEveryTargetKeepsItsPixels) {
         const char* name;
         std::vector<std::string> drawing;
         const char* coder;
-        bool alpha;      // the source has transparency
-        double lossy;    // what its decoding may differ by (CMYK inks and their profile-free mix)
+        bool alpha;    // the source has transparency
+        double lossy;  // what its decoding may differ by (CMYK inks and their profile-free mix)
     };
     const std::vector<Source> sources = {
         {"rgb.jpg", {"-size", "97x61", "-seed", "4", "plasma:", "-quality", "92"}, "", false, 0},
         {"grey.jpg", {"-size", "97x61", "-seed", "5", "plasma:", "-colorspace", "Gray"}, "", false, 0},
         {"cmyk.jpg", {"-size", "97x61", "-seed", "6", "plasma:", "-colorspace", "CMYK"}, "", false, 0.02},
-        {"rgba16.png", {"-size", "97x61", "-seed", "7", "plasma:", "-depth", "16", "(", "+clone", "-fx", "i/w", ")",
-                        "-alpha", "off", "-compose", "CopyOpacity", "-composite"}, "PNG64:", true, 0},
-        {"palette-adam7.png", {"-size", "97x61", "-seed", "8", "plasma:", "-colors", "16", "-interlace", "PNG"}, "PNG8:", false, 0},
+        {"rgba16.png",
+         {"-size", "97x61", "-seed", "7", "plasma:", "-depth", "16", "(", "+clone", "-fx", "i/w", ")", "-alpha", "off",
+          "-compose", "CopyOpacity", "-composite"},
+         "PNG64:",
+         true,
+         0},
+        {"palette-adam7.png",
+         {"-size", "97x61", "-seed", "8", "plasma:", "-colors", "16", "-interlace", "PNG"},
+         "PNG8:",
+         false,
+         0},
         {"grey2.png", {"-size", "97x61", "gradient:", "-colorspace", "Gray", "-depth", "2"}, "", false, 0},
-        {"tiled-lzw.tif", {"-size", "97x61", "-seed", "9", "plasma:", "-compress", "LZW", "-define", "tiff:tile-geometry=32x16"}, "", false, 0},
-        {"rgb16-zip.tif", {"-size", "97x61", "-seed", "10", "plasma:", "-depth", "16", "-compress", "Zip"}, "", false, 0},
-        {"jpeg.tif", {"-size", "96x64", "-seed", "11", "plasma:", "-compress", "JPEG", "-quality", "95"}, "", false, 0.01},
+        {"tiled-lzw.tif",
+         {"-size", "97x61", "-seed", "9", "plasma:", "-compress", "LZW", "-define", "tiff:tile-geometry=32x16"},
+         "",
+         false,
+         0},
+        {"rgb16-zip.tif",
+         {"-size", "97x61", "-seed", "10", "plasma:", "-depth", "16", "-compress", "Zip"},
+         "",
+         false,
+         0},
+        {"jpeg.tif",
+         {"-size", "96x64", "-seed", "11", "plasma:", "-compress", "JPEG", "-quality", "95"},
+         "",
+         false,
+         0.01},
         {"palette.tif", {"-size", "97x61", "-seed", "12", "plasma:", "-colors", "8", "-type", "Palette"}, "", false, 0},
-        {"bilevel-g4.tif", {"-size", "97x61", "-seed", "13", "plasma:", "-monochrome", "-compress", "Group4"}, "", false, 0},
+        {"bilevel-g4.tif",
+         {"-size", "97x61", "-seed", "13", "plasma:", "-monochrome", "-compress", "Group4"},
+         "",
+         false,
+         0},
     };
     struct Target {
         const char* suffix;
@@ -194,7 +218,9 @@ TEST_F(Strips, TheOrientationOfAJpegIsReadFromItsHeader) {
     }
     make("not.png", {"-size", "20x10", "xc:red"});
     EXPECT_EQ(tmgraph::JpegOrientation(at("not.png")), 0);
-    tram::test::write_file(at("cut.jpg"), std::string("\xFF\xD8\xFF\xE1\x40\x00" "Exif", 10));
+    tram::test::write_file(at("cut.jpg"), std::string("\xFF\xD8\xFF\xE1\x40\x00"
+                                                      "Exif",
+                                                      10));
     EXPECT_EQ(tmgraph::JpegOrientation(at("cut.jpg")), 0);
 }
 

@@ -94,13 +94,16 @@ std::string sun_runs(const std::string& data) {
 }
 
 TEST_F(Variants, RunLengthEncodedSunRasters) {
-    write_file(at("mono.pbm"), "P4\n64 48\n" + [] {
-        std::string bits;
-        for (int y = 0; y < 48; ++y)
-            for (int b = 0; b < 8; ++b) bits += (y / 8 + b) % 2 ? '\xFF' : '\x00';
-        return bits;
-    }());
-    write_file(at("few.ppm"), ppm(64, 48, [](int x, int y) { return (x / 8 + y / 8) % 2 ? Rgb{200, 10, 10} : Rgb{10, 10, 200}; }));
+    write_file(
+        at("mono.pbm"), "P4\n64 48\n" + [] {
+            std::string bits;
+            for (int y = 0; y < 48; ++y)
+                for (int b = 0; b < 8; ++b) bits += (y / 8 + b) % 2 ? '\xFF' : '\x00';
+            return bits;
+        }());
+    write_file(at("few.ppm"), ppm(64, 48, [](int x, int y) {
+                   return (x / 8 + y / 8) % 2 ? Rgb{200, 10, 10} : Rgb{10, 10, 200};
+               }));
     write_file(at("many.ppm"), ppm(70, 48, pattern));
     struct Case {
         const char* source;
@@ -116,8 +119,8 @@ TEST_F(Variants, RunLengthEncodedSunRasters) {
         // This pnmtorast (netpbm 11.01) writes pictures of more than 256 colours unencoded
         // whatever it is told: those runs are made here.
         if (sun.compare(20, 4, be32(1)) == 0) {
-            const std::size_t maplength =
-                std::size_t(uint8_t(sun[28])) << 24 | std::size_t(uint8_t(sun[29])) << 16 | std::size_t(uint8_t(sun[30])) << 8 | uint8_t(sun[31]);
+            const std::size_t maplength = std::size_t(uint8_t(sun[28])) << 24 | std::size_t(uint8_t(sun[29])) << 16 |
+                                          std::size_t(uint8_t(sun[30])) << 8 | uint8_t(sun[31]);
             const std::string runs = sun_runs(sun.substr(32 + maplength));
             sun = sun.substr(0, 16) + be32(uint32_t(runs.size())) + be32(2) + sun.substr(24, 8 + maplength) + runs;
             write_file(at(c.sun), sun);
@@ -139,9 +142,9 @@ std::string direct_pict(int w, int h, unsigned bits, unsigned packType, bool mac
     std::string pict = be16(0) + rect + be16(0x0011) + be16(0x02FF) + be16(0x0C00) + be16(0xFFFE) + be16(0) +
                        be32(72u << 16) + be32(72u << 16) + rect + be32(0);
     pict += be16(0x001E);  // DefHilite: an opcode without data on the way
-    pict += be16(0x009A) + be32(0xFF) + be16(unsigned(rowBytes) | 0x8000) + rect + be16(0) + be16(packType) +
-            be32(0) + be32(72u << 16) + be32(72u << 16) + be16(16) + be16(bits) + be16(3) +
-            be16(bits == 16 ? 5 : 8) + be32(0) + be32(0) + be32(0) + rect + rect + be16(0);
+    pict += be16(0x009A) + be32(0xFF) + be16(unsigned(rowBytes) | 0x8000) + rect + be16(0) + be16(packType) + be32(0) +
+            be32(72u << 16) + be32(72u << 16) + be16(16) + be16(bits) + be16(3) + be16(bits == 16 ? 5 : 8) + be32(0) +
+            be32(0) + be32(0) + rect + rect + be16(0);
     // PackBits of items of one or two bytes: literal groups and runs of up to 128.
     auto packbits = [](const std::string& row, std::size_t item) {
         std::string out;
@@ -166,9 +169,12 @@ std::string direct_pict(int w, int h, unsigned bits, unsigned packType, bool mac
         std::string row, planes[3];
         for (int x = 0; x < w; ++x) {
             const Rgb c = p(x, y);
-            if (bits == 16) row += be16(unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3));
-            else if (packType == 2) row += std::string{char(c.r), char(c.g), char(c.b)};
-            else if (packType == 1) row += std::string{'\0', char(c.r), char(c.g), char(c.b)};
+            if (bits == 16)
+                row += be16(unsigned(c.r >> 3) << 10 | unsigned(c.g >> 3) << 5 | unsigned(c.b >> 3));
+            else if (packType == 2)
+                row += std::string{char(c.r), char(c.g), char(c.b)};
+            else if (packType == 1)
+                row += std::string{'\0', char(c.r), char(c.g), char(c.b)};
             planes[0] += char(c.r), planes[1] += char(c.g), planes[2] += char(c.b);
         }
         if (packType == 1 || packType == 2) {
@@ -192,11 +198,16 @@ TEST_F(Variants, PictPixelMapsOfEveryPackType) {
     };
     // Rows of at most 250 bytes count their packed bytes in a byte, longer ones in a word.
     const Case cases[] = {
-        {"32-bit runs of components", 20, 32, 4},  {"32-bit, wide rows", 70, 32, 4},
-        {"32-bit, default packing", 20, 32, 0},    {"32-bit unpacked", 20, 32, 1},
-        {"32-bit unpacked, wide rows", 70, 32, 1}, {"24-bit unpacked", 70, 32, 2},
-        {"16-bit runs", 20, 16, 3},                {"16-bit runs, wide rows", 130, 16, 3},
-        {"16-bit unpacked", 20, 16, 1},            {"without the Macintosh header", 20, 32, 4, false},
+        {"32-bit runs of components", 20, 32, 4},
+        {"32-bit, wide rows", 70, 32, 4},
+        {"32-bit, default packing", 20, 32, 0},
+        {"32-bit unpacked", 20, 32, 1},
+        {"32-bit unpacked, wide rows", 70, 32, 1},
+        {"24-bit unpacked", 70, 32, 2},
+        {"16-bit runs", 20, 16, 3},
+        {"16-bit runs, wide rows", 130, 16, 3},
+        {"16-bit unpacked", 20, 16, 1},
+        {"without the Macintosh header", 20, 32, 4, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -213,8 +224,8 @@ TEST_F(Variants, PictPixelMapsOfEveryPackType) {
     // 8-bit pixel maps in PackBits (PackBitsRect), as netpbm's ppmtopict writes them.
     if (have_program("ppmtopict")) {
         write_file(at("few.ppm"), ppm(40, 12, [](int x, int y) {
-            return Rgb{uint8_t(x / 5 * 30), uint8_t(y / 2 * 40), uint8_t((x + y) % 3 * 100)};
-        }));
+                       return Rgb{uint8_t(x / 5 * 30), uint8_t(y / 2 * 40), uint8_t((x + y) % 3 * 100)};
+                   }));
         ASSERT_EQ(run_program({"sh", "-c", "ppmtopict \"$0\" > \"$1\"", at("few.ppm"), at("few.pct")}).status, 0);
         ASSERT_EQ(read_file(at("few.pct")).find(be16(0x0098)) != std::string::npos, true);
         ASSERT_EQ(to_png(at("few.pct"), at("few.png")), "");
@@ -260,9 +271,9 @@ TEST_F(Variants, Os2BitmapOfTwentyFourBitRuns) {
     write_file(at("runs.bmp"), bmp);
     // The expected picture: the second pixel repeats the first; the jump leaves black.
     write_file(at("runs.ppm"), ppm(w, h, [&](int x, int y) {
-        if (y == 0) return x < 4 ? Rgb{0, 0, 0} : p(4, 0);
-        return x == 1 ? p(0, y) : p(x, y);
-    }));
+                   if (y == 0) return x < 4 ? Rgb{0, 0, 0} : p(4, 0);
+                   return x == 1 ? p(0, y) : p(x, y);
+               }));
     ASSERT_EQ(to_png(at("runs.bmp"), at("runs.png")), "");
     EXPECT_EQ(identify(at("runs.png")), "PNG 6x3\n");
     ASSERT_EQ(to_png(at("runs.bmp"), at("runs.tif")), "");

@@ -36,9 +36,9 @@ struct Pic {
     std::array<int, 3> rgb(int x, int y) const {
         const unsigned char* row = data.data() + size_t(header.h - 1 - y) * size_t(stride());
         if (header.bpp == 24) return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-        int i = header.bpp == 8 ? row[x]
-              : header.bpp == 4 ? ((x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4)
-                                : (row[x / 8] >> (7 - x % 8)) & 1;
+        int i = header.bpp == 8   ? row[x]
+                : header.bpp == 4 ? ((x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4)
+                                  : (row[x / 8] >> (7 - x % 8)) & 1;
         return {palette[size_t(i)].r, palette[size_t(i)].g, palette[size_t(i)].b};
     }
 };
@@ -117,8 +117,8 @@ protected:
     // A picture made by ImageMagick: a plasma of w x h reduced as colourArgs say, written
     // as a Windows 3 BMP.
     std::string source(const std::string& name, int w, int h, std::vector<std::string> colourArgs) {
-        std::vector<std::string> args = {"convert", "-seed", "7", "-size", std::to_string(w) + "x" + std::to_string(h),
-                                         "plasma:fractal"};
+        std::vector<std::string> args = {
+            "convert", "-seed", "7", "-size", std::to_string(w) + "x" + std::to_string(h), "plasma:fractal"};
         args.insert(args.end(), colourArgs.begin(), colourArgs.end());
         args.push_back("BMP3:" + at(name));
         tool(args);

@@ -143,10 +143,9 @@ TEST_F(IndependentFiles, IlbmMaskPlaneIsSkipped) {
     if (!have_program("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm is not installed";
     source("few.bmp", 30, 10, k16);
     ASSERT_TRUE(tool_to_file({"bmptopnm", at("few.bmp")}, at("few.ppm")));
-    tool({"convert", "-size", "30x10", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 9,9",
-          "-monochrome", "pbm:" + at("mask.pbm")});
-    ASSERT_TRUE(tool_to_file({"ppmtoilbm", "-maskfile", at("mask.pbm"), "-compress", at("few.ppm")},
-                             at("masked.iff")));
+    tool({"convert", "-size", "30x10", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 9,9", "-monochrome",
+          "pbm:" + at("mask.pbm")});
+    ASSERT_TRUE(tool_to_file({"ppmtoilbm", "-maskfile", at("mask.pbm"), "-compress", at("few.ppm")}, at("masked.iff")));
     Pic pic;
     ASSERT_EQ(read_pic(at("masked.iff"), pic), 0) << tmgraphb::last_error();
     write_ppm(at("mine.ppm"), pic);
@@ -177,7 +176,9 @@ TEST_F(IndependentFiles, BitmapVariants) {
         {"RLE8", {"convert", src, "-compress", "RLE", "BMP3:" + at("v.bmp")}, "src.bmp"},
         {"RLE8 of 16 colours", {"convert", src4, "-compress", "RLE", "BMP3:" + at("v.bmp")}, "src4.bmp"},
         {"OS/2 1.x", {"sh", "-c", "ppmtobmp -os2 \"$0\" > \"$1\"", at("src.ppm"), at("v.bmp")}, "src.bmp"},
-        {"V5 header, 32 bits", {"convert", src, "-type", "TrueColorAlpha", "-alpha", "on", "BMP:" + at("v.bmp")}, "src.bmp"},
+        {"V5 header, 32 bits",
+         {"convert", src, "-type", "TrueColorAlpha", "-alpha", "on", "BMP:" + at("v.bmp")},
+         "src.bmp"},
         {"16 bits", {"convert", src, "-define", "bmp:subtype=RGB555", "BMP:" + at("v.bmp")}, nullptr},
     };
     for (const auto& c : cases) {
@@ -203,8 +204,8 @@ TEST_F(IndependentFiles, Rle4Bitmap) {
     for (int i = 0; i < 16; ++i) palette += std::string(3, char(i * 16)) + '\0';
     // Bottom row: a run of 1,2,1,2,1; top row: five literal pixels 3 to 7 (padded to a
     // word); then the end of the picture.
-    const std::string data = std::string("\x05\x12\x00\x00", 4) + std::string("\x00\x05\x34\x56\x70\x00", 6) +
-                             std::string("\x00\x01", 2);
+    const std::string data =
+        std::string("\x05\x12\x00\x00", 4) + std::string("\x00\x05\x34\x56\x70\x00", 6) + std::string("\x00\x01", 2);
     std::string bmp = "BM" + le32(uint32_t(54 + 64 + data.size())) + le32(0) + le32(54 + 64) + le32(40) + le32(5) +
                       le32(2) + le16(1) + le16(4) + le32(2) + le32(uint32_t(data.size())) + le32(0) + le32(0) +
                       le32(16) + le32(0) + palette + data;

@@ -27,8 +27,11 @@ TEST_F(Commands, ModesMapColoursOntoTheirPalettes) {
         ColourMode mode;
         int bpp;
         bool grey;
-    } cases[] = {{ColourMode::Vga, 4, false}, {ColourMode::Grey8, 8, true}, {ColourMode::Grey4, 4, true},
-                 {ColourMode::BlackWhite, 1, false}, {ColourMode::TrueColour, 24, false}};
+    } cases[] = {{ColourMode::Vga, 4, false},
+                 {ColourMode::Grey8, 8, true},
+                 {ColourMode::Grey4, 4, true},
+                 {ColourMode::BlackWhite, 1, false},
+                 {ColourMode::TrueColour, 24, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bpp);
         const tram::WriteResult r = reduce(c.mode, src, at("out.bmp"));
@@ -66,9 +69,9 @@ TEST_F(Commands, CommandWritesOtherTypesAndRefusesBadArguments) {
 
 TEST_F(Commands, IconOfGivenSizeAndColourCount) {
     // Four solid quadrants: halving keeps every colour exactly.
-    tool({"convert", "-size", "32x32", "xc:red", "-fill", "blue", "-draw", "rectangle 16,0 31,15", "-fill",
-          "lime", "-draw", "rectangle 0,16 15,31", "-fill", "white", "-draw", "rectangle 16,16 31,31",
-          "-type", "TrueColor", "BMP3:" + at("quad.bmp")});
+    tool({"convert", "-size", "32x32", "xc:red", "-fill", "blue", "-draw", "rectangle 16,0 31,15", "-fill", "lime",
+          "-draw", "rectangle 0,16 15,31", "-fill", "white", "-draw", "rectangle 16,16 31,31", "-type", "TrueColor",
+          "BMP3:" + at("quad.bmp")});
     tool({"convert", at("quad.bmp"), "-scale", "16x16", at("expected.png")});
     struct Case {
         int size, colours;

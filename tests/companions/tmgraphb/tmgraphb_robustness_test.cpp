@@ -91,12 +91,15 @@ TEST_F(Robustness, CorruptFilesNeverCrash) {
 TEST_F(Robustness, SizeFieldsAreNotTrusted) {
     // A bitmap claiming 3000 x 3000 pixels in a 100-byte file.
     std::string bmp(100, '\0');
-    bmp[0] = 'B'; bmp[1] = 'M';
-    bmp[10] = 54; bmp[14] = 40;
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[10] = 54;
+    bmp[14] = 40;
     uint32_t big = 3000;
     std::memcpy(bmp.data() + 18, &big, 4);
     std::memcpy(bmp.data() + 22, &big, 4);
-    bmp[26] = 1; bmp[28] = 24;
+    bmp[26] = 1;
+    bmp[28] = 24;
     write_file(at("huge.bmp"), bmp);
     Pic pic;
     EXPECT_EQ(read_pic(at("huge.bmp"), pic), tmgraphb::kGbmErrRead);
@@ -116,8 +119,14 @@ TEST_F(Robustness, SizeFieldsAreNotTrusted) {
 // Little-endian and big-endian fields, appended.
 struct Bytes {
     std::string s;
-    Bytes& raw(const std::string& b) { s += b; return *this; }
-    Bytes& u8(unsigned v) { s += char(v & 255); return *this; }
+    Bytes& raw(const std::string& b) {
+        s += b;
+        return *this;
+    }
+    Bytes& u8(unsigned v) {
+        s += char(v & 255);
+        return *this;
+    }
     Bytes& le16(unsigned v) { return u8(v).u8(v >> 8); }
     Bytes& le32(uint32_t v) { return le16(v & 0xffff).le16(v >> 16); }
     Bytes& be16(unsigned v) { return u8(v >> 8).u8(v); }
@@ -167,10 +176,12 @@ struct Crafted {
     const char* what;
     const char* ext;
     std::string file;
-    int result;             // the library's code
-    int w = 0, h = 0;       // on success: the picture's size
-    struct Pixel { int x, y, r, g, b; };  // y from the top
-    std::vector<Pixel> pixels = {};       // on success: some of its pixels
+    int result;        // the library's code
+    int w = 0, h = 0;  // on success: the picture's size
+    struct Pixel {
+        int x, y, r, g, b;
+    };                               // y from the top
+    std::vector<Pixel> pixels = {};  // on success: some of its pixels
 };
 
 TEST_F(Robustness, CraftedRunsOffsetsAndSizesGiveTheirOutcome) {
@@ -178,8 +189,12 @@ TEST_F(Robustness, CraftedRunsOffsetsAndSizesGiveTheirOutcome) {
     const Crafted cases[] = {
         // A run of 6 into a row of 4 and a delta far outside the picture: the pixels that
         // fall outside are dropped, the rest of the picture stays.
-        {"RLE8 run past the row end, delta past the picture", "bmp",
-         bmp_file(4, 2, 8, 1, bytes({6, 9, 0, 0, 0, 2, 200, 200, 2, 7, 0, 1})), kGbmOk, 4, 2,
+        {"RLE8 run past the row end, delta past the picture",
+         "bmp",
+         bmp_file(4, 2, 8, 1, bytes({6, 9, 0, 0, 0, 2, 200, 200, 2, 7, 0, 1})),
+         kGbmOk,
+         4,
+         2,
          {{0, 1, 9, 9, 9}, {3, 1, 9, 9, 9}, {0, 0, 0, 0, 0}, {3, 0, 0, 0, 0}}},
         {"RLE8 without an end marker", "bmp", bmp_file(4, 2, 8, 1, bytes({4, 9})), kGbmErrRead},
         {"RLE4 literal run longer than the data", "bmp", bmp_file(4, 1, 4, 2, bytes({0, 8, 0x12})), kGbmErrRead},
@@ -188,10 +203,19 @@ TEST_F(Robustness, CraftedRunsOffsetsAndSizesGiveTheirOutcome) {
         {"negative width", "bmp", bmp_file(-4, 2, 24, 0, std::string(24, '\0')), kGbmErrBadSize},
         {"RLE in a top-down bitmap", "bmp", bmp_file(4, -2, 8, 1, bytes({0, 1})), kGbmErrNotSupported},
         // A 32-bit mask covers the whole pixel: its top eight bits are the channel.
-        {"32-bit bitfields with a full-width mask", "bmp",
-         bmp_file(1, 1, 32, 3, Bytes().le32(0xffffffff).le32(0).le32(0).le32(0x80000000).s, 66), kGbmOk, 1, 1,
+        {"32-bit bitfields with a full-width mask",
+         "bmp",
+         bmp_file(1, 1, 32, 3, Bytes().le32(0xffffffff).le32(0).le32(0).le32(0x80000000).s, 66),
+         kGbmOk,
+         1,
+         1,
          {{0, 0, 128, 0, 0}}},
-        {"ByteRun1 run longer than the row", "iff", ilbm_file(16, 1, 1, 1, bytes({0x81, 0xff})), kGbmOk, 16, 1,
+        {"ByteRun1 run longer than the row",
+         "iff",
+         ilbm_file(16, 1, 1, 1, bytes({0x81, 0xff})),
+         kGbmOk,
+         16,
+         1,
          {{0, 0, 255, 255, 255}, {15, 0, 255, 255, 255}}},
         {"ByteRun1 literal cut short", "iff", ilbm_file(16, 2, 1, 1, bytes({3, 0xff})), kGbmErrRead},
         {"BODY shorter than the rows", "iff", ilbm_file(16, 4, 1, 0, bytes({0xff, 0xff})), kGbmErrRead},
@@ -200,10 +224,20 @@ TEST_F(Robustness, CraftedRunsOffsetsAndSizesGiveTheirOutcome) {
         {"no planes", "iff", ilbm_file(16, 1, 0, 0, bytes({0, 0})), kGbmErrNotSupported},
         {"zero width", "iff", ilbm_file(0, 1, 1, 0, bytes({0, 0})), kGbmErrBadSize},
         // Replication of 5 lines where 2 are left: the picture ends, black.
-        {"GEM replication past the last line", "img", gem_file(8, 2, 1, 1, bytes({0, 0, 0xff, 5, 0x81})), kGbmOk,
-         8, 2, {{0, 0, 0, 0, 0}, {7, 1, 0, 0, 0}}},
-        {"GEM pattern run past the line end", "img", gem_file(8, 1, 1, 2, bytes({0, 5, 0xaa, 0x55})), kGbmOk, 8,
-         1, {{0, 0, 0, 0, 0}, {1, 0, 255, 255, 255}}},
+        {"GEM replication past the last line",
+         "img",
+         gem_file(8, 2, 1, 1, bytes({0, 0, 0xff, 5, 0x81})),
+         kGbmOk,
+         8,
+         2,
+         {{0, 0, 0, 0, 0}, {7, 1, 0, 0, 0}}},
+        {"GEM pattern run past the line end",
+         "img",
+         gem_file(8, 1, 1, 2, bytes({0, 5, 0xaa, 0x55})),
+         kGbmOk,
+         8,
+         1,
+         {{0, 0, 0, 0, 0}, {1, 0, 255, 255, 255}}},
         {"GEM literal run longer than the data", "img", gem_file(8, 1, 1, 1, bytes({0x80, 16, 0xff})), kGbmErrRead},
         {"GEM broken replication item", "img", gem_file(8, 1, 1, 1, bytes({0, 0, 0xfe, 1})), kGbmErrBadMagic},
         {"GEM data ends before the last line", "img", gem_file(8, 3, 1, 1, bytes({0x81})), kGbmErrRead},
@@ -211,8 +245,7 @@ TEST_F(Robustness, CraftedRunsOffsetsAndSizesGiveTheirOutcome) {
          Bytes().raw("DFIMAG00").le16(2).le16(1).raw(std::string(20, '\0')).raw("\1\2").s, kGbmErrNotFound},
         {"KIPS size beyond its data", "kps", Bytes().raw("DFIMAG00").le16(300).le16(300).raw(std::string(40, '\0')).s,
          kGbmErrRead},
-        {"VID of zero width", "vid", Bytes().raw("YUV12C").le16(0).le16(0).le16(0).le16(0).le16(1).s,
-         kGbmErrBadSize},
+        {"VID of zero width", "vid", Bytes().raw("YUV12C").le16(0).le16(0).le16(0).le16(0).le16(1).s, kGbmErrBadSize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -69,9 +69,9 @@ inline bool have(const std::string& program) {
     return false;
 }
 
-#define LEGACY_REQUIRE(...)                                                                 \
-    do {                                                                                    \
-        for (const char* t : {__VA_ARGS__})                                                 \
+#define LEGACY_REQUIRE(...)                                                                      \
+    do {                                                                                         \
+        for (const char* t : {__VA_ARGS__})                                                      \
             if (!legacytest::have(t)) GTEST_SKIP() << t << " is not installed (tools/setup.sh)"; \
     } while (0)
 
@@ -84,8 +84,10 @@ inline std::string identify(const fs::path& p, const std::string& reader = "") {
 // The picture as 8-bit RGB bytes, read by ImageMagick (or GraphicsMagick with gm).
 inline std::string rgb_of(const fs::path& p, bool gm = false, const std::string& reader = "") {
     std::vector<std::string> argv;
-    if (gm) argv = {"gm", "convert", reader + p.string(), "-depth", "8", "rgb:-"};
-    else argv = {"convert", reader + p.string(), "-depth", "8", "rgb:-"};
+    if (gm)
+        argv = {"gm", "convert", reader + p.string(), "-depth", "8", "rgb:-"};
+    else
+        argv = {"convert", reader + p.string(), "-depth", "8", "rgb:-"};
     ToolRun r = tool(argv);
     return r.status == 0 ? r.out : "";
 }

@@ -197,13 +197,20 @@ std::optional<Vbm> read_vbm(const std::string& f) {
     std::string data;
     while (at < f.size()) {
         const unsigned b = u8(at++);
-        if (!rle) data += char(b);
-        else if (b == codes[0]) data.append(u8(at + 1), char(u8(at))), at += 2;
-        else if (b == codes[1]) data.append(u8(at++), '\0');
-        else if (b == codes[2]) data.append(u8(at++), '\xFF');
-        else if (b == codes[3]) data.append(2, '\0');
-        else if (b == codes[4]) data.append(2, '\xFF');
-        else data += char(b);
+        if (!rle)
+            data += char(b);
+        else if (b == codes[0])
+            data.append(u8(at + 1), char(u8(at))), at += 2;
+        else if (b == codes[1])
+            data.append(u8(at++), '\0');
+        else if (b == codes[2])
+            data.append(u8(at++), '\xFF');
+        else if (b == codes[3])
+            data.append(2, '\0');
+        else if (b == codes[4])
+            data.append(2, '\xFF');
+        else
+            data += char(b);
     }
     const size_t rowBytes = size_t(v.width + 7) / 8;
     if (data.size() != rowBytes * size_t(v.height)) return std::nullopt;
@@ -290,7 +297,7 @@ TEST_F(Tmgraphc, FormatsWithoutAWriterSayWhy) {
 // Doodle: load address, 1024 screen bytes (high nibble for set bits, low for clear), bitmap.
 TEST_F(Tmgraphc, DoodleFromItsDescription) {
     std::string file = std::string("\x00\x5c", 2) + std::string(1024, '\x01') + std::string(8192, '\0');
-    file[2 + 1] = '\x26';  // cell 1: red (2) on blue (6)
+    file[2 + 1] = '\x26';         // cell 1: red (2) on blue (6)
     file[2 + 1024 + 8] = '\xF0';  // cell 1, first row: four set pixels, four clear
     write_bytes(at("pic.doo"), file);
     ASSERT_TRUE(written(tmgraphc::convert(at("pic.doo").c_str(), at("doo.ppm").c_str())));
@@ -307,8 +314,8 @@ TEST_F(Tmgraphc, DoodleFromItsDescription) {
 // bit black, the leftmost pixel in the high bit.
 TEST_F(Tmgraphc, AtariStDoodleIsToldFromTheC64OneByItsSize) {
     std::string screen(32000, '\0');
-    screen[0] = '\x80';                  // line 0: the first pixel black
-    screen[80 * 399 + 79] = '\x01';      // the last pixel of the last line black
+    screen[0] = '\x80';              // line 0: the first pixel black
+    screen[80 * 399 + 79] = '\x01';  // the last pixel of the last line black
     write_bytes(at("st.doo"), screen);
     ASSERT_TRUE(written(tmgraphc::convert(at("st.doo").c_str(), at("st.pbm").c_str())));
     ASSERT_EQ(identify(at("st.pbm")), "PBM 640x400");
@@ -348,7 +355,7 @@ TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
     std::string file(6912, '\0');
     const int y = 9;  // third of the screen 0, character row 1, pixel line 1
     const int line = ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2);
-    file[size_t(line)] = '\x80';                 // first pixel of line 9 is ink
+    file[size_t(line)] = '\x80';                  // first pixel of line 9 is ink
     file[6144 + 32] = char(0x40 | (1 << 3) | 2);  // cell (0, 1): bright, blue paper, red ink
     write_bytes(at("pic.scr"), file);
     ASSERT_TRUE(written(tmgraphc::convert(at("pic.scr").c_str(), at("zx.ppm").c_str())));
@@ -365,9 +372,9 @@ TEST_F(Tmgraphc, ZxSpectrumScreenFromItsDescription) {
 TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
     // FLI with its table of line backgrounds ($3b00): 2 + 256 + 1024 + 8192 + 8000 bytes.
     std::string fli(17474, '\0');
-    fli[2 + 1] = '\x06';                        // line 1: blue background
-    fli[2 + 256 + 0] = '\x01';                  // colour memory of cell 0: white
-    fli[2 + 256 + 1024 + 1 * 1024] = '\x25';    // screen of line 1, cell 0: red / green
+    fli[2 + 1] = '\x06';                          // line 1: blue background
+    fli[2 + 256 + 0] = '\x01';                    // colour memory of cell 0: white
+    fli[2 + 256 + 1024 + 1 * 1024] = '\x25';      // screen of line 1, cell 0: red / green
     fli[2 + 256 + 1024 + 8192 + 1] = char(0x1B);  // cell 0, line 1: pixels 00 01 10 11
     write_bytes(at("pic.fli"), fli);
     ASSERT_TRUE(written(tmgraphc::convert(at("pic.fli").c_str(), at("fli.ppm").c_str())));
@@ -382,8 +389,8 @@ TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
 
     // AFLI (hires): 2 + 8192 + 8000 bytes.
     std::string afli(16194, '\0');
-    afli[2 + 2 * 1024 + 0] = '\x21';            // screen of line 2, cell 0: red on white
-    afli[2 + 8192 + 2] = char(0x80);             // cell 0, line 2: first pixel set
+    afli[2 + 2 * 1024 + 0] = '\x21';  // screen of line 2, cell 0: red on white
+    afli[2 + 8192 + 2] = char(0x80);  // cell 0, line 2: first pixel set
     write_bytes(at("pic.afl"), afli);
     ASSERT_TRUE(written(tmgraphc::convert(at("pic.afl").c_str(), at("afl.ppm").c_str())));
     rgb = rgb_of(at("afl.ppm"));
@@ -396,7 +403,7 @@ TEST_F(Tmgraphc, FliAndAfliFromTheirDescriptions) {
 TEST_F(Tmgraphc, PsionBitmapFromItsDescription) {
     std::string pic = std::string("PIC\xDC\x30\x30\x01\x00", 8);
     pic += std::string("\x00\x00\x14\x00\x02\x00\x08\x00\x00\x00\x00\x00", 12);  // 20 × 2, 8 bytes
-    pic += std::string("\x01\x00\x00\x00\x00\x00\x08\x00", 8);  // row 0: pixel 0; row 1: pixel 19
+    pic += std::string("\x01\x00\x00\x00\x00\x00\x08\x00", 8);                   // row 0: pixel 0; row 1: pixel 19
     write_bytes(at("psion.pic"), pic);
     ASSERT_TRUE(written(tmgraphc::convert(at("psion.pic").c_str(), at("psion.pbm").c_str())));
     ASSERT_EQ(identify(at("psion.pbm")), "PBM 20x2");
@@ -447,14 +454,19 @@ TEST_F(Tmgraphc, AliasPixAndRlaAreReadAsGraphicsMagickReadsThem) {
     write_pnm(at("src.ppm"), 37, 21, '6', p);
     ASSERT_TRUE(written(tmgraphc::convert(at("src.ppm").c_str(), at("own.pix").c_str())));
     write_bytes(at("grey.pix"), be16(3) + be16(2) + be16(0) + be16(0) + be16(8) + "\x04\x40\x02\x80");
-    const std::string rgb3 = rla_file(3, 2, 3, {{"\x02\x10", "\xFE\x20\x21\x00\x22"s, "\x02\x30", "\x02\xFF"},
-                                                 {"\xFD\x01\x02\x03", "\x02\x04", "\x02\x05", "\x02\xFF"}});
+    const std::string rgb3 = rla_file(3, 2, 3,
+                                      {{"\x02\x10", "\xFE\x20\x21\x00\x22"s, "\x02\x30", "\x02\xFF"},
+                                       {"\xFD\x01\x02\x03", "\x02\x04", "\x02\x05", "\x02\xFF"}});
     write_bytes(at("rgb.rla"), rgb3);
     write_bytes(at("grey.rla"), rla_file(2, 2, 1, {{"\x01\x60", "\x01\xFF"}, {"\xFE\x07\x08", "\x01\xFF"}}));
     // GraphicsMagick (Q16) takes the grey byte of an 8-bit PIX for a 16-bit index and
     // refuses the file, and reads the matte of a one-channel RLA as green: those two are
     // checked against their descriptions alone.
-    struct Case { const char* name; const char* gmPrefix; const char* size; };
+    struct Case {
+        const char* name;
+        const char* gmPrefix;
+        const char* size;
+    };
     for (const Case c : {Case{"own.pix", "PIX:", "37x21"}, Case{"grey.pix", nullptr, "3x2"}, Case{"rgb.rla", "", "3x2"},
                          Case{"grey.rla", nullptr, "2x2"}}) {
         SCOPED_TRACE(c.name);
@@ -478,9 +490,9 @@ TEST_F(Tmgraphc, BioRadImageFromItsDescription) {
     for (int sampleBytes : {1, 2}) {
         SCOPED_TRACE(sampleBytes);
         std::string pic(76, '\0');
-        pic[0] = 3;                                       // width
-        pic[2] = 2;                                       // height
-        pic[4] = 2;                                       // two images: the first is read
+        pic[0] = 3;  // width
+        pic[2] = 2;  // height
+        pic[4] = 2;  // two images: the first is read
         pic[14] = char(sampleBytes == 1 ? 1 : 0);
         pic[54] = char(12345 & 0xFF);
         pic[55] = char(12345 >> 8);
@@ -519,20 +531,20 @@ std::string ffmpeg_rgb(const fs::path& p) {
 TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
     // 256 colours with a VGA palette (six bits a channel), raw: 3 × 2, bottom row first.
     std::string vga(768, '\0');
-    vga[3 * 1 + 0] = 63;                            // 1: red
-    vga[3 * 2 + 2] = 63;                            // 2: blue
+    vga[3 * 1 + 0] = 63;                                    // 1: red
+    vga[3 * 2 + 2] = 63;                                    // 2: blue
     vga[3 * 3 + 0] = vga[3 * 3 + 1] = vga[3 * 3 + 2] = 63;  // 3: white
     std::string pic = pictor_header(3, 2, 0x08, 4, vga) + std::string("\0\0\x01\x02\x03\x03\x00\x01", 8);
     // 16 colours in four whole bit planes (16 × 2: two bytes a row, four a plane) packed in two
     // blocks with the marker 0xAA, and an EGA palette (rgbRGB bytes). Planes 0 and 3 of the
     // bottom row's left half are set, plane 0 everywhere else: colour 9 there, 1 elsewhere.
     std::string ega(16, '\0');
-    ega[1] = 0x04;  // red
-    ega[9] = 0x3F;  // white
+    ega[1] = 0x04;                                                                       // red
+    ega[9] = 0x3F;                                                                       // white
     const std::string block1 = std::string("\x08\x00\x04\x00\xAA", 5) + "\xAA\x04\xFF";  // plane 0: FF × 4
     const std::string block2 = std::string("\x0E\x00\x0C\x00\xAA", 5) +
                                std::string("\xAA\x00\x08\x00\x00", 5) +  // planes 1, 2: a 16-bit run of 8 zeros
-                               "\xFF" + std::string("\xAA\x03\x00", 3);    // plane 3: FF, then 3 zeros
+                               "\xFF" + std::string("\xAA\x03\x00", 3);  // plane 3: FF, then 3 zeros
     const std::string planes = pictor_header(16, 2, 0x31, 3, ega) + std::string("\x02\x00", 2) + block1 + block2;
     write_bytes(at("vga.pic"), pic);
     write_bytes(at("ega.pic"), planes);
@@ -541,7 +553,9 @@ TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
     ASSERT_EQ(identify(at("vga.ppm")), "PPM 3x2");
     const std::string rgb = rgb_of(at("vga.ppm"));
     EXPECT_TRUE(rgb == std::string("\xFF\xFF\xFF\x00\x00\x00\xFF\x00\x00"
-                                   "\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF", 18)) << "VGA pixels differ";
+                                   "\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF",
+                                   18))
+        << "VGA pixels differ";
 
     ASSERT_TRUE(written(tmgraphc::convert(at("ega.pic").c_str(), at("ega.ppm").c_str())));
     ASSERT_EQ(identify(at("ega.ppm")), "PPM 16x2");
@@ -563,10 +577,10 @@ TEST_F(Tmgraphc, PictorPicturesFromTheirDescription) {
 // runs of 0x9B, a 16-bit count (low byte first) and the byte.
 TEST_F(Tmgraphc, PrintfoxPageFromItsDescription) {
     std::string bin = "G";
-    bin += "\xF0\x01";                                // cell (0, 0), lines 0 and 1
-    bin += std::string("\x9B\x06\x00\x00", 4);        // lines 2 to 7 white
+    bin += "\xF0\x01";                                                 // cell (0, 0), lines 0 and 1
+    bin += std::string("\x9B\x06\x00\x00", 4);                         // lines 2 to 7 white
     bin += std::string("\x9B\x06\x00\xFF", 4) + std::string(2, '\0');  // cell (1, 0): six black lines
-    bin += std::string("\x9B\xF0\x7C\x00", 4);        // the other 32000 - 16 = 31984 bytes white
+    bin += std::string("\x9B\xF0\x7C\x00", 4);                         // the other 32000 - 16 = 31984 bytes white
     write_bytes(at("page.bin"), bin);
     ASSERT_TRUE(written(tmgraphc::convert(at("page.bin").c_str(), at("page.pbm").c_str())));
     ASSERT_EQ(identify(at("page.pbm")), "PBM 640x400");
@@ -592,7 +606,8 @@ TEST_F(Tmgraphc, BmpToSpectrumTape) {
     const std::string tape = read_bytes(at("pic.TAP"));
     ASSERT_EQ(tape.size(), 2u + 19 + 2 + 6914);
     auto block_ok = [&](size_t at, size_t length, uint8_t flag) {
-        if (size_t(uint8_t(tape[at]) | uint8_t(tape[at + 1]) << 8) != length || uint8_t(tape[at + 2]) != flag) return false;
+        if (size_t(uint8_t(tape[at]) | uint8_t(tape[at + 1]) << 8) != length || uint8_t(tape[at + 2]) != flag)
+            return false;
         uint8_t x = 0;
         for (size_t i = 0; i < length; ++i) x = uint8_t(x ^ uint8_t(tape[at + 2 + i]));
         return x == 0;
@@ -618,13 +633,15 @@ TEST_F(Tmgraphc, ReadOnlyNetpbmFormats) {
     // the red, green and blue rows.
     std::string qrt = std::string("\x04\x00\x02\x00", 4);
     for (int y = 0; y < 2; ++y)
-        qrt += std::string(1, char(y)) + '\0' + std::string(4, '\xff') + std::string(4, '\0') + std::string(4, char(40 * y));
+        qrt += std::string(1, char(y)) + '\0' + std::string(4, '\xff') + std::string(4, '\0') +
+               std::string(4, char(40 * y));
     for (const char* name : {"scene.qrt", "scene.dis"}) {
         SCOPED_TRACE(name);
         write_bytes(at(name), qrt);
         ASSERT_TRUE(written(tmgraphc::convert(at(name).c_str(), at("scene.ppm").c_str())));
-        EXPECT_TRUE(rgb_of(at("scene.ppm")) ==
-                    expected_rgb(4, 2, [](int, int y) { return Rgb{255, 0, uint8_t(40 * y)}; }));
+        EXPECT_TRUE(rgb_of(at("scene.ppm")) == expected_rgb(4, 2, [](int, int y) {
+                        return Rgb{255, 0, uint8_t(40 * y)};
+                    }));
     }
 }
 
@@ -663,9 +680,11 @@ TEST_F(Tmgraphc, CompressedSpectrumHoldsItsColourBands) {
     ASSERT_TRUE(written(tmgraphc::convert(at("bands.spc").c_str(), at("bands.ppm").c_str())));
     ASSERT_EQ(identify(at("bands.ppm")), "PPM 320x200");
     // Line 0 black, lines 1 to 99 red, 100 to 199 blue, whole lines each.
-    EXPECT_TRUE(rgb_of(at("bands.ppm")) == expected_rgb(320, 200, [](int, int y) {
-                    return y == 0 ? kBlack : y < 100 ? kRed : kBlue;
-                })) << "the bands differ";
+    EXPECT_TRUE(rgb_of(at("bands.ppm")) ==
+                expected_rgb(320, 200, [](int, int y) { return y == 0    ? kBlack
+                                                               : y < 100 ? kRed
+                                                                         : kBlue; }))
+        << "the bands differ";
 }
 
 TEST_F(Tmgraphc, CorruptSlidesAndSpectrumPicturesFailCleanly) {
@@ -688,7 +707,8 @@ TEST_F(Tmgraphc, CorruptSlidesAndSpectrumPicturesFailCleanly) {
         const tram::WriteResult failure = tmgraphc::convert(at(c.name).c_str(), out.c_str());
         EXPECT_FALSE(failure.ok);
         EXPECT_NE(failure.error.find(fs::path(c.name).extension() == ".sld" ? "sldtoppm" : "spctoppm"),
-                  std::string::npos) << failure.error;
+                  std::string::npos)
+            << failure.error;
         EXPECT_FALSE(fs::exists(out));
     }
 }
@@ -711,7 +731,8 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"notpnm.pbm", "hello"},
         {"short.fli", std::string(17000, '\0')},
         {"short.afl", std::string(100, '\0')},
-        {"outside.pic", std::string("PIC\xDC\x30\x30\x01\x00", 8) + std::string("\0\0\x10\0\x10\0\x20\0\xff\xff\0\0", 12)},
+        {"outside.pic",
+         std::string("PIC\xDC\x30\x30\x01\x00", 8) + std::string("\0\0\x10\0\x10\0\x20\0\xff\xff\0\0", 12)},
         {"count0.pic", std::string("PIC\xDC\x30\x30\x00\x00", 8) + std::string(12, '\0')},
         {"short-biorad.pic", std::string(54, '\x20') + "\x39\x30" + std::string(20, '\0') + "\x01"},
         {"short-pictor.pic", pictor_header(64, 64, 0x08, 0, "") + std::string("\0\0", 2) + std::string(100, '\0')},
@@ -727,8 +748,10 @@ TEST_F(Tmgraphc, CorruptInputsOfOwnCodecsFailCleanly) {
         {"run0.pix", std::string("\x00\x01\x00\x01\0\0\0\0\x00\x18\x00\x01\x02\x03", 14)},
         {"bits.pix", std::string("\x00\x01\x00\x01\0\0\0\0\x00\x10\x01\x01\x02\x03", 14)},
         {"header.rla", std::string(300, '\0')},
-        {"cut.rla", rla_file(3, 2, 3, {{"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"},
-                                       {"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"}}).substr(0, 760)},
+        {"cut.rla",
+         rla_file(3, 2, 3,
+                  {{"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"}, {"\x02\x10", "\x02\x20", "\x02\x30", "\x02\xFF"}})
+             .substr(0, 760)},
         {"runs.rla", rla_file(3, 1, 3, {{"\x7F", "\x02\x20", "\x02\x30", "\x02\xFF"}})},
     };
     for (const Corrupt& c : cases) {

@@ -76,7 +76,9 @@ TEST_F(Tmhdf, RasterImagesWithPaletteOrTrueColour) {
     write_bytes(at("img.raw"), index);
     auto rel = [this](const char* name) { return "./" + fs::relative(dir_ / name).string(); };
     ASSERT_EQ(tool({"r8tohdf", std::to_string(w), std::to_string(h), rel("r8.hdf"), "-p", rel("pal.raw"), "-c",
-                    rel("img.raw")}).status, 0);
+                    rel("img.raw")})
+                  .status,
+              0);
     auto pattern = [](int x, int y) { return Rgb{uint8_t(x * 20), uint8_t(y * 50), uint8_t(255 - x * 20)}; };
     const std::string rgb = expected_rgb(w, h, pattern);
     std::string planes;
@@ -146,8 +148,10 @@ TEST_F(Tmhdf, FilesWhoseDescriptorsLieAreRefusedUnread) {
     struct Case {
         const char* name;
         std::string bytes;
-    } cases[] = {
-        {"long-version", whole}, {"past-end", whole}, {"circle", whole}, {"cut", whole.substr(0, kFirstDescriptor + 30)}};
+    } cases[] = {{"long-version", whole},
+                 {"past-end", whole},
+                 {"circle", whole},
+                 {"cut", whole.substr(0, kFirstDescriptor + 30)}};
     put_be(cases[0].bytes, version + 8, 157, 4);
     put_be(cases[1].bytes, version + 4, uint32_t(whole.size() - 10), 4);
     put_be(cases[2].bytes, 6, 4, 4);  // the next block is this one
@@ -156,8 +160,7 @@ TEST_F(Tmhdf, FilesWhoseDescriptorsLieAreRefusedUnread) {
         SCOPED_TRACE(c.name);
         write_bytes(at(std::string(c.name) + ".hdf"), c.bytes);
         EXPECT_EQ(from_hdf(at(std::string(c.name) + ".hdf"), at("out/" + std::string(c.name) + "#.jpg")), 0);
-        EXPECT_NE(error_.find("the file is damaged or truncated"), std::string::npos)
-            << error_;
+        EXPECT_NE(error_.find("the file is damaged or truncated"), std::string::npos) << error_;
     }
     EXPECT_TRUE(fs::is_empty(dir_ / "out"));
 }

@@ -19,7 +19,8 @@ inline std::string test_screen() {
                 size_t at = size_t((y & 0xC0) << 5 | (y & 0x07) << 8 | (y & 0x38) << 2) + size_t(x / 8);
                 s[at] = char(s[at] | 0x80 >> (x % 8));
             }
-    for (int cell = 0; cell < 768; ++cell) s[6144 + cell] = char((cell % 8) | ((7 - cell % 8) << 3) | (cell % 64 < 32 ? 0x40 : 0));
+    for (int cell = 0; cell < 768; ++cell)
+        s[6144 + cell] = char((cell % 8) | ((7 - cell % 8) << 3) | (cell % 64 < 32 ? 0x40 : 0));
     return s;
 }
 // What a pixel of that screen shows, "r,g,b".
@@ -42,8 +43,8 @@ inline std::string tape_block(const std::string& body) {
 }
 inline std::string test_tape(const std::string& screen) {
     std::string header;
-    header += '\0';                       // flag: header
-    header += char(3);                    // CODE
+    header += '\0';     // flag: header
+    header += char(3);  // CODE
     header += "picture   ";
     put16(header, 6912);
     put16(header, 16384);
@@ -162,23 +163,23 @@ inline std::string emf_file(int right, int bottom, const std::string& records) {
 // A drawing of both kinds: the left half red, the rest white.
 inline std::string red_left_half_wmf() {
     Wmf w;
-    w.record(0x020B, {0, 0});          // SetWindowOrg(y, x)
-    w.record(0x020C, {500, 1000});     // SetWindowExt(height, width)
-    w.record(0x02FA, {5, 0, 0, 0, 0}); // CreatePenIndirect: null pen (object 0)
-    w.record(0x012D, {0});             // SelectObject(pen)
+    w.record(0x020B, {0, 0});                  // SetWindowOrg(y, x)
+    w.record(0x020C, {500, 1000});             // SetWindowExt(height, width)
+    w.record(0x02FA, {5, 0, 0, 0, 0});         // CreatePenIndirect: null pen (object 0)
+    w.record(0x012D, {0});                     // SelectObject(pen)
     w.record(0x02FC, {0, 0xFFFF, 0x00FF, 0});  // CreateBrushIndirect: solid white (object 1)
-    w.record(0x012D, {1});             // SelectObject(brush)
-    w.record(0x041B, {500, 1000, 0, 0});  // Rectangle(bottom, right, top, left): the page
-    w.record(0x01F0, {1});             // DeleteObject(white brush)
+    w.record(0x012D, {1});                     // SelectObject(brush)
+    w.record(0x041B, {500, 1000, 0, 0});       // Rectangle(bottom, right, top, left): the page
+    w.record(0x01F0, {1});                     // DeleteObject(white brush)
     w.record(0x02FC, {0, 0x00FF, 0x0000, 0});  // CreateBrushIndirect: solid red (object 1)
-    w.record(0x012D, {1});             // SelectObject(brush)
-    w.record(0x041B, {500, 500, 0, 0});  // Rectangle: the left half
+    w.record(0x012D, {1});                     // SelectObject(brush)
+    w.record(0x041B, {500, 500, 0, 0});        // Rectangle: the left half
     return w.bytes(1000, 500);
 }
 inline std::string red_left_half_emf(int right, int bottom) {
-    std::string r = emf_record(39, {1, 0, 0x000000FF, 0});   // CreateBrushIndirect: solid red
-    r += emf_record(37, {1});                                 // SelectObject
-    r += emf_record(37, {int32_t(0x80000008)});               // stock NULL_PEN
+    std::string r = emf_record(39, {1, 0, 0x000000FF, 0});  // CreateBrushIndirect: solid red
+    r += emf_record(37, {1});                               // SelectObject
+    r += emf_record(37, {int32_t(0x80000008)});             // stock NULL_PEN
     // Rectangle (exclusive corner, kept in range for bounds at INT_MAX)
     const auto edge = [](int v) { return int32_t(std::min<int64_t>(int64_t(v) + 1, INT32_MAX)); };
     r += emf_record(43, {0, 0, int32_t((int64_t(right) + 1) / 2), edge(bottom)});

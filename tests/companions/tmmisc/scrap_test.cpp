@@ -126,12 +126,12 @@ std::string package(const std::string& file) {
 
 TEST_F(Scrap, BitmapPresentationAndPackagedPicturesAreTakenOut) {
     // 50 x 30 at 24 bits is past the mini stream's limit; 7 x 3 at 8 bits is in it.
-    ASSERT_TRUE(magick({"-size", "50x30", "xc:rgb(0,0,255)", "-fill", "rgb(255,0,0)", "-draw", "point 49,29",
-                        "-type", "TrueColor", "BMP3:" + at("big.bmp")}));
-    ASSERT_TRUE(magick({"-size", "7x3", "xc:rgb(0,255,0)", "-fill", "rgb(255,0,0)", "-draw", "point 6,2",
-                        "-type", "Palette", "BMP3:" + at("small.bmp")}));
-    ASSERT_TRUE(magick({"-size", "5x4", "xc:rgb(255,255,0)", "-fill", "rgb(0,0,255)", "-draw", "point 4,3",
-                        "PNG24:" + at("p.png")}));
+    ASSERT_TRUE(magick({"-size", "50x30", "xc:rgb(0,0,255)", "-fill", "rgb(255,0,0)", "-draw", "point 49,29", "-type",
+                        "TrueColor", "BMP3:" + at("big.bmp")}));
+    ASSERT_TRUE(magick({"-size", "7x3", "xc:rgb(0,255,0)", "-fill", "rgb(255,0,0)", "-draw", "point 6,2", "-type",
+                        "Palette", "BMP3:" + at("small.bmp")}));
+    ASSERT_TRUE(magick(
+        {"-size", "5x4", "xc:rgb(255,255,0)", "-fill", "rgb(0,0,255)", "-draw", "point 4,3", "PNG24:" + at("p.png")}));
     const std::string big = read_bytes(dir_ / "big.bmp").substr(14), small = read_bytes(dir_ / "small.bmp").substr(14);
     struct Case {
         const char* name;
@@ -145,11 +145,17 @@ TEST_F(Scrap, BitmapPresentationAndPackagedPicturesAreTakenOut) {
         {"big", {{ole + "10Native", "junk"}, {pres, presentation(8, big)}}, "50 30\n", 49, 29, "255,0,0"},
         {"small", {{pres, presentation(8, small)}}, "7 3\n", 6, 2, "255,0,0"},
         {"packaged", {{ole + "10Native", package(read_bytes(dir_ / "p.png"))}}, "5 4\n", 4, 3, "0,0,255"},
-        {"paintbrush", {{ole + "10Native", [&] {
-             std::string s;
-             put32(s, uint32_t(small.size() + 14));
-             return s + read_bytes(dir_ / "small.bmp");
-         }()}}, "7 3\n", 0, 0, "0,255,0"},
+        {"paintbrush",
+         {{ole + "10Native",
+           [&] {
+               std::string s;
+               put32(s, uint32_t(small.size() + 14));
+               return s + read_bytes(dir_ / "small.bmp");
+           }()}},
+         "7 3\n",
+         0,
+         0,
+         "0,255,0"},
     };
     for (const Case& c : cases) {
         Compound file{c.streams};
@@ -208,7 +214,7 @@ TEST_F(Scrap, DamagedLoopingAndPictureLessFilesWriteNothing) {
     std::map<std::string, std::string> damaged = {
         {"cut", whole.substr(0, whole.size() / 2)},
         {"header", whole.substr(0, 300)},
-        {"loop", fat_entry(whole, 2, 1)},          // the picture's second sector leads back to its first
+        {"loop", fat_entry(whole, 2, 1)},  // the picture's second sector leads back to its first
         {"self", fat_entry(whole, 1, 1)},
         {"outside", fat_entry(whole, 3, 5000)},
         {"signature", "\xD0\xCF\x11\xE0" + whole.substr(4, 4) + whole},
@@ -227,8 +233,8 @@ TEST_F(Scrap, DamagedLoopingAndPictureLessFilesWriteNothing) {
 
 // The batch program sends Scrap objects through this reader to its bitmap targets.
 TEST_F(Scrap, BatchTurnsScrapIntoPng) {
-    ASSERT_TRUE(magick({"-size", "6x4", "xc:rgb(0,0,255)", "-fill", "rgb(255,0,0)", "-draw", "point 5,3",
-                        "BMP3:" + at("src.bmp")}));
+    ASSERT_TRUE(magick(
+        {"-size", "6x4", "xc:rgb(0,0,255)", "-fill", "rgb(255,0,0)", "-draw", "point 5,3", "BMP3:" + at("src.bmp")}));
     Compound file{{{std::string("\x02OlePres000", 11), presentation(8, read_bytes(dir_ / "src.bmp").substr(14))}}};
     write_bytes(dir_ / "Clip.shs", file.bytes());
     write_bytes(dir_ / "None.shs", Compound{{{"CONTENTS", "no picture"}}}.bytes());

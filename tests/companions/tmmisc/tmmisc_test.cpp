@@ -36,7 +36,10 @@ TEST_F(Tmmisc, TapeToScreenToEverySnapshotAndBack) {
     ASSERT_EQ(convert("a.scr", "a.bmp"), 1);
     expect_test_screen(at("a.bmp"));
     ASSERT_EQ(convert("a.scr", "a.prg"), 1);
-    struct Snapshot { const char* name; size_t size; };
+    struct Snapshot {
+        const char* name;
+        size_t size;
+    };
     for (const Snapshot s : {Snapshot{"a.sna", 49179}, Snapshot{"a.z80", 30 + 49152}, Snapshot{"a.zx", 49486}}) {
         ASSERT_EQ(convert("a.prg", s.name), 1) << s.name;
         EXPECT_EQ(fs::file_size(dir_ / s.name), s.size) << s.name;
@@ -62,11 +65,11 @@ TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
     const std::string sp = read_bytes(dir_ / "a.sp");
     ASSERT_EQ(sp.size(), 38u + 49152u);
     EXPECT_EQ(sp.substr(0, 2), "SP");
-    EXPECT_EQ(u16(sp, 2), 49152u);   // length
-    EXPECT_EQ(u16(sp, 4), 16384u);   // start
-    EXPECT_EQ(u16(sp, 28), 0xFF00u); // SP
-    EXPECT_EQ(u16(sp, 30), 0x8000u); // PC
-    EXPECT_EQ(u16(sp, 36) & 1, 0u);  // interrupts off
+    EXPECT_EQ(u16(sp, 2), 49152u);    // length
+    EXPECT_EQ(u16(sp, 4), 16384u);    // start
+    EXPECT_EQ(u16(sp, 28), 0xFF00u);  // SP
+    EXPECT_EQ(u16(sp, 30), 0x8000u);  // PC
+    EXPECT_EQ(u16(sp, 36) & 1, 0u);   // interrupts off
     EXPECT_EQ(sp.substr(38), prg);
     ASSERT_EQ(convert("a.sp", "sp.bmp"), 1);
     expect_test_screen(at("sp.bmp"));
@@ -90,8 +93,12 @@ TEST_F(Tmmisc, SpAndSitSnapshotsHoldTheProgramAndTheScreen) {
     write_bytes(dir_ / "other.sp", "XP" + sp.substr(2));
     write_bytes(dir_ / "short.sit", sit.substr(0, 60000));
     write_bytes(dir_ / "b.prg", prg.substr(1));
-    for (auto [in, out] : {std::pair{"high.sp", "high.bmp"}, {"short.sp", "short.bmp"}, {"other.sp", "other.bmp"},
-                           {"short.sit", "sit2.bmp"}, {"b.prg", "b.sp"}, {"b.prg", "b.sit"}}) {
+    for (auto [in, out] : {std::pair{"high.sp", "high.bmp"},
+                           {"short.sp", "short.bmp"},
+                           {"other.sp", "other.bmp"},
+                           {"short.sit", "sit2.bmp"},
+                           {"b.prg", "b.sp"},
+                           {"b.prg", "b.sit"}}) {
         EXPECT_EQ(convert(in, out), 0) << in;
         EXPECT_FALSE(fs::exists(dir_ / out)) << out;
     }
@@ -249,8 +256,20 @@ TEST_F(Tmmisc, PackedDibsFindTheirBitsByTheOneRule) {
         {"24 bits with a colour table", table + tableBits, "0,0,255"},
         {"OS/2 core header", core + coreBits, "255,0,0"},
         {"8 bits that claim 300 colours", info_header(2, 1, 8, 0, 300) + std::string(1300, '\0'), ""},
-        {"two planes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(8, '\0'); d[12] = 2; return d; }(), ""},
-        {"a header of 41 bytes", [] { std::string d = info_header(2, 1, 24, 0, 0) + std::string(9, '\0'); d[0] = 41; return d; }(), ""},
+        {"two planes",
+         [] {
+             std::string d = info_header(2, 1, 24, 0, 0) + std::string(8, '\0');
+             d[12] = 2;
+             return d;
+         }(),
+         ""},
+        {"a header of 41 bytes",
+         [] {
+             std::string d = info_header(2, 1, 24, 0, 0) + std::string(9, '\0');
+             d[0] = 41;
+             return d;
+         }(),
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -325,18 +344,18 @@ TEST_F(Tmmisc, FliWithSixBitPaletteAndLineDeltas) {
     const int w = 6, h = 3;
     std::string black = sub_chunk(13, "");
     std::string lc;
-    put16(lc, 2);  // first line
-    put16(lc, 1);  // one line
-    lc += char(2); // two packets
+    put16(lc, 2);   // first line
+    put16(lc, 1);   // one line
+    lc += char(2);  // two packets
     lc += char(1);
     lc += char(2);
     lc += char(7);
-    lc += char(8);           // copy two bytes at column 1
+    lc += char(8);  // copy two bytes at column 1
     lc += char(0);
     lc += char(-2);
-    lc += char(9);           // repeat one byte twice at columns 3 and 4
-    write_bytes(dir_ / "anim.fli", flc_file(0xAF11, 2, w, h, {frame_chunk({palette_chunk(11), black}),
-                                                              frame_chunk({sub_chunk(12, lc)})}));
+    lc += char(9);  // repeat one byte twice at columns 3 and 4
+    write_bytes(dir_ / "anim.fli",
+                flc_file(0xAF11, 2, w, h, {frame_chunk({palette_chunk(11), black}), frame_chunk({sub_chunk(12, lc)})}));
     EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("anim.fli").c_str(), at("f.ppm").c_str()).written, 2);
     // Six-bit entries scaled to eight bits: 7 -> 28, 63 - 7 = 56 -> 227.
     EXPECT_EQ(pixel(at("f.0002.ppm"), 1, 2), "28,227,0");
@@ -351,8 +370,12 @@ TEST_F(Tmmisc, SingleFrameFlicGivesItsFrame) {
     for (int y = 0; y < 4; ++y) brun += std::string("\x01\x08\x2A", 3);
     const std::string first = frame_chunk({palette_chunk(4), sub_chunk(15, brun)});
     const std::string ring = frame_chunk({sub_chunk(16, std::string(32, '\3'))});
-    struct Case { unsigned magic, count; bool ring; };
-    for (const Case c : {Case{0xAF12, 1, true}, Case{0xAF12, 1, false}, Case{0xAF11, 0, false}, Case{0xAF12, 0, false}}) {
+    struct Case {
+        unsigned magic, count;
+        bool ring;
+    };
+    for (const Case c :
+         {Case{0xAF12, 1, true}, Case{0xAF12, 1, false}, Case{0xAF11, 0, false}, Case{0xAF12, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.magic) + " " + std::to_string(c.count) + (c.ring ? " ring" : ""));
         std::vector<std::string> frames{first};
         if (c.ring) frames.push_back(ring);
@@ -366,8 +389,9 @@ TEST_F(Tmmisc, SingleFrameFlicGivesItsFrame) {
 TEST_F(Tmmisc, DamagedAnimationsStopCleanly) {
     std::string brun;
     for (int y = 0; y < 4; ++y) brun += std::string("\x01\x08\x05", 3);
-    const std::string good = flc_file(0xAF12, 2, 8, 4, {frame_chunk({palette_chunk(4), sub_chunk(15, brun)}),
-                                                        frame_chunk({sub_chunk(16, std::string(32, '\2'))})});
+    const std::string good = flc_file(
+        0xAF12, 2, 8, 4,
+        {frame_chunk({palette_chunk(4), sub_chunk(15, brun)}), frame_chunk({sub_chunk(16, std::string(32, '\2'))})});
     int written = 0;
     auto none = [](void*, int, int, int, const uint8_t*) { return true; };
     for (size_t cut = 0; cut < good.size(); cut += 7) {
@@ -377,7 +401,8 @@ TEST_F(Tmmisc, DamagedAnimationsStopCleanly) {
     std::string bad = good;
     bad[8] = char(0xFF);  // width 0xFF08 with data for 8
     bad[9] = char(0xFF);
-    EXPECT_FALSE(tmmisc::flc_frames(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), 100, none, nullptr, &written));
+    EXPECT_FALSE(
+        tmmisc::flc_frames(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), 100, none, nullptr, &written));
     write_bytes(dir_ / "x.flc", "not an animation at all, not at all");
     EXPECT_EQ(tmmisc::flc_to_ppm_frames(at("x.flc").c_str(), at("x.ppm").c_str()).written, 0);
 }
@@ -442,7 +467,10 @@ protected:
     fs::path dir_;
 };
 
-void put_be16(std::string& s, unsigned v) { s += char(v >> 8 & 0xFF); s += char(v & 0xFF); }
+void put_be16(std::string& s, unsigned v) {
+    s += char(v >> 8 & 0xFF);
+    s += char(v & 0xFF);
+}
 
 // Palette: 0 black, 1 red, 2 green, 15 white (a plain ST's three bits).
 std::string st_palette() {
@@ -455,10 +483,11 @@ TEST_F(TmmiscVendor, NeochromeAndDegasBecomeIffReadByNetpbm) {
     // Low resolution screen memory: 16 pixels = four plane words. Pixels 0 to 15 of line 0
     // colour 1 (plane 0), pixels 16 to 31 colour 2 (plane 1), the rest of line 0 colour 15.
     std::string screen(32000, '\0');
-    screen[0] = screen[1] = char(0xFF);      // group 0, plane 0
+    screen[0] = screen[1] = char(0xFF);          // group 0, plane 0
     screen[8 + 2] = screen[8 + 3] = char(0xFF);  // group 1, plane 1
     for (int g = 2; g < 20; ++g)
-        for (int p = 0; p < 4; ++p) screen[size_t(g) * 8 + size_t(p) * 2] = screen[size_t(g) * 8 + size_t(p) * 2 + 1] = char(0xFF);
+        for (int p = 0; p < 4; ++p)
+            screen[size_t(g) * 8 + size_t(p) * 2] = screen[size_t(g) * 8 + size_t(p) * 2 + 1] = char(0xFF);
     std::string neo;
     put_be16(neo, 0);
     put_be16(neo, 0);
@@ -546,7 +575,9 @@ TEST_F(TmmiscVendor, FractintPotentialIsTheGifTwiceAsWide) {
     write_bytes(dir_ / "cut.pot", whole.substr(0, whole.size() / 2));
     write_bytes(dir_ / "none.pot", "not a picture at all");
     write_bytes(dir_ / "empty.gif", "GIF89a but nothing else");
-    for (auto [in, out] : {std::pair{"odd.pot", "odd.gif"}, {"cut.pot", "cut.gif"}, {"none.pot", "none2.gif"},
+    for (auto [in, out] : {std::pair{"odd.pot", "odd.gif"},
+                           {"cut.pot", "cut.gif"},
+                           {"none.pot", "none2.gif"},
                            {"empty.gif", "empty.pot"}}) {
         EXPECT_EQ((tmmisc::convert(at(in), at(out)).ok ? 1 : 0), 0) << in;
         EXPECT_FALSE(fs::exists(dir_ / out)) << out;
@@ -656,8 +687,8 @@ TEST_F(TmmiscVendor, CasioCameraFileGivesItsJpeg) {
         const std::string comment = "holiday", thumbnail(52 * 36 * 2, '\x10');
         std::string c = "\x07\x20\x4D\x4D";
         be(c, 3, 2);
-        for (auto [id, length] : {std::pair{1u, uint32_t(comment.size())}, {2u, uint32_t(thumbnail.size())},
-                                  {3u, pictureLength}}) {
+        for (auto [id, length] :
+             {std::pair{1u, uint32_t(comment.size())}, {2u, uint32_t(thumbnail.size())}, {3u, pictureLength}}) {
             be(c, id, 2);
             be(c, length, 4);
             c.append(10, '\0');
@@ -698,8 +729,9 @@ TEST_F(TmmiscVendor, CorelRiffFilesGiveTheirPreview) {
     auto riff = [&](const std::string& form, const std::string& body) { return chunk("RIFF", form + body); };
     const std::string disp = chunk("DISP", std::string("\x01\0\0\0", 4) + dib);
     // A drawing: its version (odd-sized), then the preview inside a list, then the pages.
-    write_bytes(dir_ / "a.cdr", riff("CDR5", chunk("vrsn", "\x05") + chunk("LIST", "doc " + chunk("mcfg", "xx") + disp) +
-                                                 chunk("LIST", "page" + chunk("obj ", "123"))));
+    write_bytes(dir_ / "a.cdr",
+                riff("CDR5", chunk("vrsn", "\x05") + chunk("LIST", "doc " + chunk("mcfg", "xx") + disp) +
+                                 chunk("LIST", "page" + chunk("obj ", "123"))));
     write_bytes(dir_ / "a.cmx", riff("CMX1", chunk("cont", "header") + disp));
     write_bytes(dir_ / "a.pat", riff("CDR6", disp));
     for (const char* name : {"a.cdr", "a.cmx", "a.pat"}) {
@@ -743,4 +775,3 @@ TEST_F(TmmiscVendor, SbigImageBecomesFits) {
 }
 
 }  // namespace
-

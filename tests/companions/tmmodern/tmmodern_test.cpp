@@ -371,9 +371,17 @@ TEST_F(Tmmodern, AnimationsAndCollectionsKeepEveryFrame) {
              return count(program_out({"jxlinfo", f}), "frame: full image size");
          },
          true},
-        {"avif", "anim.avif", [](auto& p, auto& f) { HeifOptions o; o.speed = 9; return write_heif(p, o, f); },
-         [](auto& f) { return count(program_out({"avifdec", "--info", f}), "Decoded frame \\["); }, true},
-                {"heic", "coll.heic",
+        {"avif", "anim.avif",
+         [](auto& p, auto& f) {
+             HeifOptions o;
+             o.speed = 9;
+             return write_heif(p, o, f);
+         },
+         [](auto& f) {
+             return count(program_out({"avifdec", "--info", f}), "Decoded frame \\[");
+         },
+         true},
+        {"heic", "coll.heic",
          [](auto& p, auto& f) {
              HeifOptions o;
              o.codec = HeifCodec::Hevc;

@@ -70,9 +70,10 @@ protected:
 
 TEST_F(Mp3Encode, AllSwitchesAndTags) {
     fs::path target = dir_ / "all.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-t", "-h", "-a", "-b", "96",
-                         "--tt", "A title", "--ta", "An artist", "--tl", "An album", "--tc", "A comment",
-                         "-s", "22.05", (dir_ / "sweep.wav").string(), target.string()};
+    tram::ArgVector args{"Tramorine",    "-S",   "-t",        "-h",   "-a",        "-b",
+                         "96",           "--tt", "A title",   "--ta", "An artist", "--tl",
+                         "An album",     "--tc", "A comment", "-s",   "22.05",     (dir_ / "sweep.wav").string(),
+                         target.string()};
     ASSERT_EQ(args.count(), 19);
     tram::test::RecordingProgress bar;
     ASSERT_EQ(tmmp3::op1(nullptr, &bar, args.count(), args.argv()), 1) << tmmp3::last_error();
@@ -93,8 +94,7 @@ TEST_F(Mp3Encode, AllSwitchesAndTags) {
 
 TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
     fs::path target = dir_ / "plain.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-b", "128", "-s", "44.1",
-                         (dir_ / "sweep.wav").string(), target.string()};
+    tram::ArgVector args{"Tramorine", "-S", "-b", "128", "-s", "44.1", (dir_ / "sweep.wav").string(), target.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.rate, 44100);
@@ -136,8 +136,9 @@ TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
 }
 
 TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
-    ASSERT_EQ(run_program({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1",
-                        (dir_ / "mono8.wav").string()}).status, 0);
+    ASSERT_EQ(
+        run_program({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1", (dir_ / "mono8.wav").string()}).status,
+        0);
     fs::path target = dir_ / "mono8.mp3";
     tram::ArgVector args{"Tramorine", "-S", "-b", "64", (dir_ / "mono8.wav").string(), target.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
@@ -154,8 +155,10 @@ TEST_F(Mp3Encode, CompandedWavsAreDecodedFirst) {
     for (const char* coding : {"u-law", "a-law"}) {
         SCOPED_TRACE(coding);
         const fs::path source = dir_ / (std::string(coding) + ".wav"), target = dir_ / (std::string(coding) + ".mp3");
-        ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", "-e", coding, source.string(), "synth", "2", "sine",
-                               "440", "gain", "-3"}).status, 0);
+        ASSERT_EQ(run_program({"sox", "-n", "-r", "8000", "-c", "1", "-e", coding, source.string(), "synth", "2",
+                               "sine", "440", "gain", "-3"})
+                      .status,
+                  0);
         tram::ArgVector args{"Tramorine", "-S", "-b", "32", source.string(), target.string()};
         ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
         Decoded d = decode_with_mpg123(target);

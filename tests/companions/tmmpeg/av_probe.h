@@ -33,14 +33,14 @@ struct StreamInfo {
     std::string codec;
     int width = 0, height = 0;
     int sampleRate = 0, channels = 0;
-    int frames = 0;         // decoded video frames
-    int64_t samples = 0;    // decoded audio samples per channel
+    int frames = 0;       // decoded video frames
+    int64_t samples = 0;  // decoded audio samples per channel
     AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
 };
 
 struct Probe {
     bool opened = false;
-    std::string format;     // short name of the demuxer
+    std::string format;  // short name of the demuxer
     std::vector<StreamInfo> streams;
     const StreamInfo* first(AVMediaType type) const {
         for (const auto& s : streams)
@@ -78,8 +78,7 @@ inline Probe probe(const std::string& path) {
         info.fieldOrder = par->field_order;
         result.streams.push_back(info);
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-        if (!codec || (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO))
-            continue;
+        if (!codec || (par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO)) continue;
         AVCodecContext* dec = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(dec, par);
         if (avcodec_open2(dec, codec, nullptr) < 0) {
@@ -92,8 +91,10 @@ inline Probe probe(const std::string& path) {
     AVFrame* frame = av_frame_alloc();
     auto drain = [&](unsigned i) {
         while (avcodec_receive_frame(decoders[i], frame) >= 0) {
-            if (result.streams[i].type == AVMEDIA_TYPE_VIDEO) ++result.streams[i].frames;
-            else result.streams[i].samples += frame->nb_samples;
+            if (result.streams[i].type == AVMEDIA_TYPE_VIDEO)
+                ++result.streams[i].frames;
+            else
+                result.streams[i].samples += frame->nb_samples;
             av_frame_unref(frame);
         }
     };
@@ -121,7 +122,8 @@ inline std::vector<float> decode_channel0(const std::string& path) {
     if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return out;
     const AVCodec* codec = nullptr;
     int index = avformat_find_stream_info(ctx, nullptr) < 0
-                    ? -1 : av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+                    ? -1
+                    : av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     AVCodecContext* dec = index >= 0 ? avcodec_alloc_context3(codec) : nullptr;
     if (dec) avcodec_parameters_to_context(dec, ctx->streams[index]->codecpar);
     if (!dec || avcodec_open2(dec, codec, nullptr) < 0) {
@@ -134,18 +136,25 @@ inline std::vector<float> decode_channel0(const std::string& path) {
     auto drain = [&] {
         while (avcodec_receive_frame(dec, frame) >= 0) {
             const uint8_t* d = frame->extended_data[0];
-            int stride = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format))
-                             ? 1 : frame->ch_layout.nb_channels;
+            int stride =
+                av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) ? 1 : frame->ch_layout.nb_channels;
             for (int i = 0; i < frame->nb_samples; ++i) {
                 int j = i * stride;
                 switch (frame->format) {
-                    case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P:
-                        out.push_back(reinterpret_cast<const int16_t*>(d)[j] / 32768.0f); break;
-                    case AV_SAMPLE_FMT_FLT: case AV_SAMPLE_FMT_FLTP:
-                        out.push_back(reinterpret_cast<const float*>(d)[j]); break;
-                    case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P:
-                        out.push_back((d[j] - 128) / 128.0f); break;
-                    default: break;
+                    case AV_SAMPLE_FMT_S16:
+                    case AV_SAMPLE_FMT_S16P:
+                        out.push_back(reinterpret_cast<const int16_t*>(d)[j] / 32768.0f);
+                        break;
+                    case AV_SAMPLE_FMT_FLT:
+                    case AV_SAMPLE_FMT_FLTP:
+                        out.push_back(reinterpret_cast<const float*>(d)[j]);
+                        break;
+                    case AV_SAMPLE_FMT_U8:
+                    case AV_SAMPLE_FMT_U8P:
+                        out.push_back((d[j] - 128) / 128.0f);
+                        break;
+                    default:
+                        break;
                 }
             }
             av_frame_unref(frame);
@@ -186,8 +195,8 @@ inline double snr_db(const std::vector<float>& a, const std::vector<float>& b, i
 
 // Runs ffmpeg quietly with the arguments, under a time limit; true on exit code 0.
 inline bool run_ffmpeg(std::vector<std::string> args, int seconds = 120) {
-    std::vector<std::string> full = {"timeout", std::to_string(seconds), "ffmpeg", "-nostdin",
-                                     "-hide_banner", "-loglevel", "error", "-y"};
+    std::vector<std::string> full = {
+        "timeout", std::to_string(seconds), "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
     full.insert(full.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : full) argv.push_back(a.data());
@@ -275,8 +284,7 @@ using tram::test::fresh_folder;
 // Names of the files in a folder, sorted.
 inline std::vector<std::string> files_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -49,14 +49,13 @@ std::string parameter_text(const std::string& pattern, const ParOptions& o) {
     bool m1 = o.mpeg1;
     char buf[4096];
     std::snprintf(buf, sizeof buf,
-        "MPEG: converted by Tramorine\n%s\n-\n-\n-\n\n2\n%u\n0\n00:00:00:00\n%d\n3\n%d\n0\n%u\n%u\n"
-        "%d\n%d\n%.1f\n%d\n0\n%d\n4\n8\n%d\n1\n%d\n5\n5\n%d\n%u\n%u\n0\n%d\n"
-        "%d %d %d\n0 0 0\n%d %d %d\n%d 0 0\n0 0 0\n0\n%d\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
-        "2 2 11 11\n1 1 3 3\n1 1 7 7\n1 1 7 7\n1 1 3 3\n",
-        pattern.c_str(), o.frames, m1 ? 12 : 15, m1 ? 1 : 0, o.width, o.height,
-        m1 ? 14 : o.aspect, o.frameRate, m1 ? 1152000.0 : 5000000.0, m1 ? 20 : 112, m1 ? 1 : 0,
-        o.progressive, m1 ? 1 : 2, m1 ? 5 : 4, o.width, o.height, m1 ? 0 : 1, m1, m1, m1, !m1, !m1,
-        !m1, !m1, m1 ? 1 : 0);
+                  "MPEG: converted by Tramorine\n%s\n-\n-\n-\n\n2\n%u\n0\n00:00:00:00\n%d\n3\n%d\n0\n%u\n%u\n"
+                  "%d\n%d\n%.1f\n%d\n0\n%d\n4\n8\n%d\n1\n%d\n5\n5\n%d\n%u\n%u\n0\n%d\n"
+                  "%d %d %d\n0 0 0\n%d %d %d\n%d 0 0\n0 0 0\n0\n%d\n0\n0\n0\n0\n0\n0\n0\n0\n0\n"
+                  "2 2 11 11\n1 1 3 3\n1 1 7 7\n1 1 7 7\n1 1 3 3\n",
+                  pattern.c_str(), o.frames, m1 ? 12 : 15, m1 ? 1 : 0, o.width, o.height, m1 ? 14 : o.aspect,
+                  o.frameRate, m1 ? 1152000.0 : 5000000.0, m1 ? 20 : 112, m1 ? 1 : 0, o.progressive, m1 ? 1 : 2,
+                  m1 ? 5 : 4, o.width, o.height, m1 ? 0 : 1, m1, m1, m1, !m1, !m1, !m1, !m1, m1 ? 1 : 0);
     return buf;
 }
 
@@ -105,7 +104,11 @@ TEST(TmmpegParams, MissingLinesAndBadNumbersAreRefused) {
 }
 
 TEST(TmmpegParams, FrameNamesFromThePattern) {
-    struct Case { const char* pattern; int n; const char* name; };
+    struct Case {
+        const char* pattern;
+        int n;
+        const char* name;
+    };
     const Case cases[] = {
         {"/tmp/Tramorine%04d.ppm", 7, "/tmp/Tramorine0007.ppm"},
         {"/tmp/Tramorine%04d.ppm", 12345, "/tmp/Tramorine12345.ppm"},
@@ -197,7 +200,10 @@ TEST(Tmmpeg, FailuresWriteNothingAndKeepAnExistingTarget) {
     std::ofstream(target) << "old film";
     std::string pattern = (dir / "Tramorine%04d.ppm").string();
 
-    struct Case { const char* what; std::string text; };
+    struct Case {
+        const char* what;
+        std::string text;
+    };
     ParOptions missingFrame;
     missingFrame.frames = 11;
     ParOptions badRate;

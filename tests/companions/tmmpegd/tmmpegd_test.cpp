@@ -19,11 +19,9 @@ namespace {
 using avtest::fresh_folder;
 
 // A film of frames pictures of a test pattern.
-fs::path make_film(const fs::path& path, const std::string& codec, int frames,
-                   const std::string& size = "96x64") {
-    EXPECT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25",
-                                    "-frames:v", std::to_string(frames), "-c:v", codec,
-                                    path.string()}));
+fs::path make_film(const fs::path& path, const std::string& codec, int frames, const std::string& size = "96x64") {
+    EXPECT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25", "-frames:v",
+                                    std::to_string(frames), "-c:v", codec, path.string()}));
     return path;
 }
 
@@ -37,7 +35,13 @@ std::vector<std::string> ppms_in(const fs::path& dir) {
 }  // namespace
 
 TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
-    struct Case { const char* file; const char* codec; int frames; const char* size; int w, h; };
+    struct Case {
+        const char* file;
+        const char* codec;
+        int frames;
+        const char* size;
+        int w, h;
+    };
     const Case cases[] = {
         {"film.mpg", "mpeg2video", 12, "96x64", 96, 64},
         {"film.mpeg", "mpeg1video", 7, "80x48", 80, 48},
@@ -64,7 +68,8 @@ TEST(Tmmpegd, FilmsDecodeToNumberedP6Frames) {
         const auto reference = avtest::decoded_pictures(film.string(), src / "decoded");
         ASSERT_EQ(static_cast<int>(reference.size()), c.frames) << c.file;
         for (int i = 0; i < c.frames; ++i) {
-            const double psnr = avtest::psnr_db(reference[size_t(i)], avtest::read_ppm((out / frames[size_t(i)]).string()));
+            const double psnr =
+                avtest::psnr_db(reference[size_t(i)], avtest::read_ppm((out / frames[size_t(i)]).string()));
             EXPECT_GT(psnr, 35.0) << c.file << " " << frames[size_t(i)];
         }
         // Progress: command 40 only, percentages rising to 100.
@@ -94,16 +99,16 @@ TEST(Tmmpegd, NothingToDecodeWritesNothing) {
     fs::path out = fresh_folder("tmmpegd-badout");
     // A program stream with sound only: a film of 0 frames.
     fs::path sound = src / "sound.mpg";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a",
-                                    "mp2", "-f", "mpeg", sound.string()}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "mp2", "-f", "mpeg", sound.string()}));
     // Bytes that are no film at all, and a film that is not MPEG video.
     fs::path junk = src / "junk.mpg";
     std::ofstream(junk, std::ios::binary) << std::string(4096, '\x5a');
     fs::path empty = src / "empty.m2v";
     std::ofstream(empty, std::ios::binary).flush();
     fs::path other = src / "other.mpg";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v",
-                                    "3", "-c:v", "mjpeg", "-f", "avi", other.string()}));
+    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", "3", "-c:v",
+                                    "mjpeg", "-f", "avi", other.string()}));
     for (const fs::path& p : {sound, junk, empty, other, src / "missing.mpg"}) {
         tram::test::RecordingProgress progress;
         const tram::CountResult r = tmmpegd::mpeg_to_frames(p.string(), out.string(), &progress);

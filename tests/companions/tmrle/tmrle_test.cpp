@@ -46,8 +46,10 @@ TEST_F(Tmrle, PpmToRleToRlaKeepsEveryPixel) {
     // pnmtorle keeps only the low byte of a 16-bit sample: such pictures must come out whole too.
     for (bool sixteenBits : {false, true}) {
         SCOPED_TRACE(sixteenBits ? "16-bit samples" : "8-bit samples");
-        if (sixteenBits) write_ppm16(at("in.ppm"), 130, 40, picture());
-        else write_pnm(at("in.ppm"), 130, 40, '6', picture());
+        if (sixteenBits)
+            write_ppm16(at("in.ppm"), 130, 40, picture());
+        else
+            write_pnm(at("in.ppm"), 130, 40, '6', picture());
         ASSERT_TRUE(written(tmrle::netpbm_to_rle(at("in.ppm"), at("out.rle"))));
         EXPECT_EQ(identify(at("out.rle")), "RLE 130x40");
         ToolRun back = tool({"rletopnm"}, at("out.rle"));

@@ -15,7 +15,7 @@ namespace {
 
 struct TargetCase {
     const char* ext;
-    double rate;         // what the target holds
+    double rate;  // what the target holds
     int channels;
     int headerlessBytes;  // bytes per sample when the file has no header, else 0
     int slack = 32;       // frames a format may add to fill its blocks
@@ -156,7 +156,9 @@ TEST(SoundConvert, AifcWithALawOrMuLawIsDecoded) {
         const fs::path aifc = dir / (std::string(codec) + ".aifc");
         ASSERT_EQ(run_program({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                                "sine=frequency=440:sample_rate=8000:duration=1.5", "-c:a", codec, "-f", "aiff",
-                               aifc.string()}).status, 0);
+                               aifc.string()})
+                      .status,
+                  0);
         ASSERT_NE(run_program({"soxi", aifc.string()}).status, 0) << "SoX reads it itself";
         const fs::path wav = dir / "law.wav", au = dir / "law.au";
         ASSERT_EQ(tmsound::convert_sound(aifc.c_str(), wav.c_str()), 0) << tmsound::last_error();

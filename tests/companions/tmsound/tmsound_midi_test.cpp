@@ -87,8 +87,8 @@ struct MidiEvent {
     bool operator==(const MidiEvent&) const = default;
 };
 void PrintTo(const MidiEvent& e, std::ostream* os) {
-    *os << "{track " << e.track << " tick " << e.tick << " " << e.type << " ch " << e.channel << " " << e.a
-        << " " << e.b << "}";
+    *os << "{track " << e.track << " tick " << e.tick << " " << e.type << " ch " << e.channel << " " << e.a << " "
+        << e.b << "}";
 }
 
 // The file as midicsv reads it: note and program events, and the tempo and division.
@@ -116,8 +116,8 @@ MidiFile read_midi(const fs::path& path) {
         } else if (type == "Tempo" && !m.tempo) {
             m.tempo = std::stol(f[3]);
         } else if (type == "Note_on_c" || type == "Note_off_c" || type == "Program_c") {
-            MidiEvent e{std::stoi(f[0]), std::stol(f[1]), type, std::stoi(f[3]), std::stoi(f[4]),
-                        f.size() > 5 ? std::stoi(f[5]) : 0};
+            MidiEvent e{std::stoi(f[0]), std::stol(f[1]), type,
+                        std::stoi(f[3]), std::stoi(f[4]), f.size() > 5 ? std::stoi(f[5]) : 0};
             if (type == "Note_off_c") e.b = 0;
             m.events.push_back(e);
         }
@@ -170,11 +170,11 @@ TEST_F(ModToMidi, NotesInstrumentsAndTimingOfATinyModule) {
     // Speed 6: a row lasts 6 ticks.
     std::vector<MidiEvent> on = only(m, "Note_on_c");
     std::vector<MidiEvent> expected = {
-        {2, 0, "Note_on_c", 0, 60, 127},  {3, 0, "Note_on_c", 1, 48, 63},
-        {2, 24, "Note_on_c", 0, 64, 127}, {2, 48, "Note_on_c", 0, 67, 63},
-        {4, 48, "Note_on_c", 9, 38, 127},
+        {2, 0, "Note_on_c", 0, 60, 127}, {3, 0, "Note_on_c", 1, 48, 63},   {2, 24, "Note_on_c", 0, 64, 127},
+        {2, 48, "Note_on_c", 0, 67, 63}, {4, 48, "Note_on_c", 9, 38, 127},
     };
-    std::sort(on.begin(), on.end(), [](auto& a, auto& b) { return std::tie(a.tick, a.track) < std::tie(b.tick, b.track); });
+    std::sort(on.begin(), on.end(),
+              [](auto& a, auto& b) { return std::tie(a.tick, a.track) < std::tie(b.tick, b.track); });
     EXPECT_EQ(on, expected);
     // Piano and fingered bass by name; the drum goes to channel 10 without a program.
     std::vector<MidiEvent> programs = only(m, "Program_c");
@@ -194,10 +194,10 @@ TEST_F(ModToMidi, NotesInstrumentsAndTimingOfATinyModule) {
 TEST_F(ModToMidi, SpeedTempoAndALoopingSongEndOnce) {
     ModWriter mod;
     mod.sample(1, "lead", 64);
-    mod.cell(0, 0, 0, {1, kC2, 0xF, 3});      // speed 3
-    mod.cell(0, 0, 1, {0, 0, 0xF, 150});      // 150 bpm
+    mod.cell(0, 0, 0, {1, kC2, 0xF, 3});  // speed 3
+    mod.cell(0, 0, 1, {0, 0, 0xF, 150});  // 150 bpm
     mod.cell(0, 2, 0, {1, kE2});
-    mod.cell(0, 3, 0, {0, 0, 0xB, 0});        // jump back to the start: a loop
+    mod.cell(0, 3, 0, {0, 0, 0xB, 0});  // jump back to the start: a loop
     MidiFile m = convert(mod, "loop");
     EXPECT_EQ(m.tempo, 400000);
     std::vector<MidiEvent> on = only(m, "Note_on_c");
@@ -305,9 +305,11 @@ namespace {
 TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
     TM_REQUIRE_TOOLS("ffmpeg", "sox", "soxi");
     fs::path dir = fresh_folder("tmsound-j6s");
-    ASSERT_EQ(run_program({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
-                        "-i", "sine=frequency=440:sample_rate=8000:duration=1", "-c:a", "g726",
-                        "-b:a", "32k", "-f", "g726", (dir / "tone.g726").string()}).status, 0);
+    ASSERT_EQ(run_program({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=8000:duration=1", "-c:a", "g726", "-b:a", "32k", "-f",
+                           "g726", (dir / "tone.g726").string()})
+                  .status,
+              0);
     write_file(dir / "memo.j6s", std::string(172, '\x01') + read_file(dir / "tone.g726"));
     fs::path ul = dir / "memo.ul";
     ASSERT_EQ(tmsound::op4((dir / "memo.j6s").c_str(), ul.c_str()), 0);

@@ -58,7 +58,8 @@ TEST(TextConvert, ACrAtTheEndOfAReadBlockBeforeAnLf) {
     std::string big(65535, 'x');
     write_file(dir / "big.txt", big + "\r\nend");
     fs::create_directories(dir / "out");
-    ASSERT_TRUE(written(tmtext::convert_line_endings((dir / "big.txt").c_str(), (dir / "out").c_str(), LineEnding::Lf)));
+    ASSERT_TRUE(
+        written(tmtext::convert_line_endings((dir / "big.txt").c_str(), (dir / "out").c_str(), LineEnding::Lf)));
     EXPECT_EQ(read_file(dir / "out/big.txt"), big + "\nend");
 }
 
@@ -78,7 +79,9 @@ TEST(TextConvert, FailuresWriteNothing) {
     write_file(dir / "src/keep.txt", "new\n");
     EXPECT_FALSE(tmtext::convert_line_endings((dir / "src/keep.txt").c_str(), dir.c_str(), LineEnding(4)).ok);
     EXPECT_FALSE(tmtext::convert_line_endings((dir / "missing.txt").c_str(), dir.c_str(), LineEnding::Cr).ok);
-    EXPECT_FALSE(tmtext::convert_line_endings((dir / "src/keep.txt").c_str(), (dir / "no/such/folder").c_str(), LineEnding::Cr).ok);
+    EXPECT_FALSE(
+        tmtext::convert_line_endings((dir / "src/keep.txt").c_str(), (dir / "no/such/folder").c_str(), LineEnding::Cr)
+            .ok);
     EXPECT_EQ(read_file(dir / "keep.txt"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }

@@ -23,9 +23,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"IFF", "iff", Target::Exact},       {"LBM", "lbm", Target::Exact}, {"BGA", "bga", Target::Exact},
-    {"VGA", "vga", Target::Exact},       {"IMG", "img", Target::Monochrome},
-    {"IAX", "iax", Target::Grey},        {"VID", "vid", Target::Lossy}, {"ICO", "ico", Target::Icon},
+    {"IFF", "iff", Target::Exact}, {"LBM", "lbm", Target::Exact},      {"BGA", "bga", Target::Exact},
+    {"VGA", "vga", Target::Exact}, {"IMG", "img", Target::Monochrome}, {"IAX", "iax", Target::Grey},
+    {"VID", "vid", Target::Lossy}, {"ICO", "ico", Target::Icon},
 };
 
 TEST_F(BatchBitmap, PngToEveryBitmapTargetAndBack) {
@@ -42,28 +42,28 @@ TEST_F(BatchBitmap, PngToEveryBitmapTargetAndBack) {
         batch({"--to", "PNG", "--out", at("back"), target});
         const std::string again = at("back/pic.png");
         switch (t.check) {
-        case Target::Exact:
-            EXPECT_EQ(differing_pixels(again, png), 0);
-            break;
-        case Target::Monochrome:
-            EXPECT_EQ(identify(again), "PNG 512 24");
-            EXPECT_LE(std::atoi(run_program({"identify", "-format", "%k", again}).out.c_str()), 2);
-            ASSERT_TRUE(netpbm_to("gemtopnm", target, at("gem.pbm")));
-            EXPECT_EQ(differing_pixels(at("gem.pbm"), again), 0);
-            break;
-        case Target::Grey:
-            EXPECT_EQ(identify(again), "PNG 512 24");
-            EXPECT_NE(run_program({"identify", "-format", "%[type]", again}).out.find("Gray"), std::string::npos);
-            break;
-        case Target::Lossy: {
-            ProgramRun r = run_program({"compare", "-metric", "MAE", again, png, "null:"});
-            EXPECT_LT(std::atof(r.err.substr(r.err.find('(') + 1).c_str()), 0.06) << r.err;
-            break;
-        }
-        case Target::Icon:
-            EXPECT_EQ(identify(target), "ICO 32 32");
-            EXPECT_EQ(identify(again), "PNG 32 32");
-            break;
+            case Target::Exact:
+                EXPECT_EQ(differing_pixels(again, png), 0);
+                break;
+            case Target::Monochrome:
+                EXPECT_EQ(identify(again), "PNG 512 24");
+                EXPECT_LE(std::atoi(run_program({"identify", "-format", "%k", again}).out.c_str()), 2);
+                ASSERT_TRUE(netpbm_to("gemtopnm", target, at("gem.pbm")));
+                EXPECT_EQ(differing_pixels(at("gem.pbm"), again), 0);
+                break;
+            case Target::Grey:
+                EXPECT_EQ(identify(again), "PNG 512 24");
+                EXPECT_NE(run_program({"identify", "-format", "%[type]", again}).out.find("Gray"), std::string::npos);
+                break;
+            case Target::Lossy: {
+                ProgramRun r = run_program({"compare", "-metric", "MAE", again, png, "null:"});
+                EXPECT_LT(std::atof(r.err.substr(r.err.find('(') + 1).c_str()), 0.06) << r.err;
+                break;
+            }
+            case Target::Icon:
+                EXPECT_EQ(identify(target), "ICO 32 32");
+                EXPECT_EQ(identify(again), "PNG 32 32");
+                break;
         }
     }
 }
@@ -121,9 +121,9 @@ TEST_F(BatchBitmap, IffCompressionFollowsTheSetting) {
 
 TEST_F(BatchBitmap, MultiPagePdfToIffGivesOneFilePerPage) {
     std::ofstream(at("doc.ps")) << "%!PS\n1 1 3 { 0 0 moveto 100 100 lineto stroke showpage } for\n";
-    ProgramRun gs = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                 "-dDEVICEWIDTHPOINTS=100", "-dDEVICEHEIGHTPOINTS=80", "-dFIXEDMEDIA",
-                                 "-sOutputFile=" + at("doc.pdf"), at("doc.ps")});
+    ProgramRun gs =
+        run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dDEVICEWIDTHPOINTS=100",
+                     "-dDEVICEHEIGHTPOINTS=80", "-dFIXEDMEDIA", "-sOutputFile=" + at("doc.pdf"), at("doc.ps")});
     ASSERT_EQ(gs.status, 0) << gs.err;
     ProgramRun r = batch({"--to", "IFF", "--out", out(""), at("doc.pdf")});
     EXPECT_EQ(written(), (std::vector<std::string>{"doc0000.iff", "doc0001.iff", "doc0002.iff"})) << r.err;

@@ -38,8 +38,9 @@ protected:
 
     // A picture made by ImageMagick (the format from the name's extension), 8 bits a channel.
     std::string picture(const std::string& name, int w = 40, int h = 30, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"convert", "-seed", "5", "-size", std::to_string(w) + "x" + std::to_string(h),
-                                         "plasma:fractal", "-depth", "8"};
+        std::vector<std::string> args = {
+            "convert",        "-seed",  "5", "-size", std::to_string(w) + "x" + std::to_string(h),
+            "plasma:fractal", "-depth", "8"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(at(name));
         bmptest::tool(args);

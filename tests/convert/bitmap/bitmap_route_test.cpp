@@ -14,7 +14,9 @@ namespace {
 using tram::BatchFile;
 using tram::RouteStatus;
 
-constexpr tram::FormatCode kPngCode = tram::FormatCode(62), kGifCode = tram::FormatCode(24), kBgaCode = tram::FormatCode(3), kVgaCode = tram::FormatCode(82), kVidCode = tram::FormatCode(84);
+constexpr tram::FormatCode kPngCode = tram::FormatCode(62), kGifCode = tram::FormatCode(24),
+                           kBgaCode = tram::FormatCode(3), kVgaCode = tram::FormatCode(82),
+                           kVidCode = tram::FormatCode(84);
 
 class BitmapRoute : public Folder {
 protected:
@@ -59,10 +61,14 @@ TEST_F(BitmapRoute, ImagingSourcesReachEveryBitmapTarget) {
     // The user's BMP options, which the intermediate BMP must not take or keep.
     settings.bmp = {16, 1, 100, 50};
     const TargetCase cases[] = {
-        {"iff", tram::target_code(tram::FormatId::Iff), "ilbmtoppm"}, {"lbm", tram::target_code(tram::FormatId::Lbm), "ilbmtoppm"},
-        {"img", tram::target_code(tram::FormatId::Img), "gemtopnm"},  {"ico", tram::target_code(tram::FormatId::Ico), "identify"},
-        {"bga", kBgaCode, "bmp"},             {"vga", kVgaCode, "bmp"},
-        {"kps", tram::source_code(tram::FormatId::Kps), "bitmap"},    {"iax", tram::target_code(tram::FormatId::Iax), "bitmap"},
+        {"iff", tram::target_code(tram::FormatId::Iff), "ilbmtoppm"},
+        {"lbm", tram::target_code(tram::FormatId::Lbm), "ilbmtoppm"},
+        {"img", tram::target_code(tram::FormatId::Img), "gemtopnm"},
+        {"ico", tram::target_code(tram::FormatId::Ico), "identify"},
+        {"bga", kBgaCode, "bmp"},
+        {"vga", kVgaCode, "bmp"},
+        {"kps", tram::source_code(tram::FormatId::Kps), "bitmap"},
+        {"iax", tram::target_code(tram::FormatId::Iax), "bitmap"},
         {"vid", kVidCode, "bitmap"},
     };
     for (const auto& c : cases) {
@@ -137,9 +143,9 @@ TEST_F(BitmapRoute, PdfPagesBecomeOneTargetEach) {
     std::ofstream(at("doc.ps")) << "%!PS\n"
                                    "/Helvetica findfont 40 scalefont setfont\n"
                                    "1 1 3 { 0 0 moveto 200 200 lineto stroke 50 100 moveto (P) show showpage } for\n";
-    ProgramRun gs = run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                                 "-dDEVICEWIDTHPOINTS=200", "-dDEVICEHEIGHTPOINTS=150", "-dFIXEDMEDIA",
-                                 "-sOutputFile=" + at("doc.pdf"), at("doc.ps")});
+    ProgramRun gs =
+        run_program({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-dDEVICEWIDTHPOINTS=200",
+                     "-dDEVICEHEIGHTPOINTS=150", "-dFIXEDMEDIA", "-sOutputFile=" + at("doc.pdf"), at("doc.ps")});
     ASSERT_EQ(gs.status, 0) << gs.err;
     // An older page file of the same pattern is neither converted nor deleted.
     fs::copy_file(picture("old.bmp", 4, 4, {"-type", "TrueColor"}), out("doc0007.bmp"));

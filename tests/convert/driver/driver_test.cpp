@@ -36,7 +36,6 @@ std::string fake_target(const std::string& path) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + std::string(12, '\0') + "IEND\xae\x42\x60\x82";
 }
 
-
 constexpr int kPng = 49, kJpg = 24, kSys = 70, kGif = 15, kIff = 22;
 
 struct Call {
@@ -58,8 +57,7 @@ protected:
         settings.root.askIfExists = 1;
         chooseImage(kPng);
         // Every route of the converter, recorded; each writes its target.
-        for (const auto& row : default_routes().rows())
-            routes.add({row.target, row.source, row.name, recorder()});
+        for (const auto& row : default_routes().rows()) routes.add({row.target, row.source, row.name, recorder()});
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -67,8 +65,8 @@ protected:
     // that is still being converted.
     RouteFn recorder(RouteStatus status = RouteStatus::Written, bool write = true) {
         return [this, status, write](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
-            calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
-                             f.target, st.tempFolder, f.textCode});
+            calls.push_back(
+                {f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource, f.target, st.tempFolder, f.textCode});
             if (status != RouteStatus::Written) return RouteOutcome{status, "library said no"};
             if (write) std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
             return RouteOutcome::written();
@@ -129,8 +127,7 @@ TEST_F(DriverTest, TenFilesUseTheTwoBarDialogCountingFinishedFiles) {
     ASSERT_EQ(host.created.size(), 1u);
     EXPECT_EQ(host.created[0].first, ProgressBars::Two);
     EXPECT_EQ(host.created[0].second, 10);
-    EXPECT_EQ(host.dialog->values(kCmdCountProgress),
-              (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(host.dialog->values(kCmdCountProgress), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(calls.size(), 10u);
     EXPECT_EQ(host.polls, 10);
 }
@@ -400,8 +397,8 @@ TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
     std::string copyContent;
     routes.set(TargetRoute(1), SourceRoute(1), "the imaging library",
                [&](BatchState& st, Settings&, BatchHost&, BatchFile& f) {
-                   calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource,
-                                    f.target, st.tempFolder, f.textCode});
+                   calls.push_back({f.targetRoute, f.sourceRoute, f.currentSource, f.displaySource, f.target,
+                                    st.tempFolder, f.textCode});
                    std::ifstream in(f.currentSource);
                    std::getline(in, copyContent);
                    return RouteOutcome::written();
@@ -423,10 +420,34 @@ TEST_F(DriverTest, FaxSource301IsConvertedFromAFaxCopyInTheWorkFolder) {
 TEST(DriverRoutes, EveryPairOfTheDispatchHasItsRoute) {
     constexpr int any = -1;
     const std::set<std::pair<int, int>> expected = {
-        {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 9}, {2, any}, {3, any}, {4, any},
-        {5, any}, {6, any}, {7, any}, {8, 12}, {8, any}, {11, 11}, {13, any}, {14, any},
+        {1, 1},
+        {1, 2},
+        {1, 3},
+        {1, 5},
+        {1, 6},
+        {1, 9},
+        {2, any},
+        {3, any},
+        {4, any},
+        {5, any},
+        {6, any},
+        {7, any},
+        {8, 12},
+        {8, any},
+        {11, 11},
+        {13, any},
+        {14, any},
         // Today's picture formats: their sources to every picture target, and their targets.
-        {1, 13}, {2, 13}, {3, 13}, {4, 13}, {5, 13}, {6, 13}, {7, 13}, {14, 13}, {15, 13}, {15, any},
+        {1, 13},
+        {2, 13},
+        {3, 13},
+        {4, 13},
+        {5, 13},
+        {6, 13},
+        {7, 13},
+        {14, 13},
+        {15, 13},
+        {15, any},
         // The compressed sound formats.
         {16, any},
     };
@@ -459,12 +480,14 @@ TEST_F(DriverTest, FailedRouteIsListedOnceInTheSummaryWithItsReason) {
 TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures) {
     std::string warned = source("a.bmp"), failed = source("b.bmp");
     source("c.bmp");
-    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library", [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
-        const std::string name = fs::path(f.currentSource).filename().string();
-        if (name == "b.bmp") return RouteOutcome::failed("library said no");
-        std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
-        return name == "a.bmp" ? RouteOutcome{RouteStatus::Written, "premature end of data"} : RouteOutcome::written();
-    });
+    routes.set(TargetRoute(1), SourceRoute(1), "the imaging library",
+               [](BatchState&, Settings&, BatchHost&, BatchFile& f) {
+                   const std::string name = fs::path(f.currentSource).filename().string();
+                   if (name == "b.bmp") return RouteOutcome::failed("library said no");
+                   std::ofstream(f.target, std::ios::binary) << fake_target(f.target);
+                   return name == "a.bmp" ? RouteOutcome{RouteStatus::Written, "premature end of data"}
+                                          : RouteOutcome::written();
+               });
     BatchResult r = run();
     ASSERT_EQ(r.files.size(), 3u);
     EXPECT_EQ(r.files[0].status, FileStatus::Written);
@@ -479,9 +502,13 @@ TEST_F(DriverTest, FilesWrittenWithWarningsAreListedInTheSummaryAfterTheFailures
 // The window's list of files not written says what a user understands: no companion name,
 // no library source position, no repeat of the file's own path.
 TEST(DriverTexts, SummaryReasonsArePlain) {
-    const FileOutcome bad{"/in/bad.png", "/out/bad.jpg", FileStatus::NotWritten,
-                          "Tmgraph: /in/bad.png: the file is damaged (improper image header) @ error/png.c/ReadPNGImage/4092",
-                          {}, 0};
+    const FileOutcome bad{
+        "/in/bad.png",
+        "/out/bad.jpg",
+        FileStatus::NotWritten,
+        "Tmgraph: /in/bad.png: the file is damaged (improper image header) @ error/png.c/ReadPNGImage/4092",
+        {},
+        0};
     EXPECT_EQ(summary_text({bad}),
               std::string(kSummaryHeading) + "\n/in/bad.png: the file is damaged (improper image header)");
 }
@@ -573,7 +600,10 @@ TEST(WorkFolders, ASweepByAnotherStartNeverFailsACreation) {
     }
     done = true;
     sweeper.join();
-    if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
     fs::remove_all(own);
     EXPECT_EQ(failed, 0) << reason;
 }
@@ -649,7 +679,9 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         {"whole", {{"a.png", png}}, FileStatus::Written, ""},
         // A numbered file that does not read back is not counted, and not removed: it may
         // be an older one of the folder.
-        {"series with a cut page", {{"a0000.png", png}, {"a0001.png", "\x89PNG"}}, FileStatus::Written,
+        {"series with a cut page",
+         {{"a0000.png", png}, {"a0001.png", "\x89PNG"}},
+         FileStatus::Written,
          "a0001.png: it is not a complete PNG file"},
         {"series all cut", {{"a0000.png", "\x89PNG"}}, FileStatus::NotWritten, "a0000.png: it is not a complete"},
         {"whole series", {{"a0000.png", png}, {"a0001.png", png}}, FileStatus::Written, ""},
@@ -664,10 +696,10 @@ TEST_F(DriverTest, WrittenOnlyWhenEveryTargetReadsBack) {
         routes = RouteTable{};
         for (const auto& row : default_routes().rows())
             routes.add({row.target, row.source, row.name, [this, &c](BatchState&, Settings&, BatchHost&, BatchFile&) {
-                             for (const auto& [name, content] : c.files)
-                                 std::ofstream(target(name), std::ios::binary) << content;
-                             return RouteOutcome::written();
-                         }});
+                            for (const auto& [name, content] : c.files)
+                                std::ofstream(target(name), std::ios::binary) << content;
+                            return RouteOutcome::written();
+                        }});
         BatchResult r = run();
         ASSERT_EQ(r.files.size(), 1u);
         EXPECT_EQ(r.files[0].status, c.status);

@@ -50,8 +50,7 @@ public:
         BoxOwner owner;
     };
 
-    BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons,
-                      BoxOwner owner) override {
+    BoxAnswer message(const std::string& text, BoxIcon icon, BoxButtons buttons, BoxOwner owner) override {
         messages.push_back({text, icon, buttons, owner});
         if (!answers.empty()) {
             BoxAnswer a = answers.front();
@@ -93,9 +92,7 @@ public:
     TargetListState targetList() const override { return list; }
     void selectionCleared() override { ++cleared; }
     void fileDone(const FileOutcome& o) override { done.push_back(o); }
-    void summary(const std::vector<FileOutcome>& files) override {
-        summaries.push_back(files);
-    }
+    void summary(const std::vector<FileOutcome>& files) override { summaries.push_back(files); }
 
     std::vector<std::string> texts() const {
         std::vector<std::string> out;

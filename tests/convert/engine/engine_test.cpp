@@ -272,9 +272,8 @@ TEST(PictureSize, PixelCountFromTheHeaderAlone) {
         uint64_t pixels;
     };
     const Case cases[] = {
-        {"p.png", "xc:red[300x200!]", 60000}, {"p.jpg", "xc:red[300x200!]", 60000},
-        {"p.gif", "xc:red[30x20!]", 600},     {"p.bmp", "xc:red[30x20!]", 600},
-        {"p.ppm", "xc:red[31x7!]", 217},   {"p.tif", "xc:red[30x20!]", 600},
+        {"p.png", "xc:red[300x200!]", 60000}, {"p.jpg", "xc:red[300x200!]", 60000}, {"p.gif", "xc:red[30x20!]", 600},
+        {"p.bmp", "xc:red[30x20!]", 600},     {"p.ppm", "xc:red[31x7!]", 217},      {"p.tif", "xc:red[30x20!]", 600},
         {"p.tiff", "xc:red[17x5!]", 85},
     };
     for (const Case& c : cases) {

@@ -68,39 +68,95 @@ struct Case {
 // One conversion per coder prefix of the vectors and per option they carry.
 const Case kCases[] = {
     {"avs", FormatCode(2), "r.avs", [](Settings&) {}, "%m %wx%h", "AVS 70x46"},
-    {"bmp24_rle", FormatCode(4), "r.bmp", [](Settings& s) { s.bmp.nbcolors = 255; s.bmp.compress = 1; }, "%m %r", "BMP3 DirectClass sRGB "},
-    {"bmp_geometry_16", FormatCode(4), "g.bmp", [](Settings& s) { s.bmp.nbcolors = 16; s.bmp.width = 64; s.bmp.height = 32; }, "%m %wx%h %k", "BMP 64x32 16"},
+    {"bmp24_rle", FormatCode(4), "r.bmp",
+     [](Settings& s) {
+         s.bmp.nbcolors = 255;
+         s.bmp.compress = 1;
+     },
+     "%m %r", "BMP3 DirectClass sRGB "},
+    {"bmp_geometry_16", FormatCode(4), "g.bmp",
+     [](Settings& s) {
+         s.bmp.nbcolors = 16;
+         s.bmp.width = 64;
+         s.bmp.height = 32;
+     },
+     "%m %wx%h %k", "BMP 64x32 16"},
     {"bmp_mono", FormatCode(4), "m.bmp", [](Settings& s) { s.bmp.nbcolors = 2; }, "%m %k", "BMP 2"},
     {"dib", FormatCode(13), "r.dib", [](Settings&) {}, "%m %wx%h", "BMP 70x46"},
     {"fits", FormatCode(22), "r.fts", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},  // read by netpbm
     {"gif_colors", FormatCode(24), "c.gif", [](Settings& s) { s.gif.nbcolors = 8; }, "%m %k", "GIF 8"},
     {"gif_transparent_comment", FormatCode(24), "t.gif",  // from logo: white is qx_48
-     [](Settings& s) { s.gif.transparency = 1; s.gif.color = 0x00FFFFFF; s.gif.comment = 1; s.gif.commentTxt = "made here"; },
+     [](Settings& s) {
+         s.gif.transparency = 1;
+         s.gif.color = 0x00FFFFFF;
+         s.gif.comment = 1;
+         s.gif.commentTxt = "made here";
+     },
      "%m %A %c", "GIF True made here"},
     {"gif87", FormatCode(24), "o.gif", [](Settings& s) { s.gif.type = 31; }, "%m", "GIF"},
     {"gray", FormatCode(32), "r.gry", [](Settings&) {}, "", ""},
-    {"jpeg_gray_quality", FormatCode(43), "r.jpg", [](Settings& s) { s.jpeg.colorspace = 100; s.jpeg.quality = 50; s.jpeg.interlace = 1; },
+    {"jpeg_gray_quality", FormatCode(43), "r.jpg",
+     [](Settings& s) {
+         s.jpeg.colorspace = 100;
+         s.jpeg.quality = 50;
+         s.jpeg.interlace = 1;
+     },
      "%m %[colorspace] %Q %[interlace]", "JPEG Gray 50 JPEG"},
-    {"jpeg_comment", FormatCode(43), "c.jpg", [](Settings& s) { s.jpeg.comment = 1; s.jpeg.commentTxt = "hello"; s.jpeg.quality = 90; },
+    {"jpeg_comment", FormatCode(43), "c.jpg",
+     [](Settings& s) {
+         s.jpeg.comment = 1;
+         s.jpeg.commentTxt = "hello";
+         s.jpeg.quality = 90;
+     },
      "%m %c %Q", "JPEG hello 90"},
     {"pbm", FormatCode(49), "r.pbm", [](Settings&) {}, "%m %wx%h", "PBM 70x46"},
     {"pict", FormatCode(52), "r.pct", [](Settings&) {}, "%m %wx%h", "PICT 70x46"},
     {"pcx", FormatCode(53), "r.pcx", [](Settings&) {}, "%m %wx%h", "PCX 70x46"},
-    {"png_options", FormatCode(62), "r.png", [](Settings& s) { s.png.nbcolors = 4; s.png.interlace = 1; s.png.comment = 1; s.png.commentTxt = "pc"; },
+    {"png_options", FormatCode(62), "r.png",
+     [](Settings& s) {
+         s.png.nbcolors = 4;
+         s.png.interlace = 1;
+         s.png.comment = 1;
+         s.png.commentTxt = "pc";
+     },
      "%m %k %c %[Software]", "PNG 4 pc Tramorine"},
-    {"png_transparent_qx", FormatCode(62), "q.png", [](Settings& s) { s.png.transparency = 1; s.png.color = 0x00FFFFFF; }, "%m %A %wx%h", "PNG True 640x480"},
+    {"png_transparent_qx", FormatCode(62), "q.png",
+     [](Settings& s) {
+         s.png.transparency = 1;
+         s.png.color = 0x00FFFFFF;
+     },
+     "%m %A %wx%h", "PNG True 640x480"},
     {"ppm", FormatCode(63), "r.ppm", [](Settings&) {}, "%m %wx%h", "PPM 70x46"},
     {"psd", FormatCode(65), "r.psd", [](Settings&) {}, "%m %wx%h", "PSD 70x46"},
     {"sgi", FormatCode(68), "r.rgb", [](Settings&) {}, "%m %wx%h", "SGI 70x46"},
     {"logo", FormatCode(156), "logo.sys", [](Settings&) {}, "%m %wx%h %k", "BMP 320x400 256"},
     {"tga_rle", FormatCode(80), "r.tga", [](Settings& s) { s.targa.compression = 1; }, "%m %C", "TGA RLE"},
     {"tiff_group4_copyright", FormatCode(81), "r.tif",
-     [](Settings& s) { s.tiff.compression = 13; s.tiff.copyright = 1; s.tiff.copyrightTxt = "(c) us"; },
+     [](Settings& s) {
+         s.tiff.compression = 13;
+         s.tiff.copyright = 1;
+         s.tiff.copyrightTxt = "(c) us";
+     },
      "%m %C %k %l %[tiff:copyright]", "TIFF Group4 2 fait par Tramorine (c) us"},
-    {"tiff24_lzw", FormatCode(81), "t.tif", [](Settings& s) { s.tiff.compression = 3; s.tiff.nbcolors = 255; }, "%m %C %r", "TIFF LZW DirectClass sRGB "},
+    {"tiff24_lzw", FormatCode(81), "t.tif",
+     [](Settings& s) {
+         s.tiff.compression = 3;
+         s.tiff.nbcolors = 255;
+     },
+     "%m %C %r", "TIFF LZW DirectClass sRGB "},
     // The codes the TIFF dialog stores for its "JPEG" and "RunLength Encoding" entries.
-    {"tiff24_jpeg", FormatCode(81), "j.tif", [](Settings& s) { s.tiff.compression = 43; s.tiff.nbcolors = 255; }, "%m %C", "TIFF JPEG"},
-    {"tiff_runlength", FormatCode(81), "l.tif", [](Settings& s) { s.tiff.compression = 10; s.tiff.nbcolors = 2; }, "%m %C", "TIFF RLE"},
+    {"tiff24_jpeg", FormatCode(81), "j.tif",
+     [](Settings& s) {
+         s.tiff.compression = 43;
+         s.tiff.nbcolors = 255;
+     },
+     "%m %C", "TIFF JPEG"},
+    {"tiff_runlength", FormatCode(81), "l.tif",
+     [](Settings& s) {
+         s.tiff.compression = 10;
+         s.tiff.nbcolors = 2;
+     },
+     "%m %C", "TIFF RLE"},
     {"ptif", FormatCode(177), "p.tif", [](Settings&) {}, "%m %wx%h", "TIFF 70x46"},
     {"yuv", FormatCode(89), "r.yuv", [](Settings&) {}, "", ""},
     {"viff", FormatCode(93), "r.vif", [](Settings&) {}, "%m %wx%h", "VIFF 70x46"},
@@ -206,7 +262,10 @@ TEST_F(Imaging, SingleTargetHoldsEveryInput) {
         const char* name;
         std::size_t frames;
     };
-    const Target targets[] = {{FormatCode(24), "all.gif", 5}, {FormatCode(81), "all.tif", 5}, {FormatCode(12), "all.dcx", 5}, {FormatCode(134), "all.mng", 5}};
+    const Target targets[] = {{FormatCode(24), "all.gif", 5},
+                              {FormatCode(81), "all.tif", 5},
+                              {FormatCode(12), "all.dcx", 5},
+                              {FormatCode(134), "all.mng", 5}};
     for (const Target& t : targets) {
         ASSERT_EQ(convert(t.code, rose, out + "/" + t.name, three), 1) << t.name;
         EXPECT_EQ(frames("%m", out + "/" + t.name).size(), t.frames) << t.name;
@@ -243,7 +302,8 @@ TEST_F(Imaging, UnreadableInputInABatchAsksToContinue) {
     const std::string& text = host.messages[0].text;
     EXPECT_TRUE(text.starts_with("The file " + bad + " cannot be read by Tramorine.\n")) << text;
     EXPECT_TRUE(text.ends_with("\nDo you wish to continue ?")) << text;
-    EXPECT_GT(text.size(), ("The file " + bad + " cannot be read by Tramorine.\nDo you wish to continue ?").size()) << text;
+    EXPECT_GT(text.size(), ("The file " + bad + " cannot be read by Tramorine.\nDo you wish to continue ?").size())
+        << text;
     EXPECT_EQ(host.messages[0].buttons, BoxButtons::SkipOrStop);
     EXPECT_EQ(batch.selection.count(), 2);
     host.answers = {BoxAnswer::No};
@@ -384,7 +444,7 @@ TEST_F(Imaging, FilmFromAnimatedGifThroughTmmpeg) {
     EXPECT_EQ(convert(FormatCode(157), ten, out + "/ten.mpg", {batch.tempFolder + "Tramorine0000.ppm"}), 0);
     ASSERT_TRUE(fs::exists(out + "/ten.mpg"));
     ProgramRun r = run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                             "stream=nb_read_frames,width,height", "-of", "csv=p=0", out + "/ten.mpg"});
+                                "stream=nb_read_frames,width,height", "-of", "csv=p=0", out + "/ten.mpg"});
     EXPECT_EQ(r.out.substr(0, 8), "64,48,10") << r.out;
     EXPECT_FALSE(fs::exists(batch.tempFolder + "Tramorine0000.ppm"));
 #endif

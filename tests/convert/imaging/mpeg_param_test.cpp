@@ -48,10 +48,21 @@ TEST(MpegParam, MpegOneAndMpegTwoLines) {
     // Out-of-list values (aspect 7, colours 3, top field 0) give square pixels and
     // "unspecified"; "Standard cinéma" (stored 3) is 24 frames a second (code 2).
     const Line kLines[] = {
-        {11, "12", "15"},          {13, "1", "0"},     {17, "1", "1"},        {18, "2", "2"},
-        {19, "1152000.0", "5000000.0"}, {20, "20", "112"}, {22, "1", "0"},    {27, "1", "2"},
-        {28, "2", "2"},            {30, "2", "2"},     {34, "0", "0"},        {35, "1 1 1", "0 0 0"},
-        {37, "0 0 0", "1 1 1"},    {38, "0 0 0", "1 0 0"}, {41, "1", "0"},
+        {11, "12", "15"},
+        {13, "1", "0"},
+        {17, "1", "1"},
+        {18, "2", "2"},
+        {19, "1152000.0", "5000000.0"},
+        {20, "20", "112"},
+        {22, "1", "0"},
+        {27, "1", "2"},
+        {28, "2", "2"},
+        {30, "2", "2"},
+        {34, "0", "0"},
+        {35, "1 1 1", "0 0 0"},
+        {37, "0 0 0", "1 1 1"},
+        {38, "0 0 0", "1 0 0"},
+        {41, "1", "0"},
     };
     MpegSettings one, two;
     one.MPEG_1 = 1;
@@ -102,7 +113,7 @@ TEST(MpegParam, StreamFieldsFollowTheSettings) {
     m.aspect_ratio = 3;
     auto l = lines_of(mpeg_parameter_text(m, "p", 1, 320, 240, 3000000.0f));
     const std::pair<int, const char*> lines[] = {{12, "1"}, {17, "3"}, {19, "3000000.0"}, {23, "5"}, {24, "6"},
-                                                 {28, "5"}, {29, "8"}, {30, "4"}, {33, "2"}, {34, "1"}};
+                                                 {28, "5"}, {29, "8"}, {30, "4"},         {33, "2"}, {34, "1"}};
     for (auto [number, value] : lines) EXPECT_EQ(l[number - 1], value) << "line " << number;
     EXPECT_EQ(l[19], "112");
     EXPECT_EQ(lines_of(mpeg_parameter_text(m, "p", 1, 320, 240, 80000000.0f))[19], "598")

@@ -26,8 +26,8 @@ struct Row {
     int index;
     const char* item;
 };
-constexpr Row kBmpRow{4, "BMP"}, kPngRow{49, "PNG"}, kPbmRow{36, "PBM"}, kRleRow{61, "RLE"},
-    kRlaRow{60, "RLA"}, kHdfRow{17, "HDF"};
+constexpr Row kBmpRow{4, "BMP"}, kPngRow{49, "PNG"}, kPbmRow{36, "PBM"}, kRleRow{61, "RLE"}, kRlaRow{60, "RLA"},
+    kHdfRow{17, "HDF"};
 
 class LegacyBatch : public ::testing::Test {
 protected:
@@ -77,8 +77,8 @@ struct LegacySource {
     int width, height;  // of the picture made, and of the PNG expected
 };
 constexpr LegacySource kSources[] = {
-    {"cmu", '4', 64, 40}, {"mac", '4', 576, 720}, {"pi3", '4', 640, 400}, {"atk", '4', 64, 40},
-    {"pdb", '4', 160, 160}, {"fac", '5', 64, 40}, {"hf", '5', 64, 64}, {"pi1", '6', 320, 200},
+    {"cmu", '4', 64, 40},   {"mac", '4', 576, 720}, {"pi3", '4', 640, 400}, {"atk", '4', 64, 40},
+    {"pdb", '4', 160, 160}, {"fac", '5', 64, 40},   {"hf", '5', 64, 64},    {"pi1", '6', 320, 200},
     {"spu", '6', 320, 200}, {"koa", '6', 320, 200},
 };
 
@@ -120,9 +120,11 @@ TEST_F(LegacyBatch, SlidesAndCompressedSpectrumPicturesBecomePngs) {
         << "the slide's line differs";
     ASSERT_EQ(r.files[1].status, FileStatus::Written) << r.files[1].reason;
     EXPECT_EQ(identify(r.files[1].target), "PNG 320x200");
-    EXPECT_TRUE(rgb_of(r.files[1].target) == expected_rgb(320, 200, [](int, int y) {
-                    return y == 0 ? kBlack : y < 120 ? kRed : kBlue;
-                })) << "the Spectrum bands differ";
+    EXPECT_TRUE(rgb_of(r.files[1].target) ==
+                expected_rgb(320, 200, [](int, int y) { return y == 0    ? kBlack
+                                                               : y < 120 ? kRed
+                                                                         : kBlue; }))
+        << "the Spectrum bands differ";
 
     for (size_t i : {2u, 3u}) {
         SCOPED_TRACE(r.files[i].source);
@@ -159,7 +161,8 @@ TEST_F(LegacyBatch, BothDoodlesAndAKoalaOfAnotherLoadAddressBecomePngs) {
         ASSERT_EQ(r.files[i].status, FileStatus::Written) << r.files[i].reason;
         EXPECT_EQ(identify(r.files[i].target), sizes[i]);
     }
-    EXPECT_TRUE(rgb_of(r.files[1].target) == expected_rgb(640, 400, [](int, int y) { return y < 10 ? kBlack : kWhite; }))
+    EXPECT_TRUE(rgb_of(r.files[1].target) ==
+                expected_rgb(640, 400, [](int, int y) { return y < 10 ? kBlack : kWhite; }))
         << "the ST screen differs";
 }
 
@@ -212,13 +215,20 @@ struct GraphcTargetRow {
     int width, height;     // what the reader gives
 };
 constexpr GraphcTargetRow kGraphcTargets[] = {
-    {{0, "ATK"}, "atk", "atktopbm", 64, 40},   {{5, "CMU"}, "cmu", "cmuwmtopbm", 64, 40},
-    {{11, "FAC"}, "fac", "fstopgm", 64, 40},   {{27, "MAC"}, "mac", "macptopbm", 576, 720},
-    {{28, "MGR"}, "mgr", "mgrtopbm", 64, 40},  {{34, "NEO"}, "neo", "neotoppm", 320, 200},
-    {{41, "PDB"}, "pdb", "pdbimgtopam", 160, 160}, {{44, "PI1"}, "pi1", "pi1toppm", 320, 200},
-    {{45, "PI3"}, "pi3", "pi3topbm", 640, 400}, {{69, "SPU"}, "spu", "sputoppm", 320, 200},
-    {{10, "EPSON"}, "epson", "", 0, 0},          {{66, "SIX"}, "six", "", 0, 0},
-    {{84, "YUV - Abekas YUV"}, "yuv", "", 0, 0}, {{47, "PIX"}, "pix", "", 0, 0},
+    {{0, "ATK"}, "atk", "atktopbm", 64, 40},
+    {{5, "CMU"}, "cmu", "cmuwmtopbm", 64, 40},
+    {{11, "FAC"}, "fac", "fstopgm", 64, 40},
+    {{27, "MAC"}, "mac", "macptopbm", 576, 720},
+    {{28, "MGR"}, "mgr", "mgrtopbm", 64, 40},
+    {{34, "NEO"}, "neo", "neotoppm", 320, 200},
+    {{41, "PDB"}, "pdb", "pdbimgtopam", 160, 160},
+    {{44, "PI1"}, "pi1", "pi1toppm", 320, 200},
+    {{45, "PI3"}, "pi3", "pi3topbm", 640, 400},
+    {{69, "SPU"}, "spu", "sputoppm", 320, 200},
+    {{10, "EPSON"}, "epson", "", 0, 0},
+    {{66, "SIX"}, "six", "", 0, 0},
+    {{84, "YUV - Abekas YUV"}, "yuv", "", 0, 0},
+    {{47, "PIX"}, "pix", "", 0, 0},
     {{80, "WRL"}, "wrl", "", 0, 0},
 };
 
@@ -294,11 +304,14 @@ TEST_F(LegacyBatch, HdfThereAndBack) {
 
 TEST_F(LegacyBatch, EveryPageOfAPdfBecomesItsOwnHdf) {
     LEGACY_REQUIRE("gs");
-    write_bytes(at("pages.ps"), "%!PS\n<< /PageSize [64 40] >> setpagedevice\n"
-                                "1 0 0 setrgbcolor 0 0 64 40 rectfill showpage\n"
-                                "0 0 1 setrgbcolor 0 0 64 40 rectfill showpage\n");
+    write_bytes(at("pages.ps"),
+                "%!PS\n<< /PageSize [64 40] >> setpagedevice\n"
+                "1 0 0 setrgbcolor 0 0 64 40 rectfill showpage\n"
+                "0 0 1 setrgbcolor 0 0 64 40 rectfill showpage\n");
     ASSERT_EQ(tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
-                    "-sOutputFile=" + at("pages.pdf"), at("pages.ps")}).status, 0);
+                    "-sOutputFile=" + at("pages.pdf"), at("pages.ps")})
+                  .status,
+              0);
     write_bytes(out_ / "pages0007.jpg", "an older file of the folder");
     FileOutcome o = convert(at("pages.pdf"), kHdfRow);
     ASSERT_EQ(o.status, FileStatus::Written) << o.reason;

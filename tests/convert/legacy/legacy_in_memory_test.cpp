@@ -25,10 +25,10 @@ const Pattern kFour = blocks({kBlack, kWhite, kRed, grey(90)});
 struct Source {
     const char* ext;
     FormatId id;
-    char kind;             // of the netpbm picture the source is made from
-    const char* reader;    // netpbm's reader of the format
+    char kind;           // of the netpbm picture the source is made from
+    const char* reader;  // netpbm's reader of the format
     tmgraphc::PixelKind decodedAs;
-    const char* pivot;     // the netpbm file legacyPicture writes for that kind
+    const char* pivot;  // the netpbm file legacyPicture writes for that kind
 };
 constexpr Source kSources[] = {
     {"cmu", FormatId::Cmu, '4', "cmuwmtopbm", tmgraphc::PixelKind::Bit, "pbm"},
@@ -176,7 +176,10 @@ TEST_F(LegacyInMemory, SnapshotsAndAliceSoftPicturesArriveWithoutAWorkFile) {
     const struct {
         const char* ext;
         FormatId id;
-    } snapshots[] = {{"sna", FormatId::Sna}, {"z80", FormatId::Z80}, {"zx", FormatId::Zx}, {"sp", FormatId::Sp},
+    } snapshots[] = {{"sna", FormatId::Sna},
+                     {"z80", FormatId::Z80},
+                     {"zx", FormatId::Zx},
+                     {"sp", FormatId::Sp},
                      {"sit", FormatId::Sit}};
     for (const auto& s : snapshots) {
         SCOPED_TRACE(s.ext);

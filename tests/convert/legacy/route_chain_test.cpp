@@ -16,8 +16,8 @@ using namespace legacytest;
 struct Call {
     std::string op;
     std::vector<std::string> args;
-    std::string inputFormat;  // identify of the input when the call was made
-    std::string inputColours; // its count of distinct colours
+    std::string inputFormat;   // identify of the input when the call was made
+    std::string inputColours;  // its count of distinct colours
 };
 
 // Records every call; writes a small picture of the output's kind so the chain goes on.
@@ -186,16 +186,20 @@ TEST_F(RouteChain, TmgraphcTargetsGetTheirIntermediates) {
         // only for it: nothing is left for the next file.
         const bool twoColours = t.ppmColours == 2 || std::string(t.intermediate).rfind("PBM", 0) == 0;
         const int colours = std::stoi(c_.calls[0].inputColours);
-        if (twoColours) EXPECT_EQ(colours, 2);
-        else if (t.ppmColours) EXPECT_LE(colours, t.ppmColours);  // resampled, then reduced
-        else EXPECT_EQ(colours, 4);
+        if (twoColours)
+            EXPECT_EQ(colours, 2);
+        else if (t.ppmColours)
+            EXPECT_LE(colours, t.ppmColours);  // resampled, then reduced
+        else
+            EXPECT_EQ(colours, 4);
         if (*t.ppmSize) EXPECT_NE(c_.calls[0].inputFormat.find(t.ppmSize), std::string::npos);
         EXPECT_EQ(state_.overrides.ppmSize, "");
         EXPECT_EQ(state_.overrides.ppmColours, 0);
         EXPECT_FALSE(state_.overrides.pbmTwoColours);
         EXPECT_EQ(state_.targetCode, t.target);
     }
-    EXPECT_EQ(c_.calls[0].args, (std::vector<std::string>{state_.tempFolder + "fl2.PBM", (dir_ / "out/pic.atk").string()}));
+    EXPECT_EQ(c_.calls[0].args,
+              (std::vector<std::string>{state_.tempFolder + "fl2.PBM", (dir_ / "out/pic.atk").string()}));
 }
 
 TEST_F(RouteChain, TheSpecialTmgraphcCallsTakeTheirIntermediate) {
@@ -246,13 +250,11 @@ TEST_F(RouteChain, HdfSourcePicturesBecomeTargetsOfTheChosenFormat) {
     BatchFile f = file("data.hdf", SourceRoute(5), FormatCode(33), "data.png", FormatCode(62));
     RouteOutcome o = run(hdf_source_route(c_), f);
     ASSERT_EQ(o.status, RouteStatus::Written) << o.reason;
-    EXPECT_EQ(c_.calls.at(0).args,
-              (std::vector<std::string>{f.currentSource, state_.tempFolder + "data#.jpg"}));
+    EXPECT_EQ(c_.calls.at(0).args, (std::vector<std::string>{f.currentSource, state_.tempFolder + "data#.jpg"}));
     EXPECT_EQ(identify((dir_ / "out/data0000.png").string()), "PNG 8x8");
     EXPECT_EQ(identify((dir_ / "out/data0001.png").string()), "PNG 16x8");
     for (const char* folder : {"out", "tmp"})
-        for (const auto& e : fs::directory_iterator(dir_ / folder))
-            EXPECT_NE(e.path().extension(), ".jpg") << e.path();
+        for (const auto& e : fs::directory_iterator(dir_ / folder)) EXPECT_NE(e.path().extension(), ".jpg") << e.path();
     c_.hdfPicturesWritten = 0;
     RouteOutcome none = run(hdf_source_route(c_), f);
     EXPECT_EQ(none.status, RouteStatus::NotWritten);
@@ -289,13 +291,35 @@ TEST_F(RouteChain, SourceGroupsDifferByChain) {
         PreGroup group;
     };
     const Case cases[] = {
-        {FormatCode(11), TargetRoute(1), G::Pbm},  {FormatCode(154), TargetRoute(1), G::Ppm}, {FormatCode(154), TargetRoute(3), G::Pbm}, {FormatCode(102), TargetRoute(1), G::Pbm}, {FormatCode(102), TargetRoute(4), G::Pbm},
-        {FormatCode(97), TargetRoute(5), G::None}, {FormatCode(97), TargetRoute(4), G::Pbm},  {FormatCode(20), TargetRoute(3), G::None}, {FormatCode(20), TargetRoute(1), G::Pgm},   {FormatCode(164), TargetRoute(4), G::None},
-        {FormatCode(164), TargetRoute(3), G::Pgm}, {FormatCode(192), TargetRoute(1), G::Ppm}, {FormatCode(192), TargetRoute(3), G::None}, {FormatCode(207), TargetRoute(5), G::None}, {FormatCode(213), TargetRoute(4), G::None},
-        {FormatCode(213), TargetRoute(5), G::Ppm}, {FormatCode(107), TargetRoute(4), G::None}, {FormatCode(107), TargetRoute(3), G::Ppm}, {FormatCode(176), TargetRoute(1), G::Bmp}, {FormatCode(176), TargetRoute(3), G::None},
-        {FormatCode(173), TargetRoute(4), G::Hpgl}, {FormatCode(226), TargetRoute(5), G::Ppm}, {FormatCode(62), TargetRoute(1), G::None},
+        {FormatCode(11), TargetRoute(1), G::Pbm},
+        {FormatCode(154), TargetRoute(1), G::Ppm},
+        {FormatCode(154), TargetRoute(3), G::Pbm},
+        {FormatCode(102), TargetRoute(1), G::Pbm},
+        {FormatCode(102), TargetRoute(4), G::Pbm},
+        {FormatCode(97), TargetRoute(5), G::None},
+        {FormatCode(97), TargetRoute(4), G::Pbm},
+        {FormatCode(20), TargetRoute(3), G::None},
+        {FormatCode(20), TargetRoute(1), G::Pgm},
+        {FormatCode(164), TargetRoute(4), G::None},
+        {FormatCode(164), TargetRoute(3), G::Pgm},
+        {FormatCode(192), TargetRoute(1), G::Ppm},
+        {FormatCode(192), TargetRoute(3), G::None},
+        {FormatCode(207), TargetRoute(5), G::None},
+        {FormatCode(213), TargetRoute(4), G::None},
+        {FormatCode(213), TargetRoute(5), G::Ppm},
+        {FormatCode(107), TargetRoute(4), G::None},
+        {FormatCode(107), TargetRoute(3), G::Ppm},
+        {FormatCode(176), TargetRoute(1), G::Bmp},
+        {FormatCode(176), TargetRoute(3), G::None},
+        {FormatCode(173), TargetRoute(4), G::Hpgl},
+        {FormatCode(226), TargetRoute(5), G::Ppm},
+        {FormatCode(62), TargetRoute(1), G::None},
         // Other chains (the bitmap library's) take the groups before the differences.
-        {FormatCode(154), TargetRoute(2), G::Pbm}, {FormatCode(192), TargetRoute(2), G::Ppm}, {FormatCode(97), TargetRoute(2), G::Pbm}, {FormatCode(102), TargetRoute(2), G::Pbm}, {FormatCode(176), TargetRoute(2), G::None},
+        {FormatCode(154), TargetRoute(2), G::Pbm},
+        {FormatCode(192), TargetRoute(2), G::Ppm},
+        {FormatCode(97), TargetRoute(2), G::Pbm},
+        {FormatCode(102), TargetRoute(2), G::Pbm},
+        {FormatCode(176), TargetRoute(2), G::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pre_group(c.code, c.chain), c.group) << int(c.code) << " in chain " << int(c.chain);

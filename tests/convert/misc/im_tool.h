@@ -30,9 +30,13 @@ inline std::string format_of(const std::string& path) { return run({"identify", 
 // The colour of one pixel as "r,g,b" (8-bit), "" when unreadable.
 inline std::string pixel(const std::string& path, int x, int y) {
     return run({"convert", path + "[0]", "-depth", "8", "-format",
-                "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.r+0.5)],"
-                "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.g+0.5)],"
-                "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)]",
+                "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                    "}.r+0.5)],"
+                    "%[fx:int(255*p{" +
+                    std::to_string(x) + "," + std::to_string(y) +
+                    "}.g+0.5)],"
+                    "%[fx:int(255*p{" +
+                    std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)]",
                 "info:"});
 }
 inline bool magick(std::vector<std::string> args) {
@@ -51,7 +55,10 @@ inline void write_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
-inline void put16(std::string& s, unsigned v) { s += char(v & 0xFF); s += char(v >> 8 & 0xFF); }
+inline void put16(std::string& s, unsigned v) {
+    s += char(v & 0xFF);
+    s += char(v >> 8 & 0xFF);
+}
 inline void put32(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char(v >> (8 * i) & 0xFF);
 }

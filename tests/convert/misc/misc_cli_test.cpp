@@ -101,8 +101,8 @@ TEST_F(MiscCli, AviFramesAndCursors) {
 // Cursor themes store their frames as PNG-compressed cursors; a file that is no cursor
 // is not written and fails the batch.
 TEST_F(MiscCli, PngFramedAnimatedCursorIsReadAndABadCursorFailsTheBatch) {
-    ASSERT_TRUE(magick({"-size", "40x40", "xc:none", "-fill", "rgb(0,128,0)", "-draw", "rectangle 0,0 19,39",
-                        in("frame.png")}));
+    ASSERT_TRUE(magick(
+        {"-size", "40x40", "xc:none", "-fill", "rgb(0,128,0)", "-draw", "rectangle 0,0 19,39", in("frame.png")}));
     const std::string png = read_bytes(dir_ / "frame.png");
     std::string cursor;
     for (unsigned v : {0u, 2u, 1u}) put16(cursor, v);
@@ -121,7 +121,8 @@ TEST_F(MiscCli, PngFramedAnimatedCursorIsReadAndABadCursorFailsTheBatch) {
     anih[0] = 36;
     anih[4] = 2;
     anih[32] = 1;  // frames are cursor files
-    const std::string body = "ACON" + chunk("anih", anih) + chunk("LIST", "fram" + chunk("icon", cursor) + chunk("icon", cursor));
+    const std::string body =
+        "ACON" + chunk("anih", anih) + chunk("LIST", "fram" + chunk("icon", cursor) + chunk("icon", cursor));
     std::string riff = "RIFF";
     put32(riff, uint32_t(body.size()));
     write_bytes(dir_ / "busy.ani", riff + body);

@@ -118,8 +118,8 @@ TEST_F(MiscBatch, OnePageFaxIsConvertedWholeWithoutParts) {
 
 TEST_F(MiscBatch, AviOfFortyFramesToJpegNumbersAsEverySeries) {
     fs::path avi = dir_ / "clip.avi";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "40", "-c:v",
-                                    "mjpeg", avi.string()}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "40", "-c:v", "mjpeg", avi.string()}));
     BatchResult r = convert({avi}, "JPG");
     std::vector<std::string> expected;
     char name[32];
@@ -144,8 +144,8 @@ TEST_F(MiscBatch, AviOfFortyFramesToJpegNumbersAsEverySeries) {
 
 TEST_F(MiscBatch, AviFramesMakeOneSingleTarget) {
     fs::path avi = dir_ / "clip.avi";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "6", "-c:v",
-                                    "mjpeg", avi.string()}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=48x32:rate=25", "-frames:v", "6", "-c:v", "mjpeg", avi.string()}));
     state_.singleTarget = true;
     BatchResult r = convert({avi}, "GIF", "all");
     EXPECT_EQ(out_files(), (std::vector<std::string>{"all.gif"}));
@@ -182,8 +182,8 @@ TEST_F(MiscBatch, CameraAvisGiveEveryFrameTheyHold) {
         fs::remove_all(out());
         fs::create_directories(out());
         const fs::path made = dir_ / (std::string(c.name) + ".made.avi");
-        std::vector<std::string> args{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=30", "-f", "lavfi", "-i",
-                                      "sine=r=8000", "-t", "2"};
+        std::vector<std::string> args{"-f",          "lavfi", "-i", "testsrc=size=64x48:rate=30", "-f", "lavfi", "-i",
+                                      "sine=r=8000", "-t",    "2"};
         args.insert(args.end(), c.codec.begin(), c.codec.end());
         args.push_back(made.string());
         ASSERT_TRUE(avtest::run_ffmpeg(args));
@@ -220,7 +220,8 @@ TEST_F(MiscBatch, CameraAvisGiveEveryFrameTheyHold) {
 TEST_F(MiscBatch, TenPicturesMakeOneFilmOfTenFrames) {
     std::vector<fs::path> pictures;
     for (int i = 0; i < 10; ++i)
-        pictures.push_back(picture("p" + std::to_string(i) + ".png", "rgb(" + std::to_string(20 * i) + ",80,160)", "64x48"));
+        pictures.push_back(
+            picture("p" + std::to_string(i) + ".png", "rgb(" + std::to_string(20 * i) + ",80,160)", "64x48"));
     settings_.mpeg.frame_rate_code = 3;
     BatchResult r = convert(pictures, "MPG");
     EXPECT_EQ(out_files(), (std::vector<std::string>{"p0.mpg"}));
@@ -503,8 +504,8 @@ TEST_F(MiscBatch, AtariAndSbigSourcesThroughIffAndFits) {
 
 TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
     // Black on white: a monochrome Spectrum screen keeps it.
-    ASSERT_TRUE(magick({"-size", "256x192", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 127,191",
-                        in("half.png")}));
+    ASSERT_TRUE(
+        magick({"-size", "256x192", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 127,191", in("half.png")}));
     for (const char* target : {"SCR", "SNA", "Z80", "ZX", "SP ", "SIT"}) {
         fs::remove_all(out());
         fs::create_directories(out());
@@ -529,9 +530,9 @@ TEST_F(MiscBatch, SpectrumTargetsRoundTrip) {
 
 TEST_F(MiscBatch, AliceSoftAndFractintTargetsKeepThePicture) {
     // A 40 x 30 picture of four colours: PMS keeps its size and colours, POT its size.
-    ASSERT_TRUE(magick({"-size", "40x30", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 19,14", "-fill",
-                        "lime", "-draw", "rectangle 20,15 39,29", "-fill", "white", "-draw", "rectangle 0,15 19,29",
-                        in("four.png")}));
+    ASSERT_TRUE(
+        magick({"-size", "40x30", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 19,14", "-fill", "lime", "-draw",
+                "rectangle 20,15 39,29", "-fill", "white", "-draw", "rectangle 0,15 19,29", in("four.png")}));
     settings_.bmp.nbcolors = 16;
     settings_.bmp.compress = 1;
     for (const char* target : {"PMS", "POT"}) {

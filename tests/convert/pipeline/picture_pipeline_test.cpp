@@ -30,7 +30,8 @@ protected:
         }
         return at(name);
     }
-    std::string reduced(const std::string& source, const std::vector<std::string>& steps, bool keepOrientation = false) {
+    std::string reduced(const std::string& source, const std::vector<std::string>& steps,
+                        bool keepOrientation = false) {
         begin_picture_file();
         BatchState state;
         state.actions = steps;
@@ -61,7 +62,10 @@ TEST_F(PicturePipelineTest, DecodeSizeFollowsTheFirstResize) {
         {"kept as stored", turned, {step("resize", "150x200")}, "151x113", true},
         {"after a quarter turn", plain, {step("rotate", "90"), step("resize", "150x200")}, "200x150"},
         {"after an aspect crop", plain, {step("crop", "1:1"), step("resize", "100x100")}, "134x100"},
-        {"after grey and metadata", plain, {step("grey"), step("strip-metadata", "all"), step("resize", "25%")}, "400x300"},
+        {"after grey and metadata",
+         plain,
+         {step("grey"), step("strip-metadata", "all"), step("resize", "25%")},
+         "400x300"},
         {"a box in pixels first", plain, {step("crop", "800x600+0+0"), step("resize", "100x100")}, ""},
         {"a canvas first", plain, {step("pad", "2000x2000"), step("resize", "100x100")}, ""},
         {"no resize", plain, {step("grey")}, ""},

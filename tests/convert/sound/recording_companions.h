@@ -28,9 +28,7 @@ public:
     int modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
         return answer({"modToMidi", {install, mod, midi}}, midi);
     }
-    int j6sToUl(const std::string& j6s, const std::string& ul) override {
-        return answer({"j6sToUl", {j6s, ul}}, ul);
-    }
+    int j6sToUl(const std::string& j6s, const std::string& ul) override { return answer({"j6sToUl", {j6s, ul}}, ul); }
     int encodeMp3(ProgressWindow* main, ProgressWindow* bar, ArgVector& a) override {
         (void)main;
         return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
@@ -63,7 +61,9 @@ public:
     std::vector<Call> calls;
 
 private:
-    WriteResult result(int answered) const { return answered == 0 ? WriteResult::written() : WriteResult::failed(error); }
+    WriteResult result(int answered) const {
+        return answered == 0 ? WriteResult::written() : WriteResult::failed(error);
+    }
     int answer(Call call, const std::string& output, int success = 0, int failure = 1) {
         calls.push_back(std::move(call));
         if (writeOutput && ok) std::ofstream(output) << "output";

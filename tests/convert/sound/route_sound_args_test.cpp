@@ -23,9 +23,8 @@ TEST(Mp3Args, AllSwitchesAndTagsMakeNineteenElementsInOrder) {
     session.mp3Album = "Record";
     session.mp3Comment = "Live";
     ArgVector args = mp3_encode_args(mp3, session, "/in/a.wav", "/out/a.mp3");
-    EXPECT_EQ(args.items(), (Items{"Tramorine", "-S", "-t", "-h", "-a", "-b", "192", "--tt", "Song", "--ta",
-                                   "Band", "--tl", "Record", "--tc", "Live", "-s", "44.1", "/in/a.wav",
-                                   "/out/a.mp3"}));
+    EXPECT_EQ(args.items(), (Items{"Tramorine", "-S", "-t", "-h", "-a", "-b", "192", "--tt", "Song", "--ta", "Band",
+                                   "--tl", "Record", "--tc", "Live", "-s", "44.1", "/in/a.wav", "/out/a.mp3"}));
     EXPECT_EQ(args.count(), 19);
 }
 
@@ -46,8 +45,9 @@ TEST(Mp3Args, OnlyTheTagsThatAreTypedAndNoSwitchesThatAreOff) {
 
 TEST(Mp3Args, RatesWithoutTrailingZeros) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {khz(16.0f), "16"}, {0x41B06666, "22.05"}, {khz(24.0f), "24"}, {khz(32.0f), "32"},
-        {0x42306666, "44.1"}, {khz(48.0f), "48"}, {0, "0"}, {khz(-5.0f), "0"}, {0x7FC00000, "0"},
+        {khz(16.0f), "16"}, {0x41B06666, "22.05"}, {khz(24.0f), "24"},
+        {khz(32.0f), "32"}, {0x42306666, "44.1"},  {khz(48.0f), "48"},
+        {0, "0"},           {khz(-5.0f), "0"},     {0x7FC00000, "0"},
     };
     for (auto [bits, text] : cases) EXPECT_EQ(mp3_rate_text(bits), text) << std::hex << bits;
 }

@@ -77,7 +77,8 @@ TEST_F(SoundRoutes, CameraSoundTakesTwoStepsThroughAWorkFile) {
 
 TEST_F(SoundRoutes, CameraSoundThatCannotBeDecodedStopsAfterTheFirstStep) {
     companions_.ok = false;
-    RouteOutcome o = run(sound_route(companions_), file("/in/memo.j6s", (dir_ / "m.wav").string(), source_code(FormatId::J6s)));
+    RouteOutcome o =
+        run(sound_route(companions_), file("/in/memo.j6s", (dir_ / "m.wav").string(), source_code(FormatId::J6s)));
     EXPECT_EQ(o.status, RouteStatus::NotWritten);
     EXPECT_EQ(companions_.calls.size(), 1u);
 }

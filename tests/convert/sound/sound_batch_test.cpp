@@ -65,8 +65,7 @@ TEST_F(SoundBatch, WavToAnotherSoundFormat) {
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(soxi("-r", (dir_ / "out/song.au").string()), 44100);
     EXPECT_EQ(soxi("-c", (dir_ / "out/song.au").string()), 2);
-    EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats((dir_ / "out/song.au").string())),
-              "");
+    EXPECT_EQ(same_signal(sound_stats((dir_ / "song.wav").string()), sound_stats((dir_ / "out/song.au").string())), "");
 }
 
 TEST_F(SoundBatch, Mp3ToWavWithTheWavSettings) {
@@ -98,9 +97,9 @@ TEST_F(SoundBatch, ModToMidi) {
 // The content decides: an 8SVX sound named like an ILBM picture goes the sound route.
 TEST_F(SoundBatch, An8svxSoundNamedIffIsASound) {
     const fs::path iff = dir_ / "voice.iff";
-    ASSERT_EQ(run_program({"sox", (dir_ / "song.wav").string(), "-r", "8000", "-c", "1", "-t", "8svx", iff.string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_program({"sox", (dir_ / "song.wav").string(), "-r", "8000", "-c", "1", "-t", "8svx", iff.string()}).status,
+        0);
     FileOutcome o = convert(iff, TargetKind::Sound, 20, "WAV - Windows PCM");
     EXPECT_EQ(o.status, FileStatus::Written) << o.reason;
     EXPECT_EQ(o.target, (dir_ / "out/voice.wav").string());

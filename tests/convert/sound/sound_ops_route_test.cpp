@@ -145,7 +145,8 @@ TEST_F(SoundOpsRoute, AlbumGainIsMeasuredOnceOrTheFilesSayWhyNot) {
 // MIDI notes and camera sound have no samples for the operations: written as asked, with a
 // warning that says so. Without operations the route runs as it is.
 TEST_F(SoundOpsRoute, SourcesWithoutSamplesAreWrittenWithAWarning) {
-    RouteOutcome midi = run(with_sound_operations(copying(), SoundStep::Before, false, op_), source_code(FormatId::Mod));
+    RouteOutcome midi =
+        run(with_sound_operations(copying(), SoundStep::Before, false, op_), source_code(FormatId::Mod));
     EXPECT_EQ(midi.status, RouteStatus::Written);
     EXPECT_NE(midi.reason.find("MIDI"), std::string::npos);
     EXPECT_EQ(given_, source_);

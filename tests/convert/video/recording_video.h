@@ -28,7 +28,8 @@ public:
             std::ofstream(decoded_frame_path(folder, n)) << "P6\n1 1\n255\nabc";
         return {frames, frames > 0 ? "" : "no picture in it"};
     }
-    WriteResult aviToMpeg(const std::string& avi, const std::string& target, const tmavi::AviOptions& options) override {
+    WriteResult aviToMpeg(const std::string& avi, const std::string& target,
+                          const tmavi::AviOptions& options) override {
         aviCalls.push_back({avi, target});
         aviOptions.push_back(options);
         return finish(target);

@@ -17,7 +17,7 @@ TEST(RouteVideoArgs, TmaviOptionsFromTheSettings) {
     all.ignore_mmx = 1;
     all.audio_bitrate = 128;  // not passed: video only
     MpegAviSettings keepSize = all;
-    keepSize.width = 0;       // 0 keeps the AVI's size whatever the height says
+    keepSize.width = 0;  // 0 keeps the AVI's size whatever the height says
     MpegAviSettings layerOne;
     layerOne.layer = 1;
     layerOne.vbv_buffer = 40;

@@ -93,7 +93,8 @@ TEST_F(VideoRoute, SingleTargetModeWritesOneTargetFromAllFrames) {
     EXPECT_EQ(call.target, file_.target);
     EXPECT_TRUE(call.singleTarget);
     ASSERT_EQ(call.selection.size(), 4u);
-    for (int m = 0; m < 4; ++m) EXPECT_EQ(call.selection[static_cast<size_t>(m)], decoded_frame_path(state_.tempFolder, m));
+    for (int m = 0; m < 4; ++m)
+        EXPECT_EQ(call.selection[static_cast<size_t>(m)], decoded_frame_path(state_.tempFolder, m));
     EXPECT_EQ(call.source, call.selection[0]);
     EXPECT_EQ(state_.selection.count(), 1) << "the batch ends";
     EXPECT_TRUE(names_in(dir_ / "work").empty());

@@ -44,8 +44,8 @@ protected:
 
 TEST_F(VideoBatch, MpegFilmToPngFrames) {
     fs::path film = dir_ / "film.mpg";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=80x48:rate=25", "-frames:v", "4",
-                                    "-c:v", "mpeg1video", film.string()}));
+    ASSERT_TRUE(avtest::run_ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=80x48:rate=25", "-frames:v", "4", "-c:v", "mpeg1video", film.string()}));
     BatchResult r = convert(film, 49, "PNG - Portable Network Graphic");
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::Written) << r.files[0].reason;
@@ -70,8 +70,8 @@ TEST_F(VideoBatch, MpegFilmToPngFrames) {
 
 TEST_F(VideoBatch, AFilmWithoutPicturesLeavesNothing) {
     fs::path sound = dir_ / "sound.mpg";
-    ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "mp2", "-f", "mpeg",
-                                    sound.string()}));
+    ASSERT_TRUE(
+        avtest::run_ffmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-c:a", "mp2", "-f", "mpeg", sound.string()}));
     BatchResult r = convert(sound, 49, "PNG - Portable Network Graphic");
     ASSERT_EQ(r.files.size(), 1u);
     EXPECT_EQ(r.files[0].status, FileStatus::NotWritten);
@@ -82,8 +82,8 @@ TEST_F(VideoBatch, AFilmWithoutPicturesLeavesNothing) {
 TEST_F(VideoBatch, AviToMpegAndItsSoundtrack) {
     fs::path avi = dir_ / "clip.avi";
     ASSERT_TRUE(avtest::run_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=96x64:rate=25", "-f", "lavfi", "-i",
-                                    "sine=sample_rate=44100", "-frames:v", "10", "-t", "0.4", "-c:v", "mjpeg",
-                                    "-c:a", "pcm_s16le", avi.string()}));
+                                    "sine=sample_rate=44100", "-frames:v", "10", "-t", "0.4", "-c:v", "mjpeg", "-c:a",
+                                    "pcm_s16le", avi.string()}));
     settings_.mpegAvi.layer = 2;
     settings_.mpegAvi.vbv_buffer = 20;
     settings_.mpegAvi.ignore_avi_errors = 1;
@@ -123,7 +123,8 @@ TEST(VideoParameterFile, TheWrittenFileEncodesTenFrames) {
         mpeg.profile_id = 4;
         mpeg.level_id = 4;
         fs::path par = dir / "ZIroro.par";
-        std::ofstream(par, std::ios::binary) << mpeg_parameter_text(mpeg, mpeg_frame_pattern(dir.string()), 10, 321, 241);
+        std::ofstream(par, std::ios::binary)
+            << mpeg_parameter_text(mpeg, mpeg_frame_pattern(dir.string()), 10, 321, 241);
         fs::path target = dir / (mpeg1 ? "one.mpg" : "two.mpg");
         ASSERT_TRUE(tram::test::written(tmmpeg::encode_from_parameters(par.string(), target.string())));
         avtest::Probe p = avtest::probe(target.string());
