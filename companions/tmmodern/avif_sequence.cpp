@@ -154,13 +154,7 @@ WriteResult write_avif_sequence(const Picture& picture, const HeifOptions& optio
     }
     const std::string bytes(reinterpret_cast<const char*>(output.data), output.size);
     avifRWDataFree(&output);
-    std::string why;
-    if (!tram::write_whole_file(path, bytes, &why)) {
-        result.error = why;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return written_whole(path, bytes, result);
 }
 
 }  // namespace tmmodern

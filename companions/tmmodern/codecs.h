@@ -18,4 +18,8 @@ bool is_avif_sequence(std::string_view head);
 ReadResult read_avif_sequence(const std::string& bytes);
 WriteResult write_avif_sequence(const Picture& picture, const HeifOptions& options, const std::string& path);
 
+// The encoded bytes written whole under the target's name (never a partial file): result
+// is ok, or says why not.
+WriteResult& written_whole(const std::string& path, const std::string& bytes, WriteResult& result);
+
 }  // namespace tmmodern

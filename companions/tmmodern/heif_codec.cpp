@@ -264,13 +264,7 @@ WriteResult write_heif(const Picture& picture, const HeifOptions& options, const
         result.error = said("libheif cannot assemble the file", error);
         return result;
     }
-    std::string why;
-    if (!tram::write_whole_file(path, bytes, &why)) {
-        result.error = why;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return written_whole(path, bytes, result);
 }
 
 }  // namespace tmmodern

@@ -264,13 +264,7 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
         bytes.resize(bytes.size() * 2);
     }
     bytes.resize(used);
-    std::string why;
-    if (!tram::write_whole_file(path, bytes, &why)) {
-        result.error = why;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return written_whole(path, bytes, result);
 }
 
 }  // namespace tmmodern

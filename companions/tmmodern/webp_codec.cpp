@@ -233,13 +233,7 @@ WriteResult write_webp(const Picture& picture, const WebpOptions& options, const
     }
     std::string bytes(reinterpret_cast<const char*>(assembled.bytes), assembled.size);
     WebPDataClear(&assembled);
-    std::string why;
-    if (!tram::write_whole_file(path, bytes, &why)) {
-        result.error = why;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return written_whole(path, bytes, result);
 }
 
 }  // namespace tmmodern

@@ -398,8 +398,12 @@ WriteResult write_work_file(const Picture& picture, const std::string& path) {
             }
         }
     }
+    return written_whole(path, out, result);
+}
+
+WriteResult& written_whole(const std::string& path, const std::string& bytes, WriteResult& result) {
     std::string why;
-    if (!tram::write_whole_file(path, out, &why)) {
+    if (!tram::write_whole_file(path, bytes, &why)) {
         result.error = why;
         return result;
     }

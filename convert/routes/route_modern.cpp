@@ -84,7 +84,7 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
     std::vector<std::string> dropped = picture.dropped;
     for (const std::string& d : written.dropped)
         if (std::find(dropped.begin(), dropped.end(), d) == dropped.end()) dropped.push_back(d);
-    return {RouteStatus::Written, joined(made.reason, dropped_text(dropped))};
+    return {RouteStatus::Written, joined(made.reason, dropped_text(dropped)), dropped};
 }
 
 RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options) {
@@ -94,7 +94,7 @@ RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, cons
     tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work);
     if (!written.ok) return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
     file.currentSource = work;
-    return {RouteStatus::Written, dropped_text(picture.dropped)};
+    return {RouteStatus::Written, dropped_text(picture.dropped), picture.dropped};
 }
 
 namespace {
