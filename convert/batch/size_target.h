@@ -22,8 +22,8 @@ struct QualityOption {
     int first;  // the writer's own quality when the Settings give none (0)
 };
 inline constexpr QualityOption kQualityOptions[] = {
-    {".jpg", "JPEG", 30, 100, 92},
-    {".jpeg", "JPEG", 30, 100, 92},
+    {".jpg", "JPEG", 30, 100, 92},  {".jpeg", "JPEG", 30, 100, 92}, {".webp", "WebP", 30, 100, 80},
+    {".avif", "AVIF", 30, 100, 60}, {".heic", "HEIC", 30, 100, 60}, {".jxl", "JPEG XL", 30, 100, 90},
 };
 // The row for a target path, or nullptr when its format takes no quality.
 const QualityOption* quality_option(const std::string& target);

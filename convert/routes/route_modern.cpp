@@ -1,8 +1,11 @@
 #include "convert/routes/route_modern.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
+#include "convert/batch/size_target.h"
 #include "convert/engine/paths.h"
 
 namespace tram {
@@ -52,6 +55,68 @@ std::string dropped_text(const std::vector<std::string>& dropped) {
     return text;
 }
 
+namespace {
+
+// One encoding of the picture into the target; quality < 0: the options' own.
+tmmodern::WriteResult encode(const tmmodern::Picture& picture, ModernFormat format, const ModernTargetOptions& options,
+                             const std::string& target, int quality) {
+    switch (format) {
+        case ModernFormat::Webp: {
+            tmmodern::WebpOptions webp = options.webp;
+            if (quality >= 0) webp.quality = quality;
+            return tmmodern::write_webp(picture, webp, target);
+        }
+        case ModernFormat::Jxl: {
+            tmmodern::JxlOptions jxl = options.jxl;
+            if (quality >= 0) jxl.quality = quality;
+            return tmmodern::write_jxl(picture, jxl, target);
+        }
+        case ModernFormat::Heic:
+        case ModernFormat::Avif:
+            break;
+    }
+    tmmodern::HeifOptions heif = options.heif;
+    heif.codec = format == ModernFormat::Avif ? tmmodern::HeifCodec::Av1 : tmmodern::HeifCodec::Hevc;
+    if (quality >= 0) heif.quality = quality;
+    return tmmodern::write_heif(picture, heif, target);
+}
+
+int own_quality(ModernFormat format, const ModernTargetOptions& options) {
+    switch (format) {
+        case ModernFormat::Webp:
+            return options.webp.quality;
+        case ModernFormat::Jxl:
+            return options.jxl.quality;
+        case ModernFormat::Heic:
+        case ModernFormat::Avif:
+            break;
+    }
+    return options.heif.quality;
+}
+
+bool lossless(ModernFormat format, const ModernTargetOptions& options) {
+    switch (format) {
+        case ModernFormat::Webp:
+            return options.webp.lossless;
+        case ModernFormat::Jxl:
+            return options.jxl.lossless;
+        case ModernFormat::Heic:
+        case ModernFormat::Avif:
+            break;
+    }
+    return options.heif.lossless;
+}
+
+// The size target's row when the batch has one and the target takes a quality; a lossless
+// target has no quality to give up.
+const QualityOption* size_target_row(const BatchState& state, ModernFormat format, const ModernTargetOptions& options,
+                                     const std::string& target) {
+    if (!state.session || state.session->maxBytes <= 0 || lossless(format, options)) return nullptr;
+    return quality_option(target);
+}
+
+}  // namespace
+
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
                                  ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
     const std::string work = work_file_name(state, file, ".work.miff");
@@ -65,26 +130,35 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
     if (!picture.ok)
         return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     tmmodern::WriteResult written;
-    switch (format) {
-        case ModernFormat::Webp:
-            written = tmmodern::write_webp(picture.picture, options.webp, file.target);
-            break;
-        case ModernFormat::Jxl:
-            written = tmmodern::write_jxl(picture.picture, options.jxl, file.target);
-            break;
-        case ModernFormat::Heic:
-        case ModernFormat::Avif: {
-            tmmodern::HeifOptions heif = options.heif;
-            heif.codec = format == ModernFormat::Avif ? tmmodern::HeifCodec::Av1 : tmmodern::HeifCodec::Hevc;
-            written = tmmodern::write_heif(picture.picture, heif, file.target);
-            break;
-        }
+    std::string sizeWarning;
+    const QualityOption* row = size_target_row(state, format, options, file.target);
+    if (row) {
+        // The size target: the highest quality whose file fits, as for JPEG.
+        SizeWriter writer;
+        writer.write = [&](int quality) -> std::optional<long long> {
+            written = encode(picture.picture, format, options, file.target, quality);
+            if (!written.ok) return std::nullopt;
+            std::error_code ec;
+            const auto bytes = std::filesystem::file_size(file.target, ec);
+            if (ec) return std::nullopt;
+            return static_cast<long long>(bytes);
+        };
+        const int start = own_quality(format, options) > 0 ? own_quality(format, options) : row->first;
+        const SizeChoice choice = fit_to_size(file.target, state.session->maxBytes, start, *row, writer);
+        note_size_choice(state, choice);
+        if (choice.bytes == 0)
+            return RouteOutcome::failed(written.error.empty() ? "it could not be encoded" : written.error);
+        if (!choice.fits)
+            sizeWarning = "it is " + size_text(choice.bytes) + ", over the size target of " +
+                          size_text(state.session->maxBytes) + " even at quality " + std::to_string(choice.quality);
+    } else {
+        written = encode(picture.picture, format, options, file.target, -1);
     }
     if (!written.ok) return RouteOutcome::failed(written.error);
     std::vector<std::string> dropped = picture.dropped;
     for (const std::string& d : written.dropped)
         if (std::find(dropped.begin(), dropped.end(), d) == dropped.end()) dropped.push_back(d);
-    return {RouteStatus::Written, joined(made.reason, dropped_text(dropped)), dropped};
+    return {RouteStatus::Written, joined(joined(made.reason, dropped_text(dropped)), sizeWarning), dropped};
 }
 
 RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options) {

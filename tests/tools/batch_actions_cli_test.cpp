@@ -119,6 +119,41 @@ TEST_F(BatchActions, SizeTargetKeepsTheHighestQualityThatFits) {
     EXPECT_EQ(batch({"--to", "JPG", "--max-size", "lots", "-o", out(), in("p.png")}).status, 2);
 }
 
+// Today's lossy formats take the size target through their own quality, as JPEG does; the
+// file is read back by the format's own tool.
+TEST_F(BatchActions, SizeTargetForTheModernLossyFormats) {
+    photo("p.png", "1200x900");
+    struct Case {
+        const char* to;
+        const char* ext;
+        std::vector<std::string> reader;
+    };
+    const Case cases[] = {
+        {"WEBP", "webp", {"webpinfo", "-quiet"}},
+        {"AVIF", "avif", {"avifdec", "--info"}},
+        {"JXL", "jxl", {"jxlinfo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun whole = batch({"--to", c.to, "-o", out(std::string("whole-") + c.ext), in("p.png")});
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        const std::string natural = out(std::string("whole-") + c.ext + "/p." + c.ext);
+        const long long limit = static_cast<long long>(fs::file_size(natural)) / 2 / 1000 * 1000;
+        const std::string report = (root / (std::string(c.ext) + ".json")).string();
+        const std::string folder = out(std::string("tight-") + c.ext);
+        ProgramRun tight = batch({"--to", c.to, "--max-size", std::to_string(limit / 1000) + "K", "-o", folder,
+                                  "--report", report, in("p.png")});
+        ASSERT_EQ(tight.status, 0) << tight.err;
+        const std::string file = folder + "/p." + c.ext;
+        EXPECT_LE(static_cast<long long>(fs::file_size(file)), limit);
+        std::vector<std::string> reader = c.reader;
+        reader.push_back(file);
+        EXPECT_EQ(run_program(reader).status, 0) << file;
+        ProgramRun jq = run_program({"jq", "-r", ".sources[0].sizeTarget | \"\\(.fits) \\(.quality < 100)\"", report});
+        EXPECT_EQ(jq.out, "true true\n") << jq.err;
+    }
+}
+
 TEST_F(BatchActions, SkipIfTheTargetIsNewer) {
     photo("old.png");
     photo("new.png");
