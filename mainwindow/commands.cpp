@@ -42,6 +42,7 @@
 #include "mainwindow/preview_pane.h"
 #include "mainwindow/window_host.h"
 #include "options/options.h"
+#include "operations/switches.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 #include "resources/help/help.h"
@@ -401,14 +402,15 @@ void MainDialog::finishBatch() {
 
 // The preset's target: its row of the list shown, by text or first word (case ignored).
 void MainDialog::applyPreset(const Preset& preset) {
-    // Operations have no place in the window yet: said, not dropped silently.
+    // The preset's operations become the window's chain, shown under the target type.
     if (!preset.actions.empty()) {
-        std::string list;
-        for (const std::string& a : preset.actions) list += (list.empty() ? "" : " ") + a;
-        prompter().tell(this,
-                        "The preset " + preset.name + " holds operations (" + list +
-                            ") that only tramorine-batch applies; the window converts without them.",
-                        PromptIcon::Warning);
+        std::string error;
+        if (std::optional<std::vector<std::string>> steps = ops::steps_of_words(preset.actions, &error)) {
+            ctx_.batch.actions = std::move(*steps);
+            actionsSummary_->setText(chain_summary(ctx_.batch.actions));
+        } else {
+            tell_error(this, "The operations of the preset " + preset.name + " cannot be used: " + error);
+        }
     }
     if (preset.target.empty()) return;
     const QString wanted = QString::fromStdString(preset.target);

@@ -2,6 +2,7 @@
 // names, a preset chosen from the list, a size target, skip-if-newer and a watched folder;
 // every target read back with identify.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -98,6 +99,32 @@ TEST_F(BatchChoicesTest, APatternShowsItsNamesBeforeAnythingIsWritten) {
     window->command(ui::kCmdConvert);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_NE(prompts.messages[0].text.find(".."), std::string::npos);
+}
+
+// A preset's picture operations become the window's chain: shown under the target type and
+// applied to the batch.
+TEST_F(BatchChoicesTest, APresetsOperationsAreTheChainTheWindowApplies) {
+    const auto a = picture("a.bmp", "900x700");
+    {
+        HiveRegistry hive;
+        std::string error;
+        ASSERT_TRUE(save_preset(hive, {"thumbs", "PNG", {}, 0, {"--resize=100x100", "--grey"}, ""}, &error)) << error;
+    }
+    open();
+    panel().reloadPresets();
+    QComboBox* list = panel().presets();
+    const int at = list->findText("thumbs");
+    ASSERT_GT(at, 0);
+    list->setCurrentIndex(at);
+    emit list->activated(at);
+    EXPECT_TRUE(prompts.messages.empty());
+    auto* summary = window->findChild<QLabel*>(ui::id_name(ui::kActionsSummary));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_NE(summary->text().indexOf("resize"), -1) << summary->text().toStdString();
+    onModal = [](QDialog& d) { return d.objectName() == "NamePlan" ? 1 : 0; };
+    window->dropPaths({a});
+    window->command(ui::kCmdConvert);
+    EXPECT_EQ(identify(out("a.png"), "%m %w %h %[colorspace]"), "PNG 100 78 Gray");
 }
 
 TEST_F(BatchChoicesTest, APresetSetsTheTargetTheNamesAndTheSizeTarget) {

@@ -10,6 +10,7 @@
 #include "convert/batch/batch_presets.h"
 #include "convert/batch/driver.h"
 #include "operations/registry.h"
+#include "operations/switches.h"
 #include "convert/batch/name_pattern.h"
 #include "convert/batch/size_target.h"
 
@@ -219,64 +220,6 @@ std::optional<std::vector<std::string>> split_short(const std::string& a) {
     return out;
 }
 
-// Picture operations, from the registry: --NAME [VALUE] adds a step, --NAME-KEY VALUE sets
-// option KEY of the last NAME step before it (of the next one when none came before).
-struct OperationSwitch {
-    const ops::Kind* kind;
-    std::string key;  // empty: the step itself
-};
-std::optional<OperationSwitch> operation_switch(const std::string& name) {
-    if (name.rfind("--", 0) != 0) return std::nullopt;
-    const std::string rest = name.substr(2);
-    for (const ops::Kind* k : ops::kinds()) {
-        if (k->automatic) continue;
-        if (rest == k->name) return OperationSwitch{k, {}};
-        const std::string prefix = std::string(k->name) + "-";
-        if (rest.rfind(prefix, 0) != 0) continue;
-        for (const ops::OptionLine& line : k->options)
-            if (rest.substr(prefix.size()) == line.key) return OperationSwitch{k, line.key};
-    }
-    return std::nullopt;
-}
-
-struct OperationSteps {
-    std::vector<ops::Step> steps;
-    std::vector<std::pair<const ops::Kind*, std::pair<std::string, std::string>>> pending;
-
-    void add(const OperationSwitch& s, const std::string& value) {
-        if (s.key.empty()) {
-            ops::Step step{s.kind->name, value, {}};
-            for (auto it = pending.begin(); it != pending.end();) {
-                if (it->first != s.kind) {
-                    ++it;
-                    continue;
-                }
-                step.options.push_back(it->second);
-                it = pending.erase(it);
-            }
-            steps.push_back(std::move(step));
-            return;
-        }
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            if (it->name == s.kind->name) {
-                it->options.emplace_back(s.key, value);
-                return;
-            }
-        pending.push_back({s.kind, {s.key, value}});
-    }
-
-    // The encoded steps, or the error of the first wrong one.
-    std::string finish(Options& o) const {
-        if (!pending.empty())
-            return "--" + std::string(pending.front().first->name) + "-" + pending.front().second.first + " needs --" +
-                   pending.front().first->name;
-        for (const ops::Step& step : steps) o.actions.push_back(ops::encode_step(step));
-        std::string error;
-        if (!ops::make_chain(o.actions, &error)) return error;
-        return {};
-    }
-};
-
 }  // namespace
 
 namespace {
@@ -327,7 +270,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
     Options& o = p.options;
     bool onlySources = false;
     bool sawYes = false, sawNo = false, dashSource = false;
-    OperationSteps operations;
+    ops::SwitchSteps operations;
     std::vector<std::string> args;
     for (size_t i = 0; i < given.size(); ++i) {
         const std::string& a = given[i];
@@ -386,8 +329,8 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
             sawNo |= name == "--no";
             continue;
         }
-        if (auto op = operation_switch(name)) {
-            const bool takesValue = !op->key.empty() || op->kind->value != nullptr;
+        if (auto op = ops::find_switch(name)) {
+            const bool takesValue = op->takesValue();
             if (!takesValue && inlineValue) {
                 p.error = name + " takes no value";
                 return p;
@@ -421,7 +364,7 @@ Parsed parse_command_line(const std::vector<std::string>& given) {
         }
         p.switches.push_back({name, value});
     }
-    if (std::string e = operations.finish(o); !e.empty()) {
+    if (std::string e = operations.finish(&o.actions); !e.empty()) {
         p.error = e;
         return p;
     }
