@@ -93,8 +93,9 @@ bool normalise(Sound& s, const Operations& ops, Result& r) {
     // still rise above the ceiling, so the sample ceiling comes down until the true peak
     // is under it; in track mode the gain goes up to make good what the limiter took.
     std::vector<float> out;
-    // A little below the ceiling: meters that oversample finer read up to 0.2 dB higher.
-    const double aim = ceiling * std::pow(10.0, -0.3 / 20.0);
+    // A little below the ceiling: meters that oversample finer (FFmpeg's) read noise up to
+    // 0.4 dB higher than this one.
+    const double aim = ceiling * std::pow(10.0, -0.5 / 20.0);
     double sampleCeiling = aim;
     Measure m;
     auto limit = [&] {
