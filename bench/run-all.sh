@@ -11,7 +11,7 @@
 #   --log DIR    where each benchmark's whole output is kept (default: a new temporary folder)
 #   NAME ...     only these (bench_batch, imaging_bench, bench_mp3, bench_parallel_photos,
 #                bench_parallel_mp3, bench_parallel_huge, bench_selection, bench_window,
-#                bench_resize)
+#                bench_resize, bench_size_target, bench_pictures, bench_sound, bench_loudness)
 #
 # Exit status: 0 every goal met, 1 a goal missed, 2 a benchmark gave no verdict or is not built.
 set -u
@@ -48,6 +48,10 @@ benches=(
     "bench_selection|bench_selection||--files 20000 --folders 100 --passes 1 --warmups 1"
     "bench_window|bench_window||--files 80 --passes 1 --warmups 1"
     "bench_resize|bench_resize||--files 20 --passes 1 --warmups 1"
+    "bench_size_target|bench_size_target||--files 20 --passes 1 --warmups 1"
+    "bench_pictures|bench_pictures||--files 6 --passes 1 --warmups 1"
+    "bench_sound|bench_sound||--files 10 --seconds 10 --passes 1 --warmups 1"
+    "bench_loudness|bench_loudness||--files 10 --seconds 30 --passes 1 --warmups 1"
 )
 
 wanted() {
