@@ -5,16 +5,17 @@
 
 #include "common/argvector.h"
 #include "common/progress.h"
+#include "common/result.h"
 
 namespace tmsound {
 
 // Operation 1: argc 3, argv "Tramorine", input sound path, output sound path. 0 = written.
 int op1(int argc, char** argv);
-// Operation 2: MOD to MIDI with the instrument map of the installation folder. 0 = written.
-int op2(const char* installFolder, const char* modPath, const char* midiPath);
-// Operation 4: Ricoh J6S sound (G.721 ADPCM after the camera's 172-byte header) to a
-// ".ul" work file: 8000 Hz mono mu-law without header. 0 = written.
-int op4(const char* j6sPath, const char* ulPath);
+// A tracker module to MIDI with the instrument map of the installation folder.
+tram::WriteResult mod_to_midi(const std::string& installFolder, const std::string& mod, const std::string& midi);
+// Ricoh J6S sound (G.721 ADPCM after the camera's 172-byte header) to a ".ul" work file:
+// 8000 Hz mono mu-law without header.
+tram::WriteResult j6s_to_ul(const std::string& j6s, const std::string& ul);
 
 // The settings of the four compressed targets of encode_sound; each takes only its own.
 struct EncodeOptions {
@@ -54,7 +55,7 @@ const char* last_dropped();
 // What op1 does with the two paths of its vector; the source's tags follow into the
 // targets that hold them. 0 = written.
 int convert_sound(const char* source, const char* target);
-// Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
+// Why the last op1 failed ("" after a success), for the batch's diagnostics.
 const char* last_error();
 // What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
 const char* last_warning();

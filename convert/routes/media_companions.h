@@ -19,8 +19,8 @@ struct MediaCompanions {
     size_t size;  // sizeof(MediaCompanions) where the module was built
     struct {
         int (*op1)(int argc, char** argv);
-        int (*op2)(const char* installFolder, const char* modPath, const char* midiPath);
-        int (*op4)(const char* j6sPath, const char* ulPath);
+        WriteResult (*mod_to_midi)(const std::string& installFolder, const std::string& mod, const std::string& midi);
+        WriteResult (*j6s_to_ul)(const std::string& j6s, const std::string& ul);
         const char* (*last_error)();
         const char* (*last_warning)();
         const char* (*last_dropped)();

@@ -32,7 +32,7 @@ template <typename Convert>
 RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file,
                             Convert convert) {
     std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
-    if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
+    if (!c.j6sToUl(file.currentSource, work) || !paths::is_file(work))
         return RouteOutcome::failed("its camera sound could not be decoded");
     move_file_bar(host, 40);
     RouteOutcome result = convert(work);
@@ -52,8 +52,9 @@ RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& tar
 RouteFn sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         if (file.sourceCode == source_code(FormatId::Mod)) {
-            bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
-            return outcome(ok, file.target, c, "Tmsound");
+            const WriteResult r = c.modToMidi(settings.root.installPath, file.currentSource, file.target);
+            if (r && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, {}, {}};
+            return RouteOutcome::failed(r.error.empty() ? "Tmsound could not convert it" : r.error);
         }
         if (file.sourceCode == source_code(FormatId::J6s))
             return two_step_sound(c, state, host, file, [&](const std::string& work) {

@@ -34,20 +34,21 @@ public:
         dropped_ = split_fields(m->tmsound.last_dropped());
         return result;
     }
-    int modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
+    WriteResult modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
         warning_.clear();
         dropped_.clear();
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return error_.keep([&] { return m->tmsound.op2(installFolder.c_str(), mod.c_str(), midi.c_str()); },
-                           m->tmsound.last_error);
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return WriteResult::failed(why);
+        return m->tmsound.mod_to_midi(installFolder, mod, midi);
     }
-    int j6sToUl(const std::string& j6s, const std::string& ul) override {
+    WriteResult j6sToUl(const std::string& j6s, const std::string& ul) override {
         warning_.clear();
         dropped_.clear();
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        return error_.keep([&] { return m->tmsound.op4(j6s.c_str(), ul.c_str()); });
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return WriteResult::failed(why);
+        return m->tmsound.j6s_to_ul(j6s, ul);
     }
     int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) override {
         warning_.clear();

@@ -20,9 +20,9 @@ public:
     virtual ~SoundCompanions() = default;
     virtual WriteResult toWav(ProgressWindow* progress, const tmaudio::WavRequest& request) = 0;  // Tmaudio
     virtual int convertSound(ArgVector& args) = 0;                                                // Tmsound 1
-    virtual int modToMidi(const std::string& installFolder, const std::string& mod,
-                          const std::string& midi) = 0;                                               // Tmsound 2
-    virtual int j6sToUl(const std::string& j6s, const std::string& ul) = 0;                           // Tmsound 4
+    virtual WriteResult modToMidi(const std::string& installFolder, const std::string& mod,
+                                  const std::string& midi) = 0;                                       // Tmsound
+    virtual WriteResult j6sToUl(const std::string& j6s, const std::string& ul) = 0;                   // Tmsound
     virtual int encodeMp3(ProgressWindow* mainWindow, ProgressWindow* fileBar, ArgVector& args) = 0;  // Tmmp3 1
     // The compressed targets, and tags into a file already written: the result with its
     // reason and what the target could not hold.

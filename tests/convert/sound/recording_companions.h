@@ -25,10 +25,12 @@ public:
         return result(answer({"toWAV", request, p}, r.wav));
     }
     int convertSound(ArgVector& a) override { return answer({"sound", a.items()}, a[a.count() - 1]); }
-    int modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
-        return answer({"modToMidi", {install, mod, midi}}, midi);
+    WriteResult modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
+        return result(answer({"modToMidi", {install, mod, midi}}, midi));
     }
-    int j6sToUl(const std::string& j6s, const std::string& ul) override { return answer({"j6sToUl", {j6s, ul}}, ul); }
+    WriteResult j6sToUl(const std::string& j6s, const std::string& ul) override {
+        return result(answer({"j6sToUl", {j6s, ul}}, ul));
+    }
     int encodeMp3(ProgressWindow* main, ProgressWindow* bar, ArgVector& a) override {
         (void)main;
         return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
