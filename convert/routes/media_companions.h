@@ -18,12 +18,9 @@ namespace tram {
 struct MediaCompanions {
     size_t size;  // sizeof(MediaCompanions) where the module was built
     struct {
-        int (*op1)(int argc, char** argv);
+        tmsound::SoundResult (*convert_sound)(const tmsound::ConvertRequest& request);
         WriteResult (*mod_to_midi)(const std::string& installFolder, const std::string& mod, const std::string& midi);
         WriteResult (*j6s_to_ul)(const std::string& j6s, const std::string& ul);
-        const char* (*last_error)();
-        const char* (*last_warning)();
-        const char* (*last_dropped)();
         tmsound::SoundResult (*encode_sound)(const std::string& source, const std::string& target,
                                              const tmsound::EncodeOptions& options, ProgressWindow* fileBar);
         tmsound::SoundResult (*carry_tags)(const std::string& source, const std::string& target);

@@ -42,27 +42,28 @@ RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHo
 }
 
 // A typed sound call's result: written when the target is there, with what it left behind.
-RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target) {
-    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, {}, r.dropped};
-    return RouteOutcome::failed(r.error.empty() ? "Tmsound could not encode it" : r.error);
+RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target,
+                           const char* failure = "Tmsound could not encode it") {
+    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, r.warning, r.dropped};
+    return RouteOutcome::failed(r.error.empty() ? failure : r.error);
 }
 
 }  // namespace
+
+constexpr const char* kNotConverted = "Tmsound could not convert it";
 
 RouteFn sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         if (file.sourceCode == source_code(FormatId::Mod)) {
             const WriteResult r = c.modToMidi(settings.root.installPath, file.currentSource, file.target);
             if (r && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, {}, {}};
-            return RouteOutcome::failed(r.error.empty() ? "Tmsound could not convert it" : r.error);
+            return RouteOutcome::failed(r.error.empty() ? kNotConverted : r.error);
         }
         if (file.sourceCode == source_code(FormatId::J6s))
             return two_step_sound(c, state, host, file, [&](const std::string& work) {
-                ArgVector args = sound_convert_args(work, file.target);
-                return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+                return sound_outcome(c.convertSound({work, file.target}), file.target, kNotConverted);
             });
-        ArgVector args = sound_convert_args(file.currentSource, file.target);
-        return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+        return sound_outcome(c.convertSound({file.currentSource, file.target}), file.target, kNotConverted);
     };
 }
 

@@ -68,8 +68,4 @@ tmsound::EncodeOptions sound_encode_options(const Settings& settings) {
     return o;
 }
 
-ArgVector sound_convert_args(const std::string& source, const std::string& target) {
-    return ArgVector{"Tramorine", source, target};
-}
-
 }  // namespace tram

@@ -29,7 +29,4 @@ ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session,
 // The settings of the FLAC, Opus, Vorbis and AAC targets.
 tmsound::EncodeOptions sound_encode_options(const Settings& settings);
 
-// Tmsound operation 1: "Tramorine", source, target.
-ArgVector sound_convert_args(const std::string& source, const std::string& target);
-
 }  // namespace tram

@@ -23,16 +23,13 @@ public:
         dropped_.clear();
         return tmaudio::mpeg_audio_to_wav(request, progress);
     }
-    int convertSound(ArgVector& args) override {
+    tmsound::SoundResult convertSound(const tmsound::ConvertRequest& request) override {
         warning_.clear();
         dropped_.clear();
-        const MediaCompanions* m = media_companions(&error_.text);
-        if (!m) return 1;
-        const int result =
-            error_.keep([&] { return m->tmsound.op1(args.count(), args.argv()); }, m->tmsound.last_error);
-        warning_ = m->tmsound.last_warning();
-        dropped_ = split_fields(m->tmsound.last_dropped());
-        return result;
+        std::string why;
+        const MediaCompanions* m = media_companions(&why);
+        if (!m) return {false, why, {}, {}};
+        return m->tmsound.convert_sound(request);
     }
     WriteResult modToMidi(const std::string& installFolder, const std::string& mod, const std::string& midi) override {
         warning_.clear();
@@ -67,7 +64,7 @@ public:
         dropped_.clear();
         std::string why;
         const MediaCompanions* m = media_companions(&why);
-        if (!m) return {false, why, {}};
+        if (!m) return {false, why, {}, {}};
         return m->tmsound.encode_sound(source, target, options, fileBar);
     }
     tmsound::SoundResult carryTags(const std::string& source, const std::string& target) override {
@@ -75,7 +72,7 @@ public:
         dropped_.clear();
         std::string why;
         const MediaCompanions* m = media_companions(&why);
-        if (!m) return {false, why, {}};
+        if (!m) return {false, why, {}, {}};
         return m->tmsound.carry_tags(source, target);
     }
     WriteResult convertText(const std::string& source, const std::string& targetFolder,

@@ -19,7 +19,7 @@ class SoundCompanions {
 public:
     virtual ~SoundCompanions() = default;
     virtual WriteResult toWav(ProgressWindow* progress, const tmaudio::WavRequest& request) = 0;  // Tmaudio
-    virtual int convertSound(ArgVector& args) = 0;                                                // Tmsound 1
+    virtual tmsound::SoundResult convertSound(const tmsound::ConvertRequest& request) = 0;        // Tmsound
     virtual WriteResult modToMidi(const std::string& installFolder, const std::string& mod,
                                   const std::string& midi) = 0;                                       // Tmsound
     virtual WriteResult j6sToUl(const std::string& j6s, const std::string& ul) = 0;                   // Tmsound

@@ -16,6 +16,12 @@ using namespace soundtest;
 
 namespace {
 
+// Why the conversion failed ("failed: " and the reason), "" once written.
+std::string convert_failure(const fs::path& source, const fs::path& target) {
+    const tmsound::SoundResult r = tmsound::convert_sound({source, target});
+    return r ? "" : "failed: " + r.error;
+}
+
 // What ffprobe says of a sound file: its first audio stream, the length, every tag (format
 // and stream tags, keys in lower case) and whether a cover picture is attached.
 struct Probe {
@@ -197,7 +203,7 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
         for (const char* target : {"au", "aiff", "wav", "8svx"}) {
             SCOPED_TRACE(target);
             const fs::path out = dir_ / (std::string(ext) + "." + target);
-            ASSERT_EQ(tmsound::convert_sound(compressed.c_str(), out.c_str()), 0) << tmsound::last_error();
+            ASSERT_EQ(convert_failure(compressed, out), "");
             EXPECT_EQ(soxi("-c", out.string()), 2);
             EXPECT_NEAR(soxi("-D", out.string()), 2.0, 0.06);
             EXPECT_EQ(same_signal(original, sound_stats(out.string())), "");
@@ -216,7 +222,7 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
     }
     // A headerless source: SoX's reading assumption (8000 Hz mono) carries over.
     const fs::path ul = dir_ / "sweep.ul";
-    ASSERT_EQ(tmsound::convert_sound(wav.c_str(), ul.c_str()), 0) << tmsound::last_error();
+    ASSERT_EQ(convert_failure(wav, ul), "");
     ASSERT_TRUE(encoded(ul, (dir_ / "ul.flac")));
     EXPECT_EQ(probe(dir_ / "ul.flac").rate, 8000);
 }
@@ -338,7 +344,6 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     expect_tags(opus);
     ASSERT_TRUE(encoded(opus, m4a));
     expect_tags(m4a);
-    EXPECT_EQ(std::string(tmsound::last_dropped()), "");
     tram::ArgVector again{"Tramorine", "-S", "-b", "128", m4a.string(), last.string()};
     ASSERT_EQ(tmmp3::op1(nullptr, nullptr, again.count(), again.argv()), 1) << tmmp3::last_error();
     expect_tags(last);
@@ -386,7 +391,7 @@ TEST_F(SoundTags, TagsFollowIntoAFileWrittenBefore) {
     EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), sound_stats(wav.string())), "");
     EXPECT_FALSE(tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "none.wav").string()).ok);
     EXPECT_FALSE(fs::exists(dir_ / "none.wav"));
-    ASSERT_EQ(tmsound::convert_sound((dir_ / "sweep.wav").c_str(), (dir_ / "plain.voc").c_str()), 0);
+    ASSERT_EQ(convert_failure((dir_ / "sweep.wav"), (dir_ / "plain.voc")), "");
     const tmsound::SoundResult voc = tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "plain.voc").string());
     ASSERT_TRUE(voc.ok);
     ASSERT_GE(voc.dropped.size(), 3u);
@@ -398,11 +403,13 @@ TEST_F(SoundTags, WhatATargetCannotHoldIsNamed) {
     const fs::path flac = dir_ / "tagged.flac";
     ASSERT_TRUE(encoded((dir_ / "tagged.wav"), flac));
     expect_tags(flac);
-    ASSERT_EQ(tmsound::convert_sound(flac.c_str(), (dir_ / "plain.au").c_str()), 0) << tmsound::last_error();
-    EXPECT_EQ(std::string(tmsound::last_dropped()),
-              "title,artist,album,albumArtist,track,disc,year,genre,comment,replayGain,cover");
-    ASSERT_EQ(tmsound::convert_sound(flac.c_str(), (dir_ / "copy.aiff").c_str()), 0) << tmsound::last_error();
-    EXPECT_EQ(std::string(tmsound::last_dropped()), "");
+    const tmsound::SoundResult plain = tmsound::convert_sound({flac, dir_ / "plain.au"});
+    ASSERT_TRUE(plain) << plain.error;
+    EXPECT_EQ(plain.dropped, (std::vector<std::string>{"title", "artist", "album", "albumArtist", "track", "disc",
+                                                       "year", "genre", "comment", "replayGain", "cover"}));
+    const tmsound::SoundResult copy = tmsound::convert_sound({flac, dir_ / "copy.aiff"});
+    ASSERT_TRUE(copy) << copy.error;
+    EXPECT_TRUE(copy.dropped.empty());
     expect_tags(dir_ / "copy.aiff");
     // A cover MP4 cannot label (GIF and BMP it can; not WebP) stays behind, named.
     ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "sweep.wav").string(), "-metadata", "title=x",

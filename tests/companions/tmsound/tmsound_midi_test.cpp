@@ -15,6 +15,12 @@ using namespace soundtest;
 
 namespace {
 
+// Why the conversion failed ("failed: " and the reason), "" once written.
+std::string convert_failure(const fs::path& source, const fs::path& target) {
+    const tmsound::SoundResult r = tmsound::convert_sound({source, target});
+    return r ? "" : "failed: " + r.error;
+}
+
 // A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows; or
 // another tag and channel count, or the 15 sample headers and no tag of Soundtracker.
 class ModWriter {
@@ -329,7 +335,7 @@ TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
     EXPECT_GT(value("RMS     amplitude"), 0.05);  // lavfi's sine has an amplitude of 1/8
     EXPECT_NEAR(value("Rough   frequency"), 440, 30);
     // The work file then converts like any other sound.
-    ASSERT_EQ(tmsound::convert_sound(ul.c_str(), (dir / "memo.wav").c_str()), 0);
+    ASSERT_EQ(convert_failure(ul, (dir / "memo.wav")), "");
     EXPECT_EQ(soxi("-r", (dir / "memo.wav").string()), 8000);
 }
 

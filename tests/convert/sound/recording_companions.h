@@ -24,7 +24,10 @@ public:
                                                std::to_string(static_cast<int>(r.channels))};
         return result(answer({"toWAV", request, p}, r.wav));
     }
-    int convertSound(ArgVector& a) override { return answer({"sound", a.items()}, a[a.count() - 1]); }
+    tmsound::SoundResult convertSound(const tmsound::ConvertRequest& r) override {
+        const bool done = answer({"sound", {r.source, r.target}}, r.target) == 0;
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, done ? warning : ""};
+    }
     WriteResult modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
         return result(answer({"modToMidi", {install, mod, midi}}, midi));
     }
@@ -39,11 +42,11 @@ public:
                                      const tmsound::EncodeOptions& o) override {
         encoded = o;
         const bool done = answer({"encode", {source, target}, bar}, target) == 0;
-        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}};
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, {}};
     }
     tmsound::SoundResult carryTags(const std::string& source, const std::string& target) override {
         calls.push_back({"tags", {source, target}});
-        return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}};
+        return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}, {}};
     }
     std::vector<std::string> lastDropped() const override { return dropped; }
     WriteResult convertText(const std::string& source, const std::string& folder, tmtext::LineEnding ending) override {
@@ -57,6 +60,7 @@ public:
     bool writeOutput = true;  // and leaves its output file
     std::string error;
     std::vector<std::string> dropped;  // what the library names as left behind
+    std::string warning;               // what a conversion names as passed over
     bool tagsOk = true;                // carrying the tags succeeds
     // Record.
     tmsound::EncodeOptions encoded;

@@ -78,9 +78,5 @@ TEST(WavRequest, OneChannelWinsOverStereoAndNoneChosenKeepsTheSource) {
     }
 }
 
-TEST(SoundArgs, ProgramSourceTarget) {
-    EXPECT_EQ(sound_convert_args("/a.wav", "/b.au").items(), (Items{"Tramorine", "/a.wav", "/b.au"}));
-}
-
 }  // namespace
 }  // namespace tram
