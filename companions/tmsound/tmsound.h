@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "common/argvector.h"
 #include "common/progress.h"
 #include "common/result.h"
 

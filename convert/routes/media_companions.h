@@ -11,6 +11,7 @@
 #include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
 #include "tmlevel/tmlevel.h"
+#include "tmmp3/tmmp3.h"
 #include "tmsound/tmsound.h"
 
 namespace tram {
@@ -26,10 +27,7 @@ struct MediaCompanions {
         tmsound::SoundResult (*carry_tags)(const std::string& source, const std::string& target);
     } tmsound;
     struct {
-        int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);
-        const char* (*last_error)();
-        const char* (*last_warning)();
-        const char* (*last_dropped)();
+        tmmp3::Mp3Result (*encode)(const tmmp3::Mp3Request& request, ProgressWindow* fileBar);
     } tmmp3;
     struct {
         CountResult (*mpeg_to_frames)(const std::string& mpeg, const std::string& folder, ProgressWindow* progress);

@@ -13,15 +13,6 @@ const SessionOptions& session_of(const BatchState& state) {
     return state.session ? *state.session : kNone;
 }
 
-// The companions' contract: the output file is what counts.
-RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
-                     const char* library) {
-    if (succeeded && paths::is_file(target))
-        return {RouteStatus::Written, companions.lastWarning(), companions.lastDropped()};
-    std::string why = companions.lastError();
-    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
-}
-
 void move_file_bar(BatchHost& host, int percent) {
     if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, percent);
 }
@@ -95,11 +86,11 @@ RouteFn mpeg_audio_route(SoundCompanions& c) {
 
 RouteFn mp3_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        ArgVector args = mp3_encode_args(settings.mp3, session_of(state), file.currentSource, file.target);
-        // No window of our own stands for the MainDialog; the encoder reports on the bar.
-        bool ok = c.encodeMp3(nullptr, host.progress(), args) != 0;
-        if (!ok) host.closeProgress();  // the encoder's failure closes the ProgressDialog
-        return outcome(ok, file.target, c, "Tmmp3");
+        const tmmp3::Mp3Result r = c.encodeMp3(
+            host.progress(), mp3_encode_request(settings.mp3, session_of(state), file.currentSource, file.target));
+        if (!r) host.closeProgress();  // the encoder's failure closes the ProgressDialog
+        if (r && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, r.warning, r.dropped};
+        return RouteOutcome::failed(r.error.empty() ? "Tmmp3 could not convert it" : r.error);
     };
 }
 

@@ -14,7 +14,7 @@ extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* t
     static const tram::MediaCompanions table{
         sizeof(tram::MediaCompanions),
         {tmsound::convert_sound, tmsound::mod_to_midi, tmsound::j6s_to_ul, tmsound::encode_sound, tmsound::carry_tags},
-        {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning, tmmp3::last_dropped},
+        {tmmp3::encode},
         {tmmpegd::mpeg_to_frames},
         {tmavi::avi_to_mpeg, tmavi::soundtrack_to_wav},
 #ifdef TM_HAVE_TMMPEG

@@ -191,7 +191,7 @@ TEST_F(SoundEncode, OptionsChangeWhatIsWritten) {
     EXPECT_NEAR(double(size_with("cbr.opus", cbr)), 64000 / 8 * 2, 64000 / 8 * 2 * 0.05);
 }
 
-// Every new format is a source of the older targets (through op1, and MP3 through Tmmp3),
+// Every new format is a source of the older targets (through convert_sound, and MP3 through Tmmp3),
 // and an old headerless format a source of the new ones.
 TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
     const fs::path wav = dir_ / "sweep.wav";
@@ -209,8 +209,13 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
             EXPECT_EQ(same_signal(original, sound_stats(out.string())), "");
         }
         const fs::path mp3 = dir_ / (std::string(ext) + ".mp3");
-        tram::ArgVector args{"Tramorine", "-S", "-b", "128", compressed.string(), mp3.string()};
-        ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+        {
+            tmmp3::Mp3Request args;
+            args.source = compressed;
+            args.target = mp3;
+            const tmmp3::Mp3Result written = tmmp3::encode(args);
+            ASSERT_TRUE(written) << written.error;
+        }
         EXPECT_EQ(probe(mp3).codec, "mp3");
         EXPECT_NEAR(probe(mp3).seconds, 2.0, 0.1);
         // And each new format from each other one.
@@ -335,8 +340,13 @@ protected:
 TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     const fs::path mp3 = dir_ / "1.mp3", flac = dir_ / "2.flac", opus = dir_ / "3.opus", m4a = dir_ / "4.m4a",
                    last = dir_ / "5.mp3";
-    tram::ArgVector toMp3{"Tramorine", "-S", "-b", "128", (dir_ / "tagged.wav").string(), mp3.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, toMp3.count(), toMp3.argv()), 1) << tmmp3::last_error();
+    {
+        tmmp3::Mp3Request toMp3;
+        toMp3.source = (dir_ / "tagged.wav");
+        toMp3.target = mp3;
+        const tmmp3::Mp3Result written = tmmp3::encode(toMp3);
+        ASSERT_TRUE(written) << written.error;
+    }
     expect_tags(mp3);
     ASSERT_TRUE(encoded(mp3, flac));
     expect_tags(flac);
@@ -344,8 +354,13 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     expect_tags(opus);
     ASSERT_TRUE(encoded(opus, m4a));
     expect_tags(m4a);
-    tram::ArgVector again{"Tramorine", "-S", "-b", "128", m4a.string(), last.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, again.count(), again.argv()), 1) << tmmp3::last_error();
+    {
+        tmmp3::Mp3Request again;
+        again.source = m4a;
+        again.target = last;
+        const tmmp3::Mp3Result written = tmmp3::encode(again);
+        ASSERT_TRUE(written) << written.error;
+    }
     expect_tags(last);
     // The cover arrives whole, and the MP3's tag is version 2.4 with version 1 beside it.
     ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", last.string(), "-map", "0:v", "-c", "copy", "-f", "mjpeg",
@@ -362,13 +377,16 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
         std::string::npos);
 }
 
-// Typed MP3 tags replace their own fields only; "--no-id3v1" leaves version 1 out.
+// Typed MP3 tags replace their own fields only; id3v1 off leaves version 1 out.
 TEST_F(SoundTags, TypedMp3TagsOverrideOnlyWhereTyped) {
     const fs::path mp3 = dir_ / "typed.mp3";
-    tram::ArgVector args{"Tramorine", "-S",          "-b",         "128",
-                         "--tt",      "Typed Title", "--no-id3v1", (dir_ / "tagged.wav").string(),
-                         mp3.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    tmmp3::Mp3Request request;
+    request.source = dir_ / "tagged.wav";
+    request.target = mp3;
+    request.title = "Typed Title";
+    request.id3v1 = false;
+    const tmmp3::Mp3Result written = tmmp3::encode(request);
+    ASSERT_TRUE(written) << written.error;
     const Probe p = probe(mp3);
     EXPECT_EQ(tag(p, {"title"}), "Typed Title");
     EXPECT_EQ(tag(p, {"artist"}), "Tone Maker");

@@ -34,9 +34,10 @@ public:
     WriteResult j6sToUl(const std::string& j6s, const std::string& ul) override {
         return result(answer({"j6sToUl", {j6s, ul}}, ul));
     }
-    int encodeMp3(ProgressWindow* main, ProgressWindow* bar, ArgVector& a) override {
-        (void)main;
-        return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
+    tmmp3::Mp3Result encodeMp3(ProgressWindow* bar, const tmmp3::Mp3Request& r) override {
+        mp3 = r;
+        const bool done = answer({"mp3", {r.source, r.target}, bar}, r.target) == 0;
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, done ? warning : ""};
     }
     tmsound::SoundResult encodeSound(ProgressWindow* bar, const std::string& source, const std::string& target,
                                      const tmsound::EncodeOptions& o) override {
@@ -48,12 +49,10 @@ public:
         calls.push_back({"tags", {source, target}});
         return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}, {}};
     }
-    std::vector<std::string> lastDropped() const override { return dropped; }
     WriteResult convertText(const std::string& source, const std::string& folder, tmtext::LineEnding ending) override {
         return result(answer({"text", {source, folder, std::to_string(static_cast<int>(ending))}},
                              tmtext::target_path(source, folder)));
     }
-    std::string lastError() const override { return error; }
 
     // Script.
     bool ok = true;           // the library reports success
@@ -64,6 +63,7 @@ public:
     bool tagsOk = true;                // carrying the tags succeeds
     // Record.
     tmsound::EncodeOptions encoded;
+    tmmp3::Mp3Request mp3;
     std::vector<Call> calls;
 
 private:

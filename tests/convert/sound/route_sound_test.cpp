@@ -136,7 +136,9 @@ TEST_F(SoundRoutes, Mp3EncodingReportsOnTheFileBar) {
     std::string target = (dir_ / "a.mp3").string();
     EXPECT_EQ(run(mp3_route(companions_), file("/in/a.wav", target)).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
-    EXPECT_EQ(companions_.calls[0].args, (Items{"Tramorine", "-S", "-b", "128", "-s", "44.1", "/in/a.wav", target}));
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/a.wav", target}));
+    EXPECT_EQ(companions_.mp3.bitrate, 128);
+    EXPECT_DOUBLE_EQ(companions_.mp3.outRateKhz, 44.1);
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
     EXPECT_EQ(host_.closed, 0);
 }
