@@ -72,9 +72,11 @@ double time_lame(const std::vector<fs::path>& sources, const fs::path& out) {
 double time_direct(const std::vector<fs::path>& sources, const fs::path& out) {
     return timed([&] {
         for (const auto& wav : sources) {
-            tram::ArgVector args{"Tramorine", "-S",   "-b",         "128",
-                                 "-s",        "44.1", wav.string(), mp3_for(out, wav).string()};
-            if (tmmp3::op1(nullptr, nullptr, args.count(), args.argv()) != 1) return false;
+            tmmp3::Mp3Request request;
+            request.source = wav.string();
+            request.target = mp3_for(out, wav).string();
+            request.outRateKhz = 44.1;
+            if (!tmmp3::encode(request)) return false;
         }
         return true;
     });

@@ -10,10 +10,10 @@ ReadResult read_raw_file(const std::string& path, const ReadOptions& options) {
     settings.bits = options.rawBits == 8 ? 8 : 16;
     settings.cameraWhiteBalance = options.cameraWhiteBalance;
     tmraw::Developed developed;
-    const int rc = tmraw::develop_file(path.c_str(), settings, &developed);
-    if (rc != tmraw::kWritten) {
-        result.error = rc == tmraw::kUnknown ? "it is no camera raw file that LibRaw knows"
-                                             : std::string("it cannot be developed: ") + tmraw::last_error();
+    const tmraw::RawResult rc = tmraw::develop_file(path, settings, &developed);
+    if (!rc) {
+        result.error = rc.outcome == tmraw::Outcome::Unknown ? "it is no camera raw file that LibRaw knows"
+                                                             : "it cannot be developed: " + rc.error;
         return result;
     }
     Picture& picture = result.picture;

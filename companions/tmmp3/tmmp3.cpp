@@ -1,6 +1,5 @@
-// Operation 1: a sound file to MP3 with LAME, the switches read as LAME's command line reads
-// them. The source's own tags come across as ID3 version 2.4 (and version 1 unless
-// "--no-id3v1"), each typed tag in place of the source's field.
+// A sound file to MP3 with LAME. The source's own tags come across as ID3 version 2.4 (and version 1 unless
+// not asked otherwise), each typed tag in place of the source's field.
 #include "tmmp3/tmmp3.h"
 
 #include <lame/lame.h>
@@ -30,8 +29,8 @@ std::string& warning_message() {
     return message;
 }
 
-std::string& dropped_fields() {
-    static std::string fields;
+std::vector<std::string>& dropped_fields() {
+    static std::vector<std::string> fields;
     return fields;
 }
 
@@ -53,69 +52,7 @@ bool write_failed(const std::string& target, int error) {
     return fail("cannot write " + target + ": " + tram::write_failure_text(error ? error : EIO));
 }
 
-struct Options {
-    bool disableTag = false, highQuality = false, mono = false, id3v1 = true;
-    int bitrate = 128;
-    double outRateKhz = 0;  // 0 = the source's rate
-    std::string title, artist, album, comment, source, target;
-};
-
-// One row per switch that takes a value: where the value goes.
-struct TextSwitch {
-    const char* name;
-    std::string Options::*field;
-};
-const TextSwitch kTagSwitches[] = {
-    {"--tt", &Options::title},
-    {"--ta", &Options::artist},
-    {"--tl", &Options::album},
-    {"--tc", &Options::comment},
-};
-
-bool parse(int argc, char** argv, Options& o) {
-    if (argc < 3 || !argv) return fail("too few arguments");
-    int last = argc - 2;  // the two paths close the vector
-    for (int i = 1; i < last; ++i) {
-        std::string a = argv[i] ? argv[i] : "";
-        bool hasValue = i + 1 < last;
-        if (a == "-S") continue;  // silent: the progress bar is the only report
-        if (a == "-t") {
-            o.disableTag = true;
-            continue;
-        }
-        if (a == "-h") {
-            o.highQuality = true;
-            continue;
-        }
-        if (a == "-a") {
-            o.mono = true;
-            continue;
-        }
-        if (a == "--no-id3v1") {
-            o.id3v1 = false;
-            continue;
-        }
-        if (a == "-b" && hasValue) {
-            o.bitrate = std::atoi(argv[++i]);
-            continue;
-        }
-        if (a == "-s" && hasValue) {
-            o.outRateKhz = std::atof(argv[++i]);
-            continue;
-        }
-        bool known = false;
-        for (const auto& s : kTagSwitches)
-            if (a == s.name && hasValue) {
-                o.*(s.field) = argv[++i];
-                known = true;
-            }
-        if (!known) return fail("unknown switch " + a);
-    }
-    if (!argv[last] || !argv[last + 1]) return fail("missing path");
-    o.source = argv[last];
-    o.target = argv[last + 1];
-    return true;
-}
+using Options = Mp3Request;
 
 struct LameDeleter {
     void operator()(lame_global_flags* g) const {
@@ -156,11 +93,11 @@ bool carry_tags(const Options& o, const std::string& written) {
     options.id3v1 = o.id3v1;
     const tmtags::WriteResult result = tmtags::write_tags(written, o.target, tags, options);
     if (!result.ok) return fail(result.error);
-    for (const std::string& field : result.dropped) dropped_fields() += (dropped_fields().empty() ? "" : ",") + field;
+    dropped_fields() = result.dropped;
     return true;
 }
 
-bool encode(const Options& o, tram::ProgressWindow* bar) {
+bool encode_file(const Options& o, tram::ProgressWindow* bar) {
     WavReader wav;
     if (!wav.open(o.source.c_str())) return fail(wav.error() + ": " + o.source);
     std::unique_ptr<lame_global_flags, LameDeleter> gf(lame_init());
@@ -206,16 +143,22 @@ bool encode(const Options& o, tram::ProgressWindow* bar) {
 
 }  // namespace
 
-const char* last_error() { return last_message().c_str(); }
-const char* last_warning() { return warning_message().c_str(); }
-const char* last_dropped() { return dropped_fields().c_str(); }
-
-int op1(tram::ProgressWindow* /*mainWindow*/, tram::ProgressWindow* fileBar, int argc, char** argv) {
+Mp3Result encode(const Mp3Request& request, tram::ProgressWindow* fileBar) {
     last_message().clear();
     warning_message().clear();
     dropped_fields().clear();
-    Options options;
-    return parse(argc, argv, options) && encode(options, fileBar) ? 1 : 0;
+    Mp3Result result;
+    result.ok = request.source.empty() || request.target.empty() ? fail("missing path") : encode_file(request, fileBar);
+    if (result.ok) {
+        result.dropped = std::move(dropped_fields());
+        result.warning = std::move(warning_message());
+    } else {
+        result.error = std::move(last_message());
+    }
+    last_message().clear();  // the reason travels with the result alone
+    warning_message().clear();
+    dropped_fields().clear();
+    return result;
 }
 
 }  // namespace tmmp3

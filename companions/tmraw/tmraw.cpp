@@ -13,47 +13,37 @@
 namespace tmraw {
 namespace {
 
-thread_local std::string g_error;
-
-int failed(std::string why, int result) {
-    g_error = std::move(why);
-    return result;
-}
+RawResult failed(Outcome outcome, std::string why) { return {outcome, std::move(why)}; }
 
 }  // namespace
 
-int develop_file(const char* cameraPath, const DevelopSettings& settings, Developed* out) {
-    g_error.clear();
-    if (!cameraPath || !*cameraPath || !out) return failed("Tmraw: the call needs a path", kDamaged);
+RawResult develop_file(const std::string& cameraPath, const DevelopSettings& settings, Developed* out) {
+    if (cameraPath.empty() || !out) return failed(Outcome::Damaged, "Tmraw: the call needs a path");
     std::ifstream in(cameraPath, std::ios::binary);
-    if (!in) return failed(std::string("cannot open ") + cameraPath, kDamaged);
+    if (!in) return failed(Outcome::Damaged, "cannot open " + cameraPath);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return failed(std::string("cannot read ") + cameraPath, kDamaged);
+    if (in.bad()) return failed(Outcome::Damaged, "cannot read " + cameraPath);
     std::string why;
     switch (develop(bytes, settings, out, &why)) {
         case Outcome::Unknown:
-            return failed("it is no camera picture that LibRaw knows", kUnknown);
+            return failed(Outcome::Unknown, "it is no camera picture that LibRaw knows");
         case Outcome::Damaged:
-            return failed(why, kDamaged);
+            return failed(Outcome::Damaged, why);
         case Outcome::Developed:
             break;
     }
-    return kWritten;
+    return {Outcome::Developed, {}};
 }
 
-int op1(const char* cameraPath, const char* ppmPath) {
-    g_error.clear();
-    if (!cameraPath || !*cameraPath || !ppmPath || !*ppmPath)
-        return failed("Tmraw: the call needs two paths", kDamaged);
+RawResult develop_to_ppm(const std::string& cameraPath, const std::string& ppmPath) {
+    if (cameraPath.empty() || ppmPath.empty()) return failed(Outcome::Damaged, "Tmraw: the call needs two paths");
     Developed picture;
-    if (int rc = develop_file(cameraPath, DevelopSettings{}, &picture); rc != kWritten) return rc;
+    if (RawResult developed = develop_file(cameraPath, DevelopSettings{}, &picture); !developed) return developed;
     std::string why;
     const std::string ppm = tram::netpbm::encode_ppm(
         picture.width, picture.height, reinterpret_cast<const uint8_t*>(picture.rgb.data()), size_t(picture.width) * 3);
-    if (!tram::write_whole_file(ppmPath, ppm, &why)) return failed(why, kDamaged);
-    return kWritten;
+    if (!tram::write_whole_file(ppmPath.c_str(), ppm, &why)) return failed(Outcome::Damaged, why);
+    return {Outcome::Developed, {}};
 }
-
-const char* last_error() { return g_error.c_str(); }
 
 }  // namespace tmraw

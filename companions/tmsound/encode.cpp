@@ -26,11 +26,6 @@ extern "C" {
 namespace tmsound {
 namespace {
 
-std::string& dropped_fields() {
-    static std::string fields;
-    return fields;
-}
-
 bool fail(const std::string& why) {
     last_message() = why;
     return false;
@@ -243,8 +238,7 @@ bool encode(const std::string& source, const std::string& target, const EncodeOp
     if (read_by_sox(source)) {
         work.emplace(target, ".wav");
         if (!work->ok()) return fail("cannot create a file beside " + target);
-        if (convert_sound(source.c_str(), work->path().c_str()) != 0) return false;
-        last_message().clear();
+        if (const SoundResult read = convert_sound({source, work->path()}); !read) return fail(read.error);
         input = work->path();
     }
     tram::TempTarget temp(target, std::string(".") + codec->extension);
@@ -267,13 +261,6 @@ bool encode(const std::string& source, const std::string& target, const EncodeOp
 }
 
 }  // namespace
-
-void set_dropped(const std::vector<std::string>& fields) {
-    dropped_fields().clear();
-    for (const std::string& field : fields) dropped_fields() += (dropped_fields().empty() ? "" : ",") + field;
-}
-
-const char* last_dropped() { return dropped_fields().c_str(); }
 
 SoundResult encode_sound(const std::string& source, const std::string& target, const EncodeOptions& o,
                          tram::ProgressWindow* bar) {

@@ -81,16 +81,18 @@ bool decode_adpcm(const std::string& adpcm, std::string& ulaw) {
 
 }  // namespace
 
-int op4(const char* j6sPath, const char* ulPath) {
-    if (!j6sPath || !ulPath) return 1;
-    std::ifstream in(j6sPath, std::ios::binary);
-    if (!in) return 1;
+tram::WriteResult j6s_to_ul(const std::string& j6s, const std::string& ul) {
+    using tram::WriteResult;
+    if (j6s.empty() || ul.empty()) return WriteResult::failed("Tmsound: the call needs two paths");
+    std::ifstream in(j6s, std::ios::binary);
+    if (!in) return WriteResult::failed("cannot open " + j6s);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() <= kDscHeaderBytes) return 1;
+    if (bytes.size() <= kDscHeaderBytes) return WriteResult::failed("the camera sound holds no sound data");
     std::string ulaw;
-    if (!decode_adpcm(bytes.substr(kDscHeaderBytes), ulaw) || ulaw.empty()) return 1;
-
-    return tram::write_whole_file(ulPath, ulaw) ? 0 : 1;
+    if (!decode_adpcm(bytes.substr(kDscHeaderBytes), ulaw) || ulaw.empty())
+        return WriteResult::failed("the camera sound cannot be decoded");
+    std::string why;
+    return tram::write_whole_file(ul.c_str(), ulaw, &why) ? WriteResult::written() : WriteResult::failed(why);
 }
 
 }  // namespace tmsound

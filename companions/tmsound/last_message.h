@@ -1,12 +1,11 @@
 #pragma once
-// Why the last operation of Tmsound failed, kept by every unit; last_error() reads it.
+// Why the operation under way failed, in SoX's words among others: SoX reports through a
+// callback, so its message is kept here until the call packs it into its result.
 #include <string>
 #include <vector>
 
 namespace tmsound {
 
 std::string& last_message();
-// The tag fields the last operation could not carry (last_dropped() reads them).
-void set_dropped(const std::vector<std::string>& fields);
 
 }  // namespace tmsound

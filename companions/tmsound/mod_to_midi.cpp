@@ -254,13 +254,11 @@ bool load_fifteen_instruments(xmp_context ctx, const char* modPath) {
 
 }  // namespace
 
-int op2(const char* installFolder, const char* modPath, const char* midiPath) {
-    last_message().clear();
-    auto failed = [](std::string why) {
-        last_message() = std::move(why);
-        return 1;
-    };
-    if (!modPath || !midiPath) return failed("Tmsound: the call needs a module and a MIDI path");
+tram::WriteResult mod_to_midi(const std::string& installFolder, const std::string& mod, const std::string& midiPath) {
+    using tram::WriteResult;
+    auto failed = [](std::string why) { return WriteResult::failed(std::move(why)); };
+    if (mod.empty() || midiPath.empty()) return failed("Tmsound: the call needs a module and a MIDI path");
+    const char* modPath = mod.c_str();
     std::unique_ptr<char, ContextDeleter> ctx(xmp_create_context());
     if (!ctx) return failed("out of memory");
     const int loaded = xmp_load_module(ctx.get(), modPath);
@@ -272,11 +270,11 @@ int op2(const char* installFolder, const char* modPath, const char* midiPath) {
     xmp_module_info info{};
     xmp_get_module_info(ctx.get(), &info);
     if (!info.mod || info.mod->chn <= 0) return failed("the module has no channels");
-    InstrumentMap map = InstrumentMap::load(installFolder ? installFolder : "");
+    InstrumentMap map = InstrumentMap::load(installFolder);
     std::string midi = SongWalker(*info.mod, map).run();
 
     std::string why;
-    return tram::write_whole_file(midiPath, midi, &why) ? 0 : failed(why);
+    return tram::write_whole_file(midiPath.c_str(), midi, &why) ? WriteResult::written() : failed(why);
 }
 
 }  // namespace tmsound

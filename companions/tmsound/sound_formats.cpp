@@ -10,7 +10,7 @@ namespace {
 constexpr double kHeaderlessRate = 8000;
 
 // Formats whose handler limits rate or channels (HCOM, TXW, WVE, SMP, SNDR, SNDT, CDR)
-// need no entry here: the handler announces the limit and op1 converts to it.
+// need no entry here: the handler announces the limit and convert_sound converts to it.
 constexpr std::array<SoundFormat, 23> kFormats{{
     {"8svx", "8svx", 0, false, 0, 0},
     {"aiff", "aiff", 0, false, 0, 0},
@@ -36,7 +36,7 @@ constexpr std::array<SoundFormat, 23> kFormats{{
     {"voc", "voc", 0, false, 0, 0},
     {"wav", "wav", 0, false, 0, 0},
     {"wve", "wve", 0, false, 0, 0},
-    {"mid", nullptr, 0, false, 0, 0},  // written by op2 only
+    {"mid", nullptr, 0, false, 0, 0},  // written by mod_to_midi only
 }};
 
 }  // namespace

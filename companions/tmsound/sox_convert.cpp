@@ -123,11 +123,6 @@ bool run_chain(sox_format_t* in, sox_format_t* out) {
     return sox_flow_effects(chain.chain, nullptr, nullptr) == SOX_SUCCESS;
 }
 
-std::string& warning_message() {
-    static std::string message;
-    return message;
-}
-
 // A source cut after its header was written reads short: "1.13 of 2.00 seconds".
 std::string cut_text(const sox_format_t* in, const sox_format_t* out) {
     const sox_signalinfo_t& s = in->signal;
@@ -143,7 +138,7 @@ std::string cut_text(const sox_format_t* in, const sox_format_t* out) {
 
 // The source's tags into the written file, where its kind holds them; what it cannot hold
 // is named for the batch's report.
-bool carry_tags(const char* source, const std::string& written, const char* target) {
+bool carry_tags(const char* source, const std::string& written, const char* target, std::vector<std::string>& dropped) {
     tmtags::Tags tags;
     std::string why;
     if (!tmtags::read_tags(source, tags, why) || tags.empty()) return true;
@@ -152,19 +147,12 @@ bool carry_tags(const char* source, const std::string& written, const char* targ
         last_message() = result.error;
         return false;
     }
-    set_dropped(result.dropped);
+    dropped = result.dropped;
     return true;
 }
 
-}  // namespace
-
-const char* last_error() { return last_message().c_str(); }
-const char* last_warning() { return warning_message().c_str(); }
-
-int convert_sound(const char* source, const char* target) {
-    last_message().clear();
-    set_dropped({});
-    warning_message().clear();
+// The conversion itself: 0 = written, else last_message() says why (when anyone said).
+int convert_file(const char* source, const char* target, SoundResult& result) {
     if (!sox_ready()) return 1;
     const SoundFormat* outFormat = sound_format_for(target);
     if (!outFormat) {
@@ -220,18 +208,32 @@ int convert_sound(const char* source, const char* target) {
         last_message() = tram::write_failure_text(error);
         return 1;
     }
-    if (!carry_tags(source, temp.path(), target)) return 1;
+    if (!carry_tags(source, temp.path(), target, result.dropped)) return 1;
     if (!temp.commit()) {
         last_message() = temp.failure();
         return 1;
     }
-    warning_message() = cut;
+    result.warning = cut;
     return 0;
 }
 
-int op1(int argc, char** argv) {
-    if (argc != 3 || !argv || !argv[1] || !argv[2]) return 1;
-    return convert_sound(argv[1], argv[2]);
+}  // namespace
+
+SoundResult convert_sound(const ConvertRequest& request) {
+    last_message().clear();
+    SoundResult result;
+    if (request.source.empty() || request.target.empty()) {
+        result.error = "Tmsound: the call needs two paths";
+        return result;
+    }
+    result.ok = convert_file(request.source.c_str(), request.target.c_str(), result) == 0;
+    if (!result.ok) {
+        result.dropped.clear();
+        result.warning.clear();
+        result.error = last_message();
+    }
+    last_message().clear();  // the reason travels with the result alone
+    return result;
 }
 
 }  // namespace tmsound

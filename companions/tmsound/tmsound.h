@@ -3,18 +3,21 @@
 #include <string>
 #include <vector>
 
-#include "common/argvector.h"
 #include "common/progress.h"
+#include "common/result.h"
 
 namespace tmsound {
 
-// Operation 1: argc 3, argv "Tramorine", input sound path, output sound path. 0 = written.
-int op1(int argc, char** argv);
-// Operation 2: MOD to MIDI with the instrument map of the installation folder. 0 = written.
-int op2(const char* installFolder, const char* modPath, const char* midiPath);
-// Operation 4: Ricoh J6S sound (G.721 ADPCM after the camera's 172-byte header) to a
-// ".ul" work file: 8000 Hz mono mu-law without header. 0 = written.
-int op4(const char* j6sPath, const char* ulPath);
+// One sound file to another, the formats by the extensions.
+struct ConvertRequest {
+    std::string source;
+    std::string target;
+};
+// A tracker module to MIDI with the instrument map of the installation folder.
+tram::WriteResult mod_to_midi(const std::string& installFolder, const std::string& mod, const std::string& midi);
+// Ricoh J6S sound (G.721 ADPCM after the camera's 172-byte header) to a ".ul" work file:
+// 8000 Hz mono mu-law without header.
+tram::WriteResult j6s_to_ul(const std::string& j6s, const std::string& ul);
 
 // The settings of the four compressed targets of encode_sound; each takes only its own.
 struct EncodeOptions {
@@ -27,12 +30,14 @@ struct EncodeOptions {
     bool carryTags = true;     // the source's tags and cover into the target
 };
 
-// What encode_sound and carry_tags hand back: done, or why not; and the source's tag fields
-// the target holds no place for ("cover", "replayGain" ...).
+// What convert_sound, encode_sound and carry_tags hand back: done, or why not; the source's
+// tag fields the target holds no place for ("cover", "replayGain" ...); and what a call that
+// succeeded had to pass over (a cut source), "" when nothing.
 struct SoundResult {
     bool ok = false;
     std::string error;
     std::vector<std::string> dropped;
+    std::string warning;
     explicit operator bool() const { return ok; }
 };
 
@@ -47,16 +52,9 @@ SoundResult encode_sound(const std::string& source, const std::string& target, c
 // target's kind holds no tags (dropped names them then).
 SoundResult carry_tags(const std::string& source, const std::string& target);
 
-// The source's tag fields the last op1 could not carry into its target, comma-separated
-// ("title,cover"), "" when none.
-const char* last_dropped();
-
-// What op1 does with the two paths of its vector; the source's tags follow into the
-// targets that hold them. 0 = written.
-int convert_sound(const char* source, const char* target);
-// Why the last operation (1 or 2) failed ("" after a success), for the batch's diagnostics.
-const char* last_error();
-// What the last op1 that succeeded had to pass over (a cut source), "" when nothing.
-const char* last_warning();
+// The request's source written as its target by SoX (FFmpeg decoding what SoX cannot); the
+// source's tags follow into the targets that hold them. On failure nothing is left and an
+// existing target is kept.
+SoundResult convert_sound(const ConvertRequest& request);
 
 }  // namespace tmsound

@@ -26,13 +26,14 @@ CameraStep camera_source(FormatCode code, const std::string& source, const std::
         if (row.code != code) continue;
         const std::string camera = row.camera;
         if (!row.developed) return {CameraStep::Kind::Refused, "Tramorine cannot read " + camera + " pictures"};
-        const int rc = tmraw::op1(source.c_str(), ppm.c_str());
-        if (rc == tmraw::kWritten) return {CameraStep::Kind::Developed, {}};
-        if (rc == tmraw::kUnknown && code == source_code(FormatId::Kdc)) return {};
-        if (rc == tmraw::kUnknown)
+        const tmraw::RawResult developed = tmraw::develop_to_ppm(source, ppm);
+        if (developed) return {CameraStep::Kind::Developed, {}};
+        const bool unknown = developed.outcome == tmraw::Outcome::Unknown;
+        if (unknown && code == source_code(FormatId::Kdc)) return {};
+        if (unknown)
             return {CameraStep::Kind::Refused, "Tramorine cannot read this file: it is no " + camera + " picture"};
         return {CameraStep::Kind::Refused,
-                damaged_text("it cannot be decoded as a " + camera + " picture: " + tmraw::last_error())};
+                damaged_text("it cannot be decoded as a " + camera + " picture: " + developed.error)};
     }
     return {};
 }

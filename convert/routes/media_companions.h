@@ -11,6 +11,7 @@
 #include "tmavi/avi_args.h"
 #include "tmdib/tmdib.h"
 #include "tmlevel/tmlevel.h"
+#include "tmmp3/tmmp3.h"
 #include "tmsound/tmsound.h"
 
 namespace tram {
@@ -18,21 +19,15 @@ namespace tram {
 struct MediaCompanions {
     size_t size;  // sizeof(MediaCompanions) where the module was built
     struct {
-        int (*op1)(int argc, char** argv);
-        int (*op2)(const char* installFolder, const char* modPath, const char* midiPath);
-        int (*op4)(const char* j6sPath, const char* ulPath);
-        const char* (*last_error)();
-        const char* (*last_warning)();
-        const char* (*last_dropped)();
+        tmsound::SoundResult (*convert_sound)(const tmsound::ConvertRequest& request);
+        WriteResult (*mod_to_midi)(const std::string& installFolder, const std::string& mod, const std::string& midi);
+        WriteResult (*j6s_to_ul)(const std::string& j6s, const std::string& ul);
         tmsound::SoundResult (*encode_sound)(const std::string& source, const std::string& target,
                                              const tmsound::EncodeOptions& options, ProgressWindow* fileBar);
         tmsound::SoundResult (*carry_tags)(const std::string& source, const std::string& target);
     } tmsound;
     struct {
-        int (*op1)(ProgressWindow* mainWindow, ProgressWindow* fileBar, int argc, char** argv);
-        const char* (*last_error)();
-        const char* (*last_warning)();
-        const char* (*last_dropped)();
+        tmmp3::Mp3Result (*encode)(const tmmp3::Mp3Request& request, ProgressWindow* fileBar);
     } tmmp3;
     struct {
         CountResult (*mpeg_to_frames)(const std::string& mpeg, const std::string& folder, ProgressWindow* progress);

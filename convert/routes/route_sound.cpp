@@ -13,15 +13,6 @@ const SessionOptions& session_of(const BatchState& state) {
     return state.session ? *state.session : kNone;
 }
 
-// The companions' contract: the output file is what counts.
-RouteOutcome outcome(bool succeeded, const std::string& target, const SoundCompanions& companions,
-                     const char* library) {
-    if (succeeded && paths::is_file(target))
-        return {RouteStatus::Written, companions.lastWarning(), companions.lastDropped()};
-    std::string why = companions.lastError();
-    return RouteOutcome::failed(why.empty() ? std::string(library) + " could not convert it" : why);
-}
-
 void move_file_bar(BatchHost& host, int percent) {
     if (ProgressDialog* p = host.progress()) p->command(kCmdFileProgress, percent);
 }
@@ -32,7 +23,7 @@ template <typename Convert>
 RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHost& host, const BatchFile& file,
                             Convert convert) {
     std::string work = paths::join(state.tempFolder, paths::base_name(file.currentSource) + ".ul");
-    if (c.j6sToUl(file.currentSource, work) != 0 || !paths::is_file(work))
+    if (!c.j6sToUl(file.currentSource, work) || !paths::is_file(work))
         return RouteOutcome::failed("its camera sound could not be decoded");
     move_file_bar(host, 40);
     RouteOutcome result = convert(work);
@@ -42,26 +33,28 @@ RouteOutcome two_step_sound(SoundCompanions& c, const BatchState& state, BatchHo
 }
 
 // A typed sound call's result: written when the target is there, with what it left behind.
-RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target) {
-    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, {}, r.dropped};
-    return RouteOutcome::failed(r.error.empty() ? "Tmsound could not encode it" : r.error);
+RouteOutcome sound_outcome(const tmsound::SoundResult& r, const std::string& target,
+                           const char* failure = "Tmsound could not encode it") {
+    if (r.ok && paths::is_file(target)) return {RouteStatus::Written, r.warning, r.dropped};
+    return RouteOutcome::failed(r.error.empty() ? failure : r.error);
 }
 
 }  // namespace
 
+constexpr const char* kNotConverted = "Tmsound could not convert it";
+
 RouteFn sound_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
         if (file.sourceCode == source_code(FormatId::Mod)) {
-            bool ok = c.modToMidi(settings.root.installPath, file.currentSource, file.target) == 0;
-            return outcome(ok, file.target, c, "Tmsound");
+            const WriteResult r = c.modToMidi(settings.root.installPath, file.currentSource, file.target);
+            if (r && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, {}, {}};
+            return RouteOutcome::failed(r.error.empty() ? kNotConverted : r.error);
         }
         if (file.sourceCode == source_code(FormatId::J6s))
             return two_step_sound(c, state, host, file, [&](const std::string& work) {
-                ArgVector args = sound_convert_args(work, file.target);
-                return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+                return sound_outcome(c.convertSound({work, file.target}), file.target, kNotConverted);
             });
-        ArgVector args = sound_convert_args(file.currentSource, file.target);
-        return outcome(c.convertSound(args) == 0, file.target, c, "Tmsound");
+        return sound_outcome(c.convertSound({file.currentSource, file.target}), file.target, kNotConverted);
     };
 }
 
@@ -93,11 +86,11 @@ RouteFn mpeg_audio_route(SoundCompanions& c) {
 
 RouteFn mp3_route(SoundCompanions& c) {
     return [&c](BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-        ArgVector args = mp3_encode_args(settings.mp3, session_of(state), file.currentSource, file.target);
-        // No window of our own stands for the MainDialog; the encoder reports on the bar.
-        bool ok = c.encodeMp3(nullptr, host.progress(), args) != 0;
-        if (!ok) host.closeProgress();  // the encoder's failure closes the ProgressDialog
-        return outcome(ok, file.target, c, "Tmmp3");
+        const tmmp3::Mp3Result r = c.encodeMp3(
+            host.progress(), mp3_encode_request(settings.mp3, session_of(state), file.currentSource, file.target));
+        if (!r) host.closeProgress();  // the encoder's failure closes the ProgressDialog
+        if (r && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, r.warning, r.dropped};
+        return RouteOutcome::failed(r.error.empty() ? "Tmmp3 could not convert it" : r.error);
     };
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tram {
 
@@ -32,29 +33,22 @@ tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOpti
     return {displaySource, outputPath, long(wav.samplesPerSec), channels};
 }
 
-ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
-                          const std::string& target) {
-    ArgVector args{"Tramorine", "-S"};
-    if (mp3.disable_vbr) args.push("-t");
-    if (mp3.high_quality) args.push("-h");
-    if (mp3.mono) args.push("-a");
-    args.push("-b");
-    args.push(std::to_string(mp3.bitsPerSample));
-    struct Tag {
-        const char* flag;
-        const std::string& text;
-    };
-    for (const Tag& tag : {Tag{"--tt", session.mp3Title}, Tag{"--ta", session.mp3Artist}, Tag{"--tl", session.mp3Album},
-                           Tag{"--tc", session.mp3Comment}}) {
-        if (tag.text.empty()) continue;
-        args.push(tag.flag);
-        args.push(tag.text);
-    }
-    args.push("-s");
-    args.push(mp3_rate_text(mp3.samplesPerSec));
-    args.push(source);
-    args.push(target);
-    return args;
+tmmp3::Mp3Request mp3_encode_request(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
+                                     const std::string& target) {
+    tmmp3::Mp3Request r;
+    r.source = source;
+    r.target = target;
+    r.disableTag = mp3.disable_vbr != 0;
+    r.highQuality = mp3.high_quality != 0;
+    r.mono = mp3.mono != 0;
+    r.bitrate = static_cast<int>(mp3.bitsPerSample);
+    r.title = session.mp3Title;
+    r.artist = session.mp3Artist;
+    r.album = session.mp3Album;
+    r.comment = session.mp3Comment;
+    // Through the text: the float's rounding undone (22.05f is 22.0499992...).
+    r.outRateKhz = std::strtod(mp3_rate_text(mp3.samplesPerSec).c_str(), nullptr);
+    return r;
 }
 
 tmsound::EncodeOptions sound_encode_options(const Settings& settings) {
@@ -66,10 +60,6 @@ tmsound::EncodeOptions sound_encode_options(const Settings& settings) {
     o.vorbisQuality = settings.vorbis.quality;
     o.aacKbps = static_cast<int>(settings.aac.bitrate);
     return o;
-}
-
-ArgVector sound_convert_args(const std::string& source, const std::string& target) {
-    return ArgVector{"Tramorine", source, target};
 }
 
 }  // namespace tram

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "companions/common/argvector.h"
 #include "convert/batch/session_options.h"
 #include "settings/settings.h"
 #include "tmaudio/tmaudio.h"
+#include "tmmp3/tmmp3.h"
 #include "tmsound/tmsound.h"
 
 namespace tram {
@@ -21,15 +21,11 @@ std::string mp3_rate_text(uint32_t floatBits);
 tmaudio::WavRequest wav_decode_request(const WavSettings& wav, const SessionOptions& session,
                                        const std::string& outputPath, const std::string& displaySource);
 
-// Tmmp3: "Tramorine", "-S", ["-t"], ["-h"], ["-a"], "-b" rate, [tag pairs], "-s" kHz,
-// source, target.
-ArgVector mp3_encode_args(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
-                          const std::string& target);
+// What Tmmp3 encodes: the MP3 settings, the tags typed in the session, source and target.
+tmmp3::Mp3Request mp3_encode_request(const Mp3Settings& mp3, const SessionOptions& session, const std::string& source,
+                                     const std::string& target);
 
 // The settings of the FLAC, Opus, Vorbis and AAC targets.
 tmsound::EncodeOptions sound_encode_options(const Settings& settings);
-
-// Tmsound operation 1: "Tramorine", source, target.
-ArgVector sound_convert_args(const std::string& source, const std::string& target);
 
 }  // namespace tram

@@ -52,10 +52,10 @@ public:
         const std::string read = wav + ".source.wav";
         if (!read_by_ffmpeg(source)) {
             SoundCompanions& sound = real_sound_companions();
-            ArgVector args = sound_convert_args(source, read);
-            if (sound.convertSound(args) != 0 || !paths::is_file(read)) {
+            const tmsound::SoundResult converted = sound.convertSound({source, read});
+            if (!converted || !paths::is_file(read)) {
                 paths::remove_file(read);
-                why = sound.lastError().empty() ? "the sound could not be read" : sound.lastError();
+                why = converted.error.empty() ? "the sound could not be read" : converted.error;
                 return false;
             }
             input = read;
@@ -90,8 +90,7 @@ public:
                 folder = pattern;
             }
             const std::string wav = paths::join(folder, std::to_string(&path - measured.data()) + ".wav");
-            ArgVector args = sound_convert_args(path, wav);
-            if (real_sound_companions().convertSound(args) == 0 && paths::is_file(wav)) path = wav;
+            if (real_sound_companions().convertSound({path, wav}) && paths::is_file(wav)) path = wav;
         }
         // Each file measured is held whole in memory: a few at once.
         const int threads = std::min(engine::usable_cores(), 4);

@@ -13,9 +13,8 @@
 extern "C" __attribute__((visibility("default"))) const tram::MediaCompanions* tram_media_companions() {
     static const tram::MediaCompanions table{
         sizeof(tram::MediaCompanions),
-        {tmsound::op1, tmsound::op2, tmsound::op4, tmsound::last_error, tmsound::last_warning, tmsound::last_dropped,
-         tmsound::encode_sound, tmsound::carry_tags},
-        {tmmp3::op1, tmmp3::last_error, tmmp3::last_warning, tmmp3::last_dropped},
+        {tmsound::convert_sound, tmsound::mod_to_midi, tmsound::j6s_to_ul, tmsound::encode_sound, tmsound::carry_tags},
+        {tmmp3::encode},
         {tmmpegd::mpeg_to_frames},
         {tmavi::avi_to_mpeg, tmavi::soundtrack_to_wav},
 #ifdef TM_HAVE_TMMPEG

@@ -13,6 +13,15 @@ using namespace soundtest;
 
 namespace {
 
+tmmp3::Mp3Request mp3_request(const fs::path& source, const fs::path& target, int bitrate = 128, double khz = 0) {
+    tmmp3::Mp3Request r;
+    r.source = source;
+    r.target = target;
+    r.bitrate = bitrate;
+    r.outRateKhz = khz;
+    return r;
+}
+
 struct Decoded {
     double rate = -1, channels = -1, frames = -1;
     tram::test::SoundStats stats;  // of the decoded sound, to compare with the source's
@@ -70,13 +79,15 @@ protected:
 
 TEST_F(Mp3Encode, AllSwitchesAndTags) {
     fs::path target = dir_ / "all.mp3";
-    tram::ArgVector args{"Tramorine",    "-S",   "-t",        "-h",   "-a",        "-b",
-                         "96",           "--tt", "A title",   "--ta", "An artist", "--tl",
-                         "An album",     "--tc", "A comment", "-s",   "22.05",     (dir_ / "sweep.wav").string(),
-                         target.string()};
-    ASSERT_EQ(args.count(), 19);
+    tmmp3::Mp3Request r = mp3_request(dir_ / "sweep.wav", target, 96, 22.05);
+    r.disableTag = r.highQuality = r.mono = true;
+    r.title = "A title";
+    r.artist = "An artist";
+    r.album = "An album";
+    r.comment = "A comment";
     tram::test::RecordingProgress bar;
-    ASSERT_EQ(tmmp3::op1(nullptr, &bar, args.count(), args.argv()), 1) << tmmp3::last_error();
+    const tmmp3::Mp3Result written = tmmp3::encode(r, &bar);
+    ASSERT_TRUE(written) << written.error;
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.rate, 22050);
     EXPECT_EQ(d.channels, 1);
@@ -94,8 +105,8 @@ TEST_F(Mp3Encode, AllSwitchesAndTags) {
 
 TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
     fs::path target = dir_ / "plain.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-b", "128", "-s", "44.1", (dir_ / "sweep.wav").string(), target.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    const tmmp3::Mp3Result written = tmmp3::encode(mp3_request(dir_ / "sweep.wav", target, 128, 44.1));
+    ASSERT_TRUE(written) << written.error;
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.rate, 44100);
     EXPECT_EQ(d.channels, 2);
@@ -110,13 +121,14 @@ TEST_F(Mp3Encode, DefaultsKeepRateAndChannelsAndTheLameTagMakesItGapless) {
 TEST_F(Mp3Encode, FailureReturnsZeroAndWritesNothing) {
     fs::path target = dir_ / "none.mp3";
     write_file(dir_ / "text.wav", "this is not a sound");
-    tram::ArgVector notWav{"Tramorine", "-S", "-b", "128", (dir_ / "text.wav").string(), target.string()};
-    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, notWav.count(), notWav.argv()), 0);
-    EXPECT_EQ(std::string(tmmp3::last_error()), "mp3: not a RIFF WAVE file: " + (dir_ / "text.wav").string());
-    tram::ArgVector missing{"Tramorine", "-S", (dir_ / "gone.wav").string(), target.string()};
-    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, missing.count(), missing.argv()), 0);
-    tram::ArgVector badSwitch{"Tramorine", "-Q", (dir_ / "sweep.wav").string(), target.string()};
-    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, badSwitch.count(), badSwitch.argv()), 0);
+    const tmmp3::Mp3Result notWav = tmmp3::encode(mp3_request(dir_ / "text.wav", target));
+    EXPECT_FALSE(notWav);
+    EXPECT_EQ(notWav.error, "mp3: not a RIFF WAVE file: " + (dir_ / "text.wav").string());
+    for (const tmmp3::Mp3Request& r : {mp3_request(dir_ / "gone.wav", target), mp3_request(dir_ / "sweep.wav", "")}) {
+        const tmmp3::Mp3Result failed = tmmp3::encode(r);
+        EXPECT_FALSE(failed) << r.source;
+        EXPECT_NE(failed.error, "") << r.source;
+    }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
 }
@@ -128,8 +140,8 @@ TEST_F(Mp3Encode, ADataSizeLeftOpenByAStreamingWriterRunsToTheEnd) {
     wav.replace(data + 4, 4, "\xff\xff\xff\xff");
     write_file(dir_ / "stream.wav", wav);
     fs::path target = dir_ / "stream.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-b", "128", (dir_ / "stream.wav").string(), target.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    const tmmp3::Mp3Result written = tmmp3::encode(mp3_request((dir_ / "stream.wav"), target, 128));
+    ASSERT_TRUE(written) << written.error;
     Decoded d = decode_with_mpg123(target);
     EXPECT_NEAR(d.frames, 3 * 44100, 1152);
     EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), d.stats), "");
@@ -140,8 +152,8 @@ TEST_F(Mp3Encode, EightBitMonoSourcesEncodeToo) {
         run_program({"sox", (dir_ / "sweep.wav").string(), "-b", "8", "-c", "1", (dir_ / "mono8.wav").string()}).status,
         0);
     fs::path target = dir_ / "mono8.mp3";
-    tram::ArgVector args{"Tramorine", "-S", "-b", "64", (dir_ / "mono8.wav").string(), target.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    const tmmp3::Mp3Result written = tmmp3::encode(mp3_request((dir_ / "mono8.wav"), target, 64));
+    ASSERT_TRUE(written) << written.error;
     Decoded d = decode_with_mpg123(target);
     EXPECT_EQ(d.channels, 1);
     EXPECT_NEAR(d.frames, 3 * 44100, 1152);
@@ -159,8 +171,8 @@ TEST_F(Mp3Encode, CompandedWavsAreDecodedFirst) {
                                "sine", "440", "gain", "-3"})
                       .status,
                   0);
-        tram::ArgVector args{"Tramorine", "-S", "-b", "32", source.string(), target.string()};
-        ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+        const tmmp3::Mp3Result written = tmmp3::encode(mp3_request(source, target, 32));
+        ASSERT_TRUE(written) << written.error;
         Decoded d = decode_with_mpg123(target);
         EXPECT_EQ(d.rate, 8000);
         EXPECT_EQ(d.channels, 1);
@@ -172,10 +184,9 @@ TEST_F(Mp3Encode, CompandedWavsAreDecodedFirst) {
     odd[21] = '\x12';
     write_file(dir_ / "odd.wav", odd);
     const fs::path target = dir_ / "odd.mp3";
-    tram::ArgVector args{"Tramorine", "-S", (dir_ / "odd.wav").string(), target.string()};
-    EXPECT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 0);
-    EXPECT_NE(std::string(tmmp3::last_error()).find("mp3: this WAV's coding cannot be decoded"), std::string::npos)
-        << tmmp3::last_error();
+    const tmmp3::Mp3Result refused = tmmp3::encode(mp3_request(dir_ / "odd.wav", target));
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error.find("mp3: this WAV's coding cannot be decoded"), std::string::npos) << refused.error;
     EXPECT_FALSE(fs::exists(target));
     const char* tmp = std::getenv("TMPDIR");
     for (const auto& e : fs::directory_iterator(tmp && *tmp ? tmp : "/tmp"))

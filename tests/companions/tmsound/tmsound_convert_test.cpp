@@ -13,6 +13,12 @@ using namespace soundtest;
 
 namespace {
 
+// Why the conversion failed ("failed: " and the reason), "" once written.
+std::string convert_failure(const fs::path& source, const fs::path& target) {
+    const tmsound::SoundResult r = tmsound::convert_sound({source, target});
+    return r ? "" : "failed: " + r.error;
+}
+
 struct TargetCase {
     const char* ext;
     double rate;  // what the target holds
@@ -54,7 +60,7 @@ TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
     fs::path target = dir_ / (std::string("out.") + c.ext);
     fs::path back = dir_ / (std::string("back-") + c.ext + ".wav");
     std::string source = (dir_ / "sweep.wav").string();
-    ASSERT_EQ(tmsound::convert_sound(source.c_str(), target.c_str()), 0) << tmsound::last_error();
+    ASSERT_EQ(convert_failure(source, target), "");
     ASSERT_TRUE(fs::exists(target));
 
     if (c.headerlessBytes) {
@@ -69,7 +75,7 @@ TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
     } else {
         EXPECT_EQ(soxi("-r", target.string()), c.rate);
         EXPECT_EQ(soxi("-c", target.string()), c.channels);
-        ASSERT_EQ(tmsound::convert_sound(target.c_str(), back.c_str()), 0) << tmsound::last_error();
+        ASSERT_EQ(convert_failure(target, back), "");
     }
     EXPECT_EQ(soxi("-r", back.string()), c.rate);
     EXPECT_EQ(soxi("-c", back.string()), c.channels);
@@ -82,25 +88,24 @@ TEST_P(SoundTargets, WritesTheTargetAndReadsItBack) {
 INSTANTIATE_TEST_SUITE_P(EveryTarget, SoundTargets, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.ext); });
 
-TEST(SoundConvert, TheOperationTakesItsThreeElementVector) {
+TEST(SoundConvert, TheRequestNeedsBothPaths) {
     TM_REQUIRE_TOOLS("sox", "soxi");
-    fs::path dir = fresh_folder("tmsound-op1");
+    fs::path dir = fresh_folder("tmsound-request");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 1, 0.5));
-    tram::ArgVector args{"Tramorine", (dir / "a.wav").string(), (dir / "a.au").string()};
-    EXPECT_EQ(tmsound::op1(args.count(), args.argv()), 0);
+    ASSERT_EQ(convert_failure(dir / "a.wav", dir / "a.au"), "");
     EXPECT_EQ(soxi("-r", (dir / "a.au").string()), 22050);
-    tram::ArgVector wrongCount{"Tramorine", (dir / "a.wav").string()};
-    EXPECT_NE(tmsound::op1(wrongCount.count(), wrongCount.argv()), 0);
+    const tmsound::SoundResult noTarget = tmsound::convert_sound({(dir / "a.wav").string(), ""});
+    EXPECT_FALSE(noTarget);
+    EXPECT_NE(noTarget.error, "");
 }
 
 TEST(SoundConvert, AFailureLeavesNoTargetAndKeepsAnOldOne) {
     fs::path dir = fresh_folder("tmsound-fail");
     write_file(dir / "broken.wav", "RIFF....WAVEjunk");
-    EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "new.au").c_str()), 0);
-    EXPECT_NE(std::string(tmsound::last_error()).find("broken.wav': WAVE chunk fmt not found"), std::string::npos)
-        << tmsound::last_error();
+    const std::string why = convert_failure(dir / "broken.wav", dir / "new.au");
+    EXPECT_NE(why.find("broken.wav': WAVE chunk fmt not found"), std::string::npos) << why;
     write_file(dir / "old.au", "keep me");
-    EXPECT_NE(tmsound::convert_sound((dir / "broken.wav").c_str(), (dir / "old.au").c_str()), 0);
+    EXPECT_NE(convert_failure((dir / "broken.wav"), (dir / "old.au")), "");
     EXPECT_FALSE(fs::exists(dir / "new.au"));
     EXPECT_EQ(read_file(dir / "old.au"), "keep me");
     // Nothing but the two files of the test stays in the folder.
@@ -111,7 +116,7 @@ TEST(SoundConvert, AnUnknownTargetExtensionIsRefused) {
     TM_REQUIRE_TOOLS("sox");
     fs::path dir = fresh_folder("tmsound-unknown");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
-    EXPECT_NE(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.xyz").c_str()), 0);
+    EXPECT_NE(convert_failure((dir / "a.wav"), (dir / "a.xyz")), "");
     EXPECT_FALSE(fs::exists(dir / "a.xyz"));
 }
 
@@ -119,7 +124,7 @@ TEST(SoundConvert, AMonoTelephoneSoundBecomesCdAudio) {
     TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_folder("tmsound-cdr");
     ASSERT_TRUE(make_sweep(dir / "phone.wav", 8000, 1, 1.0));
-    ASSERT_EQ(tmsound::convert_sound((dir / "phone.wav").c_str(), (dir / "phone.cdr").c_str()), 0);
+    ASSERT_EQ(convert_failure((dir / "phone.wav"), (dir / "phone.cdr")), "");
     EXPECT_EQ(soxi("-r", (dir / "phone.cdr").string()), 44100);
     EXPECT_EQ(soxi("-c", (dir / "phone.cdr").string()), 2);
     EXPECT_NEAR(soxi("-s", (dir / "phone.cdr").string()), 44100, 588);  // CD sectors of 588 frames
@@ -131,7 +136,7 @@ TEST(SoundConvert, AnSndSourceWithASunHeaderIsReadByItsHeader) {
     ASSERT_TRUE(make_sweep(dir / "a.wav", 22050, 2, 0.5));
     // SoX itself writes ".snd" as a Sun/NeXT file.
     ASSERT_EQ(run_program({"sox", (dir / "a.wav").string(), "-t", "au", (dir / "sun.snd").string()}).status, 0);
-    ASSERT_EQ(tmsound::convert_sound((dir / "sun.snd").c_str(), (dir / "back.wav").c_str()), 0);
+    ASSERT_EQ(convert_failure((dir / "sun.snd"), (dir / "back.wav")), "");
     EXPECT_EQ(soxi("-r", (dir / "back.wav").string()), 22050);
     EXPECT_EQ(soxi("-c", (dir / "back.wav").string()), 2);
     EXPECT_EQ(soxi("-s", (dir / "back.wav").string()), 11025);
@@ -141,7 +146,7 @@ TEST(SoundConvert, AnAifcNameCountsAsAiff) {
     TM_REQUIRE_TOOLS("sox", "soxi");
     fs::path dir = fresh_folder("tmsound-aifc");
     ASSERT_TRUE(make_sweep(dir / "a.wav", 8000, 1, 0.1));
-    ASSERT_EQ(tmsound::convert_sound((dir / "a.wav").c_str(), (dir / "a.AIFC").c_str()), 0);
+    ASSERT_EQ(convert_failure((dir / "a.wav"), (dir / "a.AIFC")), "");
     EXPECT_EQ(run_program({"soxi", "-t", (dir / "a.AIFC").string()}).out, "aiff\n");
 }
 
@@ -161,24 +166,25 @@ TEST(SoundConvert, AifcWithALawOrMuLawIsDecoded) {
                   0);
         ASSERT_NE(run_program({"soxi", aifc.string()}).status, 0) << "SoX reads it itself";
         const fs::path wav = dir / "law.wav", au = dir / "law.au";
-        ASSERT_EQ(tmsound::convert_sound(aifc.c_str(), wav.c_str()), 0) << tmsound::last_error();
+        ASSERT_EQ(convert_failure(aifc, wav), "");
         EXPECT_EQ(soxi("-r", wav.string()), 8000);
         EXPECT_EQ(soxi("-s", wav.string()), 12000);
         const auto reference = run_program({"ffmpeg", "-loglevel", "error", "-i", aifc.string(), "-f", "s16le", "-"});
         EXPECT_EQ(read_file(wav).substr(44), reference.out);
-        ASSERT_EQ(tmsound::convert_sound(aifc.c_str(), au.c_str()), 0) << tmsound::last_error();
+        ASSERT_EQ(convert_failure(aifc, au), "");
         EXPECT_EQ(soxi("-s", au.string()), 12000);
 
         const std::string whole = read_file(aifc);
         write_file(dir / "cut.aifc", whole.substr(0, whole.size() / 2));
-        ASSERT_EQ(tmsound::convert_sound((dir / "cut.aifc").c_str(), (dir / "cut.wav").c_str()), 0);
+        ASSERT_EQ(convert_failure((dir / "cut.aifc"), (dir / "cut.wav")), "");
         EXPECT_NEAR(soxi("-D", (dir / "cut.wav").string()), 0.75, 0.05);
     }
     std::string broken = read_file(dir / "pcm_alaw.aifc").substr(0, 40);
     for (size_t i = 24; i < broken.size(); ++i) broken[i] = '\xFF';
     write_file(dir / "broken.aifc", broken);
-    EXPECT_NE(tmsound::convert_sound((dir / "broken.aifc").c_str(), (dir / "broken.wav").c_str()), 0);
-    EXPECT_STRNE(tmsound::last_error(), "");
+    const tmsound::SoundResult unreadable = tmsound::convert_sound({dir / "broken.aifc", dir / "broken.wav"});
+    EXPECT_FALSE(unreadable);
+    EXPECT_NE(unreadable.error, "");
     EXPECT_FALSE(fs::exists(dir / "broken.wav"));
     for (auto& e : fs::directory_iterator(dir))
         EXPECT_NE(e.path().filename().string().rfind(".tramorine", 0), 0u) << e.path();

@@ -16,6 +16,12 @@ using namespace soundtest;
 
 namespace {
 
+// Why the conversion failed ("failed: " and the reason), "" once written.
+std::string convert_failure(const fs::path& source, const fs::path& target) {
+    const tmsound::SoundResult r = tmsound::convert_sound({source, target});
+    return r ? "" : "failed: " + r.error;
+}
+
 // What ffprobe says of a sound file: its first audio stream, the length, every tag (format
 // and stream tags, keys in lower case) and whether a cover picture is attached.
 struct Probe {
@@ -185,7 +191,7 @@ TEST_F(SoundEncode, OptionsChangeWhatIsWritten) {
     EXPECT_NEAR(double(size_with("cbr.opus", cbr)), 64000 / 8 * 2, 64000 / 8 * 2 * 0.05);
 }
 
-// Every new format is a source of the older targets (through op1, and MP3 through Tmmp3),
+// Every new format is a source of the older targets (through convert_sound, and MP3 through Tmmp3),
 // and an old headerless format a source of the new ones.
 TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
     const fs::path wav = dir_ / "sweep.wav";
@@ -197,14 +203,19 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
         for (const char* target : {"au", "aiff", "wav", "8svx"}) {
             SCOPED_TRACE(target);
             const fs::path out = dir_ / (std::string(ext) + "." + target);
-            ASSERT_EQ(tmsound::convert_sound(compressed.c_str(), out.c_str()), 0) << tmsound::last_error();
+            ASSERT_EQ(convert_failure(compressed, out), "");
             EXPECT_EQ(soxi("-c", out.string()), 2);
             EXPECT_NEAR(soxi("-D", out.string()), 2.0, 0.06);
             EXPECT_EQ(same_signal(original, sound_stats(out.string())), "");
         }
         const fs::path mp3 = dir_ / (std::string(ext) + ".mp3");
-        tram::ArgVector args{"Tramorine", "-S", "-b", "128", compressed.string(), mp3.string()};
-        ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+        {
+            tmmp3::Mp3Request args;
+            args.source = compressed;
+            args.target = mp3;
+            const tmmp3::Mp3Result written = tmmp3::encode(args);
+            ASSERT_TRUE(written) << written.error;
+        }
         EXPECT_EQ(probe(mp3).codec, "mp3");
         EXPECT_NEAR(probe(mp3).seconds, 2.0, 0.1);
         // And each new format from each other one.
@@ -216,7 +227,7 @@ TEST_F(SoundEncode, NewFormatsAreSourcesOfEveryOtherTarget) {
     }
     // A headerless source: SoX's reading assumption (8000 Hz mono) carries over.
     const fs::path ul = dir_ / "sweep.ul";
-    ASSERT_EQ(tmsound::convert_sound(wav.c_str(), ul.c_str()), 0) << tmsound::last_error();
+    ASSERT_EQ(convert_failure(wav, ul), "");
     ASSERT_TRUE(encoded(ul, (dir_ / "ul.flac")));
     EXPECT_EQ(probe(dir_ / "ul.flac").rate, 8000);
 }
@@ -329,8 +340,13 @@ protected:
 TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     const fs::path mp3 = dir_ / "1.mp3", flac = dir_ / "2.flac", opus = dir_ / "3.opus", m4a = dir_ / "4.m4a",
                    last = dir_ / "5.mp3";
-    tram::ArgVector toMp3{"Tramorine", "-S", "-b", "128", (dir_ / "tagged.wav").string(), mp3.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, toMp3.count(), toMp3.argv()), 1) << tmmp3::last_error();
+    {
+        tmmp3::Mp3Request toMp3;
+        toMp3.source = (dir_ / "tagged.wav");
+        toMp3.target = mp3;
+        const tmmp3::Mp3Result written = tmmp3::encode(toMp3);
+        ASSERT_TRUE(written) << written.error;
+    }
     expect_tags(mp3);
     ASSERT_TRUE(encoded(mp3, flac));
     expect_tags(flac);
@@ -338,9 +354,13 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
     expect_tags(opus);
     ASSERT_TRUE(encoded(opus, m4a));
     expect_tags(m4a);
-    EXPECT_EQ(std::string(tmsound::last_dropped()), "");
-    tram::ArgVector again{"Tramorine", "-S", "-b", "128", m4a.string(), last.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, again.count(), again.argv()), 1) << tmmp3::last_error();
+    {
+        tmmp3::Mp3Request again;
+        again.source = m4a;
+        again.target = last;
+        const tmmp3::Mp3Result written = tmmp3::encode(again);
+        ASSERT_TRUE(written) << written.error;
+    }
     expect_tags(last);
     // The cover arrives whole, and the MP3's tag is version 2.4 with version 1 beside it.
     ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", last.string(), "-map", "0:v", "-c", "copy", "-f", "mjpeg",
@@ -357,13 +377,16 @@ TEST_F(SoundTags, TagsAndCoverSurviveWavMp3FlacOpusM4aMp3) {
         std::string::npos);
 }
 
-// Typed MP3 tags replace their own fields only; "--no-id3v1" leaves version 1 out.
+// Typed MP3 tags replace their own fields only; id3v1 off leaves version 1 out.
 TEST_F(SoundTags, TypedMp3TagsOverrideOnlyWhereTyped) {
     const fs::path mp3 = dir_ / "typed.mp3";
-    tram::ArgVector args{"Tramorine", "-S",          "-b",         "128",
-                         "--tt",      "Typed Title", "--no-id3v1", (dir_ / "tagged.wav").string(),
-                         mp3.string()};
-    ASSERT_EQ(tmmp3::op1(nullptr, nullptr, args.count(), args.argv()), 1) << tmmp3::last_error();
+    tmmp3::Mp3Request request;
+    request.source = dir_ / "tagged.wav";
+    request.target = mp3;
+    request.title = "Typed Title";
+    request.id3v1 = false;
+    const tmmp3::Mp3Result written = tmmp3::encode(request);
+    ASSERT_TRUE(written) << written.error;
     const Probe p = probe(mp3);
     EXPECT_EQ(tag(p, {"title"}), "Typed Title");
     EXPECT_EQ(tag(p, {"artist"}), "Tone Maker");
@@ -386,7 +409,7 @@ TEST_F(SoundTags, TagsFollowIntoAFileWrittenBefore) {
     EXPECT_EQ(same_signal(sound_stats((dir_ / "sweep.wav").string()), sound_stats(wav.string())), "");
     EXPECT_FALSE(tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "none.wav").string()).ok);
     EXPECT_FALSE(fs::exists(dir_ / "none.wav"));
-    ASSERT_EQ(tmsound::convert_sound((dir_ / "sweep.wav").c_str(), (dir_ / "plain.voc").c_str()), 0);
+    ASSERT_EQ(convert_failure((dir_ / "sweep.wav"), (dir_ / "plain.voc")), "");
     const tmsound::SoundResult voc = tmsound::carry_tags((dir_ / "tagged.mp3").string(), (dir_ / "plain.voc").string());
     ASSERT_TRUE(voc.ok);
     ASSERT_GE(voc.dropped.size(), 3u);
@@ -398,11 +421,13 @@ TEST_F(SoundTags, WhatATargetCannotHoldIsNamed) {
     const fs::path flac = dir_ / "tagged.flac";
     ASSERT_TRUE(encoded((dir_ / "tagged.wav"), flac));
     expect_tags(flac);
-    ASSERT_EQ(tmsound::convert_sound(flac.c_str(), (dir_ / "plain.au").c_str()), 0) << tmsound::last_error();
-    EXPECT_EQ(std::string(tmsound::last_dropped()),
-              "title,artist,album,albumArtist,track,disc,year,genre,comment,replayGain,cover");
-    ASSERT_EQ(tmsound::convert_sound(flac.c_str(), (dir_ / "copy.aiff").c_str()), 0) << tmsound::last_error();
-    EXPECT_EQ(std::string(tmsound::last_dropped()), "");
+    const tmsound::SoundResult plain = tmsound::convert_sound({flac, dir_ / "plain.au"});
+    ASSERT_TRUE(plain) << plain.error;
+    EXPECT_EQ(plain.dropped, (std::vector<std::string>{"title", "artist", "album", "albumArtist", "track", "disc",
+                                                       "year", "genre", "comment", "replayGain", "cover"}));
+    const tmsound::SoundResult copy = tmsound::convert_sound({flac, dir_ / "copy.aiff"});
+    ASSERT_TRUE(copy) << copy.error;
+    EXPECT_TRUE(copy.dropped.empty());
     expect_tags(dir_ / "copy.aiff");
     // A cover MP4 cannot label (GIF and BMP it can; not WebP) stays behind, named.
     ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-i", (dir_ / "sweep.wav").string(), "-metadata", "title=x",

@@ -15,6 +15,12 @@ using namespace soundtest;
 
 namespace {
 
+// Why the conversion failed ("failed: " and the reason), "" once written.
+std::string convert_failure(const fs::path& source, const fs::path& target) {
+    const tmsound::SoundResult r = tmsound::convert_sound({source, target});
+    return r ? "" : "failed: " + r.error;
+}
+
 // A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows; or
 // another tag and channel count, or the 15 sample headers and no tag of Soundtracker.
 class ModWriter {
@@ -145,7 +151,8 @@ protected:
     MidiFile convert(const ModWriter& mod, const std::string& name = "song") {
         write_file(dir_ / (name + ".mod"), mod.bytes());
         fs::path midi = dir_ / (name + ".mid");
-        EXPECT_EQ(tmsound::op2(install_.c_str(), (dir_ / (name + ".mod")).c_str(), midi.c_str()), 0);
+        const tram::WriteResult written = tmsound::mod_to_midi(install_, dir_ / (name + ".mod"), midi);
+        EXPECT_TRUE(written) << written.error;
         return read_midi(midi);
     }
     fs::path dir_, install_;
@@ -235,8 +242,8 @@ TEST_F(ModToMidi, SixChannelAndFifteenInstrumentModules) {
         bytes.resize(bytes.size() - c.cut);
         write_file(dir_ / (std::string(c.name) + ".mod"), bytes);
         const fs::path midi = dir_ / (std::string(c.name) + ".mid");
-        ASSERT_EQ(tmsound::op2(install_.c_str(), (dir_ / (std::string(c.name) + ".mod")).c_str(), midi.c_str()), 0)
-            << tmsound::last_error();
+        const tram::WriteResult written = tmsound::mod_to_midi(install_, dir_ / (std::string(c.name) + ".mod"), midi);
+        ASSERT_TRUE(written) << written.error;
         std::vector<MidiEvent> on = only(read_midi(midi), "Note_on_c");
         ASSERT_EQ(on.size(), 2u);
         EXPECT_EQ(on[0].tick, 0);
@@ -254,13 +261,17 @@ TEST_F(ModToMidi, FifteenInstrumentModuleCutInsideItsSongWritesNothing) {
     mod.sample(1, std::string("lead\0\xff", 6), 64);
     mod.cell(0, 0, 0, {1, kC2});
     write_file(dir_ / "short.mod", mod.bytes().substr(0, 600 + 512));
-    EXPECT_NE(tmsound::op2(install_.c_str(), (dir_ / "short.mod").c_str(), (dir_ / "short.mid").c_str()), 0);
+    const tram::WriteResult cut = tmsound::mod_to_midi(install_, dir_ / "short.mod", dir_ / "short.mid");
+    EXPECT_FALSE(cut);
+    EXPECT_NE(cut.error, "");
     EXPECT_FALSE(fs::exists(dir_ / "short.mid"));
 }
 
 TEST_F(ModToMidi, NotAModuleWritesNothing) {
     write_file(dir_ / "junk.mod", std::string(3000, 'j'));
-    EXPECT_NE(tmsound::op2(install_.c_str(), (dir_ / "junk.mod").c_str(), (dir_ / "junk.mid").c_str()), 0);
+    const tram::WriteResult junk = tmsound::mod_to_midi(install_, dir_ / "junk.mod", dir_ / "junk.mid");
+    EXPECT_FALSE(junk);
+    EXPECT_NE(junk.error.find("no tracker module"), std::string::npos) << junk.error;
     EXPECT_FALSE(fs::exists(dir_ / "junk.mid"));
 }
 
@@ -270,7 +281,7 @@ TEST_F(ModToMidi, WithoutAMapEveryInstrumentIsAPiano) {
     mod.cell(0, 0, 0, {1, kC2});
     write_file(dir_ / "nomap.mod", mod.bytes());
     fs::path midi = dir_ / "nomap.mid";
-    ASSERT_EQ(tmsound::op2((dir_ / "nowhere").c_str(), (dir_ / "nomap.mod").c_str(), midi.c_str()), 0);
+    ASSERT_TRUE(tmsound::mod_to_midi(dir_ / "nowhere", dir_ / "nomap.mod", midi));
     auto programs = only(read_midi(midi), "Program_c");
     ASSERT_EQ(programs.size(), 1u);
     EXPECT_EQ(programs[0].a, 0);
@@ -312,7 +323,7 @@ TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
               0);
     write_file(dir / "memo.j6s", std::string(172, '\x01') + read_file(dir / "tone.g726"));
     fs::path ul = dir / "memo.ul";
-    ASSERT_EQ(tmsound::op4((dir / "memo.j6s").c_str(), ul.c_str()), 0);
+    ASSERT_TRUE(tmsound::j6s_to_ul(dir / "memo.j6s", ul));
     // One mu-law byte a sample.
     EXPECT_NEAR(static_cast<double>(fs::file_size(ul)), 8000, 16);
     // SoX reads it back as the tone: mostly 440 Hz, clearly not silence.
@@ -324,15 +335,18 @@ TEST(J6sToUl, DecodesTheAdpcmAfterTheHeader) {
     EXPECT_GT(value("RMS     amplitude"), 0.05);  // lavfi's sine has an amplitude of 1/8
     EXPECT_NEAR(value("Rough   frequency"), 440, 30);
     // The work file then converts like any other sound.
-    ASSERT_EQ(tmsound::convert_sound(ul.c_str(), (dir / "memo.wav").c_str()), 0);
+    ASSERT_EQ(convert_failure(ul, (dir / "memo.wav")), "");
     EXPECT_EQ(soxi("-r", (dir / "memo.wav").string()), 8000);
 }
 
 TEST(J6sToUl, AFileWithoutSoundWritesNothing) {
     fs::path dir = fresh_folder("tmsound-j6s-bad");
     write_file(dir / "short.j6s", std::string(100, '\0'));
-    EXPECT_NE(tmsound::op4((dir / "short.j6s").c_str(), (dir / "short.ul").c_str()), 0);
-    EXPECT_NE(tmsound::op4((dir / "missing.j6s").c_str(), (dir / "short.ul").c_str()), 0);
+    for (const char* source : {"short.j6s", "missing.j6s"}) {
+        const tram::WriteResult r = tmsound::j6s_to_ul(dir / source, dir / "short.ul");
+        EXPECT_FALSE(r) << source;
+        EXPECT_NE(r.error, "") << source;
+    }
     EXPECT_FALSE(fs::exists(dir / "short.ul"));
 }
 

@@ -24,40 +24,46 @@ public:
                                                std::to_string(static_cast<int>(r.channels))};
         return result(answer({"toWAV", request, p}, r.wav));
     }
-    int convertSound(ArgVector& a) override { return answer({"sound", a.items()}, a[a.count() - 1]); }
-    int modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
-        return answer({"modToMidi", {install, mod, midi}}, midi);
+    tmsound::SoundResult convertSound(const tmsound::ConvertRequest& r) override {
+        const bool done = answer({"sound", {r.source, r.target}}, r.target) == 0;
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, done ? warning : ""};
     }
-    int j6sToUl(const std::string& j6s, const std::string& ul) override { return answer({"j6sToUl", {j6s, ul}}, ul); }
-    int encodeMp3(ProgressWindow* main, ProgressWindow* bar, ArgVector& a) override {
-        (void)main;
-        return answer({"mp3", a.items(), bar}, a[a.count() - 1], 1, 0);  // Tmmp3: 1 = written
+    WriteResult modToMidi(const std::string& install, const std::string& mod, const std::string& midi) override {
+        return result(answer({"modToMidi", {install, mod, midi}}, midi));
+    }
+    WriteResult j6sToUl(const std::string& j6s, const std::string& ul) override {
+        return result(answer({"j6sToUl", {j6s, ul}}, ul));
+    }
+    tmmp3::Mp3Result encodeMp3(ProgressWindow* bar, const tmmp3::Mp3Request& r) override {
+        mp3 = r;
+        const bool done = answer({"mp3", {r.source, r.target}, bar}, r.target) == 0;
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, done ? warning : ""};
     }
     tmsound::SoundResult encodeSound(ProgressWindow* bar, const std::string& source, const std::string& target,
                                      const tmsound::EncodeOptions& o) override {
         encoded = o;
         const bool done = answer({"encode", {source, target}, bar}, target) == 0;
-        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}};
+        return {done, done ? "" : error, done ? dropped : std::vector<std::string>{}, {}};
     }
     tmsound::SoundResult carryTags(const std::string& source, const std::string& target) override {
         calls.push_back({"tags", {source, target}});
-        return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}};
+        return {tagsOk, tagsOk ? "" : error, tagsOk ? dropped : std::vector<std::string>{}, {}};
     }
-    std::vector<std::string> lastDropped() const override { return dropped; }
     WriteResult convertText(const std::string& source, const std::string& folder, tmtext::LineEnding ending) override {
         return result(answer({"text", {source, folder, std::to_string(static_cast<int>(ending))}},
                              tmtext::target_path(source, folder)));
     }
-    std::string lastError() const override { return error; }
 
     // Script.
     bool ok = true;           // the library reports success
     bool writeOutput = true;  // and leaves its output file
     std::string error;
     std::vector<std::string> dropped;  // what the library names as left behind
+    std::string warning;               // what a conversion names as passed over
     bool tagsOk = true;                // carrying the tags succeeds
     // Record.
     tmsound::EncodeOptions encoded;
+    tmmp3::Mp3Request mp3;
     std::vector<Call> calls;
 
 private:

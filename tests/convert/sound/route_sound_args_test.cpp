@@ -1,4 +1,4 @@
-// The argument vectors of the sound routes, as data.
+// The requests of the sound routes, as data.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,7 +12,7 @@ using Items = std::vector<std::string>;
 
 uint32_t khz(float value) { return std::bit_cast<uint32_t>(value); }
 
-TEST(Mp3Args, AllSwitchesAndTagsMakeNineteenElementsInOrder) {
+TEST(Mp3Request, CarriesEverySettingAndTypedTag) {
     Mp3Settings mp3;
     mp3.disable_vbr = mp3.high_quality = mp3.mono = 1;
     mp3.bitsPerSample = 192;
@@ -22,25 +22,23 @@ TEST(Mp3Args, AllSwitchesAndTagsMakeNineteenElementsInOrder) {
     session.mp3Artist = "Band";
     session.mp3Album = "Record";
     session.mp3Comment = "Live";
-    ArgVector args = mp3_encode_args(mp3, session, "/in/a.wav", "/out/a.mp3");
-    EXPECT_EQ(args.items(), (Items{"Tramorine", "-S", "-t", "-h", "-a", "-b", "192", "--tt", "Song", "--ta", "Band",
-                                   "--tl", "Record", "--tc", "Live", "-s", "44.1", "/in/a.wav", "/out/a.mp3"}));
-    EXPECT_EQ(args.count(), 19);
+    const tmmp3::Mp3Request r = mp3_encode_request(mp3, session, "/in/a.wav", "/out/a.mp3");
+    EXPECT_EQ((Items{r.source, r.target, r.title, r.artist, r.album, r.comment}),
+              (Items{"/in/a.wav", "/out/a.mp3", "Song", "Band", "Record", "Live"}));
+    EXPECT_TRUE(r.disableTag && r.highQuality && r.mono && r.id3v1);
+    EXPECT_EQ(r.bitrate, 192);
+    EXPECT_DOUBLE_EQ(r.outRateKhz, 44.1);
 }
 
-TEST(Mp3Args, OnlyTheTagsThatAreTypedAndNoSwitchesThatAreOff) {
+TEST(Mp3Request, SwitchesThatAreOffStayOffAndTheRateLosesTheFloatsRounding) {
     Mp3Settings mp3;
     mp3.bitsPerSample = 128;
     mp3.samplesPerSec = 0x41B06666;  // 22.05 as the dialog stores it
-    SessionOptions session;
-    session.mp3Title = "Song";
-    EXPECT_EQ(mp3_encode_args(mp3, session, "s.wav", "t.mp3").items(),
-              (Items{"Tramorine", "-S", "-b", "128", "--tt", "Song", "-s", "22.05", "s.wav", "t.mp3"}));
-    session.mp3Title.clear();
-    session.mp3Comment = "c";
-    mp3.high_quality = 1;
-    EXPECT_EQ(mp3_encode_args(mp3, session, "s.wav", "t.mp3").items(),
-              (Items{"Tramorine", "-S", "-h", "-b", "128", "--tc", "c", "-s", "22.05", "s.wav", "t.mp3"}));
+    const tmmp3::Mp3Request r = mp3_encode_request(mp3, SessionOptions{}, "s.wav", "t.mp3");
+    EXPECT_FALSE(r.disableTag || r.highQuality || r.mono);
+    EXPECT_EQ(r.title + r.artist + r.album + r.comment, "");
+    EXPECT_EQ(r.bitrate, 128);
+    EXPECT_DOUBLE_EQ(r.outRateKhz, 22.05);
 }
 
 TEST(Mp3Args, RatesWithoutTrailingZeros) {
@@ -76,10 +74,6 @@ TEST(WavRequest, OneChannelWinsOverStereoAndNoneChosenKeepsTheSource) {
         EXPECT_EQ(r.wav, "/o/a.wav");
         EXPECT_EQ(r.rate, 44100);
     }
-}
-
-TEST(SoundArgs, ProgramSourceTarget) {
-    EXPECT_EQ(sound_convert_args("/a.wav", "/b.au").items(), (Items{"Tramorine", "/a.wav", "/b.au"}));
 }
 
 }  // namespace

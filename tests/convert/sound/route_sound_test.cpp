@@ -50,7 +50,7 @@ TEST_F(SoundRoutes, SoundFilesGoThroughOperationOne) {
     EXPECT_EQ(run(sound_route(companions_), file("/in/song.wav", target)).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
     EXPECT_EQ(companions_.calls[0].op, "sound");
-    EXPECT_EQ(companions_.calls[0].args, (Items{"Tramorine", "/in/song.wav", target}));
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/song.wav", target}));
 }
 
 TEST_F(SoundRoutes, ModulesGoToMidiWithTheInstallationFolder) {
@@ -70,7 +70,7 @@ TEST_F(SoundRoutes, CameraSoundTakesTwoStepsThroughAWorkFile) {
     ASSERT_EQ(companions_.calls.size(), 2u);
     EXPECT_EQ(companions_.calls[0].op, "j6sToUl");
     EXPECT_EQ(companions_.calls[0].args, (Items{"/in/memo.j6s", work}));
-    EXPECT_EQ(companions_.calls[1].args, (Items{"Tramorine", work, target}));
+    EXPECT_EQ(companions_.calls[1].args, (Items{work, target}));
     EXPECT_EQ(host_.dialog->values(kCmdFileProgress), (std::vector<int>{40, 100}));
     EXPECT_FALSE(fs::exists(work));
 }
@@ -136,7 +136,9 @@ TEST_F(SoundRoutes, Mp3EncodingReportsOnTheFileBar) {
     std::string target = (dir_ / "a.mp3").string();
     EXPECT_EQ(run(mp3_route(companions_), file("/in/a.wav", target)).status, RouteStatus::Written);
     ASSERT_EQ(companions_.calls.size(), 1u);
-    EXPECT_EQ(companions_.calls[0].args, (Items{"Tramorine", "-S", "-b", "128", "-s", "44.1", "/in/a.wav", target}));
+    EXPECT_EQ(companions_.calls[0].args, (Items{"/in/a.wav", target}));
+    EXPECT_EQ(companions_.mp3.bitrate, 128);
+    EXPECT_DOUBLE_EQ(companions_.mp3.outRateKhz, 44.1);
     EXPECT_EQ(companions_.calls[0].progress, host_.dialog.get());
     EXPECT_EQ(host_.closed, 0);
 }
