@@ -335,6 +335,13 @@ bool Input::open(const std::string& path, std::string& error, const char* format
         return false;
     }
     decoders_.resize(ctx_->nb_streams);
+    // An AVI holds its own length: a camera that lost power, or a copy broken off, leaves
+    // a file shorter than that, which the demuxer reads to its end without a word.
+    if (std::ifstream head(path, std::ios::binary); head) {
+        unsigned char riff[8] = {};
+        if (head.read(reinterpret_cast<char*>(riff), sizeof riff) && std::memcmp(riff, "RIFF", 4) == 0)
+            riffEnd_ = 8 + int64_t(riff[4] | riff[5] << 8 | riff[6] << 16 | uint32_t(riff[7]) << 24);
+    }
     frame_.reset(av_frame_alloc());
     return frame_ != nullptr;
 }
@@ -407,6 +414,7 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
             av_packet_unref(pkt.get());
             continue;
         }
+        if (pkt->flags & AV_PKT_FLAG_CORRUPT) ++cutPackets_;
         rc = avcodec_send_packet(dec, pkt.get());
         // A decoder with frames waiting takes the packet once they are out: it is not lost.
         if (rc == AVERROR(EAGAIN)) {
@@ -430,6 +438,20 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
         if (!drain(static_cast<int>(i), sink, onBad, error)) return false;
     }
     return true;
+}
+
+std::string Input::cut_short(int stream, int64_t frames) const {
+    const int64_t size = ctx_ && ctx_->pb ? avio_size(ctx_->pb) : -1;
+    if (cutPackets_ == 0 && !(riffEnd_ > 0 && size >= 0 && size < riffEnd_)) return "";
+    std::string text = "the file is cut short";
+    const int64_t announced = stream >= 0 ? ctx_->streams[stream]->nb_frames : 0;
+    if (announced > frames)
+        text += ": it ends after frame " + std::to_string(frames) + " of the " + std::to_string(announced) +
+                " its header announces";
+    if (cutPackets_ > 0 && stream >= 0)
+        text += cutPackets_ == 1 ? " (it ends in the middle of a frame)"
+                                 : " (" + std::to_string(cutPackets_) + " frames are incomplete)";
+    return text;
 }
 
 }  // namespace avkit

@@ -154,6 +154,11 @@ public:
     // read to its end ("" when it was).
     int skipped_packets() const { return skipped_; }
     const std::string& ended_early() const { return endedEarly_; }
+    // Why the end of the film is missing, "" when the file is whole: it ends inside a
+    // packet, or before the end its RIFF header gives (a recording cut off). frames is the
+    // number of pictures taken from the stream, to be set against what its header announces
+    // (stream -1: no such count).
+    std::string cut_short(int stream, int64_t frames) const;
 
 private:
     bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error);
@@ -162,6 +167,8 @@ private:
     std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded
     FramePtr frame_;
     int skipped_ = 0;
+    int cutPackets_ = 0;   // packets of the decoded streams that the file holds only in part
+    int64_t riffEnd_ = 0;  // where the RIFF header says the file ends, 0 when it is no RIFF
     std::string endedEarly_;
 };
 
