@@ -173,7 +173,8 @@ std::string without_huffman_tables(const std::string& jpeg) {
 
 // MPEG-4 Part 2 as DivX 5 and XviD store B-frames, "packed": the P-frame that follows them
 // in decoding order shares a chunk with the first, the others follow alone, and a
-// not-coded VOP (N-VOP) fills the slot left over; the VOL's user data says "p" for packed.
+// not-coded VOP (N-VOP) fills the slot left over; the VOL's user data says "p" for packed,
+// or (as some writers leave it) nothing at all.
 int vop_type(const std::string& frame) {
     const size_t at = frame.find(std::string("\0\0\1\xB6", 4));
     return at == std::string::npos ? -1 : static_cast<unsigned char>(frame[at + 4]) >> 6;
@@ -201,7 +202,7 @@ std::string divx_user_data(const std::string& frame) {
     const size_t next = frame.find(std::string("\0\0\1", 3), at + 4);
     return frame.substr(0, at) + std::string("\0\0\1\xB2", 4) + "DivX503b1393p" + frame.substr(next);
 }
-void pack_b_frames(Avi& avi, int incrementBits) {
+void pack_b_frames(Avi& avi, int incrementBits, bool marked = true) {
     std::vector<Chunk*> video;
     for (Chunk& c : avi.movi)
         if (c.id == "00dc") video.push_back(&c);
@@ -221,7 +222,7 @@ void pack_b_frames(Avi& avi, int incrementBits) {
         i = j;
     }
     ASSERT_EQ(packed.size(), video.size());
-    for (size_t i = 0; i < video.size(); ++i) video[i]->data = divx_user_data(packed[i]);
+    for (size_t i = 0; i < video.size(); ++i) video[i]->data = marked ? divx_user_data(packed[i]) : packed[i];
 }
 
 class CameraFilms : public tram::test::TempFolder {
@@ -333,26 +334,34 @@ TEST_F(CameraFilms, EveryFrameOfEachLayoutIsWritten) {
 }
 
 // Packed B-frames come out in the order they are shown: each written frame is ffmpeg's
-// picture of the same number in the film before it was packed, not its neighbour's.
+// picture of the same number in the film before it was packed, not its neighbour's. Without
+// the mark, ffmpeg's decoder alone (as ffprobe counts) loses the B-frames packed with P-frames.
 TEST_F(CameraFilms, PackedBFramesComeOutInTheirOrder) {
-    const Avi packed = packed_film("plain.avi", "30000/1001", "1", 2, 15);
-    tram::test::write_file(at("packed.avi"), put_together(packed, {Index::Whole, false, "XVID"}));
-    ASSERT_EQ(batch("PNG", at("packed.avi")).status, 0);
-    ASSERT_EQ(pictures_named("packed"), 30);
+    Avi plain = film("plain.avi", "30000/1001", "1", {"-c:v", "mpeg4", "-bf", "2", "-g", "30", "-q:v", "5"});
     ok({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", at("plain.avi"), "-fps_mode", "passthrough",
         at("plain%04d.png")});  // one a frame, from 1
-    auto psnr = [&](int ours, int theirs) {
-        char a[32], b[32];
-        std::snprintf(a, sizeof a, "packed%04d.png", ours);
-        std::snprintf(b, sizeof b, "plain%04d.png", theirs + 1);
-        const ProgramRun r = run_program({"compare", "-metric", "PSNR", out(a), at(b), "null:"});
-        return r.err == "inf" ? 100.0 : std::atof(r.err.c_str());
-    };
-    for (int frame : {1, 2, 3, 4, 14, 29}) {
-        SCOPED_TRACE(frame);
-        const double same = psnr(frame, frame);
-        EXPECT_GT(same, 35);
-        EXPECT_GT(same, psnr(frame, frame - 1) + 5);
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "unmarked");
+        Avi packed = plain;
+        pack_b_frames(packed, 15, marked);
+        const std::string name = marked ? "marked" : "unmarked";
+        tram::test::write_file(at(name + ".avi"), put_together(packed, {Index::Whole, false, "XVID"}));
+        if (!marked) EXPECT_LT(decoded_by_ffprobe(at(name + ".avi")), 30);
+        ASSERT_EQ(batch("PNG", at(name + ".avi")).status, 0);
+        ASSERT_EQ(pictures_named(name), 30);
+        auto psnr = [&](int ours, int theirs) {
+            char a[32], b[32];
+            std::snprintf(a, sizeof a, "%04d.png", ours);
+            std::snprintf(b, sizeof b, "plain%04d.png", theirs + 1);
+            const ProgramRun r = run_program({"compare", "-metric", "PSNR", out(name + a), at(b), "null:"});
+            return r.err == "inf" ? 100.0 : std::atof(r.err.c_str());
+        };
+        for (int frame : {1, 2, 3, 4, 14, 29}) {
+            SCOPED_TRACE(frame);
+            const double same = psnr(frame, frame);
+            EXPECT_GT(same, 35);
+            EXPECT_GT(same, psnr(frame, frame - 1) + 5);
+        }
     }
 }
 
@@ -400,15 +409,16 @@ TEST_F(CameraFilms, ACutFilmIsWrittenAsFarAsItGoesAndSaysSo) {
     }
 }
 
-// A film of half a minute at 59.94 frames a second, packed B-frames under XviD: every one of
-// its frames is written, in one pass.
+// A film of half a minute at 59.94 frames a second, B-frames packed under XviD without the
+// mark: every one of the frames ffmpeg wrote is written (not the half that a decoder alone
+// gives), in one pass.
 TEST_F(CameraFilms, AHalfMinuteFilmGivesEveryFrame) {
     Avi avi = film("long.avi", "60000/1001", "31.3",
                    {"-c:v", "mpeg4", "-bf", "1", "-g", "60", "-q:v", "8", "-vtag", "XVID", "-s", "64x48"});
-    pack_b_frames(avi, 16);
-    tram::test::write_file(at("long-packed.avi"), put_together(avi, {Index::Whole, false, "XVID"}));
-    const int frames = decoded_by_ffprobe(at("long-packed.avi"));
+    const int frames = decoded_by_ffprobe(at("long.avi"));
     ASSERT_GT(frames, 1870);
+    pack_b_frames(avi, 16, false);
+    tram::test::write_file(at("long-packed.avi"), put_together(avi, {Index::Whole, false, "XVID"}));
     const ProgramRun r = batch("PNG", at("long-packed.avi"));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("(" + std::to_string(frames) + " files): ok"), std::string::npos) << r.out;
