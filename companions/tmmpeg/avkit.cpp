@@ -488,8 +488,9 @@ bool Input::decode(int stream, AVPacket* pkt, const std::function<bool(int, AVFr
 std::string Input::cut_short(int stream, int64_t frames) const {
     const int64_t size = ctx_ && ctx_->pb ? avio_size(ctx_->pb) : -1;
     if (cutPackets_ == 0 && !(riffEnd_ > 0 && size >= 0 && size < riffEnd_)) return "";
-    std::string text = "the file is cut short";
     const int64_t announced = stream >= 0 ? ctx_->streams[stream]->nb_frames : 0;
+    if (cutPackets_ == 0 && announced > 0 && frames >= announced) return "";  // only the index after them is gone
+    std::string text = "the file is cut short";
     if (announced > frames)
         text += ": it ends after frame " + std::to_string(frames) + " of the " + std::to_string(announced) +
                 " its header announces";

@@ -303,16 +303,23 @@ TEST_F(CameraFilms, EveryFrameOfEachLayoutIsWritten) {
         const char* name;
         const Avi& avi;
         Layout layout;
+        size_t cut = 0;  // bytes missing at the end (of idx1: every frame is there)
     } kCases[] = {
-        {"mjpeg", mjpeg, {Index::Whole, false, ""}},         {"mjpeg-half-idx1", mjpeg, {Index::Half, false, ""}},
-        {"mjpeg-no-idx1", mjpeg, {Index::None, false, ""}},  {"mjpeg-odml", mjpeg, {Index::Whole, true, ""}},
-        {"mjpeg-odml-only", mjpeg, {Index::None, true, ""}}, {"divx", packed, {Index::Whole, false, "DX50"}},
-        {"xvid", packed, {Index::Whole, false, "XVID"}},     {"xvid-no-idx1", packed, {Index::None, false, "XVID"}},
+        {"mjpeg", mjpeg, {Index::Whole, false, ""}},
+        {"mjpeg-half-idx1", mjpeg, {Index::Half, false, ""}},
+        {"mjpeg-idx1-cut-off", mjpeg, {Index::Whole, false, ""}, 100},
+        {"mjpeg-no-idx1", mjpeg, {Index::None, false, ""}},
+        {"mjpeg-odml", mjpeg, {Index::Whole, true, ""}},
+        {"mjpeg-odml-only", mjpeg, {Index::None, true, ""}},
+        {"divx", packed, {Index::Whole, false, "DX50"}},
+        {"xvid", packed, {Index::Whole, false, "XVID"}},
+        {"xvid-no-idx1", packed, {Index::None, false, "XVID"}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string source = at(std::string(c.name) + ".avi");
-        tram::test::write_file(source, put_together(c.avi, c.layout));
+        const std::string bytes = put_together(c.avi, c.layout);
+        tram::test::write_file(source, bytes.substr(0, bytes.size() - c.cut));
         ASSERT_EQ(decoded_by_ffprobe(source), 60);  // 2 s at 29.97: the film holds 60 frames
         const ProgramRun r = batch("PNG", source);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
