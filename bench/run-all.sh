@@ -11,7 +11,8 @@
 #   --log DIR    where each benchmark's whole output is kept (default: a new temporary folder)
 #   NAME ...     only these (bench_batch, imaging_bench, bench_mp3, bench_parallel_photos,
 #                bench_parallel_mp3, bench_parallel_huge, bench_selection, bench_window,
-#                bench_resize, bench_size_target, bench_pictures, bench_sound, bench_loudness)
+#                bench_resize, bench_size_target, bench_pictures, bench_sound, bench_loudness,
+#                bench_film)
 #
 # Exit status: 0 every goal met, 1 a goal missed, 2 a benchmark gave no verdict or is not built.
 set -u
@@ -52,6 +53,7 @@ benches=(
     "bench_pictures|bench_pictures||--files 6 --passes 1 --warmups 1"
     "bench_sound|bench_sound||--files 10 --seconds 10 --passes 1 --warmups 1"
     "bench_loudness|bench_loudness||--files 10 --seconds 30 --passes 1 --warmups 1"
+    "bench_film|bench_film||--seconds 5 --passes 1 --warmups 1"
 )
 
 wanted() {

@@ -277,6 +277,7 @@ public:
     }
     AVCodecContext* encoder() const { return enc_.get(); }
     int64_t frames() const { return next_; }
+    int64_t decoded() const { return decoded_; }
 
     bool push(const AVFrame* in, avkit::Muxer& mux, int stream, std::string& error) {
         // A jump in the time stamps is bridged by at most a few seconds of repeats.
@@ -326,7 +327,9 @@ AVSampleFormat first_format(const AVCodec* codec, AVSampleFormat fallback) {
     return codec->sample_fmts ? codec->sample_fmts[0] : fallback;
 }
 
-bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions& o, std::string& error) {
+// note receives what the film lacks though it was written (its end cut off).
+bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions& o, std::string& error,
+             std::string& note) {
     avkit::Input input;
     if (!input.open(avi, error, avkit::kFilmDemuxers)) return false;
     int video = input.open_decoder(AVMEDIA_TYPE_VIDEO, error);
@@ -407,6 +410,7 @@ bool to_mpeg(const std::string& avi, const std::string& target, const AviOptions
         error = "cannot rename the finished film to " + target;
         return false;
     }
+    note = input.cut_short(video, vpipe.decoded());
     return true;
 }
 
@@ -419,7 +423,7 @@ AVCodecID pcm_for(const AVCodecContext* dec) {
     return AV_CODEC_ID_PCM_S16LE;
 }
 
-bool to_wav(const std::string& avi, const std::string& wav, std::string& error) {
+bool to_wav(const std::string& avi, const std::string& wav, std::string& error, std::string& note) {
     avkit::Input input;
     if (!input.open(avi, error, avkit::kFilmDemuxers)) return false;
     int audio = input.open_decoder(AVMEDIA_TYPE_AUDIO, error);
@@ -453,6 +457,7 @@ bool to_wav(const std::string& avi, const std::string& wav, std::string& error) 
         error = "cannot rename the finished sound to " + wav;
         return false;
     }
+    note = input.cut_short(-1, 0);
     return true;
 }
 
@@ -462,23 +467,23 @@ tram::WriteResult avi_to_mpeg(const std::string& avi, const std::string& mpeg, c
     avkit::Diagnostics diagnostics;
     if (avi.empty() || mpeg.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
     AviOptions options = asked;
-    std::string error;
-    if (!check_avi_options(options, error) || !to_mpeg(avi.c_str(), mpeg.c_str(), options, error)) {
+    std::string error, note;
+    if (!check_avi_options(options, error) || !to_mpeg(avi.c_str(), mpeg.c_str(), options, error, note)) {
         avkit::report(kName, error);
         return tram::WriteResult::failed(diagnostics.message());
     }
-    return tram::WriteResult::written();  // notes on the way are no failure
+    return {true, note};  // other notes on the way are no failure
 }
 
 tram::WriteResult soundtrack_to_wav(const std::string& avi, const std::string& wav) {
     avkit::Diagnostics diagnostics;
     if (avi.empty() || wav.empty()) return tram::WriteResult::failed("Tmavi: the call needs two paths");
-    std::string error;
-    if (!to_wav(avi.c_str(), wav.c_str(), error)) {
+    std::string error, note;
+    if (!to_wav(avi.c_str(), wav.c_str(), error, note)) {
         avkit::report(kName, error);
         return tram::WriteResult::failed(diagnostics.message());
     }
-    return tram::WriteResult::written();  // notes on the way are no failure
+    return {true, note};  // other notes on the way are no failure
 }
 
 }  // namespace tmavi

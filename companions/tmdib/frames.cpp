@@ -89,6 +89,8 @@ int split_film(const char* aviPath, const char* prefix, tram::ProgressWindow* pr
         if (!input.ended_early().empty())
             missing += (missing.empty() ? "" : "; ") + std::string("the file cannot be read past frame ") +
                        std::to_string(written) + " (" + input.ended_early() + ")";
+        else if (const std::string cut = input.cut_short(video, written); !cut.empty())
+            missing += (missing.empty() ? "" : "; ") + cut;
         if (!missing.empty())
             avkit::report("Tmdib", missing);
         else if (written == 0)

@@ -315,6 +315,7 @@ bool Muxer::finish(std::string& error) {
 
 Input::~Input() {
     decoders_.clear();
+    filters_.clear();
     if (ctx_) avformat_close_input(&ctx_);
 }
 
@@ -335,6 +336,14 @@ bool Input::open(const std::string& path, std::string& error, const char* format
         return false;
     }
     decoders_.resize(ctx_->nb_streams);
+    filters_.resize(ctx_->nb_streams);
+    // An AVI holds its own length: a camera that lost power, or a copy broken off, leaves
+    // a file shorter than that, which the demuxer reads to its end without a word.
+    if (std::ifstream head(path, std::ios::binary); head) {
+        unsigned char riff[8] = {};
+        if (head.read(reinterpret_cast<char*>(riff), sizeof riff) && std::memcmp(riff, "RIFF", 4) == 0)
+            riffEnd_ = 8 + int64_t(riff[4] | riff[5] << 8 | riff[6] << 16 | uint32_t(riff[7]) << 24);
+    }
     frame_.reset(av_frame_alloc());
     return frame_ != nullptr;
 }
@@ -343,8 +352,25 @@ int Input::open_decoder(AVMediaType type, std::string& error) {
     const AVCodec* codec = nullptr;
     int index = av_find_best_stream(ctx_, type, -1, -1, &codec, 0);
     if (index < 0 || !codec) return -1;
+    const AVStream* st = ctx_->streams[index];
+    const AVCodecParameters* par = st->codecpar;
+    BsfPtr filter;
+    if (par->codec_id == AV_CODEC_ID_MPEG4) {
+        const AVBitStreamFilter* unpack = av_bsf_get_by_name("mpeg4_unpack_bframes");
+        AVBSFContext* f = nullptr;
+        if (unpack && av_bsf_alloc(unpack, &f) == 0) {
+            filter.reset(f);
+            f->time_base_in = st->time_base;
+            if (avcodec_parameters_copy(f->par_in, par) < 0 || av_bsf_init(f) < 0) filter.reset();
+        }
+        if (!filter || !(filtered_ || (filtered_ = PacketPtr(av_packet_alloc())))) {
+            error = "cannot set up the MPEG-4 unpacking filter";
+            return -1;
+        }
+        par = filter->par_out;
+    }
     CodecPtr dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), ctx_->streams[index]->codecpar) < 0) {
+    if (!dec || avcodec_parameters_to_context(dec.get(), par) < 0) {
         error = "cannot set up a decoder";
         return -1;
     }
@@ -355,6 +381,7 @@ int Input::open_decoder(AVMediaType type, std::string& error) {
         return -1;
     }
     decoders_[static_cast<size_t>(index)] = std::move(dec);
+    filters_[static_cast<size_t>(index)] = std::move(filter);
     return index;
 }
 
@@ -407,29 +434,70 @@ bool Input::decode_all(const std::function<bool(int, AVFrame*)>& sink, OnBadPack
             av_packet_unref(pkt.get());
             continue;
         }
-        rc = avcodec_send_packet(dec, pkt.get());
-        // A decoder with frames waiting takes the packet once they are out: it is not lost.
-        if (rc == AVERROR(EAGAIN)) {
-            if (!drain(stream, sink, onBad, error)) return false;
-            rc = avcodec_send_packet(dec, pkt.get());
-        }
+        if (pkt->flags & AV_PKT_FLAG_CORRUPT) ++cutPackets_;
+        const bool fed = feed(stream, pkt.get(), sink, onBad, error);
         av_packet_unref(pkt.get());
-        if (rc < 0 && rc != AVERROR(EAGAIN)) {
-            if (onBad == OnBadPacket::Fail) {
-                error = "bad data in the stream: " + error_text(rc);
-                return false;
-            }
-            ++skipped_;
-            continue;
-        }
-        if (!drain(stream, sink, onBad, error)) return false;
+        if (!fed) return false;
     }
-    for (size_t i = 0; i < decoders_.size(); ++i) {
-        if (!decoders_[i]) continue;
-        avcodec_send_packet(decoders_[i].get(), nullptr);
-        if (!drain(static_cast<int>(i), sink, onBad, error)) return false;
-    }
+    for (size_t i = 0; i < decoders_.size(); ++i)
+        if (decoders_[i] && !feed(static_cast<int>(i), nullptr, sink, onBad, error)) return false;
     return true;
+}
+
+bool Input::feed(int stream, AVPacket* pkt, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                 std::string& error) {
+    AVBSFContext* filter = filters_[static_cast<size_t>(stream)].get();
+    if (!filter) return decode(stream, pkt, sink, onBad, error);
+    int rc = av_bsf_send_packet(filter, pkt);  // takes the packet's data
+    if (rc < 0) {
+        if (onBad == OnBadPacket::Fail) {
+            error = "bad data in the stream: " + error_text(rc);
+            return false;
+        }
+        ++skipped_;
+        return true;
+    }
+    while ((rc = av_bsf_receive_packet(filter, filtered_.get())) == 0) {
+        const bool decoded = decode(stream, filtered_.get(), sink, onBad, error);
+        av_packet_unref(filtered_.get());
+        if (!decoded) return false;
+    }
+    return pkt || decode(stream, nullptr, sink, onBad, error);  // the filter drained: the decoder too
+}
+
+bool Input::decode(int stream, AVPacket* pkt, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                   std::string& error) {
+    AVCodecContext* dec = decoder(stream);
+    int rc = avcodec_send_packet(dec, pkt);
+    // A decoder with frames waiting takes the packet once they are out: it is not lost.
+    if (rc == AVERROR(EAGAIN)) {
+        if (!drain(stream, sink, onBad, error)) return false;
+        rc = avcodec_send_packet(dec, pkt);
+    }
+    if (pkt && rc < 0 && rc != AVERROR(EAGAIN)) {
+        if (onBad == OnBadPacket::Fail) {
+            error = "bad data in the stream: " + error_text(rc);
+            return false;
+        }
+        ++skipped_;
+        return true;
+    }
+    return drain(stream, sink, onBad, error);
+}
+
+std::string Input::cut_short(int stream, int64_t frames) const {
+    const int64_t size = ctx_ && ctx_->pb ? avio_size(ctx_->pb) : -1;
+    if (cutPackets_ == 0 && !(riffEnd_ > 0 && size >= 0 && size < riffEnd_)) return "";
+    const int64_t announced = stream >= 0 ? ctx_->streams[stream]->nb_frames : 0;
+    if (cutPackets_ == 0 && announced > 0 && frames >= announced) return "";  // only the index after them is gone
+    std::string text = "the file is cut short";
+    if (announced > frames)
+        text += ": it ends after frame " + std::to_string(frames) + " of the " + std::to_string(announced) +
+                " its header announces";
+    if (cutPackets_ > 0 && stream >= 0)
+        text += cutPackets_ == 1 ? " (it ends in the middle of a frame)"
+                                 : " (" + std::to_string(cutPackets_) + " frames are incomplete)";
+    return text;
 }
 
 }  // namespace avkit

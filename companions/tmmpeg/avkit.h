@@ -10,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
@@ -51,6 +52,9 @@ struct FrameDeleter {
 struct PacketDeleter {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
+struct BsfDeleter {
+    void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
+};
 struct SwsDeleter {
     void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
@@ -58,6 +62,7 @@ using CodecPtr = std::unique_ptr<AVCodecContext, CodecDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
+using BsfPtr = std::unique_ptr<AVBSFContext, BsfDeleter>;
 
 // A frame with its own buffers of the given format and size; null on failure.
 FramePtr make_frame(AVPixelFormat format, int width, int height);
@@ -137,7 +142,10 @@ public:
     // those demuxers may read it, so that no playlist or concatenation inside a file can
     // make FFmpeg open others.
     bool open(const std::string& path, std::string& error, const char* formats = nullptr);
-    // Best stream of the type with an opened decoder; -1 when there is none.
+    // Best stream of the type with an opened decoder; -1 when there is none. MPEG-4 Part 2
+    // passes FFmpeg's unpacking filter first: B-frames stored "packed" (two pictures in one
+    // chunk, as DivX and XviD write them) all reach the decoder, also where the stream
+    // does not say it is packed.
     int open_decoder(AVMediaType type, std::string& error);
     AVCodecContext* decoder(int stream) const;
     AVStream* stream(int index) const { return ctx_->streams[index]; }
@@ -154,14 +162,28 @@ public:
     // read to its end ("" when it was).
     int skipped_packets() const { return skipped_; }
     const std::string& ended_early() const { return endedEarly_; }
+    // Why the end of the film is missing, "" when the file is whole: it ends inside a
+    // packet, or before the end its RIFF header gives (a recording cut off). frames is the
+    // number of pictures taken from the stream, to be set against what its header announces
+    // (stream -1: no such count).
+    std::string cut_short(int stream, int64_t frames) const;
 
 private:
     bool drain(int stream, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad, std::string& error);
+    // One packet (null: the end) through the stream's filter, if any, to its decoder.
+    bool feed(int stream, AVPacket* pkt, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+              std::string& error);
+    bool decode(int stream, AVPacket* pkt, const std::function<bool(int, AVFrame*)>& sink, OnBadPacket onBad,
+                std::string& error);
 
     AVFormatContext* ctx_ = nullptr;
     std::vector<CodecPtr> decoders_;  // by stream index, null when not decoded
+    std::vector<BsfPtr> filters_;     // by stream index, null when its packets go straight on
+    PacketPtr filtered_;
     FramePtr frame_;
     int skipped_ = 0;
+    int cutPackets_ = 0;   // packets of the decoded streams that the file holds only in part
+    int64_t riffEnd_ = 0;  // where the RIFF header says the file ends, 0 when it is no RIFF
     std::string endedEarly_;
 };
 

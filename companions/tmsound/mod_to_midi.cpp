@@ -191,8 +191,9 @@ bool load_take_tracker(xmp_context ctx, const char* modPath) {
 // The 15-instrument Soundtracker layout: title, 15 sample headers of 30 bytes, song length,
 // a byte of tempo or restart, 128 orders, then patterns of 64 rows of 4 cells of 4 bytes
 // and the samples; no tag anywhere. libxmp's test of this layout refuses what collections
-// hold in numbers: names with bytes after their end or control bytes in them, and files
-// cut inside the sample data (which MIDI does not need). Such a module is made whole here,
+// hold in numbers: names with bytes after their end or control bytes in them, orders past
+// the song's end naming patterns that are not there, and files cut inside the sample data
+// (which MIDI does not need). Such a module is made whole here,
 // and only one that this layout describes in every other byte: orders and sample headers
 // in range, every pattern there, every cell naming one of the 15 samples or none.
 constexpr size_t kStHeader = 600, kStPattern = 1024, kStSamples = 15;
@@ -215,10 +216,18 @@ bool repair_fifteen_instruments(std::string& bytes) {
     auto u16 = [&](size_t at) { return u8(at) << 8 | u8(at + 1); };
     const unsigned length = u8(470);
     if (length == 0 || length > 128) return false;
-    unsigned patterns = 0;
+    unsigned patterns = 0, played = 0;
     for (size_t i = 0; i < 128; ++i) {
         if (u8(472 + i) > 127) return false;
         patterns = std::max(patterns, u8(472 + i) + 1);
+        if (i < length) played = std::max(played, u8(472 + i) + 1);
+    }
+    // Orders past the song's end may be left over from another song and name patterns the
+    // file does not hold; they are never played, so they are dropped.
+    if (bytes.size() < kStHeader + size_t(patterns) * kStPattern) {
+        for (size_t i = length; i < 128; ++i)
+            if (u8(472 + i) >= played) bytes[472 + i] = '\0';
+        patterns = played;
     }
     const size_t samplesAt = kStHeader + size_t(patterns) * kStPattern;
     if (bytes.size() < samplesAt) return false;  // cut inside the song itself

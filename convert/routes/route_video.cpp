@@ -86,11 +86,11 @@ RouteFn avi_route(VideoCompanions& c) {
         if (settings.mpegAvi.audio_only) {
             std::string wav = avi_soundtrack_path(file.targetFolder, file.currentSource);
             const WriteResult r = c.aviSoundtrack(file.currentSource, wav);
-            if (r.ok && paths::is_file(wav)) return RouteOutcome::written();
+            if (r.ok && paths::is_file(wav)) return RouteOutcome{RouteStatus::Written, r.error};
             return failed(r.error, "Tmavi could not write its soundtrack");
         }
         const WriteResult r = c.aviToMpeg(file.currentSource, file.target, avi_to_mpeg_options(settings.mpegAvi));
-        if (r.ok && paths::is_file(file.target)) return RouteOutcome::written();
+        if (r.ok && paths::is_file(file.target)) return RouteOutcome{RouteStatus::Written, r.error};
         return failed(r.error, "Tmavi could not convert it");
     };
 }

@@ -1,7 +1,9 @@
 // Operation 2 on a tiny ProTracker module written by the test, read back with midicsv;
 // the instrument map read from its text; operation 4 on a J6S file.
 #include <gtest/gtest.h>
+#include <xmp.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -22,7 +24,9 @@ std::string convert_failure(const fs::path& source, const fs::path& target) {
 }
 
 // A 4-channel "M.K." module: 31 sample headers, one order list, patterns of 64 rows; or
-// another tag and channel count, or the 15 sample headers and no tag of Soundtracker.
+// another tag and channel count, or the 15 sample headers and no tag of Soundtracker, or
+// the track lists of Ice Tracker ("IT10") and Soundtracker 2.6 ("MTN\0"): 4 track numbers
+// for each position, the tag at 1464, then tracks of 64 cells of one channel.
 class ModWriter {
 public:
     struct Cell {
@@ -31,6 +35,12 @@ public:
     explicit ModWriter(std::string tag = "M.K.", int channels = 4)
         : tag_(std::move(tag)), channels_(channels), patterns_(1, std::vector<Cell>(64 * channels)) {}
     void sample(int number, const std::string& name, int volume) { samples_[number - 1] = {name, volume}; }
+    // A sample of that many words (2 bytes each), with its loop in words.
+    void sample(int number, const std::string& name, int volume, int words, int loopStart, int loopLength) {
+        samples_[number - 1] = {name, volume, words, loopStart, loopLength};
+    }
+    // An entry of the order table past the song's end.
+    void leftover_order(size_t index, int pattern) { leftovers_.push_back({index, pattern}); }
     void cell(int pattern, int row, int channel, Cell c) {
         if (pattern >= static_cast<int>(patterns_.size()))
             patterns_.resize(pattern + 1, std::vector<Cell>(64 * channels_));
@@ -43,28 +53,39 @@ public:
         for (size_t i = 0; i < (tag_.empty() ? 15u : 31u); ++i) {
             const Sample& s = samples_[i];
             out += pad(s.name, 22);
-            int words = s.name.empty() ? 0 : 16;  // 32 bytes of a square wave
-            out += be16(words);
+            out += be16(words(s));
             out += '\0';
             out += static_cast<char>(s.volume);
-            out += be16(0);
-            out += be16(1);
+            out += be16(s.loopStart);
+            out += be16(s.loopLength);
         }
+        auto cell = [&](const Cell& c) {
+            out += static_cast<char>((c.sample & 0xF0) | ((c.period >> 8) & 0x0F));
+            out += static_cast<char>(c.period & 0xFF);
+            out += static_cast<char>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
+            out += static_cast<char>(c.param);
+        };
         out += static_cast<char>(orders_.size());
-        out += static_cast<char>(127);
-        std::string table(128, '\0');
-        for (size_t i = 0; i < orders_.size(); ++i) table[i] = static_cast<char>(orders_[i]);
-        out += table + tag_;
-        for (const auto& p : patterns_)
-            for (const Cell& c : p) {
-                out += static_cast<char>((c.sample & 0xF0) | ((c.period >> 8) & 0x0F));
-                out += static_cast<char>(c.period & 0xFF);
-                out += static_cast<char>(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
-                out += static_cast<char>(c.param);
-            }
+        if (tag_ == "IT10" || tag_ == std::string("MTN\0", 4)) {
+            out += static_cast<char>(patterns_.size() * 4);
+            std::string positions(512, '\0');
+            for (size_t i = 0; i < orders_.size(); ++i)
+                for (size_t c = 0; c < 4; ++c) positions[i * 4 + c] = static_cast<char>(orders_[i] * 4 + int(c));
+            out += positions + tag_;
+            for (const auto& p : patterns_)
+                for (int c = 0; c < 4; ++c)
+                    for (int row = 0; row < 64; ++row) cell(p[size_t(row * 4 + c)]);
+        } else {
+            out += static_cast<char>(127);
+            std::string table(128, '\0');
+            for (size_t i = 0; i < orders_.size(); ++i) table[i] = static_cast<char>(orders_[i]);
+            for (auto [index, pattern] : leftovers_) table[index] = static_cast<char>(pattern);
+            out += table + tag_;
+            for (const auto& p : patterns_)
+                for (const Cell& c : p) cell(c);
+        }
         for (size_t i = 0; i < (tag_.empty() ? 15u : 31u); ++i)
-            if (!samples_[i].name.empty())
-                for (int k = 0; k < 32; ++k) out += static_cast<char>(k < 16 ? 0x40 : 0xC0);
+            for (int k = 0; k < 2 * words(samples_[i]); ++k) out += static_cast<char>(k % 32 < 16 ? 0x40 : 0xC0);
         return out;
     }
 
@@ -72,7 +93,10 @@ private:
     struct Sample {
         std::string name;
         int volume = 0;
+        int words = -1;  // -1: 16 words of a square wave when named, else none
+        int loopStart = 0, loopLength = 1;
     };
+    static int words(const Sample& s) { return s.words >= 0 ? s.words : s.name.empty() ? 0 : 16; }
     static std::string pad(const std::string& s, size_t n) { return (s + std::string(n, '\0')).substr(0, n); }
     static std::string be16(int v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
     std::string tag_;
@@ -80,6 +104,7 @@ private:
     Sample samples_[31];
     std::vector<std::vector<Cell>> patterns_;
     std::vector<int> orders_{0};
+    std::vector<std::pair<size_t, int>> leftovers_;
 };
 
 // Periods of ProTracker's C-1, C-2, E-2, G-2 and C-3 (MIDI 48, 60, 64, 67, 72).
@@ -102,6 +127,8 @@ struct MidiFile {
     std::vector<MidiEvent> events;
     int division = 0, format = -1;
     long tempo = 0;
+    long end = 0;  // the tick of the last track's end
+    double seconds() const { return division ? double(end) / division * double(tempo) / 1e6 : -1; }
 };
 
 MidiFile read_midi(const fs::path& path) {
@@ -121,6 +148,8 @@ MidiFile read_midi(const fs::path& path) {
             m.division = std::stoi(f[5]);
         } else if (type == "Tempo" && !m.tempo) {
             m.tempo = std::stol(f[3]);
+        } else if (type == "End_track") {
+            m.end = std::max(m.end, std::stol(f[1]));
         } else if (type == "Note_on_c" || type == "Note_off_c" || type == "Program_c") {
             MidiEvent e{std::stoi(f[0]), std::stol(f[1]), type,
                         std::stoi(f[3]), std::stoi(f[4]), f.size() > 5 ? std::stoi(f[5]) : 0};
@@ -252,6 +281,93 @@ TEST_F(ModToMidi, SixChannelAndFifteenInstrumentModules) {
         EXPECT_EQ(on[1].tick, 6);
         EXPECT_EQ(on[1].channel, c.channels - 1);
         EXPECT_EQ(on[1].a, 64);
+    }
+}
+
+// How long libxmp's own player plays a module file, in seconds; -1 when its loader refuses it.
+double libxmp_seconds(const fs::path& mod) {
+    xmp_context ctx = xmp_create_context();
+    double seconds = -1;
+    if (xmp_load_module(ctx, mod.c_str()) == 0) {
+        xmp_frame_info info{};
+        if (xmp_start_player(ctx, 44100, 0) == 0) {
+            xmp_get_frame_info(ctx, &info);
+            seconds = info.total_time / 1000.0;
+            xmp_end_player(ctx);
+        }
+        xmp_release_module(ctx);
+    }
+    xmp_free_context(ctx);
+    return seconds;
+}
+
+// How long libopenmpt, another loader (through ffprobe), plays it; -1 when it cannot.
+double openmpt_seconds(const fs::path& mod) {
+    ProgramRun r =
+        run_program({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mod.string()});
+    return r.status == 0 && !r.out.empty() && r.out[0] != 'N' ? std::atof(r.out.c_str()) : -1;
+}
+
+// Other tags and odd samples, as real modules have them: M!K! and 4CHN, Ice Tracker's and
+// Soundtracker 2.6's track lists, a sample of no length that is played and loops past their
+// sample's end, and a 15-instrument module whose orders past the song's end name patterns
+// that are not in the file (which libxmp refuses as it stands). Each MIDI file lasts as long
+// as libxmp's player plays the module, and as libopenmpt does where the two agree on the
+// tempo (an old Soundtracker's tempo byte they read differently); the notes fall on the
+// module's first and last channels.
+TEST_F(ModToMidi, OtherLayoutsLastAsLongAsTheLoadersPlayThem) {
+    TM_REQUIRE_TOOLS("ffprobe");
+    auto song = [](std::string tag) {
+        ModWriter mod(std::move(tag));
+        mod.sample(1, "lead", 64);
+        mod.cell(0, 0, 0, {1, kC2});
+        mod.cell(0, 1, 3, {1, kE2});
+        mod.cell(1, 0, 0, {1, kG2});
+        mod.orders({0, 1});
+        return mod;
+    };
+    ModWriter odd = song("M.K.");
+    odd.sample(1, "lead", 64, 16, 8, 16);  // its loop runs 8 words past its end
+    odd.sample(2, "none", 64, 0, 0, 1);    // no sound at all, and played
+    odd.sample(3, "far", 64, 8, 100, 50);  // its loop begins past its end
+    odd.cell(0, 2, 1, {2, kC3});
+    odd.cell(0, 3, 2, {3, kC3});
+    ModWriter leftovers = song("");
+    leftovers.leftover_order(50, 60);
+    const struct {
+        const char* name;
+        ModWriter mod;
+        bool libxmpAsItStands, sameTempoElsewhere;
+    } kCases[] = {
+        {"mk-bang", song("M!K!"), true, true}, {"4chn", song("4CHN"), true, true},
+        {"ice", song("IT10"), true, true},     {"st26", song(std::string("MTN\0", 4)), true, true},
+        {"odd-samples", odd, true, true},      {"leftover-orders", leftovers, false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const fs::path mod = dir_ / (std::string(c.name) + ".mod"), midi = dir_ / (std::string(c.name) + ".mid");
+        write_file(mod, c.mod.bytes());
+        const double libxmp = libxmp_seconds(mod);
+        const double openmpt = openmpt_seconds(mod);
+        ASSERT_GT(openmpt, 0) << "libopenmpt reads no module in the fixture";
+        if (c.libxmpAsItStands) ASSERT_GT(libxmp, 0) << "libxmp " << xmp_version << " refuses the fixture";
+        const tram::WriteResult written = tmsound::mod_to_midi(install_, mod, midi);
+        ASSERT_TRUE(written) << written.error;
+        const MidiFile m = read_midi(midi);
+        // Two patterns of 64 rows, 6 ticks a row.
+        EXPECT_EQ(m.end, 2 * 64 * 6);
+        if (libxmp > 0) EXPECT_NEAR(m.seconds(), libxmp, 0.05) << "libxmp " << xmp_version;
+        if (c.sameTempoElsewhere) EXPECT_NEAR(m.seconds(), openmpt, 0.05);
+        std::vector<MidiEvent> on = only(m, "Note_on_c");
+        ASSERT_GE(on.size(), 3u);
+        EXPECT_EQ(on.front(), (MidiEvent{on.front().track, 0, "Note_on_c", 0, 60, 127}));
+        auto at = [&](long tick, int channel, int key) {
+            return std::any_of(on.begin(), on.end(), [&](const MidiEvent& e) {
+                return e.tick == tick && e.channel == channel && e.a == key;
+            });
+        };
+        EXPECT_TRUE(at(6, 3, 64));
+        EXPECT_TRUE(at(64 * 6, 0, 67));
     }
 }
 
