@@ -181,6 +181,12 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     info.keepOrientation = route.settings.root.keepOrientation != 0;
     info.pngText = f.pngText;
     info.title = route.batch.documentTitle;
+    // A PDF whose pictures no step changes takes a JPEG's data as it is (Flate compression
+    // chosen, the first value): nothing decoded, nothing encoded again.
+    const FormatCode to = route.batch.targetCode;
+    info.jpegAsStream = (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) &&
+                        route.settings.pdf.compression == 1 &&
+                        !PicturePipeline(route.batch, route.settings).hasUserSteps();
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
 }
 
@@ -215,7 +221,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
                 route.batch.multiFrameCount = static_cast<int>(tmgraph::GetImageListLength(read));
-                if (std::string why; !pipeline.apply(&read, &why)) {
+                if (std::string why; !tmgraph::IsJpegStream(read) && !pipeline.apply(&read, &why)) {
                     tmgraph::DestroyImage(read);
                     if (images) tmgraph::DestroyImage(images);
                     route.reason = why;
