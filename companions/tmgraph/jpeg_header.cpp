@@ -1,6 +1,7 @@
 #include "jpeg_header.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,7 @@ JpegHeader ReadJpegHeader(const std::string& path) {
     }
     std::uint64_t at = 2;
     bool frame = false;
+    std::vector<std::string> iccChunks;
     // The segments before the first scan.
     for (;;) {
         int c = byte();
@@ -128,9 +130,23 @@ JpegHeader ReadJpegHeader(const std::string& path) {
         } else if (marker == 0xE1 && n >= 6 &&
                    std::string(reinterpret_cast<const char*>(s), 6) == std::string("Exif\0\0", 6)) {
             read_exif(s + 6, n - 6, &h);
+        } else if (marker == 0xE2 && n > 14 && std::memcmp(s, "ICC_PROFILE\0", 12) == 0) {
+            // Chunks numbered from 1, in any order.
+            const std::size_t number = s[12];
+            if (number >= 1) {
+                if (iccChunks.size() < number) iccChunks.resize(number);
+                iccChunks[number - 1].assign(reinterpret_cast<const char*>(s + 14), n - 14);
+            }
         } else if (marker == 0xEE && n >= 12 && std::string(reinterpret_cast<const char*>(s), 5) == "Adobe") {
             h.adobe = true;
         }
+    }
+    for (const std::string& chunk : iccChunks) {
+        if (chunk.empty()) {  // a chunk is missing: no profile rather than a broken one
+            h.icc.clear();
+            break;
+        }
+        h.icc += chunk;
     }
     if (!frame || h.width == 0 || h.height == 0) {
         h.fault = "no frame header";

@@ -15,6 +15,7 @@ struct JpegHeader {
     int orientation = 0;  // EXIF 1..8, 0 when not stated
     double xResolution = 72, yResolution = 72;
     int units = 0;                 // 0 unknown (an aspect ratio at most), 1 per inch, 2 per centimetre
+    std::string icc;               // the colour profile of its APP2 segments, "" when none
     std::uint64_t dataLength = 0;  // the bytes up to and with the end-of-image marker
     std::string fault;             // why the data cannot be copied as it is; "" when it can
 };

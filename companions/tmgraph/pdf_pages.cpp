@@ -171,6 +171,7 @@ bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool enca
                 return false;
             }
             page.jpeg = pdf::JpegData{path, h.dataLength, h.components, h.adobe};
+            page.icc = h.icc;
             page.columns = h.width, page.rows = h.height;
             page.orientation = info.keepOrientation || h.orientation < 1 ? 1 : h.orientation;
             if (page.orientation >= 5) std::swap(across, down), std::swap(xdpi, ydpi);
@@ -199,6 +200,9 @@ bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool enca
                 q = c;
             }
             page.raster = raster_of(q, exception);
+            if (q == p || q->colorspace == p->colorspace)
+                if (const StringInfo* icc = GetImageProfile(q, "icc"))
+                    page.icc.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)), GetStringInfoLength(icc));
             page.columns = q->columns, page.rows = q->rows;
             across = q->columns, down = q->rows;
         }

@@ -96,7 +96,8 @@ private:
 // A stream's data, compressed with Flate (PNG "up" prediction row by row) or stored.
 class StreamBody {
 public:
-    StreamBody(Sink& sink, Filter filter) : sink_(sink), flate_(filter == Filter::Flate) {
+    StreamBody(Sink& sink, Filter filter, bool predict = true)
+        : sink_(sink), flate_(filter == Filter::Flate), predict_(predict) {
         if (flate_ && deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK) failed_ = true;
     }
     ~StreamBody() {
@@ -108,6 +109,10 @@ public:
     void row(const std::string& bytes) {
         if (!flate_) {
             sink_.put(bytes);
+            return;
+        }
+        if (!predict_) {
+            deflate_some(bytes.data(), bytes.size(), Z_NO_FLUSH);
             return;
         }
         if (previous_.size() != bytes.size()) previous_.assign(bytes.size(), '\0');
@@ -145,6 +150,7 @@ private:
 
     Sink& sink_;
     bool flate_;
+    bool predict_;
     bool failed_ = false;
     z_stream z_{};
     std::string previous_, line_;
@@ -207,6 +213,13 @@ const char* colour_space(Colours c) {
 }
 
 int channels(Colours c) { return c == Colours::Grey ? 1 : c == Colours::Cmyk ? 4 : 3; }
+
+// Whether an ICC profile describes colours of this kind (its data colour space field).
+bool profile_fits(const std::string& icc, Colours c) {
+    if (icc.size() < 132) return false;
+    const std::string space = icc.substr(16, 4);
+    return space == (c == Colours::Grey ? "GRAY" : c == Colours::Cmyk ? "CMYK" : "RGB ");
+}
 
 // How the picture's unit square reaches the page: the seen box with the orientation's
 // turn, then undone by the page's /Rotate where the page turns.
@@ -334,12 +347,33 @@ std::string Write(int fd, const Document& doc) {
         objects.whole(content, "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream");
 
         const std::string size = " /Width " + std::to_string(p.columns) + " /Height " + std::to_string(p.rows);
+        const Colours pictureColours = p.jpeg ? (p.jpeg->components == 1   ? Colours::Grey
+                                                 : p.jpeg->components == 4 ? Colours::Cmyk
+                                                                           : Colours::Rgb)
+                                              : p.raster.colours;
+        // The picture's colour profile, as the imaging library's writer kept it too.
+        std::string space = colour_space(pictureColours);
+        if (profile_fits(p.icc, pictureColours)) {
+            const int profile = objects.reserve(), profileLength = objects.reserve();
+            objects.begin(profile);
+            sink.put("<< /N " + std::to_string(channels(pictureColours)) + " /Alternate " + space +
+                     " /Filter /FlateDecode /Length " + std::to_string(profileLength) + " 0 R >>\nstream\n");
+            const std::uint64_t start = sink.offset();
+            StreamBody body(sink, Filter::Flate, false);
+            body.row(p.icc);
+            if (!body.finish()) return "the compressor failed";
+            const std::uint64_t length = sink.offset() - start;
+            sink.put("\nendstream\n");
+            objects.end();
+            objects.whole(profileLength, std::to_string(length));
+            space = "[/ICCBased " + std::to_string(profile) + " 0 R]";
+        }
         if (p.jpeg) {
             const JpegData& j = *p.jpeg;
-            const Colours c = j.components == 1 ? Colours::Grey : j.components == 4 ? Colours::Cmyk : Colours::Rgb;
+            const Colours c = pictureColours;
             objects.begin(image);
-            sink.put("<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + colour_space(c) +
-                     " /BitsPerComponent 8" + (c == Colours::Cmyk && j.inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") +
+            sink.put("<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + space + " /BitsPerComponent 8" +
+                     (c == Colours::Cmyk && j.inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") +
                      " /Filter /DCTDecode /Length " + std::to_string(j.dataLength) + " >>\nstream\n");
             if (std::string why = copy_jpeg(sink, j); !why.empty()) return why;
             sink.put("\nendstream\n");
@@ -349,9 +383,9 @@ std::string Write(int fd, const Document& doc) {
         const Raster& r = p.raster;
         const int mask = r.alpha ? objects.reserve() : 0;
         const int length = objects.reserve(), maskLength = r.alpha ? objects.reserve() : 0;
-        const auto dictionary = [&](Colours c, int bits, int lengthId) {
-            std::string d = "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + colour_space(c) +
-                            " /BitsPerComponent " + std::to_string(bits);
+        const auto dictionary = [&](Colours c, const std::string& cs, int bits, int lengthId) {
+            std::string d = "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + cs + " /BitsPerComponent " +
+                            std::to_string(bits);
             if (doc.filter == Filter::Flate)
                 d += " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " + std::to_string(channels(c)) +
                      " /BitsPerComponent " + std::to_string(bits) + " /Columns " + std::to_string(p.columns) + " >>";
@@ -362,8 +396,8 @@ std::string Write(int fd, const Document& doc) {
         std::string colour, alpha, why;
         std::uint64_t start = 0, colourLength = 0, alphaLength = 0;
         objects.begin(image);
-        sink.put(dictionary(r.colours, r.bits, length) + (r.alpha ? " /SMask " + std::to_string(mask) + " 0 R" : "") +
-                 " >>\nstream\n");
+        sink.put(dictionary(r.colours, space, r.bits, length) +
+                 (r.alpha ? " /SMask " + std::to_string(mask) + " 0 R" : "") + " >>\nstream\n");
         start = sink.offset();
         {
             StreamBody body(sink, doc.filter);
@@ -380,7 +414,7 @@ std::string Write(int fd, const Document& doc) {
         if (r.alpha) {
             const int alphaBits = r.bits == 16 ? 16 : 8;
             objects.begin(mask);
-            sink.put(dictionary(Colours::Grey, alphaBits, maskLength) + " >>\nstream\n");
+            sink.put(dictionary(Colours::Grey, "/DeviceGray", alphaBits, maskLength) + " >>\nstream\n");
             start = sink.offset();
             StreamBody body(sink, doc.filter);
             for (std::size_t y = 0; y < p.rows; ++y) {

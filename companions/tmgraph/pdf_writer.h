@@ -42,6 +42,7 @@ struct Page {
     std::size_t columns = 0, rows = 0;  // the stored picture's pixels
     std::optional<JpegData> jpeg;       // else raster
     Raster raster;
+    std::string icc;  // the picture's colour profile, used when it is of the picture's colours
 };
 
 struct Document {

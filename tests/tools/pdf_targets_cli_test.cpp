@@ -90,7 +90,7 @@ TEST_F(PdfTargets, EachSourceIsKeptOrCompressedAndLooksAsItsSource) {
     for (const char* tool : {"pdfimages", "pdftoppm", "exiftool"})
         if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
     const std::vector<std::string> photo = {"-size", "240x160", "-seed", "5", "plasma:fractal", "-quality", "90"};
-    const std::vector<Source> sources = {
+    const std::vector<Source> sources{
         {"grey.jpg",
          {"-size", "240x160", "gradient:white-black", "-colorspace", "gray", "-quality", "90"},
          0,
@@ -132,8 +132,16 @@ TEST_F(PdfTargets, EachSourceIsKeptOrCompressedAndLooksAsItsSource) {
          96,
          64},
     };
+    // A colour profile goes with the picture (as the imaging library's writer kept it).
+    std::vector<Source> all = sources;
+    const std::string srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (fs::exists(srgb)) {
+        std::vector<std::string> profiled = photo;
+        profiled.insert(profiled.end() - 2, {"-profile", srgb});
+        all.push_back({"profiled.jpg", profiled, 0, "240 160 icc 3 8 jpeg", false, 0, 240, 160});
+    }
     std::vector<std::string> args = {kBatch, "--to", "PDF", "-o", at("out"), "--single", "all"};
-    for (const Source& s : sources) {
+    for (const Source& s : all) {
         std::vector<std::string> make = {"convert"};
         make.insert(make.end(), s.make.begin(), s.make.end());
         make.push_back(at(s.name));
@@ -154,11 +162,11 @@ TEST_F(PdfTargets, EachSourceIsKeptOrCompressedAndLooksAsItsSource) {
     }
     // Page by page: pdfimages' rows, pdfinfo's sizes and rotations.
     const std::string list = run_program({"pdfimages", "-list", pdf}).out;
-    const std::string info = run_program({"pdfinfo", "-f", "1", "-l", std::to_string(sources.size()), pdf}).out;
+    const std::string info = run_program({"pdfinfo", "-f", "1", "-l", std::to_string(all.size()), pdf}).out;
     ASSERT_EQ(run_program({"pdfimages", "-j", pdf, at("out/image")}).status, 0);
     int image = 0;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const Source& s = sources[i];
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Source& s = all[i];
         SCOPED_TRACE(s.name);
         const std::string page = std::to_string(i + 1);
         std::smatch m;
