@@ -138,13 +138,17 @@ bool is_jpeg_stream(const ::Image* image) {
 }
 
 bool own_pdf_serves(const ImageInfo& info) {
-    return info.compression == kUndefinedCompression || info.compression == kZipCompression ||
-           info.compression == kNoCompression;
+    const int c = info.compression;
+    return c == kUndefinedCompression || c == kZipCompression || c == kNoCompression || c == kLZWCompression ||
+           c == kRunlengthEncodedCompression;
 }
 
 bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool encapsulated, const std::string& name) {
     pdf::Document doc;
-    doc.filter = info.compression == kNoCompression ? pdf::Filter::None : pdf::Filter::Flate;
+    doc.filter = info.compression == kNoCompression                 ? pdf::Filter::None
+                 : info.compression == kLZWCompression              ? pdf::Filter::Lzw
+                 : info.compression == kRunlengthEncodedCompression ? pdf::Filter::RunLength
+                                                                    : pdf::Filter::Flate;
     doc.title = info.title.empty() ? tram::paths::base_name(name) : info.title;
     const pdf::Layout layout = layout_of(info, encapsulated);
     // The resolution fields are pixels per inch whatever unit the picture's own has.

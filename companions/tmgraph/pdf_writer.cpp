@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <unordered_map>
 
 #include "common/checked_write.h"
 
@@ -93,39 +94,142 @@ private:
     std::vector<std::uint64_t> offsets_;
 };
 
-// A stream's data, compressed with Flate (PNG "up" prediction row by row) or stored.
+// LZW as PDF's LZWDecode reads it: codes of 9 to 12 bits, most significant bit first, the
+// code width growing one code early (EarlyChange 1), a clear code when the table is full.
+class LzwEncoder {
+public:
+    explicit LzwEncoder(Sink& sink) : sink_(sink) { emit(kClear); }
+    void put(const unsigned char* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned c = data[i];
+            if (prefix_ < 0) {
+                prefix_ = int(c);
+                continue;
+            }
+            const uint32_t key = uint32_t(prefix_) << 8 | c;
+            if (const auto it = table_.find(key); it != table_.end()) {
+                prefix_ = it->second;
+                continue;
+            }
+            emit(unsigned(prefix_));
+            table_.emplace(key, next_++);
+            if (next_ == (1u << width_) && width_ < 12) ++width_;
+            if (next_ == 4094) {
+                emit(kClear);
+                table_.clear();
+                next_ = 258, width_ = 9;
+            }
+            prefix_ = int(c);
+        }
+    }
+    void finish() {
+        if (prefix_ >= 0) {
+            emit(unsigned(prefix_));
+            // The decoder adds an entry for this code too, and may widen before the end code.
+            if (++next_ == (1u << width_) && width_ < 12) ++width_;
+        }
+        emit(kEnd);
+        if (bitCount_ > 0) out_.push_back(static_cast<char>(bits_ << (8 - bitCount_)));
+        sink_.put(out_);
+        out_.clear();
+    }
+
+private:
+    static constexpr unsigned kClear = 256, kEnd = 257;
+    void emit(unsigned code) {
+        bits_ = (bits_ << width_) | code;
+        bitCount_ += width_;
+        while (bitCount_ >= 8) {
+            bitCount_ -= 8;
+            out_.push_back(static_cast<char>((bits_ >> bitCount_) & 0xFF));
+        }
+        bits_ &= (1u << bitCount_) - 1;
+        if (out_.size() >= (1 << 16)) {
+            sink_.put(out_);
+            out_.clear();
+        }
+    }
+    Sink& sink_;
+    std::unordered_map<uint32_t, unsigned> table_;
+    unsigned next_ = 258, width_ = 9;
+    int prefix_ = -1;
+    uint32_t bits_ = 0;
+    int bitCount_ = 0;
+    std::string out_;
+};
+
+// RunLengthDecode's coding of one row: runs of a repeated byte, literal stretches between.
+void run_length(const std::string& in, std::string* out) {
+    out->clear();
+    std::size_t i = 0;
+    while (i < in.size()) {
+        std::size_t run = 1;
+        while (i + run < in.size() && run < 128 && in[i + run] == in[i]) ++run;
+        if (run >= 2) {
+            out->push_back(static_cast<char>(257 - run));
+            out->push_back(in[i]);
+            i += run;
+            continue;
+        }
+        std::size_t literal = 1;
+        while (i + literal < in.size() && literal < 128 &&
+               !(i + literal + 1 < in.size() && in[i + literal] == in[i + literal + 1]))
+            ++literal;
+        out->push_back(static_cast<char>(literal - 1));
+        out->append(in, i, literal);
+        i += literal;
+    }
+}
+
+// A stream's data, row by row: compressed with Flate or LZW (PNG "up" prediction on each
+// row when predict), run-length coded, or stored.
 class StreamBody {
 public:
     StreamBody(Sink& sink, Filter filter, bool predict = true)
-        : sink_(sink), flate_(filter == Filter::Flate), predict_(predict) {
-        if (flate_ && deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK) failed_ = true;
+        : sink_(sink), filter_(filter), predict_(predict && predicted(filter)) {
+        if (filter_ == Filter::Flate && deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK) failed_ = true;
+        if (filter_ == Filter::Lzw) lzw_ = std::make_unique<LzwEncoder>(sink);
     }
     ~StreamBody() {
-        if (flate_) deflateEnd(&z_);
+        if (filter_ == Filter::Flate) deflateEnd(&z_);
     }
     StreamBody(const StreamBody&) = delete;
     StreamBody& operator=(const StreamBody&) = delete;
 
+    static bool predicted(Filter f) { return f == Filter::Flate || f == Filter::Lzw; }
+
     void row(const std::string& bytes) {
-        if (!flate_) {
-            sink_.put(bytes);
-            return;
+        const std::string* data = &bytes;
+        if (predict_) {
+            if (previous_.size() != bytes.size()) previous_.assign(bytes.size(), '\0');
+            line_.resize(bytes.size() + 1);
+            line_[0] = 2;  // up
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                line_[i + 1] =
+                    static_cast<char>(static_cast<unsigned char>(bytes[i]) - static_cast<unsigned char>(previous_[i]));
+            previous_ = bytes;
+            data = &line_;
         }
-        if (!predict_) {
-            deflate_some(bytes.data(), bytes.size(), Z_NO_FLUSH);
-            return;
+        switch (filter_) {
+            case Filter::Flate:
+                deflate_some(data->data(), data->size(), Z_NO_FLUSH);
+                break;
+            case Filter::Lzw:
+                lzw_->put(reinterpret_cast<const unsigned char*>(data->data()), data->size());
+                break;
+            case Filter::RunLength:
+                run_length(*data, &line_);
+                sink_.put(line_);
+                break;
+            case Filter::None:
+                sink_.put(*data);
+                break;
         }
-        if (previous_.size() != bytes.size()) previous_.assign(bytes.size(), '\0');
-        line_.resize(bytes.size() + 1);
-        line_[0] = 2;  // up
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            line_[i + 1] =
-                static_cast<char>(static_cast<unsigned char>(bytes[i]) - static_cast<unsigned char>(previous_[i]));
-        previous_ = bytes;
-        deflate_some(line_.data(), line_.size(), Z_NO_FLUSH);
     }
     bool finish() {
-        if (flate_) deflate_some(nullptr, 0, Z_FINISH);
+        if (filter_ == Filter::Flate) deflate_some(nullptr, 0, Z_FINISH);
+        if (filter_ == Filter::Lzw) lzw_->finish();
+        if (filter_ == Filter::RunLength) sink_.put("\x80", 1);
         return !failed_;
     }
 
@@ -149,10 +253,11 @@ private:
     }
 
     Sink& sink_;
-    bool flate_;
+    Filter filter_;
     bool predict_;
     bool failed_ = false;
     z_stream z_{};
+    std::unique_ptr<LzwEncoder> lzw_;
     std::string previous_, line_;
 };
 
@@ -386,9 +491,13 @@ std::string Write(int fd, const Document& doc) {
         const auto dictionary = [&](Colours c, const std::string& cs, int bits, int lengthId) {
             std::string d = "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + cs + " /BitsPerComponent " +
                             std::to_string(bits);
-            if (doc.filter == Filter::Flate)
-                d += " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " + std::to_string(channels(c)) +
-                     " /BitsPerComponent " + std::to_string(bits) + " /Columns " + std::to_string(p.columns) + " >>";
+            if (doc.filter != Filter::None)
+                d += doc.filter == Filter::Flate ? " /Filter /FlateDecode"
+                     : doc.filter == Filter::Lzw ? " /Filter /LZWDecode"
+                                                 : " /Filter /RunLengthDecode";
+            if (StreamBody::predicted(doc.filter))
+                d += " /DecodeParms << /Predictor 15 /Colors " + std::to_string(channels(c)) + " /BitsPerComponent " +
+                     std::to_string(bits) + " /Columns " + std::to_string(p.columns) + " >>";
             return d + " /Length " + std::to_string(lengthId) + " 0 R";
         };
         // The colour rows, then the alpha rows: each source row is asked for twice when

@@ -30,7 +30,7 @@ struct Raster {
     std::function<bool(std::size_t row, std::string* colour, std::string* alpha, std::string* why)> row;
 };
 
-enum class Filter { Flate, None };
+enum class Filter { Flate, Lzw, RunLength, None };
 
 struct Page {
     double width = 0, height = 0;  // as the page is seen, in points

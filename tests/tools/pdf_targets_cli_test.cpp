@@ -209,6 +209,36 @@ TEST_F(PdfTargets, EachSourceIsKeptOrCompressedAndLooksAsItsSource) {
     }
 }
 
+// The other compressions keep every pixel: LZW and run-length coded, or stored; a JPEG is
+// then decoded (its data stays JPEG only with ZIP, the first value).
+TEST_F(PdfTargets, EveryCompressionKeepsThePixels) {
+    for (const char* tool : {"pdfimages", "pdftoppm"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_EQ(
+        run_program({"convert", "-size", "300x200", "-seed", "4", "plasma:fractal", "-quality", "92", at("photo.jpg")})
+            .status,
+        0);
+    ASSERT_EQ(run_program({"convert", at("photo.jpg"), at("photo.png")}).status, 0);
+    const std::pair<const char*, const char*> compressions[] = {{"255", "none"}, {"3", "lzw"}, {"4", "rle"}};
+    for (const auto& [code, name] : compressions) {
+        SCOPED_TRACE(name);
+        const std::string folder = at(name);
+        const ProgramRun r = run_program({kBatch, "--to", "PDF", "-o", folder, "--set", "PDF/formatPage=", "--set",
+                                          std::string("PDF/compression=") + code, at("photo.jpg")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string pdf = folder + "/photo.pdf";
+        if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
+        const std::string list = run_program({"pdfimages", "-list", pdf}).out;
+        EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n\s*1\s+0\s+image\s+300\s+200\s+rgb\s+3\s+8\s+image)")))
+            << list;
+        // The picture as stored, read back by the PDF reader: the decoded JPEG, exactly.
+        ASSERT_EQ(run_program({"pdfimages", pdf, folder + "/stored"}).status, 0);
+        const ProgramRun differ =
+            run_program({"compare", "-metric", "AE", folder + "/stored-000.ppm", at("photo.png"), "null:"});
+        EXPECT_EQ(differ.err, "0") << "pixels changed";
+    }
+}
+
 // A JPEG whose data is cut short goes through the decoder (it says how far it got) and
 // becomes pixels; one without a frame header is refused and nothing is written.
 TEST_F(PdfTargets, ADamagedJpegIsDecodedOrRefused) {
