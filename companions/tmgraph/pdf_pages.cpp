@@ -8,6 +8,8 @@
 #include "common/temp_target.h"
 #include "jpeg_header.h"
 #include "pdf_writer.h"
+#include "strips_parts.h"
+#include "tmgraph/pdf_target.h"
 
 namespace tmgraph::detail {
 namespace {
@@ -97,6 +99,34 @@ pdf::Raster raster_of(::Image* p, ExceptionInfo* exception) {
     return r;
 }
 
+}  // namespace
+
+pdf::Filter filter_of(int compression) {
+    return compression == kNoCompression                 ? pdf::Filter::None
+           : compression == kLZWCompression              ? pdf::Filter::Lzw
+           : compression == kRunlengthEncodedCompression ? pdf::Filter::RunLength
+                                                         : pdf::Filter::Flate;
+}
+
+bool write_document(const pdf::Document& doc, const std::string& name) {
+    tram::TempTarget temp(name, ".pdf");
+    if (!temp.ok() || temp.descriptor() < 0) {
+        set_error(name, temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
+        return false;
+    }
+    if (std::string why = pdf::Write(temp.descriptor(), doc); !why.empty()) {
+        set_error(name, why);
+        return false;
+    }
+    if (!temp.commit()) {
+        set_error(name, temp.failure());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 pdf::Layout layout_of(const ImageInfo& info, bool encapsulated) {
     pdf::Layout l;
     l.box = encapsulated;
@@ -145,10 +175,7 @@ bool own_pdf_serves(const ImageInfo& info) {
 
 bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool encapsulated, const std::string& name) {
     pdf::Document doc;
-    doc.filter = info.compression == kNoCompression                 ? pdf::Filter::None
-                 : info.compression == kLZWCompression              ? pdf::Filter::Lzw
-                 : info.compression == kRunlengthEncodedCompression ? pdf::Filter::RunLength
-                                                                    : pdf::Filter::Flate;
+    doc.filter = filter_of(info.compression);
     doc.title = info.title.empty() ? tram::paths::base_name(name) : info.title;
     const pdf::Layout layout = layout_of(info, encapsulated);
     // The resolution fields are pixels per inch whatever unit the picture's own has.
@@ -217,20 +244,127 @@ bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool enca
         }
         doc.pages.push_back(std::move(page));
     }
-    tram::TempTarget temp(name, ".pdf");
-    if (!temp.ok() || temp.descriptor() < 0) {
-        set_error(name, temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
-        return false;
-    }
-    if (std::string why = pdf::Write(temp.descriptor(), doc); !why.empty()) {
-        set_error(name, why);
-        return false;
-    }
-    if (!temp.commit()) {
-        set_error(name, temp.failure());
-        return false;
-    }
-    return true;
+    return write_document(doc, name);
 }
 
 }  // namespace tmgraph::detail
+
+namespace tmgraph {
+namespace {
+
+// The band decoder's rows as the PDF writer asks for them: each row once for the colour
+// and once more for the alpha, from the top; a second pass opens the source again.
+class BandRows {
+public:
+    BandRows(std::string source, std::function<void(int)> progress)
+        : source_(std::move(source)), progress_(std::move(progress)) {}
+    bool open(std::string* why) {
+        reader_ = strips::open_reader(source_);
+        if (!reader_ || reader_->unsupported) {
+            *why = "the picture cannot be read by bands";
+            return false;
+        }
+        if (!reader_->error.empty()) {
+            *why = detail::damaged_text(reader_->error);
+            return false;
+        }
+        next_ = 0;
+        row_.resize(reader_->layout.row_bytes());
+        return true;
+    }
+    strips::Reader& reader() { return *reader_; }
+    bool unsupported() const { return !reader_ || reader_->unsupported; }
+    bool alpha() const { return reader_->layout.channels == 2 || reader_->layout.channels == 4; }
+
+    bool row(std::size_t y, std::string* colour, std::string* alpha, std::string* why) {
+        if (y < next_ && !open(why)) return false;
+        while (next_ <= y) {
+            if (!reader_->read(row_.data(), 1)) {
+                *why = detail::damaged_text(reader_->error.empty() ? "its rows end early" : reader_->error);
+                return false;
+            }
+            ++next_;
+        }
+        if (!reader_->warning.empty()) warning_ = reader_->warning;
+        const strips::Layout& l = reader_->layout;
+        const int samples = l.channels, bytes = l.depth / 8;
+        const int colours = alpha_of(samples) ? samples - 1 : samples;
+        const bool swap = bytes == 2 && strips::little_endian();
+        std::string* out = colour ? colour : alpha;
+        out->clear();
+        for (std::size_t x = 0; x < l.width; ++x) {
+            const unsigned char* p = row_.data() + x * std::size_t(samples * bytes);
+            const int first = colour ? 0 : colours, last = colour ? colours : samples;
+            for (int c = first; c < last; ++c)
+                for (int b = 0; b < bytes; ++b)
+                    out->push_back(static_cast<char>(p[c * bytes + (swap ? bytes - 1 - b : b)]));
+        }
+        // Progress over both passes when there is alpha.
+        const std::size_t rows = l.height * (alpha_of(samples) ? 2 : 1), done = y + (colour ? 0 : l.height) + 1;
+        if (progress_ && done % 256 == 0) progress_(int(done * 100 / rows));
+        return true;
+    }
+    const std::string& warning() const { return warning_; }
+
+private:
+    static bool alpha_of(int channels) { return channels == 2 || channels == 4; }
+    std::string source_;
+    std::function<void(int)> progress_;
+    std::unique_ptr<strips::Reader> reader_;
+    std::vector<unsigned char> row_;
+    std::size_t next_ = 0;
+    std::string warning_;
+};
+
+}  // namespace
+
+StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target,
+                              const std::function<void(int)>& progress) {
+    detail::clear_error();
+    detail::clear_warning();
+    detail::ensure_session();
+    auto rows = std::make_shared<BandRows>(source, progress);
+    std::string why;
+    if (!rows->open(&why)) {
+        if (rows->unsupported()) return StripResult::NotApplicable;
+        detail::set_error(source, why);
+        return StripResult::Failed;
+    }
+    if (rows->unsupported()) return StripResult::NotApplicable;
+    const strips::Layout l = rows->reader().layout;
+    const strips::Meta m = rows->reader().meta;
+    if (l.width == 0 || l.height == 0) {
+        detail::set_error(source, detail::damaged_text("it has no rows"));
+        return StripResult::Failed;
+    }
+    pdf::Document doc;
+    doc.filter = detail::filter_of(target.compression);
+    doc.title = target.title.empty() ? tram::paths::base_name(target.path) : target.title;
+    pdf::Page page;
+    page.columns = l.width, page.rows = l.height;
+    page.icc.assign(m.icc.begin(), m.icc.end());
+    page.raster.colours = l.channels <= 2 ? pdf::Colours::Grey : pdf::Colours::Rgb;
+    page.raster.bits = l.depth;
+    page.raster.alpha = rows->alpha();
+    page.raster.row = [rows](std::size_t y, std::string* colour, std::string* alpha, std::string* failure) {
+        return rows->row(y, colour, alpha, failure);
+    };
+    const double perUnit = m.unit == 1 ? 1.0 : m.unit == 2 ? 2.54 : 0.0;
+    const double xdpi = target.densityX > 0 ? target.densityX : perUnit > 0 && m.xres > 0 ? m.xres * perUnit : 72.0;
+    const double ydpi = target.densityY > 0 ? target.densityY : perUnit > 0 && m.yres > 0 ? m.yres * perUnit : 72.0;
+    pdf::Layout layout;
+    layout.pageW = target.pageWidth, layout.pageH = target.pageHeight;
+    layout.offsetX = target.offsetX, layout.offsetY = target.offsetY;
+    layout.centre = target.centre, layout.box = target.encapsulated;
+    if (std::string misfit = pdf::Place(layout, l.width * 72.0 / xdpi, l.height * 72.0 / ydpi, &page);
+        !misfit.empty()) {
+        detail::set_error(target.path, misfit);
+        return StripResult::Failed;
+    }
+    doc.pages.push_back(std::move(page));
+    if (!detail::write_document(doc, target.path)) return StripResult::Failed;
+    if (!rows->warning().empty()) detail::set_warning(rows->warning());
+    return StripResult::Written;
+}
+
+}  // namespace tmgraph

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "magick_session.h"
+#include "pdf_writer.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tmgraph::detail {
@@ -18,5 +19,11 @@ bool own_pdf_serves(const ImageInfo& info);
 // first one on a page of its own size, under a temporary name renamed once complete.
 // False with the error set.
 bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool encapsulated, const std::string& name);
+
+// The writer's filter for a compression field value (Flate unless LZW, RLE or none).
+pdf::Filter filter_of(int compression);
+// Writes doc under a temporary name beside name, renamed to it once complete. False with
+// the error set.
+bool write_document(const pdf::Document& doc, const std::string& name);
 
 }  // namespace tmgraph::detail

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/imaging_name.h"
+#include "convert/routes/imaging_pdf.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
@@ -149,6 +150,10 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     if (!PicturePipeline(route.batch, route.settings).hasUserSteps()) {
         Progress progress(route.host, reportProgress);
         if (std::optional<int> done = by_strips(route, sourcePath, targetPath, progress)) return *done;
+        // A PDF of a picture too big for the library: by bands into our PDF writer.
+        if (std::optional<int> done = pdf_by_bands(route, sourcePath, targetPath,
+                                                   [&](int percent) { progress.send(40 + percent * 60 / 100); }))
+            return *done;
     }
 
     tmgraph::ImageInfo info;

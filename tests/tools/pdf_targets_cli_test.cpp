@@ -239,6 +239,38 @@ TEST_F(PdfTargets, EveryCompressionKeepsThePixels) {
     }
 }
 
+// A picture wider than the imaging library may hold goes band by band into the page, its
+// colour and alpha exact (libvips makes it and GraphicsMagick, which has no such limit,
+// compares it).
+TEST_F(PdfTargets, APictureTooWideForTheLibraryGoesByBands) {
+    for (const char* tool : {"vips", "gm", "pdfimages"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::vector<std::vector<std::string>> make = {
+        {"vips", "xyz", at("xy.v"), "20000", "24"},
+        {"vips", "linear", at("xy.v"), at("ramp.v"), "0.0127 10", "0 0"},
+        {"vips", "cast", at("ramp.v"), at("bytes.v"), "uchar"},
+        {"vips", "bandjoin", at("bytes.v") + " " + at("bytes.v"), at("four.v")},
+        {"vips", "copy", at("four.v"), at("wide.png"), "--interpretation", "srgb"},
+        {"vips", "extract_band", at("wide.png"), at("alpha.png"), "3"},
+        {"gm", "convert", at("wide.png"), "+matte", at("colour.png")},
+    };
+    for (const auto& step : make) ASSERT_EQ(run_program(step).status, 0) << step[1];
+    const ProgramRun r =
+        run_program({kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", at("wide.png")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string pdf = at("out/wide.pdf");
+    if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
+    const std::string list = run_program({"pdfimages", "-list", pdf}).out;
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(image\s+20000\s+24\s+rgb\s+3\s+8\s+image)"))) << list;
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(smask\s+20000\s+24\s+gray\s+1\s+8\s+image)"))) << list;
+    ASSERT_EQ(run_program({"pdfimages", "-png", pdf, at("out/stored")}).status, 0);
+    for (const auto& [stored, source] :
+         {std::pair{"out/stored-000.png", "colour.png"}, {"out/stored-001.png", "alpha.png"}}) {
+        const ProgramRun mse = run_program({"gm", "compare", "-metric", "mse", at(stored), at(source)});
+        EXPECT_NE(mse.out.find("Total: 0.0000000000"), std::string::npos) << source << ": " << mse.out << mse.err;
+    }
+}
+
 // A JPEG whose data is cut short goes through the decoder (it says how far it got) and
 // becomes pixels; one without a frame header is refused and nothing is written.
 TEST_F(PdfTargets, ADamagedJpegIsDecodedOrRefused) {
