@@ -8,13 +8,17 @@
 
 namespace tram {
 
+bool pdf_holds_bands(const BatchState& batch) {
+    const FormatCode to = batch.targetCode;
+    return (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) && !batch.singleTarget &&
+           !batch.extractAll && batch.actions.empty();
+}
+
 std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                                 const std::function<void(int)>& progress) {
     const BatchState& batch = route.batch;
     const FormatCode to = batch.targetCode;
-    if (to != target_code(FormatId::Pdf) && to != target_code(FormatId::Epdf)) return std::nullopt;
-    if (batch.singleTarget || batch.extractAll || PicturePipeline(batch, route.settings).hasUserSteps())
-        return std::nullopt;
+    if (!pdf_holds_bands(batch) || PicturePipeline(batch, route.settings).hasUserSteps()) return std::nullopt;
     const PdfSettings& m = route.settings.pdf;
     // A JPEG that goes in as its own data needs no decoding at all.
     if (m.compression == 1 && tmgraph::ReadJpegHeader(sourcePath).fault.empty()) return std::nullopt;
