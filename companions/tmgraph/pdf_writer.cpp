@@ -267,13 +267,13 @@ std::string hex_utf16(const std::string& utf8) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
         char32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
-        bool valid = extra >= 0 && i + std::size_t(extra) < utf8.size() + (extra == 0 ? 1 : 0);
+        bool valid = extra >= 0 && i + std::size_t(extra) < utf8.size();
         for (int k = 1; valid && k <= extra; ++k) {
             const auto b = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
             if ((b >> 6) != 2) valid = false;
             cp = (cp << 6) | (b & 0x3F);
         }
-        if (!valid) {
+        if (!valid || cp > 0x10FFFF) {
             cp = 0xFFFD;
             i += 1;
         } else {
