@@ -30,6 +30,8 @@ packages=(
   libwebp-dev libheif-dev libjxl-dev libavif-dev webp libheif-examples libjxl-tools libavif-bin
   # sound tags (TagLib) and the compressed sound formats' own tools, for tests and benchmarks
   libtag1-dev flac opus-tools vorbis-tools
+  # our PDF writer compresses with zlib; qpdf checks the structure of the PDFs in the tests
+  zlib1g-dev qpdf
   # batch: naming patterns read picture metadata and sound tags
   libexiv2-dev libtag1-dev
 )

@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "library_file.h"
+#include "pdf_pages.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tmgraph {
@@ -516,6 +517,9 @@ Image* ReadImage(ImageInfo* info) {
         set_error(r.path, std::strerror(errno));
         return nullptr;
     }
+    // A JPEG for a PDF that keeps its data as it is: nothing to decode.
+    if (info->jpegAsStream && !info->ping && isFile && r.prefix.empty())
+        if (::Image* kept = jpeg_stream_picture(r.path)) return reinterpret_cast<Image*>(kept);
     const std::string libraryPath = isFile ? file.name() : r.path;
     ::ImageInfo* ii = magick_info(*info);
     Deadline deadline;
@@ -688,6 +692,12 @@ int WriteImage(ImageInfo* info, Image* image) {
             return 0;
         }
     }
+    // PDF goes to our own writer, which keeps JPEG data as it is and turns pages, not pixels.
+    if ((magick == "PDF" || magick == "EPDF") && own_pdf_serves(*info)) {
+        const bool ok = write_own_pdf(*info, images, adjoin, magick == "EPDF", name);
+        DestroyImageList(images);
+        return ok ? 1 : 0;
+    }
     if (!info->keepOrientation) images = upright(images, &first->exception);
     // A true-colour BMP keeps transparency as a 32-bit BMP; without any it stays 24-bit.
     if (r.row && std::strcmp(r.row->prefix, "BMP32") == 0 && images->matte) magick = "BMP";
@@ -831,6 +841,7 @@ void SetImageScene(Image* image, std::size_t scene) {
 
 std::size_t ImageColumns(const Image* image) { return image ? mk(image)->columns : 0; }
 std::size_t ImageRows(const Image* image) { return image ? mk(image)->rows : 0; }
+bool IsJpegStream(const Image* image) { return is_jpeg_stream(mk(image)); }
 int ImageOrientation(const Image* image) { return image ? static_cast<int>(mk(image)->orientation) : 0; }
 
 std::size_t ImageBitsPerPixel(const Image* image) {

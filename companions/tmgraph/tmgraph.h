@@ -50,6 +50,9 @@ struct ImageInfo {
     std::size_t scenes = 0;
     // Reading only: a JPEG is decoded reduced (by 1/2 to 1/8), to no less than "WxH".
     std::string reducedSize;
+    // Reading only, for a PDF target whose pixels no step changes: a JPEG whose data a PDF
+    // holds as it is is not decoded; the image stands for that data (IsJpegStream).
+    bool jpegAsStream = false;
 
     // Set by SetImageInfo(info, 1): the writer chosen for filename, and the file name
     // without its coder prefix.
@@ -134,6 +137,9 @@ std::size_t ImageRows(const Image* image);
 // The camera's orientation as EXIF numbers it (1 upright ... 8), 0 when not stated. From 5
 // to 8 the picture stands upright with its columns and rows exchanged.
 int ImageOrientation(const Image* image);
+// Whether image stands for a JPEG file's data, without pixels (ImageInfo::jpegAsStream):
+// only our PDF writer takes it; no operation may touch it.
+bool IsJpegStream(const Image* image);
 // Bits per pixel: of the palette for a palette image, else of every channel together.
 std::size_t ImageBitsPerPixel(const Image* image);
 // How many colours the pixels of image use (a read image, not a pinged one).

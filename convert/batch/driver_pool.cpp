@@ -14,6 +14,7 @@
 #include "convert/batch/driver_texts.h"
 #include "convert/engine/fork_server.h"
 #include "convert/engine/picture_size.h"
+#include "convert/routes/imaging_pdf.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/batch/naming.h"
 #include "convert/engine/paths.h"
@@ -192,7 +193,8 @@ Step Batch::handOut(BatchFile& file) {
     // A huge JPEG, PNG or TIFF to a target the band writers serve holds a few bands; through
     // the library, its whole pixel cache.
     // A size target decodes the whole picture, band writers or not.
-    const bool bands = strip_target(state_, settings_).has_value() && !(state_.session && state_.session->maxBytes > 0);
+    const bool bands = (strip_target(state_, settings_).has_value() || pdf_holds_bands(state_)) &&
+                       !(state_.session && state_.session->maxBytes > 0);
     const unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource, bands) : 0;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;

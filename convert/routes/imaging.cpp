@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/imaging_name.h"
+#include "convert/routes/imaging_pdf.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
@@ -149,6 +150,10 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     if (!PicturePipeline(route.batch, route.settings).hasUserSteps()) {
         Progress progress(route.host, reportProgress);
         if (std::optional<int> done = by_strips(route, sourcePath, targetPath, progress)) return *done;
+        // A PDF of a picture too big for the library: by bands into our PDF writer.
+        if (std::optional<int> done = pdf_by_bands(route, sourcePath, targetPath,
+                                                   [&](int percent) { progress.send(40 + percent * 60 / 100); }))
+            return *done;
     }
 
     tmgraph::ImageInfo info;
@@ -181,6 +186,12 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     info.keepOrientation = route.settings.root.keepOrientation != 0;
     info.pngText = f.pngText;
     info.title = route.batch.documentTitle;
+    // A PDF whose pictures no step changes takes a JPEG's data as it is (Flate compression
+    // chosen, the first value): nothing decoded, nothing encoded again.
+    const FormatCode to = route.batch.targetCode;
+    info.jpegAsStream = (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) &&
+                        route.settings.pdf.compression == 1 &&
+                        !PicturePipeline(route.batch, route.settings).hasUserSteps();
     return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
 }
 
@@ -215,7 +226,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             if (read != nullptr) {
                 if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
                 route.batch.multiFrameCount = static_cast<int>(tmgraph::GetImageListLength(read));
-                if (std::string why; !pipeline.apply(&read, &why)) {
+                if (std::string why; !tmgraph::IsJpegStream(read) && !pipeline.apply(&read, &why)) {
                     tmgraph::DestroyImage(read);
                     if (images) tmgraph::DestroyImage(images);
                     route.reason = why;
