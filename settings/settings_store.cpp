@@ -140,6 +140,16 @@ std::string settings_snapshot(const Settings& settings) {
     return out;
 }
 
+bool same_settings(const Settings& a, const Settings& b) {
+    Settings& x = const_cast<Settings&>(a);  // the accessors are shared with load; nothing is written
+    Settings& y = const_cast<Settings&>(b);
+    bool same = a.helpPath == b.helpPath;
+    each_setting([&](const char*, const Option& f) {
+        if (same) same = f.number ? *f.number(x) == *f.number(y) : *f.text(x) == *f.text(y);
+    });
+    return same;
+}
+
 bool settings_from_snapshot(const std::string& snapshot, Settings& settings) {
     std::map<std::string, std::string> values;
     for (size_t at = 0; at < snapshot.size();) {

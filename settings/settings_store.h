@@ -31,5 +31,7 @@ int settings_write_every_field(Settings& settings, Registry& registry);
 // text is damaged or lacks a field (the fields found are set).
 std::string settings_snapshot(const Settings& settings);
 bool settings_from_snapshot(const std::string& snapshot, Settings& settings);
+// Whether a and b hold the same snapshot, told without writing either out.
+bool same_settings(const Settings& a, const Settings& b);
 
 }  // namespace tram

@@ -1,6 +1,8 @@
 // Converts a batch of 200 photographs (1024x768 PNG made here) to JPEG through
 // imaging_convert and through plain MagickCore ReadImage/WriteImage, in one run, and
-// prints both times and their ratio. Goal: the route's overhead stays under 5%.
+// prints both times and their ratio. Goal: the route's overhead stays under 5%. Each round
+// writes into new empty folders, as a batch writes new files: a target that replaces a file
+// is flushed to the disk first, which plain MagickCore never does.
 // Usage: imaging_bench [count] [work folder] [--passes P] [--warmups W]
 #include <magick/MagickCore.h>
 
@@ -110,15 +112,21 @@ int main(int argc, char** argv) {
     if (count < 1) return tram::bench::kNoVerdict;
     fs::remove_all(work);
     fs::create_directories(work / "in");
-    fs::create_directories(work / "plain");
-    fs::create_directories(work / "route");
     MagickCoreGenesis(argv[0], MagickFalse);
     std::vector<std::string> photos = make_photos((work / "in").string(), count);
     std::printf("%d photographs\n", count);
-    bench.add("plain MagickCore",
-              [&] { return tram::bench::timed([&] { return plain(photos, (work / "plain").string()); }); });
-    bench.add("imaging_convert",
-              [&] { return tram::bench::timed([&] { return route(photos, (work / "route").string()); }); });
+    int rounds = 0;
+    fs::path plainOut, routeOut;
+    auto newFolder = [&](fs::path* out, const char* name) {
+        *out = work / (name + std::to_string(++rounds));
+        fs::create_directories(*out);
+    };
+    bench.add(
+        "plain MagickCore", [&] { return tram::bench::timed([&] { return plain(photos, plainOut.string()); }); },
+        [&] { newFolder(&plainOut, "plain"); });
+    bench.add(
+        "imaging_convert", [&] { return tram::bench::timed([&] { return route(photos, routeOut.string()); }); },
+        [&] { newFolder(&routeOut, "route"); });
     if (bench.measure()) bench.ratio_at_most("imaging_convert", "plain MagickCore", 1.05, "overhead under 5%");
     if (std::getenv("TM_BENCH_KEEP") == nullptr) fs::remove_all(work);
     MagickCoreTerminus();

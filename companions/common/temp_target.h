@@ -6,7 +6,9 @@
 // The temporary file is locked as its owner's while the TempTarget lives: one left by a
 // process that died is removed when a later batch writes into the folder.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,16 +94,14 @@ public:
         return written || fail(error);
     }
 
-    // Moves the finished temporary file over the target once it is flushed to the disk.
-    // false leaves the target as it was; failure() then says why.
+    // Moves the finished temporary file over the target, flushed to the disk first when it
+    // replaces a file (a crash then leaves the old file or the new one, never an empty one)
+    // or lies on a file system that reports write errors only when flushed. A new name on a
+    // local disk is not waited for: its write errors were seen as it was written, and a crash
+    // can cost only the file just made. false leaves the target as it was; failure() says why.
     bool commit() {
         if (temp_.empty()) return false;
-        if (still_ours()) {
-            if (::fsync(descriptor_) != 0) return fail(errno);
-        } else {  // the innerName form, or a tool replaced the file (exiftool -overwrite_original)
-            const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || !sync_and_close(fd)) return fail(errno);
-        }
+        if (flushed_first() && !flush()) return false;
         if (std::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
         committed_ = true;
         return true;
@@ -124,6 +124,37 @@ private:
     int error_ = 0;
     int lock_ = -1;        // the owner's lock on the temporary file (or the private folder)
     int descriptor_ = -1;  // the temporary file's, when it is the lock
+
+    bool flush() {
+        if (still_ours()) return ::fsync(descriptor_) == 0 || fail(errno);
+        // the innerName form, or a tool replaced the file (exiftool -overwrite_original)
+        const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+        return (fd >= 0 && sync_and_close(fd)) || fail(errno);
+    }
+    bool flushed_first() const {
+        struct stat st;
+        if (::stat(target_.c_str(), &st) == 0) return true;
+        struct statfs fs;
+        const int fd = descriptor_ >= 0 ? descriptor_ : ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool known = fd >= 0 && ::fstatfs(fd, &fs) == 0;
+        if (fd >= 0 && fd != descriptor_) ::close(fd);
+        if (!known) return true;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+            case NFS_SUPER_MAGIC:
+            case SMB_SUPER_MAGIC:
+            case SMB2_SUPER_MAGIC:
+            case CIFS_SUPER_MAGIC:
+            case FUSE_SUPER_MAGIC:
+            case V9FS_MAGIC:
+            case CEPH_SUPER_MAGIC:
+            case AFS_SUPER_MAGIC:
+            case AFS_FS_MAGIC:
+            case CODA_SUPER_MAGIC:
+                return true;
+            default:
+                return false;
+        }
+    }
 
     // Whether the temporary name still holds the file of our descriptor.
     bool still_ours() const {

@@ -238,3 +238,5 @@ bool read(const std::string& path, Picture& picture, std::string& why, const Rea
 const char* library_version() { return gdcm::Version::GetVersion(); }
 
 }  // namespace tmdicom
+
+extern "C" tmdicom::ReadCall tmdicom_read_call() { return &tmdicom::read; }

@@ -44,4 +44,10 @@ bool read(const std::string& path, Picture& picture, std::string& why, const Rea
 // The GDCM release underneath ("3.0.21"), for messages that name the library.
 const char* library_version();
 
+using ReadCall = bool (*)(const std::string&, Picture&, std::string&, const ReadOptions&);
+
 }  // namespace tmdicom
+
+// read, for a caller that loads this library only when it meets a DICOM file (GDCM takes
+// longer to load than most conversions take) and finds this by its plain name.
+extern "C" tmdicom::ReadCall tmdicom_read_call();

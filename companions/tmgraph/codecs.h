@@ -53,7 +53,8 @@ bool is_sgi16(const std::string& path);
 bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, ExceptionInfo* exception);
 // FITS through CFITSIO (fits_codec.cpp). libraryPath: the same file by a name that CFITSIO
 // takes as it is (our descriptor's).
-bool is_fits(const std::string& path);
+// Whether the open file fd starts with a FITS card (read without moving its offset).
+bool is_fits(int fd);
 ::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception);
 

@@ -1,7 +1,9 @@
 // DICOM pictures through Tmdicom: each frame becomes one image of the list, so a multi-frame
 // file is read like any other file of several pages.
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 #include "codecs.h"
@@ -9,6 +11,35 @@
 #include "tmdicom/tmdicom.h"
 
 namespace tmgraph::detail {
+namespace {
+
+// libTmdicom.so, loaded beside this library when the first DICOM file is read: GDCM and its
+// codecs take longer to load than a small picture takes to convert, and most batches hold
+// no DICOM file. The signature test is compiled in here.
+tmdicom::ReadCall dicom_reader(std::string* why) {
+    static std::once_flag once;
+    static tmdicom::ReadCall call = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        Dl_info self{};
+        const bool found = ::dladdr(reinterpret_cast<void*>(&dicom_reader), &self) != 0 && self.dli_fname != nullptr;
+        const std::string folder = found ? tram::paths::folder_of(self.dli_fname) : std::string();
+        const std::string path = folder.empty() ? "libTmdicom.so" : tram::paths::join(folder, "libTmdicom.so");
+        void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        auto* entry =
+            library ? reinterpret_cast<tmdicom::ReadCall (*)()>(::dlsym(library, "tmdicom_read_call")) : nullptr;
+        if (entry != nullptr) call = entry();
+        if (call == nullptr) {
+            const char* error = ::dlerror();
+            failure =
+                std::string("the DICOM library cannot be loaded") + (error ? std::string(" (") + error + ")" : "");
+        }
+    });
+    if (call == nullptr) *why = failure;
+    return call;
+}
+
+}  // namespace
 
 bool is_dicom(int fd, const Resolved& r) {
     if (!r.prefix.empty() && r.prefix != "DCM") return false;
@@ -34,7 +65,8 @@ bool is_dicom(int fd, const Resolved& r) {
     if (ii->number_scenes > 0) options.maxFrames = uint32_t(ii->scene + ii->number_scenes);
     tmdicom::Picture picture;
     std::string why;
-    if (!tmdicom::read(path, picture, why, options)) {
+    const tmdicom::ReadCall reader = dicom_reader(&why);
+    if (reader == nullptr || !reader(path, picture, why, options)) {
         set_error(path, why);
         return nullptr;
     }

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <unistd.h>
+
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -75,14 +76,18 @@ bool key_value(fitsfile* f, const char* key, double* value) {
 
 }  // namespace
 
-bool is_fits(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char card[80] = {};
-    in.read(card, sizeof card);
-    // The first card: "SIMPLE  =", then the value T (in column 30, or anywhere after in free format).
-    const std::string_view text(card, static_cast<std::size_t>(in.gcount()));
+namespace {
+// The first card: "SIMPLE  =", then the value T (in column 30, or anywhere after in free format).
+bool is_fits_card(std::string_view text) {
     const std::size_t value = text.find_first_not_of(' ', 9);
     return text.substr(0, 9) == "SIMPLE  =" && value != std::string_view::npos && text[value] == 'T';
+}
+}  // namespace
+
+bool is_fits(int fd) {
+    char card[80] = {};
+    const ssize_t got = ::pread(fd, card, sizeof card, 0);
+    return got > 0 && is_fits_card(std::string_view(card, static_cast<std::size_t>(got)));
 }
 
 // The first picture of the file: 2-D planes as grey, a cube of three planes as colour, the

@@ -536,7 +536,7 @@ Image* ReadImage(ImageInfo* info) {
     if (r.prefix.empty() && own == OwnCodec::None && tram::paths::lower_suffix(r.path) == "dib")
         own = OwnCodec::PackedDib;
     // A FITS file by its first card, whatever its name says.
-    if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(r.path)) own = OwnCodec::Fits;
+    if (r.prefix.empty() && isFile && own != OwnCodec::Fits && is_fits(file.fd())) own = OwnCodec::Fits;
     // DICOM goes by its content to the DICOM library, under any name whose coder is not forced.
     bool dicom = isFile && own == OwnCodec::None && is_dicom(file.fd(), r);
     if (magick.empty() && isFile && !dicom) magick = detect_coder(file, r.path, ii, exception);

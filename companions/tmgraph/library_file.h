@@ -26,7 +26,9 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+    // By the process's number rather than "self": the library resolves the name for its
+    // path policy at every open, and each link less in it is a lookup less.
+    std::string name() const { return "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd_); }
     // Why writes to the file fail, once the library reported that one did (its errno is gone).
     int write_error() const { return tram::probe_write_error(fd_); }
 

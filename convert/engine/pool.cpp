@@ -32,10 +32,11 @@ struct Pool::Worker {
     int fd = -1;
     int job = -1;  // the job being converted, -1 when idle
     bool dead = false;
-    std::chrono::steady_clock::time_point heard;   // its last report (or its job's start)
-    bool asking = false;                           // waiting for the answer to a question: not silent by its own doing
-    unsigned long long io = 0;                     // bytes its process group has read and written, as last seen
-    std::chrono::steady_clock::time_point active;  // when that count last moved
+    std::chrono::steady_clock::time_point heard;    // its last report (or its job's start)
+    bool asking = false;                            // waiting for the answer to a question: not silent by its own doing
+    unsigned long long io = 0;                      // bytes its process group has read and written, as last seen
+    std::chrono::steady_clock::time_point active;   // when that count last moved
+    std::chrono::steady_clock::time_point started;  // its job's start
 
     ~Worker() {
         if (fd >= 0) ::close(fd);
@@ -385,7 +386,7 @@ bool Pool::start(const Job& job, std::string* error) {
         if (!idle || !wire::send_frame(idle->fd, encode(job))) return false;
     }
     idle->job = job.id;
-    idle->heard = idle->active = std::chrono::steady_clock::now();
+    idle->heard = idle->active = idle->started = std::chrono::steady_clock::now();
     idle->asking = false;
     idle->io = 0;
     return true;
@@ -491,8 +492,10 @@ void Pool::sampleActivity() {
     sampled_ = now;
     std::vector<pid_t> groups;
     std::vector<Worker*> running;
+    // A job younger than a second is neither stalled nor holding back others (its start
+    // counts as activity): the walk over every process of the system waits for one older.
     for (auto& w : workers_)
-        if (!w->dead && w->job >= 0) {
+        if (!w->dead && w->job >= 0 && now - w->started >= std::chrono::seconds(1)) {
             groups.push_back(w->pid);
             running.push_back(w.get());
         }

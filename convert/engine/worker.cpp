@@ -23,8 +23,9 @@ namespace tram::engine {
 namespace {
 
 // The ProgressDialog of the batch, seen from a worker: every change is sent over; the
-// file bar only when its value moves, and some 25 times a second at most (the batch paints
-// no faster; a small file would otherwise cost more in messages than in converting).
+// file bar only when its value moves, and some 25 times a second at most, the first time
+// once the file has taken that long (the batch paints no faster; a small file would
+// otherwise cost more in messages than in converting).
 class RemoteProgress : public ProgressDialog {
 public:
     explicit RemoteProgress(int fd) : fd_(fd) {}
@@ -32,7 +33,7 @@ public:
     void command(int id, int value) override {
         if (id != kCmdFileProgress || value == lastPercent_) return;
         const auto now = std::chrono::steady_clock::now();
-        if (lastPercent_ >= 0 && now - lastSent_ < kBarInterval) return;
+        if (now - lastSent_ < kBarInterval) return;
         lastPercent_ = value;
         lastSent_ = now;
         send(wire::Writer(static_cast<uint8_t>(Msg::FileBar)).i32(value).bytes());
@@ -46,7 +47,10 @@ public:
         send(wire::Writer(static_cast<uint8_t>(Msg::BarRange)).i32(maximum).bytes());
     }
     void repaint() override {}
-    void reset() { lastPercent_ = -1; }
+    void reset() {
+        lastPercent_ = -1;
+        lastSent_ = std::chrono::steady_clock::now();
+    }
 
 private:
     static int index(int control) { return control == kCtlProgressText ? 0 : control == kCtlProgressCaption ? 1 : 2; }
@@ -131,7 +135,6 @@ int serve_jobs(int fd, const RouteTable& routes) {
     JobBatch batch;
     if (!decode(frame, batch)) return 2;
     WorkerHost host(fd, batch.state.targetList);
-    const std::string batchSettings = settings_snapshot(batch.settings);
     while (wire::receive_frame(fd, frame)) {
         Job job;
         if (!decode(frame, job)) return 2;
@@ -152,7 +155,7 @@ int serve_jobs(int fd, const RouteTable& routes) {
         done.outcome = run_route(routes, state, settings, host, job.file);
         done.sized = state.sized;
         if (state.selection.count() != before) done.selectionCount = state.selection.count();
-        if (const std::string after = settings_snapshot(settings); after != batchSettings) done.settings = after;
+        if (!same_settings(settings, batch.settings)) done.settings = settings_snapshot(settings);
         const BatchOverrides& o = state.overrides;
         const BatchOverrides& was = batch.state.overrides;
         done.overridesSet =
