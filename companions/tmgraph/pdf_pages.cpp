@@ -1,6 +1,7 @@
 #include "pdf_pages.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -173,73 +174,108 @@ bool own_pdf_serves(const ImageInfo& info) {
            c == kRunlengthEncodedCompression;
 }
 
+namespace {
+
+// What every page of one document shares.
+struct Frame {
+    pdf::Layout layout;
+    double densityX = 0, densityY = 0;  // the resolution fields, per inch; 0: the picture's own
+    bool keepOrientation = false;
+    bool photos = false;  // a JPEG's decoded pixels go back in as JPEG data
+};
+
+Frame frame_of(const ImageInfo& info, bool encapsulated) {
+    Frame f;
+    f.layout = layout_of(info, encapsulated);
+    // The resolution fields are pixels per inch whatever unit the picture's own has.
+    if (!info.density.empty()) {
+        GeometryInfo g{};
+        const MagickStatusType flags = ParseGeometry(info.density.c_str(), &g);
+        f.densityX = g.rho;
+        f.densityY = (flags & SigmaValue) ? g.sigma : g.rho;
+    }
+    f.keepOrientation = info.keepOrientation;
+    f.photos = filter_of(info.compression) == pdf::Filter::Flate;
+    return f;
+}
+
+// A photo stays a photo: a JPEG source whose pixels a step changed goes back in as JPEG
+// data at the quality it was stored with and its own chroma sampling, as the imaging
+// library's writer did; other pictures keep the lossless filter.
+void keep_photo(const ::Image* source, pdf::Raster* r) {
+    if (LocaleCompare(source->magick, "JPEG") != 0 || r->bits != 8 || r->colours == pdf::Colours::Cmyk) return;
+    r->dctQuality = source->quality >= 1 && source->quality <= 100 ? int(source->quality) : 92;
+    if (const char* factors = GetImageProperty(source, "jpeg:sampling-factor")) {
+        int x = 0, y = 0;
+        if (std::sscanf(factors, "%dx%d", &x, &y) == 2) r->dctSamplingX = x, r->dctSamplingY = y;
+    }
+}
+
+// The page of one picture of the library (or of a JPEG's data). "" or why not, with the
+// error's file in *where.
+std::string picture_page(const Frame& frame, ::Image* p, Owned& owned, ExceptionInfo* exception, pdf::Page* page,
+                         std::string* where) {
+    double xdpi = frame.densityX > 0 ? frame.densityX : per_inch(p->x_resolution, p->units);
+    double ydpi = frame.densityY > 0 ? frame.densityY : per_inch(p->y_resolution, p->units);
+    std::size_t across = p->columns, down = p->rows;
+    if (is_jpeg_stream(p)) {
+        const std::string path = GetImageArtifact(p, kStreamArtifact);
+        const JpegHeader h = ReadJpegHeader(path);
+        if (!h.fault.empty()) {
+            *where = path;
+            return h.fault;
+        }
+        page->jpeg = pdf::JpegData{path, h.dataLength, h.components, h.adobe};
+        page->icc = h.icc;
+        page->columns = h.width, page->rows = h.height;
+        page->orientation = frame.keepOrientation || h.orientation < 1 ? 1 : h.orientation;
+        if (page->orientation >= 5) std::swap(across, down), std::swap(xdpi, ydpi);
+    } else {
+        ::Image* q = p;
+        if (!frame.keepOrientation && p->orientation > TopLeftOrientation && p->orientation <= LeftBottomOrientation) {
+            q = AutoOrientImage(p, p->orientation, exception);
+            if (q == nullptr) return "the picture cannot be turned upright";
+            owned.images.push_back(q);
+            if (q->columns != p->columns) std::swap(xdpi, ydpi);
+        }
+        const ColorspaceType space = q->colorspace;
+        if (space != RGBColorspace && space != sRGBColorspace && space != GRAYColorspace && space != CMYKColorspace &&
+            space != TransparentColorspace && space != UndefinedColorspace) {
+            ::Image* c = CloneImage(q, 0, 0, MagickTrue, exception);
+            if (c == nullptr || TransformImageColorspace(c, sRGBColorspace) == MagickFalse) {
+                if (c) DestroyImage(c);
+                return "the picture's colours cannot be made RGB";
+            }
+            owned.images.push_back(c);
+            q = c;
+        }
+        page->raster = raster_of(q, exception);
+        if (frame.photos) keep_photo(p, &page->raster);
+        if (q == p || q->colorspace == p->colorspace)
+            if (const StringInfo* icc = GetImageProfile(q, "icc"))
+                page->icc.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)), GetStringInfoLength(icc));
+        page->columns = q->columns, page->rows = q->rows;
+        across = q->columns, down = q->rows;
+    }
+    const double w = double(across) * 72.0 / xdpi, h = double(down) * 72.0 / ydpi;
+    return pdf::Place(frame.layout, w, h, page);
+}
+
+}  // namespace
+
 bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool encapsulated, const std::string& name) {
     pdf::Document doc;
     doc.filter = filter_of(info.compression);
     doc.title = info.title.empty() ? tram::paths::base_name(name) : info.title;
-    const pdf::Layout layout = layout_of(info, encapsulated);
-    // The resolution fields are pixels per inch whatever unit the picture's own has.
-    double densityX = 0, densityY = 0;
-    if (!info.density.empty()) {
-        GeometryInfo g{};
-        const MagickStatusType flags = ParseGeometry(info.density.c_str(), &g);
-        densityX = g.rho;
-        densityY = (flags & SigmaValue) ? g.sigma : g.rho;
-    }
+    const Frame frame = frame_of(info, encapsulated);
     Owned owned;
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::unique_ptr<ExceptionInfo, ExceptionInfo* (*)(ExceptionInfo*)> exceptionGuard(exception, DestroyExceptionInfo);
     for (::Image* p = first; p != nullptr; p = adjoin && !encapsulated ? p->next : nullptr) {
         pdf::Page page;
-        double xdpi = densityX > 0 ? densityX : per_inch(p->x_resolution, p->units);
-        double ydpi = densityY > 0 ? densityY : per_inch(p->y_resolution, p->units);
-        std::size_t across = p->columns, down = p->rows;
-        if (is_jpeg_stream(p)) {
-            const std::string path = GetImageArtifact(p, kStreamArtifact);
-            const JpegHeader h = ReadJpegHeader(path);
-            if (!h.fault.empty()) {
-                set_error(path, h.fault);
-                return false;
-            }
-            page.jpeg = pdf::JpegData{path, h.dataLength, h.components, h.adobe};
-            page.icc = h.icc;
-            page.columns = h.width, page.rows = h.height;
-            page.orientation = info.keepOrientation || h.orientation < 1 ? 1 : h.orientation;
-            if (page.orientation >= 5) std::swap(across, down), std::swap(xdpi, ydpi);
-        } else {
-            ::Image* q = p;
-            if (!info.keepOrientation && p->orientation > TopLeftOrientation &&
-                p->orientation <= LeftBottomOrientation) {
-                q = AutoOrientImage(p, p->orientation, exception);
-                if (q == nullptr) {
-                    set_error(name, "the picture cannot be turned upright");
-                    return false;
-                }
-                owned.images.push_back(q);
-                if (q->columns != p->columns) std::swap(xdpi, ydpi);
-            }
-            const ColorspaceType space = q->colorspace;
-            if (space != RGBColorspace && space != sRGBColorspace && space != GRAYColorspace &&
-                space != CMYKColorspace && space != TransparentColorspace && space != UndefinedColorspace) {
-                ::Image* c = CloneImage(q, 0, 0, MagickTrue, exception);
-                if (c == nullptr || TransformImageColorspace(c, sRGBColorspace) == MagickFalse) {
-                    if (c) DestroyImage(c);
-                    set_error(name, "the picture's colours cannot be made RGB");
-                    return false;
-                }
-                owned.images.push_back(c);
-                q = c;
-            }
-            page.raster = raster_of(q, exception);
-            if (q == p || q->colorspace == p->colorspace)
-                if (const StringInfo* icc = GetImageProfile(q, "icc"))
-                    page.icc.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)), GetStringInfoLength(icc));
-            page.columns = q->columns, page.rows = q->rows;
-            across = q->columns, down = q->rows;
-        }
-        const double w = double(across) * 72.0 / xdpi, h = double(down) * 72.0 / ydpi;
-        if (std::string why = pdf::Place(layout, w, h, &page); !why.empty()) {
-            set_error(name, why);
+        std::string where = name;
+        if (std::string why = picture_page(frame, p, owned, exception, &page, &where); !why.empty()) {
+            set_error(where, why);
             return false;
         }
         doc.pages.push_back(std::move(page));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,10 @@
 #include <unordered_map>
 
 #include "common/checked_write.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace tmgraph::pdf {
 namespace {
@@ -261,6 +266,133 @@ private:
     std::string previous_, line_;
 };
 
+// Rows encoded as a baseline JPEG into the sink (libjpeg). Each call into the library has
+// its own setjmp in a frame that holds nothing to destroy.
+class DctBody {
+public:
+    DctBody(Sink& sink, std::size_t columns, std::size_t rows, bool grey, int quality, int samplingX, int samplingY)
+        : sink_(sink) {
+        dest_.init_destination = &DctBody::init_destination;
+        dest_.empty_output_buffer = &DctBody::empty_output_buffer;
+        dest_.term_destination = &DctBody::term_destination;
+        ok_ = start(columns, rows, grey, quality, samplingX, samplingY);
+    }
+    ~DctBody() {
+        if (created_) jpeg_destroy_compress(&c_);
+    }
+    DctBody(const DctBody&) = delete;
+    DctBody& operator=(const DctBody&) = delete;
+
+    bool row(const std::string& bytes) {
+        if (!ok_) return false;
+        if (bytes.size() != row_bytes_) {
+            why_ = "a row of the wrong size";
+            return ok_ = false;
+        }
+        if (setjmp(err_.jump)) return ok_ = false;
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(const_cast<char*>(bytes.data()));
+        jpeg_write_scanlines(&c_, &line, 1);
+        return true;
+    }
+    bool finish() {
+        if (!ok_) return false;
+        if (setjmp(err_.jump)) return ok_ = false;
+        jpeg_finish_compress(&c_);
+        return true;
+    }
+    std::string why() const {
+        if (!why_.empty()) return why_;
+        return std::string("the JPEG encoder (libjpeg) failed") + (err_.text[0] ? ": " : "") + err_.text;
+    }
+
+private:
+    struct Error {
+        jpeg_error_mgr mgr;
+        std::jmp_buf jump;
+        char text[JMSG_LENGTH_MAX];
+    };
+    struct Destination : jpeg_destination_mgr {
+        DctBody* owner = nullptr;
+        JOCTET buffer[1 << 16];
+    };
+    static void fail(j_common_ptr c) {
+        auto* e = reinterpret_cast<Error*>(c->err);
+        (*c->err->format_message)(c, e->text);
+        std::longjmp(e->jump, 1);
+    }
+    static void note(j_common_ptr, int) {}
+    static void init_destination(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->next_output_byte = d->buffer;
+        d->free_in_buffer = sizeof d->buffer;
+    }
+    static boolean empty_output_buffer(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->owner->sink_.put(reinterpret_cast<const char*>(d->buffer), sizeof d->buffer);
+        init_destination(c);
+        return TRUE;
+    }
+    static void term_destination(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->owner->sink_.put(reinterpret_cast<const char*>(d->buffer), sizeof d->buffer - d->free_in_buffer);
+    }
+
+    bool start(std::size_t columns, std::size_t rows, bool grey, int quality, int samplingX, int samplingY) {
+        if (columns == 0 || rows == 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) {
+            why_ = "the picture is too large for JPEG data";
+            return false;
+        }
+        c_.image_width = JDIMENSION(columns);
+        c_.image_height = JDIMENSION(rows);
+        c_.input_components = grey ? 1 : 3;
+        c_.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        quality_ = std::clamp(quality, 1, 100);
+        // The source's sampling, or as the imaging library's JPEG writer: full chroma at 90
+        // and above, else 4:2:0.
+        const auto valid = [](int f) { return f == 1 || f == 2; };
+        const bool given = valid(samplingX) && valid(samplingY);
+        samplingX_ = given ? samplingX : quality_ >= 90 ? 1 : 2;
+        samplingY_ = given ? samplingY : quality_ >= 90 ? 1 : 2;
+        // Optimised Huffman tables hold the whole picture's coefficients: only for
+        // pictures of everyday size.
+        optimise_ = columns * rows <= (std::size_t(1) << 26);
+        row_bytes_ = columns * (grey ? 1 : 3);
+        return begin();
+    }
+    // Everything it uses is in members: nothing in this frame for a longjmp to clobber.
+    bool begin() {
+        c_.err = jpeg_std_error(&err_.mgr);
+        err_.mgr.error_exit = &DctBody::fail;
+        err_.mgr.emit_message = &DctBody::note;
+        if (setjmp(err_.jump)) return false;
+        const JDIMENSION width = c_.image_width, height = c_.image_height;
+        const int components = c_.input_components;
+        const J_COLOR_SPACE space = c_.in_color_space;
+        jpeg_create_compress(&c_);
+        created_ = true;
+        dest_.owner = this;
+        c_.dest = &dest_;
+        c_.image_width = width, c_.image_height = height;
+        c_.input_components = components, c_.in_color_space = space;
+        jpeg_set_defaults(&c_);
+        jpeg_set_quality(&c_, quality_, TRUE);
+        c_.comp_info[0].h_samp_factor = samplingX_;
+        c_.comp_info[0].v_samp_factor = samplingY_;
+        c_.optimize_coding = optimise_ ? TRUE : FALSE;
+        jpeg_start_compress(&c_, TRUE);
+        return true;
+    }
+
+    Sink& sink_;
+    jpeg_compress_struct c_{};
+    Error err_{};
+    Destination dest_{};
+    bool created_ = false, ok_ = false, optimise_ = false;
+    int quality_ = 92, samplingX_ = 1, samplingY_ = 1;
+    std::size_t row_bytes_ = 0;
+    std::string why_;
+};
+
 std::string hex_utf16(const std::string& utf8) {
     std::u16string units;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -504,11 +636,23 @@ std::string Write(int fd, const Document& doc) {
         // there is alpha, so that neither plane is held whole.
         std::string colour, alpha, why;
         std::uint64_t start = 0, colourLength = 0, alphaLength = 0;
+        const bool dct = r.dctQuality > 0 && r.bits == 8 && r.colours != Colours::Cmyk;
         objects.begin(image);
-        sink.put(dictionary(r.colours, space, r.bits, length) +
+        sink.put((dct ? "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + space +
+                            " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(length) + " 0 R"
+                      : dictionary(r.colours, space, r.bits, length)) +
                  (r.alpha ? " /SMask " + std::to_string(mask) + " 0 R" : "") + " >>\nstream\n");
         start = sink.offset();
-        {
+        if (dct) {
+            DctBody body(sink, p.columns, p.rows, r.colours == Colours::Grey, r.dctQuality, r.dctSamplingX,
+                         r.dctSamplingY);
+            for (std::size_t y = 0; y < p.rows; ++y) {
+                if (!r.row(y, &colour, nullptr, &why)) return why;
+                if (!body.row(colour)) return body.why();
+                if (sink.error()) return failure(sink, "");
+            }
+            if (!body.finish()) return body.why();
+        } else {
             StreamBody body(sink, doc.filter);
             for (std::size_t y = 0; y < p.rows; ++y) {
                 if (!r.row(y, &colour, nullptr, &why)) return why;

@@ -27,6 +27,11 @@ struct Raster {
     Colours colours = Colours::Rgb;
     int bits = 8;  // 1 (grey only), 8 or 16
     bool alpha = false;
+    // A photo: 8-bit grey or RGB colour rows encoded as JPEG (DCTDecode) at this quality
+    // (1..100) instead of the document's filter; the alpha keeps the document's filter.
+    int dctQuality = 0;
+    // The luma's sampling factors (1 or 2 across and down, 2 2 for 4:2:0); 0: as the quality suits.
+    int dctSamplingX = 0, dctSamplingY = 0;
     std::function<bool(std::size_t row, std::string* colour, std::string* alpha, std::string* why)> row;
 };
 

@@ -239,6 +239,67 @@ TEST_F(PdfTargets, EveryCompressionKeepsThePixels) {
     }
 }
 
+// A photo changed by a step stays a photo: a JPEG source's new pixels go in as JPEG data at
+// the quality the source was stored with, about as big as the imaging library's own JPEG of
+// the same step (what its PDF writer embedded); a PNG changed the same way stays Flate.
+TEST_F(PdfTargets, AChangedJpegStaysJpegData) {
+    for (const char* tool : {"pdfimages", "pdftoppm", "compare"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;  // convert's arguments before the file name
+        const char* stored;             // pdfimages -list: "colour comp bpc enc"
+    };
+    std::vector<Case> cases{
+        {"photo.jpg", {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-quality", "85"}, "rgb 3 8 jpeg"},
+        {"full.jpg",
+         {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-quality", "95", "-sampling-factor", "1x1"},
+         "rgb 3 8 jpeg"},
+        {"grey.jpg",
+         {"-size", "1200x800", "-seed", "3", "plasma:fractal", "-colorspace", "gray", "-quality", "80"},
+         "gray 1 8 jpeg"},
+        {"drawing.png", {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-depth", "8"}, "rgb 3 8 image"},
+    };
+    const std::string srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (fs::exists(srgb))
+        cases.push_back({"profiled.jpg",
+                         {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-profile", srgb, "-quality", "85"},
+                         "icc 3 8 jpeg"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> make = {"convert"};
+        make.insert(make.end(), c.make.begin(), c.make.end());
+        make.push_back(at(c.name));
+        ASSERT_EQ(run_program(make).status, 0);
+        const std::string stem = fs::path(c.name).stem().string(), pdf = at("out/" + stem + ".pdf");
+        const ProgramRun r = run_program(
+            {kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", "--resize", "300x200", at(c.name)});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
+        const std::string list = run_program({"pdfimages", "-list", pdf}).out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            list, m, std::regex(R"(\n\s*1\s+0\s+image\s+300\s+200\s+(\w+\s+\d+\s+\d+\s+\w+)\s+.*\s([\d.]+)([KMB])\s)")))
+            << list;
+        EXPECT_EQ(std::regex_replace(m[1].str(), std::regex("\\s+"), " "), c.stored) << list;
+        const double unit = m[3] == "K" ? 1024 : m[3] == "M" ? 1048576 : 1;
+        const double stored = std::atof(m[2].str().c_str()) * unit;
+        // The library's picture of the same step, as a JPEG at the source's quality.
+        const std::string want = at("out/" + stem + "-want.png");
+        ASSERT_EQ(run_program({"convert", at(c.name), "-resize", "300x200", at("out/" + stem + "-lib.jpg")}).status, 0);
+        ASSERT_EQ(run_program({"convert", at(c.name), "-resize", "300x200", "-colorspace", "sRGB", want}).status, 0);
+        if (std::string(c.stored).find("jpeg") != std::string::npos) {
+            const double library = double(fs::file_size(at("out/" + stem + "-lib.jpg")));
+            EXPECT_LT(stored, library * 1.3) << "the library's JPEG: " << library;
+            EXPECT_GT(stored, library * 0.6) << "the library's JPEG: " << library;
+        }
+        const std::string seen = at("out/" + stem + "-seen");
+        ASSERT_EQ(run_program({"pdftoppm", "-r", "72", "-singlefile", "-png", pdf, seen}).status, 0);
+        const ProgramRun psnr = run_program({"compare", "-metric", "PSNR", seen + ".png", want, "null:"});
+        EXPECT_GE(psnr.err == "inf" ? 99.0 : std::atof(psnr.err.c_str()), 32.0) << psnr.err;
+    }
+}
+
 // A picture wider than the imaging library may hold goes band by band into the page, its
 // colour and alpha exact (libvips makes it and GraphicsMagick, which has no such limit,
 // compares it).
@@ -289,7 +350,8 @@ TEST_F(PdfTargets, ADamagedJpegIsDecodedOrRefused) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("written with warnings"), std::string::npos) << r.out;
     const std::string list = run_program({"pdfimages", "-list", at("out/cut.pdf")}).out;
-    EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n\s*1\s+0\s+image\s+200\s+150\s+rgb\s+3\s+8\s+image)"))) << list;
+    // Decoded, a JPEG stays JPEG data.
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n\s*1\s+0\s+image\s+200\s+150\s+rgb\s+3\s+8\s+jpeg)"))) << list;
 
     r = run_program({kBatch, "--to", "PDF", "-o", at("out"), at("headless.jpg")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
