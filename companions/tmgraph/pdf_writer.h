@@ -4,6 +4,7 @@
 // the imaging library: pictures come as files or as a row source.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,23 @@ struct Document {
 
 // Writes the whole document to fd (at its current position). "" when done, else why not.
 std::string Write(int fd, const Document& document);
+
+// The same page by page, for pages whose pictures are read only when their turn comes: each
+// page is written whole by add, the page tree and the cross-reference table by finish.
+// After a failure ("" when done, else why not) the file is of no use.
+class Writer {
+public:
+    Writer(int fd, const std::string& title, Filter filter);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    std::string add(const Page& page);
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Where a picture of w x h points goes on a page. pageW/pageH 0: the page is the picture's
 // box widened by the offset; otherwise the page turns with the picture (landscape pictures
