@@ -461,6 +461,7 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::unique_ptr<ExceptionInfo, ExceptionInfo* (*)(ExceptionInfo*)> exceptionGuard(exception, DestroyExceptionInfo);
     std::string warnings;
+    std::size_t pages = 0;
     const auto fail = [&](const std::string& where, const std::string& why) {
         if (!why.empty()) detail::set_error(where, why);
         return StripResult::Failed;
@@ -481,6 +482,7 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
             if (r == StripResult::Written) {
                 if (std::string why = writer.add(page); !why.empty())
                     return rows->failure().empty() ? fail(target.path, why) : fail(source.path, why);
+                ++pages;
                 add_warning(&warnings, rows->warning());
                 add_warning(&warnings, unturned_warning(source.path, target));
                 continue;
@@ -493,8 +495,12 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
         info.keepOrientation = target.keepOrientation;
         std::unique_ptr<Image, void (*)(Image*)> read(ReadImage(&info), &DestroyImage);
         if (!read) {
-            if (LastError().empty()) detail::set_error(source.path, "the picture cannot be read");
-            return StripResult::Failed;
+            // Left out, as the library route leaves out what it cannot read, but said.
+            std::string why = LastError().empty() ? source.path + ": the picture cannot be read" : LastError();
+            if (why.rfind("Tmgraph: ", 0) == 0) why.erase(0, 9);
+            add_warning(&warnings, "left out: " + why);
+            share(100);
+            continue;
         }
         add_warning(&warnings, LastWarning());
         detail::Owned owned;
@@ -504,9 +510,11 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
             if (std::string why = detail::picture_page(frame, p, owned, exception, &page, &where); !why.empty())
                 return fail(where, why);
             if (std::string why = writer.add(page); !why.empty()) return fail(target.path, why);
+            ++pages;
         }
         share(100);
     }
+    if (pages == 0) return fail(target.path, warnings);
     if (std::string why = writer.finish(); !why.empty()) return fail(target.path, why);
     if (!temp.commit()) return fail(target.path, temp.failure());
     if (!warnings.empty()) detail::set_warning(warnings);

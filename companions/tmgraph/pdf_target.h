@@ -34,8 +34,8 @@ struct PdfSource {
 // Several pictures into one document, page after page, each read only when its page is
 // written and let go before the next: those too big for the library band by band, the
 // others (every frame a page) through the library, a sound JPEG's data as it is when
-// compressed with Zip. Written, or Failed (see LastError; warnings in LastWarning) with
-// nothing left behind.
+// compressed with Zip; a source the library cannot read is left out with a warning.
+// Written, or Failed (see LastError; warnings in LastWarning) with nothing left behind.
 StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTarget& target,
                              const std::function<void(int)>& progress);
 

@@ -334,7 +334,8 @@ TEST_F(PdfTargets, APictureTooWideForTheLibraryGoesByBands) {
 
 // Several pictures too wide for the library, between small ones, go into one document page
 // after page, the wide ones by bands (exact), the small ones as the library route writes
-// them; a wide one cut short stops the document and nothing is left behind.
+// them, a file that is no picture left out with a warning; a wide one cut short stops the
+// document and nothing is left behind.
 TEST_F(PdfTargets, WidePicturesGoIntoOneDocumentPageByPage) {
     for (const char* tool : {"vips", "gm", "pdfimages"})
         if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -351,9 +352,14 @@ TEST_F(PdfTargets, WidePicturesGoIntoOneDocumentPageByPage) {
         {"convert", "-size", "120x90", "gradient:red-blue", "-depth", "8", at("small.png")},
     };
     for (const auto& step : make) ASSERT_EQ(run_program(step).status, 0) << step[1];
-    const ProgramRun r = run_program({kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", "--single",
-                                      "doc", at("wide.png"), at("photo.jpg"), at("grey.tif"), at("small.png")});
+    std::ofstream(at("broken.png")) << "not a picture\n";
+    const ProgramRun r =
+        run_program({kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", "--single", "doc",
+                     at("wide.png"), at("photo.jpg"), at("grey.tif"), at("small.png"), at("broken.png")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // What cannot be read is left out, and said.
+    EXPECT_NE(r.out.find("written with warnings"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out + r.err, std::regex("left out: [^\\n]*broken\\.png: "))) << r.out << r.err;
     const std::string pdf = at("out/doc.pdf");
     if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
     const std::string list = run_program({"pdfimages", "-list", pdf}).out;
@@ -365,6 +371,7 @@ TEST_F(PdfTargets, WidePicturesGoIntoOneDocumentPageByPage) {
         EXPECT_TRUE(std::regex_search(list, std::regex(row))) << row << "\n" << list;
     // Each page the picture's box at its resolution (vips stores 25.4 per inch, the others none).
     const std::string info = run_program({"pdfinfo", "-f", "1", "-l", "4", pdf}).out;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\\n"))) << info;
     const double per = 72 / 25.4;
     const std::pair<double, double> boxes[] = {{20000 * per, 24 * per}, {240, 160}, {20000 * per, 24 * per}, {120, 90}};
     for (int page = 1; page <= 4; ++page) {
