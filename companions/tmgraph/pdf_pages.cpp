@@ -1,6 +1,7 @@
 #include "pdf_pages.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -173,73 +174,108 @@ bool own_pdf_serves(const ImageInfo& info) {
            c == kRunlengthEncodedCompression;
 }
 
+namespace {
+
+// What every page of one document shares.
+struct Frame {
+    pdf::Layout layout;
+    double densityX = 0, densityY = 0;  // the resolution fields, per inch; 0: the picture's own
+    bool keepOrientation = false;
+    bool photos = false;  // a JPEG's decoded pixels go back in as JPEG data
+};
+
+Frame frame_of(const ImageInfo& info, bool encapsulated) {
+    Frame f;
+    f.layout = layout_of(info, encapsulated);
+    // The resolution fields are pixels per inch whatever unit the picture's own has.
+    if (!info.density.empty()) {
+        GeometryInfo g{};
+        const MagickStatusType flags = ParseGeometry(info.density.c_str(), &g);
+        f.densityX = g.rho;
+        f.densityY = (flags & SigmaValue) ? g.sigma : g.rho;
+    }
+    f.keepOrientation = info.keepOrientation;
+    f.photos = filter_of(info.compression) == pdf::Filter::Flate;
+    return f;
+}
+
+// A photo stays a photo: a JPEG source whose pixels a step changed goes back in as JPEG
+// data at the quality it was stored with and its own chroma sampling, as the imaging
+// library's writer did; other pictures keep the lossless filter.
+void keep_photo(const ::Image* source, pdf::Raster* r) {
+    if (LocaleCompare(source->magick, "JPEG") != 0 || r->bits != 8 || r->colours == pdf::Colours::Cmyk) return;
+    r->dctQuality = source->quality >= 1 && source->quality <= 100 ? int(source->quality) : 92;
+    if (const char* factors = GetImageProperty(source, "jpeg:sampling-factor")) {
+        int x = 0, y = 0;
+        if (std::sscanf(factors, "%dx%d", &x, &y) == 2) r->dctSamplingX = x, r->dctSamplingY = y;
+    }
+}
+
+// The page of one picture of the library (or of a JPEG's data). "" or why not, with the
+// error's file in *where.
+std::string picture_page(const Frame& frame, ::Image* p, Owned& owned, ExceptionInfo* exception, pdf::Page* page,
+                         std::string* where) {
+    double xdpi = frame.densityX > 0 ? frame.densityX : per_inch(p->x_resolution, p->units);
+    double ydpi = frame.densityY > 0 ? frame.densityY : per_inch(p->y_resolution, p->units);
+    std::size_t across = p->columns, down = p->rows;
+    if (is_jpeg_stream(p)) {
+        const std::string path = GetImageArtifact(p, kStreamArtifact);
+        const JpegHeader h = ReadJpegHeader(path);
+        if (!h.fault.empty()) {
+            *where = path;
+            return h.fault;
+        }
+        page->jpeg = pdf::JpegData{path, h.dataLength, h.components, h.adobe};
+        page->icc = h.icc;
+        page->columns = h.width, page->rows = h.height;
+        page->orientation = frame.keepOrientation || h.orientation < 1 ? 1 : h.orientation;
+        if (page->orientation >= 5) std::swap(across, down), std::swap(xdpi, ydpi);
+    } else {
+        ::Image* q = p;
+        if (!frame.keepOrientation && p->orientation > TopLeftOrientation && p->orientation <= LeftBottomOrientation) {
+            q = AutoOrientImage(p, p->orientation, exception);
+            if (q == nullptr) return "the picture cannot be turned upright";
+            owned.images.push_back(q);
+            if (q->columns != p->columns) std::swap(xdpi, ydpi);
+        }
+        const ColorspaceType space = q->colorspace;
+        if (space != RGBColorspace && space != sRGBColorspace && space != GRAYColorspace && space != CMYKColorspace &&
+            space != TransparentColorspace && space != UndefinedColorspace) {
+            ::Image* c = CloneImage(q, 0, 0, MagickTrue, exception);
+            if (c == nullptr || TransformImageColorspace(c, sRGBColorspace) == MagickFalse) {
+                if (c) DestroyImage(c);
+                return "the picture's colours cannot be made RGB";
+            }
+            owned.images.push_back(c);
+            q = c;
+        }
+        page->raster = raster_of(q, exception);
+        if (frame.photos) keep_photo(p, &page->raster);
+        if (q == p || q->colorspace == p->colorspace)
+            if (const StringInfo* icc = GetImageProfile(q, "icc"))
+                page->icc.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)), GetStringInfoLength(icc));
+        page->columns = q->columns, page->rows = q->rows;
+        across = q->columns, down = q->rows;
+    }
+    const double w = double(across) * 72.0 / xdpi, h = double(down) * 72.0 / ydpi;
+    return pdf::Place(frame.layout, w, h, page);
+}
+
+}  // namespace
+
 bool write_own_pdf(const ImageInfo& info, ::Image* first, bool adjoin, bool encapsulated, const std::string& name) {
     pdf::Document doc;
     doc.filter = filter_of(info.compression);
     doc.title = info.title.empty() ? tram::paths::base_name(name) : info.title;
-    const pdf::Layout layout = layout_of(info, encapsulated);
-    // The resolution fields are pixels per inch whatever unit the picture's own has.
-    double densityX = 0, densityY = 0;
-    if (!info.density.empty()) {
-        GeometryInfo g{};
-        const MagickStatusType flags = ParseGeometry(info.density.c_str(), &g);
-        densityX = g.rho;
-        densityY = (flags & SigmaValue) ? g.sigma : g.rho;
-    }
+    const Frame frame = frame_of(info, encapsulated);
     Owned owned;
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::unique_ptr<ExceptionInfo, ExceptionInfo* (*)(ExceptionInfo*)> exceptionGuard(exception, DestroyExceptionInfo);
     for (::Image* p = first; p != nullptr; p = adjoin && !encapsulated ? p->next : nullptr) {
         pdf::Page page;
-        double xdpi = densityX > 0 ? densityX : per_inch(p->x_resolution, p->units);
-        double ydpi = densityY > 0 ? densityY : per_inch(p->y_resolution, p->units);
-        std::size_t across = p->columns, down = p->rows;
-        if (is_jpeg_stream(p)) {
-            const std::string path = GetImageArtifact(p, kStreamArtifact);
-            const JpegHeader h = ReadJpegHeader(path);
-            if (!h.fault.empty()) {
-                set_error(path, h.fault);
-                return false;
-            }
-            page.jpeg = pdf::JpegData{path, h.dataLength, h.components, h.adobe};
-            page.icc = h.icc;
-            page.columns = h.width, page.rows = h.height;
-            page.orientation = info.keepOrientation || h.orientation < 1 ? 1 : h.orientation;
-            if (page.orientation >= 5) std::swap(across, down), std::swap(xdpi, ydpi);
-        } else {
-            ::Image* q = p;
-            if (!info.keepOrientation && p->orientation > TopLeftOrientation &&
-                p->orientation <= LeftBottomOrientation) {
-                q = AutoOrientImage(p, p->orientation, exception);
-                if (q == nullptr) {
-                    set_error(name, "the picture cannot be turned upright");
-                    return false;
-                }
-                owned.images.push_back(q);
-                if (q->columns != p->columns) std::swap(xdpi, ydpi);
-            }
-            const ColorspaceType space = q->colorspace;
-            if (space != RGBColorspace && space != sRGBColorspace && space != GRAYColorspace &&
-                space != CMYKColorspace && space != TransparentColorspace && space != UndefinedColorspace) {
-                ::Image* c = CloneImage(q, 0, 0, MagickTrue, exception);
-                if (c == nullptr || TransformImageColorspace(c, sRGBColorspace) == MagickFalse) {
-                    if (c) DestroyImage(c);
-                    set_error(name, "the picture's colours cannot be made RGB");
-                    return false;
-                }
-                owned.images.push_back(c);
-                q = c;
-            }
-            page.raster = raster_of(q, exception);
-            if (q == p || q->colorspace == p->colorspace)
-                if (const StringInfo* icc = GetImageProfile(q, "icc"))
-                    page.icc.assign(reinterpret_cast<const char*>(GetStringInfoDatum(icc)), GetStringInfoLength(icc));
-            page.columns = q->columns, page.rows = q->rows;
-            across = q->columns, down = q->rows;
-        }
-        const double w = double(across) * 72.0 / xdpi, h = double(down) * 72.0 / ydpi;
-        if (std::string why = pdf::Place(layout, w, h, &page); !why.empty()) {
-            set_error(name, why);
+        std::string where = name;
+        if (std::string why = picture_page(frame, p, owned, exception, &page, &where); !why.empty()) {
+            set_error(where, why);
             return false;
         }
         doc.pages.push_back(std::move(page));
@@ -277,11 +313,11 @@ public:
     bool alpha() const { return reader_->layout.channels == 2 || reader_->layout.channels == 4; }
 
     bool row(std::size_t y, std::string* colour, std::string* alpha, std::string* why) {
-        if (y < next_ && !open(why)) return false;
+        if (y < next_ && !open(why)) return fail(*why);
         while (next_ <= y) {
             if (!reader_->read(row_.data(), 1)) {
                 *why = detail::damaged_text(reader_->error.empty() ? "its rows end early" : reader_->error);
-                return false;
+                return fail(*why);
             }
             ++next_;
         }
@@ -305,24 +341,34 @@ public:
         return true;
     }
     const std::string& warning() const { return warning_; }
+    // Why the rows stopped, "" when they did not: the source's fault, not the target's.
+    const std::string& failure() const { return failure_; }
 
 private:
     static bool alpha_of(int channels) { return channels == 2 || channels == 4; }
+    bool fail(const std::string& why) {
+        failure_ = why;
+        return false;
+    }
     std::string source_;
     std::function<void(int)> progress_;
     std::unique_ptr<strips::Reader> reader_;
     std::vector<unsigned char> row_;
     std::size_t next_ = 0;
-    std::string warning_;
+    std::string warning_, failure_;
 };
 
-}  // namespace
+pdf::Layout layout_of(const PdfTarget& target) {
+    pdf::Layout layout;
+    layout.pageW = target.pageWidth, layout.pageH = target.pageHeight;
+    layout.offsetX = target.offsetX, layout.offsetY = target.offsetY;
+    layout.centre = target.centre, layout.box = target.encapsulated;
+    return layout;
+}
 
-StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target,
-                              const std::function<void(int)>& progress) {
-    detail::clear_error();
-    detail::clear_warning();
-    detail::ensure_session();
+// The page of a picture read by bands: its rows come from *rows while the page is written.
+StripResult band_page(const std::string& source, const PdfTarget& target, const std::function<void(int)>& progress,
+                      std::shared_ptr<BandRows>* kept, pdf::Page* page) {
     auto rows = std::make_shared<BandRows>(source, progress);
     std::string why;
     if (!rows->open(&why)) {
@@ -337,33 +383,141 @@ StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target
         detail::set_error(source, detail::damaged_text("it has no rows"));
         return StripResult::Failed;
     }
-    pdf::Document doc;
-    doc.filter = detail::filter_of(target.compression);
-    doc.title = target.title.empty() ? tram::paths::base_name(target.path) : target.title;
-    pdf::Page page;
-    page.columns = l.width, page.rows = l.height;
-    page.icc.assign(m.icc.begin(), m.icc.end());
-    page.raster.colours = l.channels <= 2 ? pdf::Colours::Grey : pdf::Colours::Rgb;
-    page.raster.bits = l.depth;
-    page.raster.alpha = rows->alpha();
-    page.raster.row = [rows](std::size_t y, std::string* colour, std::string* alpha, std::string* failure) {
+    page->columns = l.width, page->rows = l.height;
+    page->icc.assign(m.icc.begin(), m.icc.end());
+    page->raster.colours = l.channels <= 2 ? pdf::Colours::Grey : pdf::Colours::Rgb;
+    page->raster.bits = l.depth;
+    page->raster.alpha = rows->alpha();
+    page->raster.row = [rows](std::size_t y, std::string* colour, std::string* alpha, std::string* failure) {
         return rows->row(y, colour, alpha, failure);
     };
     const double perUnit = m.unit == 1 ? 1.0 : m.unit == 2 ? 2.54 : 0.0;
     const double xdpi = target.densityX > 0 ? target.densityX : perUnit > 0 && m.xres > 0 ? m.xres * perUnit : 72.0;
     const double ydpi = target.densityY > 0 ? target.densityY : perUnit > 0 && m.yres > 0 ? m.yres * perUnit : 72.0;
-    pdf::Layout layout;
-    layout.pageW = target.pageWidth, layout.pageH = target.pageHeight;
-    layout.offsetX = target.offsetX, layout.offsetY = target.offsetY;
-    layout.centre = target.centre, layout.box = target.encapsulated;
-    if (std::string misfit = pdf::Place(layout, l.width * 72.0 / xdpi, l.height * 72.0 / ydpi, &page);
+    if (std::string misfit = pdf::Place(layout_of(target), l.width * 72.0 / xdpi, l.height * 72.0 / ydpi, page);
         !misfit.empty()) {
         detail::set_error(target.path, misfit);
         return StripResult::Failed;
     }
+    *kept = std::move(rows);
+    return StripResult::Written;
+}
+
+void add_warning(std::string* all, const std::string& more) {
+    if (!more.empty() && all->find(more) == std::string::npos) *all += (all->empty() ? "" : "; ") + more;
+}
+
+// Bands cannot be turned: the user is told that the picture is as the camera stored it.
+std::string unturned_warning(const std::string& source, const PdfTarget& target) {
+    const int orientation = JpegOrientation(source);
+    if (orientation <= 1 || target.keepOrientation) return "";
+    return tram::paths::base_name(source) + " written as stored, not turned upright (EXIF orientation " +
+           std::to_string(orientation) + "): the picture is too large to be turned";
+}
+
+}  // namespace
+
+StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target,
+                              const std::function<void(int)>& progress) {
+    detail::clear_error();
+    detail::clear_warning();
+    detail::ensure_session();
+    std::shared_ptr<BandRows> rows;
+    pdf::Document doc;
+    doc.filter = detail::filter_of(target.compression);
+    doc.title = target.title.empty() ? tram::paths::base_name(target.path) : target.title;
+    pdf::Page page;
+    if (const StripResult r = band_page(source, target, progress, &rows, &page); r != StripResult::Written) return r;
     doc.pages.push_back(std::move(page));
-    if (!detail::write_document(doc, target.path)) return StripResult::Failed;
-    if (!rows->warning().empty()) detail::set_warning(rows->warning());
+    if (!detail::write_document(doc, target.path)) {
+        if (!rows->failure().empty()) detail::set_error(source, rows->failure());
+        return StripResult::Failed;
+    }
+    std::string warning = rows->warning();
+    add_warning(&warning, unturned_warning(source, target));
+    if (!warning.empty()) detail::set_warning(warning);
+    return StripResult::Written;
+}
+
+StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTarget& target,
+                             const std::function<void(int)>& progress) {
+    detail::clear_error();
+    detail::clear_warning();
+    detail::ensure_session();
+    tram::TempTarget temp(target.path, ".pdf");
+    if (!temp.ok() || temp.descriptor() < 0) {
+        detail::set_error(target.path,
+                          temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
+        return StripResult::Failed;
+    }
+    const pdf::Filter filter = detail::filter_of(target.compression);
+    pdf::Writer writer(temp.descriptor(), target.title.empty() ? tram::paths::base_name(target.path) : target.title,
+                       filter);
+    detail::Frame frame;
+    frame.layout = layout_of(target);
+    frame.densityX = target.densityX, frame.densityY = target.densityY;
+    frame.keepOrientation = target.keepOrientation;
+    frame.photos = filter == pdf::Filter::Flate;
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    std::unique_ptr<ExceptionInfo, ExceptionInfo* (*)(ExceptionInfo*)> exceptionGuard(exception, DestroyExceptionInfo);
+    std::string warnings;
+    std::size_t pages = 0;
+    const auto fail = [&](const std::string& where, const std::string& why) {
+        if (!why.empty()) detail::set_error(where, why);
+        return StripResult::Failed;
+    };
+    // One picture at a time: read, written as its page, let go before the next is read.
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const PdfSource& source = sources[i];
+        const auto share = [&, i](int percent) {
+            if (progress) progress(int((i * 100 + std::size_t(percent)) / sources.size()));
+        };
+        // A sound JPEG goes in as its data whatever its size: the library reads only its header.
+        const bool asData = frame.photos && ReadJpegHeader(source.path).fault.empty();
+        if (!asData && WantsStrips(source.path)) {
+            std::shared_ptr<BandRows> rows;
+            pdf::Page page;
+            const StripResult r = band_page(source.path, target, share, &rows, &page);
+            if (r == StripResult::Failed) return StripResult::Failed;
+            if (r == StripResult::Written) {
+                if (std::string why = writer.add(page); !why.empty())
+                    return rows->failure().empty() ? fail(target.path, why) : fail(source.path, why);
+                ++pages;
+                add_warning(&warnings, rows->warning());
+                add_warning(&warnings, unturned_warning(source.path, target));
+                continue;
+            }
+        }
+        ImageInfo info;
+        GetImageInfo(&info);
+        info.filename = source.spec.empty() ? source.path : source.spec;
+        info.jpegAsStream = frame.photos;
+        info.keepOrientation = target.keepOrientation;
+        std::unique_ptr<Image, void (*)(Image*)> read(ReadImage(&info), &DestroyImage);
+        if (!read) {
+            // Left out, as the library route leaves out what it cannot read, but said.
+            std::string why = LastError().empty() ? source.path + ": the picture cannot be read" : LastError();
+            if (why.rfind("Tmgraph: ", 0) == 0) why.erase(0, 9);
+            add_warning(&warnings, "left out: " + why);
+            share(100);
+            continue;
+        }
+        add_warning(&warnings, LastWarning());
+        detail::Owned owned;
+        for (::Image* p = reinterpret_cast<::Image*>(read.get()); p != nullptr; p = p->next) {
+            pdf::Page page;
+            std::string where = source.path;
+            if (std::string why = detail::picture_page(frame, p, owned, exception, &page, &where); !why.empty())
+                return fail(where, why);
+            if (std::string why = writer.add(page); !why.empty()) return fail(target.path, why);
+            ++pages;
+        }
+        share(100);
+    }
+    if (pages == 0) return fail(target.path, warnings);
+    if (std::string why = writer.finish(); !why.empty()) return fail(target.path, why);
+    if (!temp.commit()) return fail(target.path, temp.failure());
+    if (!warnings.empty()) detail::set_warning(warnings);
     return StripResult::Written;
 }
 

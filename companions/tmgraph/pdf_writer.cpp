@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,10 @@
 #include <unordered_map>
 
 #include "common/checked_write.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace tmgraph::pdf {
 namespace {
@@ -261,6 +266,133 @@ private:
     std::string previous_, line_;
 };
 
+// Rows encoded as a baseline JPEG into the sink (libjpeg). Each call into the library has
+// its own setjmp in a frame that holds nothing to destroy.
+class DctBody {
+public:
+    DctBody(Sink& sink, std::size_t columns, std::size_t rows, bool grey, int quality, int samplingX, int samplingY)
+        : sink_(sink) {
+        dest_.init_destination = &DctBody::init_destination;
+        dest_.empty_output_buffer = &DctBody::empty_output_buffer;
+        dest_.term_destination = &DctBody::term_destination;
+        ok_ = start(columns, rows, grey, quality, samplingX, samplingY);
+    }
+    ~DctBody() {
+        if (created_) jpeg_destroy_compress(&c_);
+    }
+    DctBody(const DctBody&) = delete;
+    DctBody& operator=(const DctBody&) = delete;
+
+    bool row(const std::string& bytes) {
+        if (!ok_) return false;
+        if (bytes.size() != row_bytes_) {
+            why_ = "a row of the wrong size";
+            return ok_ = false;
+        }
+        if (setjmp(err_.jump)) return ok_ = false;
+        JSAMPROW line = reinterpret_cast<JSAMPROW>(const_cast<char*>(bytes.data()));
+        jpeg_write_scanlines(&c_, &line, 1);
+        return true;
+    }
+    bool finish() {
+        if (!ok_) return false;
+        if (setjmp(err_.jump)) return ok_ = false;
+        jpeg_finish_compress(&c_);
+        return true;
+    }
+    std::string why() const {
+        if (!why_.empty()) return why_;
+        return std::string("the JPEG encoder (libjpeg) failed") + (err_.text[0] ? ": " : "") + err_.text;
+    }
+
+private:
+    struct Error {
+        jpeg_error_mgr mgr;
+        std::jmp_buf jump;
+        char text[JMSG_LENGTH_MAX];
+    };
+    struct Destination : jpeg_destination_mgr {
+        DctBody* owner = nullptr;
+        JOCTET buffer[1 << 16];
+    };
+    static void fail(j_common_ptr c) {
+        auto* e = reinterpret_cast<Error*>(c->err);
+        (*c->err->format_message)(c, e->text);
+        std::longjmp(e->jump, 1);
+    }
+    static void note(j_common_ptr, int) {}
+    static void init_destination(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->next_output_byte = d->buffer;
+        d->free_in_buffer = sizeof d->buffer;
+    }
+    static boolean empty_output_buffer(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->owner->sink_.put(reinterpret_cast<const char*>(d->buffer), sizeof d->buffer);
+        init_destination(c);
+        return TRUE;
+    }
+    static void term_destination(j_compress_ptr c) {
+        auto* d = static_cast<Destination*>(c->dest);
+        d->owner->sink_.put(reinterpret_cast<const char*>(d->buffer), sizeof d->buffer - d->free_in_buffer);
+    }
+
+    bool start(std::size_t columns, std::size_t rows, bool grey, int quality, int samplingX, int samplingY) {
+        if (columns == 0 || rows == 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) {
+            why_ = "the picture is too large for JPEG data";
+            return false;
+        }
+        c_.image_width = JDIMENSION(columns);
+        c_.image_height = JDIMENSION(rows);
+        c_.input_components = grey ? 1 : 3;
+        c_.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+        quality_ = std::clamp(quality, 1, 100);
+        // The source's sampling, or as the imaging library's JPEG writer: full chroma at 90
+        // and above, else 4:2:0.
+        const auto valid = [](int f) { return f == 1 || f == 2; };
+        const bool given = valid(samplingX) && valid(samplingY);
+        samplingX_ = given ? samplingX : quality_ >= 90 ? 1 : 2;
+        samplingY_ = given ? samplingY : quality_ >= 90 ? 1 : 2;
+        // Optimised Huffman tables hold the whole picture's coefficients: only for
+        // pictures of everyday size.
+        optimise_ = columns * rows <= (std::size_t(1) << 26);
+        row_bytes_ = columns * (grey ? 1 : 3);
+        return begin();
+    }
+    // Everything it uses is in members: nothing in this frame for a longjmp to clobber.
+    bool begin() {
+        c_.err = jpeg_std_error(&err_.mgr);
+        err_.mgr.error_exit = &DctBody::fail;
+        err_.mgr.emit_message = &DctBody::note;
+        if (setjmp(err_.jump)) return false;
+        const JDIMENSION width = c_.image_width, height = c_.image_height;
+        const int components = c_.input_components;
+        const J_COLOR_SPACE space = c_.in_color_space;
+        jpeg_create_compress(&c_);
+        created_ = true;
+        dest_.owner = this;
+        c_.dest = &dest_;
+        c_.image_width = width, c_.image_height = height;
+        c_.input_components = components, c_.in_color_space = space;
+        jpeg_set_defaults(&c_);
+        jpeg_set_quality(&c_, quality_, TRUE);
+        c_.comp_info[0].h_samp_factor = samplingX_;
+        c_.comp_info[0].v_samp_factor = samplingY_;
+        c_.optimize_coding = optimise_ ? TRUE : FALSE;
+        jpeg_start_compress(&c_, TRUE);
+        return true;
+    }
+
+    Sink& sink_;
+    jpeg_compress_struct c_{};
+    Error err_{};
+    Destination dest_{};
+    bool created_ = false, ok_ = false, optimise_ = false;
+    int quality_ = 92, samplingX_ = 1, samplingY_ = 1;
+    std::size_t row_bytes_ = 0;
+    std::string why_;
+};
+
 std::string hex_utf16(const std::string& utf8) {
     std::u16string units;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -429,128 +561,174 @@ std::string Place(const Layout& l, double w, double h, Page* page) {
     return "";
 }
 
-std::string Write(int fd, const Document& doc) {
-    Sink sink(fd);
-    Objects objects(sink);
-    sink.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-    const int catalog = objects.reserve(), pages = objects.reserve(), info = objects.reserve();
+struct Writer::State {
+    explicit State(int fd) : sink(fd), objects(sink) {}
+    Sink sink;
+    Objects objects;
+    std::string title;
+    Filter filter = Filter::Flate;
+    int catalog = 0, pages = 0, info = 0;
     std::vector<int> kids;
-    for (const Page& p : doc.pages) {
-        const int page = objects.reserve(), content = objects.reserve(), image = objects.reserve();
-        kids.push_back(page);
-        const int rotate = page_rotation(p.orientation);
-        const bool across = rotate == 90 || rotate == 270;
-        const double boxW = across ? p.height : p.width, boxH = across ? p.width : p.height;
-        objects.whole(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " + num(boxW) +
-                                " " + num(boxH) + "]" + (rotate ? " /Rotate " + std::to_string(rotate) : "") +
-                                " /Resources << /XObject << /Im0 " + std::to_string(image) +
-                                " 0 R >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents " + std::to_string(content) +
-                                " 0 R >>");
-        const Matrix m = placement(p);
-        const std::string draw = "q\n" + num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.e) +
-                                 " " + num(m.f) + " cm\n/Im0 Do\nQ\n";
-        objects.whole(content, "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream");
+};
 
-        const std::string size = " /Width " + std::to_string(p.columns) + " /Height " + std::to_string(p.rows);
-        const Colours pictureColours = p.jpeg ? (p.jpeg->components == 1   ? Colours::Grey
-                                                 : p.jpeg->components == 4 ? Colours::Cmyk
-                                                                           : Colours::Rgb)
-                                              : p.raster.colours;
-        // The picture's colour profile, as the imaging library's writer kept it too.
-        std::string space = colour_space(pictureColours);
-        if (profile_fits(p.icc, pictureColours)) {
-            const int profile = objects.reserve(), profileLength = objects.reserve();
-            objects.begin(profile);
-            sink.put("<< /N " + std::to_string(channels(pictureColours)) + " /Alternate " + space +
-                     " /Filter /FlateDecode /Length " + std::to_string(profileLength) + " 0 R >>\nstream\n");
-            const std::uint64_t start = sink.offset();
-            StreamBody body(sink, Filter::Flate, false);
-            body.row(p.icc);
-            if (!body.finish()) return "the compressor failed";
-            const std::uint64_t length = sink.offset() - start;
-            sink.put("\nendstream\n");
-            objects.end();
-            objects.whole(profileLength, std::to_string(length));
-            space = "[/ICCBased " + std::to_string(profile) + " 0 R]";
-        }
-        if (p.jpeg) {
-            const JpegData& j = *p.jpeg;
-            const Colours c = pictureColours;
-            objects.begin(image);
-            sink.put("<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + space + " /BitsPerComponent 8" +
-                     (c == Colours::Cmyk && j.inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") +
-                     " /Filter /DCTDecode /Length " + std::to_string(j.dataLength) + " >>\nstream\n");
-            if (std::string why = copy_jpeg(sink, j); !why.empty()) return why;
-            sink.put("\nendstream\n");
-            objects.end();
-            continue;
-        }
-        const Raster& r = p.raster;
-        const int mask = r.alpha ? objects.reserve() : 0;
-        const int length = objects.reserve(), maskLength = r.alpha ? objects.reserve() : 0;
-        const auto dictionary = [&](Colours c, const std::string& cs, int bits, int lengthId) {
-            std::string d = "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + cs + " /BitsPerComponent " +
-                            std::to_string(bits);
-            if (doc.filter != Filter::None)
-                d += doc.filter == Filter::Flate ? " /Filter /FlateDecode"
-                     : doc.filter == Filter::Lzw ? " /Filter /LZWDecode"
-                                                 : " /Filter /RunLengthDecode";
-            if (StreamBody::predicted(doc.filter))
-                d += " /DecodeParms << /Predictor 15 /Colors " + std::to_string(channels(c)) + " /BitsPerComponent " +
-                     std::to_string(bits) + " /Columns " + std::to_string(p.columns) + " >>";
-            return d + " /Length " + std::to_string(lengthId) + " 0 R";
-        };
-        // The colour rows, then the alpha rows: each source row is asked for twice when
-        // there is alpha, so that neither plane is held whole.
-        std::string colour, alpha, why;
-        std::uint64_t start = 0, colourLength = 0, alphaLength = 0;
-        objects.begin(image);
-        sink.put(dictionary(r.colours, space, r.bits, length) +
-                 (r.alpha ? " /SMask " + std::to_string(mask) + " 0 R" : "") + " >>\nstream\n");
-        start = sink.offset();
-        {
-            StreamBody body(sink, doc.filter);
-            for (std::size_t y = 0; y < p.rows; ++y) {
-                if (!r.row(y, &colour, nullptr, &why)) return why;
-                body.row(colour);
-                if (sink.error()) return failure(sink, "");
-            }
-            if (!body.finish()) return "the compressor failed";
-        }
-        colourLength = sink.offset() - start;
+Writer::Writer(int fd, const std::string& title, Filter filter) : state_(std::make_unique<State>(fd)) {
+    state_->title = title;
+    state_->filter = filter;
+    state_->sink.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    state_->catalog = state_->objects.reserve();
+    state_->pages = state_->objects.reserve();
+    state_->info = state_->objects.reserve();
+}
+
+Writer::~Writer() = default;
+
+std::string Writer::add(const Page& p) {
+    Sink& sink = state_->sink;
+    Objects& objects = state_->objects;
+    const Filter filter = state_->filter;
+    const int pages = state_->pages;
+    std::vector<int>& kids = state_->kids;
+    const int page = objects.reserve(), content = objects.reserve(), image = objects.reserve();
+    kids.push_back(page);
+    const int rotate = page_rotation(p.orientation);
+    const bool across = rotate == 90 || rotate == 270;
+    const double boxW = across ? p.height : p.width, boxH = across ? p.width : p.height;
+    objects.whole(page, "<< /Type /Page /Parent " + std::to_string(pages) + " 0 R /MediaBox [0 0 " + num(boxW) + " " +
+                            num(boxH) + "]" + (rotate ? " /Rotate " + std::to_string(rotate) : "") +
+                            " /Resources << /XObject << /Im0 " + std::to_string(image) +
+                            " 0 R >> /ProcSet [/PDF /ImageB /ImageC] >> /Contents " + std::to_string(content) +
+                            " 0 R >>");
+    const Matrix m = placement(p);
+    const std::string draw = "q\n" + num(m.a) + " " + num(m.b) + " " + num(m.c) + " " + num(m.d) + " " + num(m.e) +
+                             " " + num(m.f) + " cm\n/Im0 Do\nQ\n";
+    objects.whole(content, "<< /Length " + std::to_string(draw.size()) + " >>\nstream\n" + draw + "endstream");
+
+    const std::string size = " /Width " + std::to_string(p.columns) + " /Height " + std::to_string(p.rows);
+    const Colours pictureColours = p.jpeg ? (p.jpeg->components == 1   ? Colours::Grey
+                                             : p.jpeg->components == 4 ? Colours::Cmyk
+                                                                       : Colours::Rgb)
+                                          : p.raster.colours;
+    // The picture's colour profile, as the imaging library's writer kept it too.
+    std::string space = colour_space(pictureColours);
+    if (profile_fits(p.icc, pictureColours)) {
+        const int profile = objects.reserve(), profileLength = objects.reserve();
+        objects.begin(profile);
+        sink.put("<< /N " + std::to_string(channels(pictureColours)) + " /Alternate " + space +
+                 " /Filter /FlateDecode /Length " + std::to_string(profileLength) + " 0 R >>\nstream\n");
+        const std::uint64_t start = sink.offset();
+        StreamBody body(sink, Filter::Flate, false);
+        body.row(p.icc);
+        if (!body.finish()) return "the compressor failed";
+        const std::uint64_t length = sink.offset() - start;
         sink.put("\nendstream\n");
         objects.end();
-        if (r.alpha) {
-            const int alphaBits = r.bits == 16 ? 16 : 8;
-            objects.begin(mask);
-            sink.put(dictionary(Colours::Grey, "/DeviceGray", alphaBits, maskLength) + " >>\nstream\n");
-            start = sink.offset();
-            StreamBody body(sink, doc.filter);
-            for (std::size_t y = 0; y < p.rows; ++y) {
-                if (!r.row(y, nullptr, &alpha, &why)) return why;
-                body.row(alpha);
-                if (sink.error()) return failure(sink, "");
-            }
-            if (!body.finish()) return "the compressor failed";
-            alphaLength = sink.offset() - start;
-            sink.put("\nendstream\n");
-            objects.end();
-            objects.whole(maskLength, std::to_string(alphaLength));
-        }
-        objects.whole(length, std::to_string(colourLength));
-        if (sink.error()) return failure(sink, "");
+        objects.whole(profileLength, std::to_string(length));
+        space = "[/ICCBased " + std::to_string(profile) + " 0 R]";
     }
+    if (p.jpeg) {
+        const JpegData& j = *p.jpeg;
+        const Colours c = pictureColours;
+        objects.begin(image);
+        sink.put("<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + space + " /BitsPerComponent 8" +
+                 (c == Colours::Cmyk && j.inverted ? " /Decode [1 0 1 0 1 0 1 0]" : "") +
+                 " /Filter /DCTDecode /Length " + std::to_string(j.dataLength) + " >>\nstream\n");
+        if (std::string why = copy_jpeg(sink, j); !why.empty()) return why;
+        sink.put("\nendstream\n");
+        objects.end();
+        return failure(sink, "");
+    }
+    const Raster& r = p.raster;
+    const int mask = r.alpha ? objects.reserve() : 0;
+    const int length = objects.reserve(), maskLength = r.alpha ? objects.reserve() : 0;
+    const auto dictionary = [&](Colours c, const std::string& cs, int bits, int lengthId) {
+        std::string d = "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + cs + " /BitsPerComponent " +
+                        std::to_string(bits);
+        if (filter != Filter::None)
+            d += filter == Filter::Flate ? " /Filter /FlateDecode"
+                 : filter == Filter::Lzw ? " /Filter /LZWDecode"
+                                         : " /Filter /RunLengthDecode";
+        if (StreamBody::predicted(filter))
+            d += " /DecodeParms << /Predictor 15 /Colors " + std::to_string(channels(c)) + " /BitsPerComponent " +
+                 std::to_string(bits) + " /Columns " + std::to_string(p.columns) + " >>";
+        return d + " /Length " + std::to_string(lengthId) + " 0 R";
+    };
+    // The colour rows, then the alpha rows: each source row is asked for twice when
+    // there is alpha, so that neither plane is held whole.
+    std::string colour, alpha, why;
+    std::uint64_t start = 0, colourLength = 0, alphaLength = 0;
+    const bool dct = r.dctQuality > 0 && r.bits == 8 && r.colours != Colours::Cmyk;
+    objects.begin(image);
+    sink.put((dct ? "<< /Type /XObject /Subtype /Image" + size + " /ColorSpace " + space +
+                        " /BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(length) + " 0 R"
+                  : dictionary(r.colours, space, r.bits, length)) +
+             (r.alpha ? " /SMask " + std::to_string(mask) + " 0 R" : "") + " >>\nstream\n");
+    start = sink.offset();
+    if (dct) {
+        DctBody body(sink, p.columns, p.rows, r.colours == Colours::Grey, r.dctQuality, r.dctSamplingX, r.dctSamplingY);
+        for (std::size_t y = 0; y < p.rows; ++y) {
+            if (!r.row(y, &colour, nullptr, &why)) return why;
+            if (!body.row(colour)) return body.why();
+            if (sink.error()) return failure(sink, "");
+        }
+        if (!body.finish()) return body.why();
+    } else {
+        StreamBody body(sink, filter);
+        for (std::size_t y = 0; y < p.rows; ++y) {
+            if (!r.row(y, &colour, nullptr, &why)) return why;
+            body.row(colour);
+            if (sink.error()) return failure(sink, "");
+        }
+        if (!body.finish()) return "the compressor failed";
+    }
+    colourLength = sink.offset() - start;
+    sink.put("\nendstream\n");
+    objects.end();
+    if (r.alpha) {
+        const int alphaBits = r.bits == 16 ? 16 : 8;
+        objects.begin(mask);
+        sink.put(dictionary(Colours::Grey, "/DeviceGray", alphaBits, maskLength) + " >>\nstream\n");
+        start = sink.offset();
+        StreamBody body(sink, filter);
+        for (std::size_t y = 0; y < p.rows; ++y) {
+            if (!r.row(y, nullptr, &alpha, &why)) return why;
+            body.row(alpha);
+            if (sink.error()) return failure(sink, "");
+        }
+        if (!body.finish()) return "the compressor failed";
+        alphaLength = sink.offset() - start;
+        sink.put("\nendstream\n");
+        objects.end();
+        objects.whole(maskLength, std::to_string(alphaLength));
+    }
+    objects.whole(length, std::to_string(colourLength));
+    if (sink.error()) return failure(sink, "");
+    return "";
+}
+
+std::string Writer::finish() {
+    Sink& sink = state_->sink;
+    Objects& objects = state_->objects;
+    const std::vector<int>& kids = state_->kids;
+    const int pages = state_->pages, catalog = state_->catalog, info = state_->info;
+    const std::string& title = state_->title;
     std::string kidList;
     for (int k : kids) kidList += (kidList.empty() ? "" : " ") + std::to_string(k) + " 0 R";
     objects.whole(pages, "<< /Type /Pages /Kids [" + kidList + "] /Count " + std::to_string(kids.size()) + " >>");
     objects.whole(catalog, "<< /Type /Catalog /Pages " + std::to_string(pages) + " 0 R >>");
     const std::string date = date_now();
-    objects.whole(info, "<< " + (doc.title.empty() ? std::string() : "/Title " + hex_utf16(doc.title) + " ") +
+    objects.whole(info, "<< " + (title.empty() ? std::string() : "/Title " + hex_utf16(title) + " ") +
                             "/Creator (Tramorine) /Producer (Tramorine) /CreationDate " + date + " /ModDate " + date +
                             " >>");
     objects.xref(catalog, info);
     sink.flush();
     return failure(sink, "");
+}
+
+std::string Write(int fd, const Document& doc) {
+    Writer writer(fd, doc.title, doc.filter);
+    for (const Page& p : doc.pages)
+        if (std::string why = writer.add(p); !why.empty()) return why;
+    return writer.finish();
 }
 
 }  // namespace tmgraph::pdf

@@ -4,6 +4,7 @@
 // the imaging library: pictures come as files or as a row source.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct Raster {
     Colours colours = Colours::Rgb;
     int bits = 8;  // 1 (grey only), 8 or 16
     bool alpha = false;
+    // A photo: 8-bit grey or RGB colour rows encoded as JPEG (DCTDecode) at this quality
+    // (1..100) instead of the document's filter; the alpha keeps the document's filter.
+    int dctQuality = 0;
+    // The luma's sampling factors (1 or 2 across and down, 2 2 for 4:2:0); 0: as the quality suits.
+    int dctSamplingX = 0, dctSamplingY = 0;
     std::function<bool(std::size_t row, std::string* colour, std::string* alpha, std::string* why)> row;
 };
 
@@ -53,6 +59,23 @@ struct Document {
 
 // Writes the whole document to fd (at its current position). "" when done, else why not.
 std::string Write(int fd, const Document& document);
+
+// The same page by page, for pages whose pictures are read only when their turn comes: each
+// page is written whole by add, the page tree and the cross-reference table by finish.
+// After a failure ("" when done, else why not) the file is of no use.
+class Writer {
+public:
+    Writer(int fd, const std::string& title, Filter filter);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    std::string add(const Page& page);
+    std::string finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Where a picture of w x h points goes on a page. pageW/pageH 0: the page is the picture's
 // box widened by the offset; otherwise the page turns with the picture (landscape pictures

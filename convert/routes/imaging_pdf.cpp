@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/imaging_name.h"
+#include "convert/routes/imaging_args.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/jpeg_header.h"
 #include "tmgraph/pdf_target.h"
@@ -10,9 +12,27 @@ namespace tram {
 
 bool pdf_holds_bands(const BatchState& batch) {
     const FormatCode to = batch.targetCode;
-    return (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) && !batch.singleTarget &&
-           !batch.extractAll && batch.actions.empty();
+    return (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) && !batch.extractAll &&
+           batch.actions.empty();
 }
+
+namespace {
+
+// Sources drawn by Ghostscript at the route's resolution: never by bands.
+bool is_page_source(FormatCode code) {
+    for (FormatId id : {FormatId::Ai, FormatId::Eps, FormatId::Epi, FormatId::Ept, FormatId::Pdf, FormatId::Ps})
+        if (code == source_code(id)) return true;
+    return false;
+}
+
+// Whether a picture needs the band path: too big for the library, and not a JPEG whose data
+// goes in as it is (that needs no decoding at all).
+bool needs_bands(const std::string& path, const PdfSettings& m) {
+    if (m.compression == 1 && tmgraph::ReadJpegHeader(path).fault.empty()) return false;
+    return tmgraph::WantsStrips(path);
+}
+
+}  // namespace
 
 std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                                 const std::function<void(int)>& progress) {
@@ -20,9 +40,25 @@ std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePa
     const FormatCode to = batch.targetCode;
     if (!pdf_holds_bands(batch) || PicturePipeline(batch, route.settings).hasUserSteps()) return std::nullopt;
     const PdfSettings& m = route.settings.pdf;
-    // A JPEG that goes in as its own data needs no decoding at all.
-    if (m.compression == 1 && tmgraph::ReadJpegHeader(sourcePath).fault.empty()) return std::nullopt;
-    if (!tmgraph::WantsStrips(sourcePath)) return std::nullopt;
+    // Several sources into one document (encapsulated: the first one alone, as the library
+    // route writes it): page by page when one of them is too big for the library.
+    std::vector<tmgraph::PdfSource> sources;
+    const bool document = batch.singleTarget && to == target_code(FormatId::Pdf);
+    if (document) {
+        if (is_page_source(batch.sourceCode)) return std::nullopt;
+        bool big = false;
+        for (const std::string& path :
+             batch.selection.paths.empty() ? std::vector<std::string>{sourcePath} : batch.selection.paths) {
+            const std::string spec = imaging_source_spec(path);
+            // A picture another step decoded in memory is the library route's.
+            if (handed_picture(imaging_file_of(spec)) != nullptr) return std::nullopt;
+            big = big || needs_bands(path, m);
+            sources.push_back({path, spec});
+        }
+        if (!big) return std::nullopt;
+    } else if (!needs_bands(sourcePath, m)) {
+        return std::nullopt;
+    }
 
     tmgraph::PdfTarget t;
     t.path = targetPath;
@@ -42,7 +78,9 @@ std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePa
                     : m.compression == 3 ? tmgraph::kLZWCompression
                     : m.compression == 4 ? tmgraph::kRunlengthEncodedCompression
                                          : tmgraph::kNoCompression;
-    switch (tmgraph::WritePdfFromBands(sourcePath, t, progress)) {
+    t.keepOrientation = route.settings.root.keepOrientation != 0;
+    switch (document ? tmgraph::WritePdfDocument(sources, t, progress)
+                     : tmgraph::WritePdfFromBands(sourcePath, t, progress)) {
         case tmgraph::StripResult::NotApplicable:
             return std::nullopt;
         case tmgraph::StripResult::Failed:

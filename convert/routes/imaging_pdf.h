@@ -10,14 +10,15 @@
 
 namespace tram {
 
-// Whether a huge picture to this target holds a few bands at most (a PDF of one picture that
-// no step changes: a JPEG's data copied, anything else read by bands), for the memory
-// budget of the batch.
+// Whether a huge picture to this target holds a few bands at most (a PDF whose pictures no
+// step changes: a JPEG's data copied, anything else read by bands), for the memory budget
+// of the batch.
 bool pdf_holds_bands(const BatchState& batch);
 
 // kImagingWritten or kImagingNothing (route.reason set) when the band path took the file;
-// nullopt when the library route is the one to take (a small picture, a JPEG whose data
-// goes in as it is, operations to apply, several pictures into one document).
+// nullopt when the library route is the one to take (small pictures, a JPEG whose data
+// goes in as it is, operations to apply). Several pictures into one document go page by
+// page, one picture held at a time, when one of them is too big for the library.
 std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePath, const std::string& targetPath,
                                 const std::function<void(int)>& progress);
 

@@ -239,6 +239,67 @@ TEST_F(PdfTargets, EveryCompressionKeepsThePixels) {
     }
 }
 
+// A photo changed by a step stays a photo: a JPEG source's new pixels go in as JPEG data at
+// the quality the source was stored with, about as big as the imaging library's own JPEG of
+// the same step (what its PDF writer embedded); a PNG changed the same way stays Flate.
+TEST_F(PdfTargets, AChangedJpegStaysJpegData) {
+    for (const char* tool : {"pdfimages", "pdftoppm", "compare"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    struct Case {
+        const char* name;
+        std::vector<std::string> make;  // convert's arguments before the file name
+        const char* stored;             // pdfimages -list: "colour comp bpc enc"
+    };
+    std::vector<Case> cases{
+        {"photo.jpg", {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-quality", "85"}, "rgb 3 8 jpeg"},
+        {"full.jpg",
+         {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-quality", "95", "-sampling-factor", "1x1"},
+         "rgb 3 8 jpeg"},
+        {"grey.jpg",
+         {"-size", "1200x800", "-seed", "3", "plasma:fractal", "-colorspace", "gray", "-quality", "80"},
+         "gray 1 8 jpeg"},
+        {"drawing.png", {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-depth", "8"}, "rgb 3 8 image"},
+    };
+    const std::string srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (fs::exists(srgb))
+        cases.push_back({"profiled.jpg",
+                         {"-size", "1200x800", "-seed", "4", "plasma:fractal", "-profile", srgb, "-quality", "85"},
+                         "icc 3 8 jpeg"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> make = {"convert"};
+        make.insert(make.end(), c.make.begin(), c.make.end());
+        make.push_back(at(c.name));
+        ASSERT_EQ(run_program(make).status, 0);
+        const std::string stem = fs::path(c.name).stem().string(), pdf = at("out/" + stem + ".pdf");
+        const ProgramRun r = run_program(
+            {kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", "--resize", "300x200", at(c.name)});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
+        const std::string list = run_program({"pdfimages", "-list", pdf}).out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            list, m, std::regex(R"(\n\s*1\s+0\s+image\s+300\s+200\s+(\w+\s+\d+\s+\d+\s+\w+)\s+.*\s([\d.]+)([KMB])\s)")))
+            << list;
+        EXPECT_EQ(std::regex_replace(m[1].str(), std::regex("\\s+"), " "), c.stored) << list;
+        const double unit = m[3] == "K" ? 1024 : m[3] == "M" ? 1048576 : 1;
+        const double stored = std::atof(m[2].str().c_str()) * unit;
+        // The library's picture of the same step, as a JPEG at the source's quality.
+        const std::string want = at("out/" + stem + "-want.png");
+        ASSERT_EQ(run_program({"convert", at(c.name), "-resize", "300x200", at("out/" + stem + "-lib.jpg")}).status, 0);
+        ASSERT_EQ(run_program({"convert", at(c.name), "-resize", "300x200", "-colorspace", "sRGB", want}).status, 0);
+        if (std::string(c.stored).find("jpeg") != std::string::npos) {
+            const double library = double(fs::file_size(at("out/" + stem + "-lib.jpg")));
+            EXPECT_LT(stored, library * 1.3) << "the library's JPEG: " << library;
+            EXPECT_GT(stored, library * 0.6) << "the library's JPEG: " << library;
+        }
+        const std::string seen = at("out/" + stem + "-seen");
+        ASSERT_EQ(run_program({"pdftoppm", "-r", "72", "-singlefile", "-png", pdf, seen}).status, 0);
+        const ProgramRun psnr = run_program({"compare", "-metric", "PSNR", seen + ".png", want, "null:"});
+        EXPECT_GE(psnr.err == "inf" ? 99.0 : std::atof(psnr.err.c_str()), 32.0) << psnr.err;
+    }
+}
+
 // A picture wider than the imaging library may hold goes band by band into the page, its
 // colour and alpha exact (libvips makes it and GraphicsMagick, which has no such limit,
 // compares it).
@@ -271,6 +332,78 @@ TEST_F(PdfTargets, APictureTooWideForTheLibraryGoesByBands) {
     }
 }
 
+// Several pictures too wide for the library, between small ones, go into one document page
+// after page, the wide ones by bands (exact), the small ones as the library route writes
+// them, a file that is no picture left out with a warning; a wide one cut short stops the
+// document and nothing is left behind.
+TEST_F(PdfTargets, WidePicturesGoIntoOneDocumentPageByPage) {
+    for (const char* tool : {"vips", "gm", "pdfimages"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::vector<std::vector<std::string>> make = {
+        {"vips", "xyz", at("xy.v"), "20000", "24"},
+        {"vips", "linear", at("xy.v"), at("ramp.v"), "0.0127 10", "0 0"},
+        {"vips", "cast", at("ramp.v"), at("bytes.v"), "uchar"},
+        {"vips", "bandjoin", at("bytes.v") + " " + at("bytes.v"), at("four.v")},
+        {"vips", "copy", at("four.v"), at("wide.png"), "--interpretation", "srgb"},
+        {"vips", "extract_band", at("wide.png"), at("alpha.png"), "3"},
+        {"gm", "convert", at("wide.png"), "+matte", at("colour.png")},
+        {"vips", "extract_band", at("wide.png"), at("grey.tif"), "1"},
+        {"convert", "-size", "240x160", "-seed", "5", "plasma:fractal", "-quality", "90", at("photo.jpg")},
+        {"convert", "-size", "120x90", "gradient:red-blue", "-depth", "8", at("small.png")},
+    };
+    for (const auto& step : make) ASSERT_EQ(run_program(step).status, 0) << step[1];
+    std::ofstream(at("broken.png")) << "not a picture\n";
+    const ProgramRun r =
+        run_program({kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", "--single", "doc",
+                     at("wide.png"), at("photo.jpg"), at("grey.tif"), at("small.png"), at("broken.png")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // What cannot be read is left out, and said.
+    EXPECT_NE(r.out.find("written with warnings"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out + r.err, std::regex("left out: [^\\n]*broken\\.png: "))) << r.out << r.err;
+    const std::string pdf = at("out/doc.pdf");
+    if (have_program("qpdf")) EXPECT_EQ(run_program({"qpdf", "--check", pdf}).status, 0);
+    const std::string list = run_program({"pdfimages", "-list", pdf}).out;
+    for (const char* row : {R"(\n\s*1\s+0\s+image\s+20000\s+24\s+rgb\s+3\s+8\s+image)",
+                            R"(\n\s*1\s+1\s+smask\s+20000\s+24\s+gray\s+1\s+8\s+image)",
+                            R"(\n\s*2\s+2\s+image\s+240\s+160\s+rgb\s+3\s+8\s+jpeg)",
+                            R"(\n\s*3\s+3\s+image\s+20000\s+24\s+gray\s+1\s+8\s+image)",
+                            R"(\n\s*4\s+4\s+image\s+120\s+90\s+rgb\s+3\s+8\s+image)"})
+        EXPECT_TRUE(std::regex_search(list, std::regex(row))) << row << "\n" << list;
+    // Each page the picture's box at its resolution (vips stores 25.4 per inch, the others none).
+    const std::string info = run_program({"pdfinfo", "-f", "1", "-l", "4", pdf}).out;
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +4\\n"))) << info;
+    const double per = 72 / 25.4;
+    const std::pair<double, double> boxes[] = {{20000 * per, 24 * per}, {240, 160}, {20000 * per, 24 * per}, {120, 90}};
+    for (int page = 1; page <= 4; ++page) {
+        std::smatch m;
+        ASSERT_TRUE(
+            std::regex_search(info, m, std::regex("Page +" + std::to_string(page) + " size: +([\\d.]+) x ([\\d.]+)")))
+            << info;
+        EXPECT_NEAR(std::atof(m[1].str().c_str()), boxes[page - 1].first, 0.5) << page;
+        EXPECT_NEAR(std::atof(m[2].str().c_str()), boxes[page - 1].second, 0.5) << page;
+    }
+    ASSERT_EQ(run_program({"pdfimages", "-png", pdf, at("out/stored")}).status, 0);
+    ASSERT_EQ(run_program({"pdfimages", "-j", "-f", "2", "-l", "2", pdf, at("out/kept")}).status, 0);
+    EXPECT_TRUE(bytes_of(at("out/kept-000.jpg")) == bytes_of(at("photo.jpg"))) << "the JPEG data was changed";
+    for (const auto& [stored, source] : {std::pair{"out/stored-000.png", "colour.png"},
+                                         {"out/stored-001.png", "alpha.png"},
+                                         {"out/stored-003.png", "grey.tif"},
+                                         {"out/stored-004.png", "small.png"}}) {
+        const ProgramRun mse = run_program({"gm", "compare", "-metric", "mse", at(stored), at(source)});
+        EXPECT_NE(mse.out.find("Total: 0.0000000000"), std::string::npos) << source << ": " << mse.out << mse.err;
+    }
+
+    // A wide picture cut short: refused with its reason, no document, no temporary file.
+    std::ofstream(at("cut.png"), std::ios::binary) << bytes_of(at("wide.png")).substr(0, 600);
+    const ProgramRun cut = run_program(
+        {kBatch, "--to", "PDF", "-o", at("cut"), "--single", "doc", at("photo.jpg"), at("wide.png"), at("cut.png")});
+    EXPECT_EQ(cut.status, 1) << cut.out << cut.err;
+    EXPECT_NE((cut.out + cut.err).find("cut.png"), std::string::npos) << cut.out << cut.err;
+    EXPECT_FALSE(fs::exists(at("cut/doc.pdf")));
+    if (fs::exists(at("cut")))
+        for (const auto& e : fs::directory_iterator(at("cut"))) ADD_FAILURE() << "left behind: " << e.path();
+}
+
 // A JPEG whose data is cut short goes through the decoder (it says how far it got) and
 // becomes pixels; one without a frame header is refused and nothing is written.
 TEST_F(PdfTargets, ADamagedJpegIsDecodedOrRefused) {
@@ -289,7 +422,8 @@ TEST_F(PdfTargets, ADamagedJpegIsDecodedOrRefused) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("written with warnings"), std::string::npos) << r.out;
     const std::string list = run_program({"pdfimages", "-list", at("out/cut.pdf")}).out;
-    EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n\s*1\s+0\s+image\s+200\s+150\s+rgb\s+3\s+8\s+image)"))) << list;
+    // Decoded, a JPEG stays JPEG data.
+    EXPECT_TRUE(std::regex_search(list, std::regex(R"(\n\s*1\s+0\s+image\s+200\s+150\s+rgb\s+3\s+8\s+jpeg)"))) << list;
 
     r = run_program({kBatch, "--to", "PDF", "-o", at("out"), at("headless.jpg")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
