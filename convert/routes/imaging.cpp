@@ -1,9 +1,13 @@
 #include "convert/routes/imaging.h"
+#include "convert/batch/plain_reason.h"
 #include "convert/batch/size_target_imaging.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "common/imaging_name.h"
 #include "convert/routes/imaging_pdf.h"
@@ -34,6 +38,10 @@ private:
     BatchHost& host_;
     bool report_;
 };
+
+bool is_count(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
 
 // A path in the batch's work folder stands for the user's file it was made from: the user
 // never saw the work file and cannot find it.
@@ -209,6 +217,7 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
 
     tmgraph::Image* images = nullptr;
     std::string lastTried = sourcePath;
+    std::vector<std::string> leftOut;
     int stepFirst = 1, lastConsumed = 0;
     for (int i = 1; i <= n - 2;) {
         stepFirst = i;
@@ -234,6 +243,11 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
                 }
                 tmgraph::MogrifyImages(&info, i, argv, &read);
                 images = tmgraph::AppendImageList(images, read);
+            } else {
+                // One of several sources of one target: the others are still written, but
+                // the line says which was left out and why.
+                const std::string who = shown(route, lastTried);
+                leftOut.push_back(who + " (" + plain_reason(tmgraph::LastError(), who) + ")");
             }
             lastConsumed = i++;
             continue;
@@ -254,13 +268,21 @@ int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo&
             i += wantsValue ? 2 : 1;
         } else {
             const tmgraph::Option* later = tmgraph::FindOption(name);
-            const bool takesValue = later && later->value != tmgraph::OptionValue::None;
+            // "-loop" may be followed by its count, which is no source either.
+            const bool countFollows =
+                sign == '-' && std::strcmp(name, "loop") == 0 && i + 1 <= n - 2 && is_count(args[i + 1]);
+            const bool takesValue = countFollows || (later && later->value != tmgraph::OptionValue::None);
             i += sign == '-' && takesValue && i + 1 <= n - 2 ? 2 : 1;
         }
         lastConsumed = i - 1;
     }
     if (images == nullptr) return unreadable(route, lastTried, sourcePath);
     pipeline.finish();
+    if (!leftOut.empty()) {
+        std::string text = "left out of the target, unreadable: ";
+        for (std::size_t k = 0; k < leftOut.size(); ++k) text += (k ? "; " : "") + leftOut[k];
+        route.warning = route.warning.empty() ? text : route.warning + "; " + text;
+    }
 
     progress.send(50);
     const std::string& first = args[stepFirst];

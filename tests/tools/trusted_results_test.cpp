@@ -122,6 +122,40 @@ TEST_F(TrustedResults, WrittenMeansEveryTargetReadsBack) {
     }
 }
 
+// One target of several sources: a source that cannot be read is left out and the line
+// says which, instead of "ok" for a target that lacks it; a GIF that plays once keeps its
+// loop count out of the sources.
+TEST_F(TrustedResults, SingleTargetNamesTheSourceItLeftOut) {
+    make("a.png", {"-size", "40x30", "xc:red"});
+    make("c.png", {"-size", "40x30", "xc:blue"});
+    {
+        std::ofstream bad(in("b.png"));
+        bad << "not a picture";
+    }
+    struct Case {
+        const char* to;
+        const char* target;
+    } cases[] = {{"GIF", "all.gif"}, {"TIF", "all.tif"}, {"PDF", "all.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        ProgramRun r = batch({"--to", c.to, "--single", "all", in("a.png"), in("b.png"), in("c.png")});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("left out"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("b.png"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Tmgraph"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(": 1 ("), std::string::npos) << r.out;  // no "-loop" count read as a source
+        const std::string target = out(c.target);
+        if (std::string(c.to) == "PDF")
+            EXPECT_NE(run_program({"pdfinfo", target}).out.find("Pages:           2"), std::string::npos);
+        else
+            EXPECT_EQ(identify(target, "%n\n").substr(0, 1), "2");
+    }
+    // Every source readable: no warning.
+    ProgramRun clean = batch({"--to", "GIF", "--single", "all", in("a.png"), in("c.png")});
+    ASSERT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out.find("warning"), std::string::npos) << clean.out;
+}
+
 // A camera picture tagged "turned right" (EXIF Orientation 6) comes out upright in every
 // target; where the target keeps EXIF, the tag then says upright. Keeping pixels as
 // stored is a Setting.
