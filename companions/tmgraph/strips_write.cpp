@@ -6,12 +6,10 @@
 #include "strips_parts.h"
 
 namespace tmgraph::strips {
-namespace {
 
-// 8-bit samples of a row, channels kept or cut to `channels` (alpha dropped, grey spread).
 void to_8bit(const Layout& in, const unsigned char* row, int channels, unsigned char* out) {
     for (uint32_t x = 0; x < in.width; ++x) {
-        unsigned char px[4];
+        unsigned char px[4] = {0, 0, 0, 255};
         for (int c = 0; c < in.channels; ++c)
             px[c] = in.depth == 16
                         ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[x * in.channels + c] >> 8)
@@ -20,6 +18,21 @@ void to_8bit(const Layout& in, const unsigned char* row, int channels, unsigned 
         for (int c = 0; c < channels; ++c) *out++ = grey ? px[0] : px[c];
     }
 }
+
+bool put_at(int fd, off_t at, const unsigned char* data, std::size_t size, std::string* error) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, at + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = std::strerror(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+namespace {
 
 class PngWriter final : public Writer {
 public:
@@ -49,8 +62,14 @@ public:
         static constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
                                            PNG_FILTER_PAETH};
         png_set_filter(png_, PNG_FILTER_TYPE_BASE, quality % 10 < 5 ? kFilters[quality % 10] : PNG_ALL_FILTERS);
-        if (!meta.icc.empty())
+        if (!meta.icc.empty()) {
             png_set_iCCP(png_, info_, "icc", PNG_COMPRESSION_TYPE_BASE, meta.icc.data(), png_uint_32(meta.icc.size()));
+            keptIcc = true;
+        }
+        if (!meta.exif.empty()) {
+            png_set_eXIf_1(png_, info_, png_uint_32(meta.exif.size()), const_cast<png_bytep>(meta.exif.data()));
+            keptExif = true;
+        }
         if (meta.unit != 0 && meta.xres > 0 && meta.yres > 0) {
             const double perMetre = meta.unit == 1 ? 100.0 / 2.54 : 100.0;
             png_set_pHYs(png_, info_, png_uint_32(meta.xres * perMetre + 0.5), png_uint_32(meta.yres * perMetre + 0.5),
@@ -64,6 +83,18 @@ public:
         if (!comment.empty())
             texts.push_back({PNG_TEXT_COMPRESSION_NONE, const_cast<char*>("Comment"), comment.data(), comment.size(), 0,
                              nullptr, nullptr});
+        std::string xmp = meta.xmp;
+        if (!xmp.empty()) {
+            png_text t{};
+            t.compression = PNG_ITXT_COMPRESSION_NONE;
+            t.key = const_cast<char*>("XML:com.adobe.xmp");
+            t.text = xmp.data();
+            t.itxt_length = xmp.size();
+            t.lang = const_cast<char*>("");
+            t.lang_key = const_cast<char*>("");
+            texts.push_back(t);
+            keptXmp = true;
+        }
         if (!texts.empty()) png_set_text(png_, info_, texts.data(), int(texts.size()));
         png_write_info(png_, info_);
         if (in.depth == 16 && little_endian()) png_set_swap(png_);
@@ -148,7 +179,27 @@ public:
             c_.Y_density = UINT16(meta.yres + 0.5);
         }
         jpeg_start_compress(&c_, TRUE);
-        if (!meta.icc.empty()) jpeg_write_icc_profile(&c_, meta.icc.data(), unsigned(meta.icc.size()));
+        // EXIF first, as readers look for it right after the start of the file.
+        static const char kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
+        static const char kXmp[] = "http://ns.adobe.com/xap/1.0/";  // with its 0, 29 bytes
+        if (!meta.exif.empty() && meta.exif.size() + sizeof kExif <= 65533) {
+            std::vector<unsigned char> app1(sizeof kExif + meta.exif.size());
+            std::memcpy(app1.data(), kExif, sizeof kExif);
+            std::memcpy(app1.data() + sizeof kExif, meta.exif.data(), meta.exif.size());
+            jpeg_write_marker(&c_, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+            keptExif = true;
+        }
+        if (!meta.xmp.empty() && meta.xmp.size() + sizeof kXmp <= 65533) {
+            std::vector<unsigned char> app1(sizeof kXmp + meta.xmp.size());
+            std::memcpy(app1.data(), kXmp, sizeof kXmp);
+            std::memcpy(app1.data() + sizeof kXmp, meta.xmp.data(), meta.xmp.size());
+            jpeg_write_marker(&c_, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
+            keptXmp = true;
+        }
+        if (!meta.icc.empty()) {
+            jpeg_write_icc_profile(&c_, meta.icc.data(), unsigned(meta.icc.size()));
+            keptIcc = true;
+        }
         if (!target_.comment.empty())
             jpeg_write_marker(&c_, JPEG_COM, reinterpret_cast<const JOCTET*>(target_.comment.data()),
                               unsigned(std::min<std::size_t>(target_.comment.size(), 65533)));
@@ -255,7 +306,14 @@ public:
             TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, float(meta.xres));
             TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, float(meta.yres));
         }
-        if (!meta.icc.empty()) TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, uint32_t(meta.icc.size()), meta.icc.data());
+        if (!meta.icc.empty()) {
+            TIFFSetField(tiff_, TIFFTAG_ICCPROFILE, uint32_t(meta.icc.size()), meta.icc.data());
+            keptIcc = true;
+        }
+        if (!meta.xmp.empty()) {
+            TIFFSetField(tiff_, TIFFTAG_XMLPACKET, uint32_t(meta.xmp.size()), meta.xmp.data());
+            keptXmp = true;
+        }
         if (!target_.software.empty()) TIFFSetField(tiff_, TIFFTAG_SOFTWARE, target_.software.c_str());
         if (!target_.copyright.empty()) TIFFSetField(tiff_, TIFFTAG_COPYRIGHT, target_.copyright.c_str());
         if (!target_.artist.empty()) TIFFSetField(tiff_, TIFFTAG_ARTIST, target_.artist.c_str());
@@ -387,18 +445,7 @@ public:
     bool finish() override { return true; }
 
 private:
-    bool put(off_t at, const unsigned char* data, std::size_t size) {
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::pwrite(fd_, data + done, size - done, at + off_t(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error = std::strerror(n < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += std::size_t(n);
-        }
-        return true;
-    }
+    bool put(off_t at, const unsigned char* data, std::size_t size) { return put_at(fd_, at, data, size, &error); }
     int fd_;
     Layout layout_;
     std::size_t stride_ = 0;
@@ -420,8 +467,10 @@ std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, 
             return std::make_unique<PpmWriter>(file);
         case StripFormat::Bmp:
             return std::make_unique<BmpWriter>(fd);
+        case StripFormat::Gif:
+            return make_gif_writer(target, file);
         default:
-            return nullptr;
+            return make_classic_writer(target, file, fd);
     }
 }
 }  // namespace tmgraph::strips

@@ -1,6 +1,7 @@
 #include "convert/routes/imaging.h"
 #include "convert/batch/size_target_imaging.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -116,11 +117,15 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
         return kImagingNothing;
     }
     if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
-    // Bands cannot be turned: the user is told that the picture is as the camera stored it.
+    route.dropped = tmgraph::LastDropped();
+    const bool exifKept = std::find(route.dropped.begin(), route.dropped.end(), "exif") == route.dropped.end();
+    // Bands cannot be turned: the user is told that the picture is as the camera stored it,
+    // and whether the target still says how to turn it.
     if (const int orientation = tmgraph::JpegOrientation(sourcePath);
         orientation > 1 && !route.settings.root.keepOrientation) {
         const std::string turned = "written as stored, not turned upright (EXIF orientation " +
-                                   std::to_string(orientation) + "): the picture is too large to be turned";
+                                   std::to_string(orientation) + (exifKept ? ", kept in the target" : "") +
+                                   "): the picture is too large to be turned";
         route.warning = route.warning.empty() ? turned : route.warning + "; " + turned;
     }
     route.batch.multiFrameCount = 1;
@@ -142,6 +147,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
                     bool reportProgress) {
     route.reason.clear();
     route.warning.clear();
+    route.dropped.clear();
     // Pixel caches and whatever the library leaves go with the batch's work folder.
     tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);

@@ -1,5 +1,7 @@
 #include "convert/routes/imaging_strips.h"
 
+#include <algorithm>
+
 namespace tram {
 namespace {
 constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
@@ -36,6 +38,20 @@ std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
     return t;
 }
 
+// As the library route reads the GIF options: a transparent colour, else a colour count.
+std::optional<tmgraph::StripTarget> gif(const GifSettings& m) {
+    tmgraph::StripTarget t;
+    t.format = tmgraph::StripFormat::Gif;
+    t.interlace = m.type == 25 || m.type == 28 || m.type == 30 || m.interlace != 0;
+    t.gif87 = m.type == 30 || m.type == 31;
+    if (m.transparency != 0 && m.color != 0xFFFFFFFFu)  // stored as 0xBBGGRR
+        t.transparent = (m.color & 0xFF) << 16 | (m.color & 0xFF00) | ((m.color >> 16) & 0xFF);
+    else if (m.nbcolors != 0)
+        t.colours = int(std::min<uint32_t>(m.nbcolors, 256));
+    if (m.comment) t.comment = m.commentTxt;
+    return t;
+}
+
 }  // namespace
 
 std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const Settings& s) {
@@ -63,10 +79,48 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
             t.format = tmgraph::StripFormat::Ppm;
             return t;
         case target_code(FormatId::Bmp):
-            if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 || s.bmp.compress != 0)
+            // Run-length coding is for palette pictures: true colour is written without it.
+            if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 ||
+                (s.bmp.compress != 0 && s.bmp.nbcolors != 255))
                 return std::nullopt;
             t.format = tmgraph::StripFormat::Bmp;
             return t;
+        case target_code(FormatId::Dib):
+            t.format = tmgraph::StripFormat::Bmp;
+            return t;
+        case target_code(FormatId::Tga):
+            t.format = tmgraph::StripFormat::Tga;
+            t.rle = s.targa.compression != 0;
+            // Black and white, 16 and 256 colours are written colour-mapped.
+            if (s.targa.nbcolors == 2 || s.targa.nbcolors == 16 || s.targa.nbcolors == 256)
+                t.colours = int(s.targa.nbcolors);
+            return t;
+        case target_code(FormatId::Icb):
+        case target_code(FormatId::Vda):
+        case target_code(FormatId::Vst):
+            t.format = tmgraph::StripFormat::Tga;
+            return t;
+        case target_code(FormatId::Pcx):
+            t.format = tmgraph::StripFormat::Pcx;
+            return t;
+        case target_code(FormatId::Rgb):
+        case target_code(FormatId::Sgi):
+            t.format = tmgraph::StripFormat::Sgi;
+            return t;
+        case target_code(FormatId::Ras):
+            t.format = tmgraph::StripFormat::Ras;
+            return t;
+        case target_code(FormatId::Pgm):
+            t.format = tmgraph::StripFormat::Pgm;
+            return t;
+        case target_code(FormatId::Pbm):
+            t.format = tmgraph::StripFormat::Pbm;
+            return t;
+        case target_code(FormatId::Pnm):
+            t.format = tmgraph::StripFormat::Pnm;
+            return t;
+        case target_code(FormatId::Gif):
+            return gif(s.gif);
         default:
             return std::nullopt;
     }
