@@ -115,9 +115,11 @@ bool WantsStrips(const std::string& source) {
 
 namespace {
 std::vector<std::string> last_dropped;
-}
+bool last_orientation_kept = false;
+}  // namespace
 
 const std::vector<std::string>& LastDropped() { return last_dropped; }
+bool LastOrientationKept() { return last_orientation_kept; }
 
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress) {
@@ -125,6 +127,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     detail::clear_warning();
     detail::ensure_session();
     last_dropped.clear();
+    last_orientation_kept = false;
     // The time limit holds for each band (progress is reported after each), not for the
     // whole of a picture of any size.
     detail::Deadline deadline;
@@ -136,7 +139,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         return StripResult::Failed;
     }
     const Layout layout = reader->layout;
-    if (target.metadata) read_metadata(source, reader->meta);
+    read_metadata(source, reader->meta);
 
     tram::TempTarget temp(target.path, "");
     if (!temp.ok()) {
@@ -163,7 +166,6 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     } closer{file};
     std::unique_ptr<Writer> writer = make_writer(target, file, temp.descriptor());
     if (!writer) return StripResult::NotApplicable;
-    if (!target.metadata) reader->meta.exif.clear(), reader->meta.xmp.clear();
     if (!writer->begin(layout, reader->meta)) {
         set_error(target.path, writer->error);
         return StripResult::Failed;
@@ -235,6 +237,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     if (!meta.exif.empty() && !writer->keptExif) last_dropped.push_back("exif");
     if (!meta.xmp.empty() && !writer->keptXmp) last_dropped.push_back("xmp");
     if (!meta.icc.empty() && !writer->keptIcc) last_dropped.push_back("icc");
+    last_orientation_kept = writer->keptOrientation;
     return StripResult::Written;
 }
 

@@ -29,10 +29,6 @@ struct StripTarget {
     bool rle = false;                    // TGA: run-length packets
     bool gif87 = false;                  // GIF87a: no comment, no transparency
     uint32_t transparent = 0xFFFFFFFFu;  // GIF: 0xRRGGBB written transparent; all ones: none
-    // EXIF, XMP and ICC go into the targets that hold them; what the target cannot hold
-    // is named in LastDropped. The pixels are written as stored, so the EXIF orientation
-    // stays as the camera wrote it: a viewer still shows the picture upright.
-    bool metadata = true;
 };
 
 enum class StripResult { Written, Failed, NotApplicable };
@@ -41,7 +37,11 @@ enum class StripResult { Written, Failed, NotApplicable };
 // in memory, and the strips path is the one to take for it.
 bool WantsStrips(const std::string& source);
 
-// Converts source into target.path (under a temporary name, renamed once complete).
+// Converts source into target.path (under a temporary name, renamed once complete). The
+// source's EXIF, XMP and ICC go into the targets that hold them (JPEG and PNG all three,
+// TIFF XMP and ICC), the rest is named in LastDropped. The rows are written as stored, so
+// the camera's orientation is kept as it stands (LastOrientationKept): viewers still show
+// the picture upright.
 // progress gets 0..100. NotApplicable: a picture of a kind the band decoders leave to the
 // library (several pages, floating-point samples, more than four channels). Failed: see
 // LastError; a decoder's warning on a picture still written is in LastWarning.
@@ -51,6 +51,9 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
 // What the source held that the last ConvertByStrips target does not ("exif", "xmp",
 // "icc", "alpha", "depth"), each named once.
 const std::vector<std::string>& LastDropped();
+// Whether the last target still says how the camera held the picture (its EXIF, or TIFF's
+// own orientation field), so that viewers show it upright though its rows are as stored.
+bool LastOrientationKept();
 
 // The EXIF orientation of a JPEG file (1 upright ... 8), 0 when it states none or the file
 // is no JPEG; read from the file's header alone.

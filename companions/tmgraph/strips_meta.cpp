@@ -47,6 +47,11 @@ void read_metadata(const std::string& path, Meta& meta) {
         const bool tiff = image->mimeType() == "image/tiff";
         for (auto it = exif.begin(); it != exif.end();)
             it = layout_tag(it->key()) && (tiff || it->key() != "Exif.Image.Orientation") ? exif.erase(it) : ++it;
+        if (!tiff)
+            if (auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); o != exif.end() && o->count() == 1) {
+                const long v = o->toLong();
+                meta.orientation = v >= 1 && v <= 8 ? int(v) : 0;
+            }
         if (!exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, tiff ? image->byteOrder() : Exiv2::bigEndian, exif);

@@ -37,6 +37,7 @@ struct Meta {
     std::vector<unsigned char> icc;
     std::vector<unsigned char> exif;  // a TIFF structure, as after JPEG's "Exif\0\0"
     std::string xmp;                  // the XMP packet
+    int orientation = 0;              // a JPEG's or PNG's EXIF orientation (1..8), 0: none
     double xres = 0, yres = 0;
     int unit = 0;  // 1 inch, 2 centimetre, 0 none
 };
@@ -119,6 +120,7 @@ public:
     std::string error;
     // What of the source's Meta went into the file: the rest is reported dropped.
     bool keptExif = false, keptXmp = false, keptIcc = false;
+    bool keptOrientation = false;  // in the EXIF kept, or as the format's own field
 };
 
 // 8-bit samples of a row, channels kept or cut to `channels` (alpha dropped, grey spread).

@@ -118,14 +118,13 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
     }
     if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
     route.dropped = tmgraph::LastDropped();
-    const bool exifKept = std::find(route.dropped.begin(), route.dropped.end(), "exif") == route.dropped.end();
     // Bands cannot be turned: the user is told that the picture is as the camera stored it,
     // and whether the target still says how to turn it.
     if (const int orientation = tmgraph::JpegOrientation(sourcePath);
         orientation > 1 && !route.settings.root.keepOrientation) {
-        const std::string turned = "written as stored, not turned upright (EXIF orientation " +
-                                   std::to_string(orientation) + (exifKept ? ", kept in the target" : "") +
-                                   "): the picture is too large to be turned";
+        const std::string turned =
+            "written as stored, not turned upright (EXIF orientation " + std::to_string(orientation) +
+            (tmgraph::LastOrientationKept() ? ", kept in the target" : "") + "): the picture is too large to be turned";
         route.warning = route.warning.empty() ? turned : route.warning + "; " + turned;
     }
     route.batch.multiFrameCount = 1;

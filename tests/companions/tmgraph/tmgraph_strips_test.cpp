@@ -197,6 +197,191 @@ TEST_F(Strips, OnlyPicturesBeyondTheLibrarysMemoryGoByBands) {
     EXPECT_TRUE(tmgraph::WantsStrips(at("big.png")));
 }
 
+// The classic targets, each read back by netpbm's reader of its format (not by the library
+// that made the fixtures), compared with the library's reading of the source.
+TEST_F(Strips, ClassicTargetsReadBackByTheirOwnReaders) {
+    for (const char* p : {"tgatoppm", "pcxtoppm", "sgitopnm", "rasttopnm", "giftopnm", "pnmfile"})
+        ASSERT_TRUE(have_program(p)) << p << " (netpbm) is missing";
+    make("rgb.jpg", {"-size", "97x61", "-seed", "4", "plasma:", "-quality", "92"});
+    make("grey.jpg", {"-size", "97x61", "-seed", "5", "plasma:", "-colorspace", "Gray"});
+    make("rgba16.png",
+         {"-size", "97x61", "-seed", "7", "plasma:", "-depth", "16", "(", "+clone", "-fx", "i/w", ")", "-alpha", "off",
+          "-compose", "CopyOpacity", "-composite"},
+         "PNG64:");
+    // Runs longer than a packet holds, of a value PCX must escape (0xC8), on an odd width.
+    make("flat.png", {"-size", "301x9", "xc:rgb(200,200,200)", "-fill", "rgb(10,220,90)", "-draw", "point 150,4"});
+    make("palette.png", {"-size", "97x61", "-seed", "8", "plasma:", "-colors", "16"}, "PNG8:");
+    struct Target {
+        const char* suffix;
+        StripFormat format;
+        int colours;
+        bool rle, interlace;
+        const char* reader;  // argv[0], then the file
+        double lossy;        // what the format's reduction may differ by
+    };
+    const Target targets[] = {
+        {".tga", StripFormat::Tga, 0, false, false, "tgatoppm", 0},
+        {"-rle.tga", StripFormat::Tga, 0, true, false, "tgatoppm", 0},
+        {"-16.tga", StripFormat::Tga, 16, true, false, "tgatoppm", 0.12},
+        {".pcx", StripFormat::Pcx, 0, false, false, "pcxtoppm", 0},
+        {".sgi", StripFormat::Sgi, 0, false, false, "sgitopnm", 0},
+        {".ras", StripFormat::Ras, 0, false, false, "rasttopnm", 0},
+        {".pnm", StripFormat::Pnm, 0, false, false, "cat", 0},
+        {".gif", StripFormat::Gif, 0, false, false, "giftopnm", 0.05},
+        {"-interlaced.gif", StripFormat::Gif, 0, false, true, "giftopnm", 0.05},
+        {"-8.gif", StripFormat::Gif, 8, false, false, "giftopnm", 0.15},
+    };
+    for (const char* source : {"rgb.jpg", "grey.jpg", "rgba16.png", "flat.png", "palette.png"}) {
+        const std::string reference = std::string(source) + "-reference.png";
+        make(reference, {at(source), "-alpha", "off", "-colorspace", "sRGB"});
+        for (const Target& t : targets) {
+            const std::string target = std::string(source) + t.suffix;
+            StripTarget st;
+            st.path = at(target);
+            st.format = t.format;
+            st.colours = t.colours;
+            st.rle = t.rle;
+            st.interlace = t.interlace;
+            ASSERT_EQ(tmgraph::ConvertByStrips(at(source), st, nullptr), StripResult::Written)
+                << target << ": " << tmgraph::LastError();
+            ProgramRun r = run_program({t.reader, at(target)});
+            ASSERT_EQ(r.status, 0) << target << ": " << r.err;
+            tram::test::write_file(at(target + ".pnm"), r.out);
+            EXPECT_NE(run_program({"pnmfile", at(target + ".pnm")}).out.find(identify(at(source), "%w by %h")),
+                      std::string::npos)
+                << target;
+            // A GIF's transparent pixels read back as its transparent colour: compared opaque only.
+            if (std::string(source) == "rgba16.png" && t.format == StripFormat::Gif) continue;
+            const double d = difference(reference, target + ".pnm", false);
+            EXPECT_GE(d, 0) << target;
+            EXPECT_LE(d, t.lossy + 0.004) << target;
+        }
+    }
+    // A picture of few colours keeps them exactly in a GIF; the flat one's packets are few.
+    EXPECT_EQ(difference("palette.png-reference.png", "palette.png.gif.pnm", false), 0.0);
+    EXPECT_EQ(difference("flat.png-reference.png", "flat.png-8.gif.pnm", false), 0.0);
+    EXPECT_LT(fs::file_size(at("flat.png-rle.tga")), fs::file_size(at("flat.png.tga")) / 20);
+    EXPECT_EQ(identify(at("rgb.jpg-interlaced.gif"), "%[interlace]"), "GIF");
+    // 16-bit samples and alpha stay in SGI; TGA keeps alpha; GIF makes the clear half transparent.
+    EXPECT_NE(run_program({"pnmfile", at("rgba16.png.sgi.pnm")}).out.find("maxval 65535"), std::string::npos);
+    make("rgba16-alpha.png", {at("rgba16.png"), "-alpha", "extract", "-depth", "8"});
+    ASSERT_EQ(run_program({"tgatoppm", "-alphaout=" + at("tga-alpha.pgm"), at("rgba16.png.tga")}).status, 0);
+    EXPECT_LE(difference("rgba16-alpha.png", "tga-alpha.pgm", false), 0.004);
+    make("rgba16-clear.png", {at("rgba16-alpha.png"), "-threshold", "50%"});
+    ASSERT_EQ(run_program({"giftopnm", "-alphaout=" + at("gif-alpha.pgm"), at("rgba16.png.gif")}).status, 0);
+    EXPECT_LE(difference("rgba16-clear.png", "gif-alpha.pgm", false), 0.02);
+}
+
+TEST_F(Strips, GreyAndBilevelTargetsAndGifOptions) {
+    make("rgb.png", {"-size", "97x61", "-seed", "4", "plasma:"});
+    make("rgb16.png", {"-size", "97x61", "-seed", "4", "plasma:", "-depth", "16"});
+    auto convert_to = [&](const std::string& source, const std::string& target, StripFormat f, StripTarget st = {}) {
+        st.path = at(target);
+        st.format = f;
+        EXPECT_EQ(tmgraph::ConvertByStrips(at(source), st, nullptr), StripResult::Written)
+            << target << ": " << tmgraph::LastError();
+    };
+    // PGM: the luma the library computes, 16 bits kept.
+    convert_to("rgb.png", "rgb.pgm", StripFormat::Pgm);
+    convert_to("rgb16.png", "rgb16.pgm", StripFormat::Pgm);
+    make("luma.png", {at("rgb.png"), "-grayscale", "Rec709Luma"});
+    EXPECT_LE(difference("luma.png", "rgb.pgm", false), 0.004);
+    EXPECT_EQ(identify(at("rgb16.pgm"), "%m %z %[colorspace]"), "PGM 16 Gray");
+    // PBM: dithered black and white, as light on the whole as the picture.
+    convert_to("rgb.png", "rgb.pbm", StripFormat::Pbm);
+    EXPECT_EQ(run_program({"pbmtoascii", at("rgb.pbm")}).status, 0);
+    const double light = std::atof(identify(at("luma.png"), "%[fx:mean]").c_str());
+    EXPECT_NEAR(std::atof(identify(at("rgb.pbm"), "%[fx:mean]").c_str()), light, 0.03);
+    // GIF: 87a writes no extension; 89a the comment and the transparent colour.
+    make("two.png", {"-size", "40x20", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 19,19"});
+    StripTarget old;
+    old.gif87 = true;
+    old.comment = "not in 87a";
+    convert_to("two.png", "old.gif", StripFormat::Gif, old);
+    EXPECT_EQ(read_file(at("old.gif")).substr(0, 6), "GIF87a");
+    EXPECT_EQ(identify(at("old.gif"), "%c"), "");
+    StripTarget clear;
+    clear.comment = "band by band";
+    clear.transparent = 0x0000FF;
+    convert_to("two.png", "clear.gif", StripFormat::Gif, clear);
+    EXPECT_EQ(identify(at("clear.gif"), "%c"), "band by band");
+    ASSERT_EQ(run_program({"giftopnm", "-alphaout=" + at("clear.pgm"), at("clear.gif")}).status, 0);
+    EXPECT_EQ(identify(at("clear.pgm"), "%[fx:mean]"), "0.5");
+    // Two colours: black and white, as the library's -monochrome.
+    StripTarget mono;
+    mono.colours = 2;
+    convert_to("rgb.png", "mono.gif", StripFormat::Gif, mono);
+    EXPECT_EQ(identify(at("mono.gif"), "%k"), "2");
+}
+
+// Each format's own size limit, told before anything is written.
+TEST_F(Strips, SizesBeyondAFormatsFieldsAreRefused) {
+    ASSERT_TRUE(have_program("vips")) << "vips (libvips-tools) is missing";
+    ASSERT_EQ(run_program({"vips", "black", at("wide.png"), "70000", "2"}).status, 0);
+    const struct {
+        const char* name;
+        StripFormat format;
+        const char* limit;
+    } cases[] = {{"wide.tga", StripFormat::Tga, "65535"},
+                 {"wide.sgi", StripFormat::Sgi, "65535"},
+                 {"wide.gif", StripFormat::Gif, "65535"},
+                 {"wide.pcx", StripFormat::Pcx, "65534"}};
+    for (const auto& c : cases) {
+        StripTarget t;
+        t.path = at(c.name);
+        t.format = c.format;
+        EXPECT_EQ(tmgraph::ConvertByStrips(at("wide.png"), t, nullptr), StripResult::Failed) << c.name;
+        EXPECT_NE(tmgraph::LastError().find(c.limit), std::string::npos) << tmgraph::LastError();
+        EXPECT_NE(tmgraph::LastError().find("70000x2"), std::string::npos) << tmgraph::LastError();
+        EXPECT_FALSE(fs::exists(at(c.name))) << c.name;
+    }
+    // Sun raster and PGM have 32-bit fields: the same picture is written.
+    for (StripFormat f : {StripFormat::Ras, StripFormat::Pgm}) {
+        StripTarget t;
+        t.path = at("wide.out");
+        t.format = f;
+        EXPECT_EQ(tmgraph::ConvertByStrips(at("wide.png"), t, nullptr), StripResult::Written) << tmgraph::LastError();
+    }
+}
+
+// A camera's EXIF (its orientation as stored), XMP and ICC profile go where the target has
+// a place for them; the rest is named.
+TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
+    ASSERT_TRUE(have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
+    const std::string icc = "/usr/share/color/icc/ghostscript/a98.icc";
+    ASSERT_TRUE(fs::exists(icc)) << icc << " (ghostscript) is missing";
+    make("camera.jpg", {"-size", "64x40", "-seed", "3", "plasma:", "-profile", icc});
+    ASSERT_EQ(run_program({"exiftool", "-q", "-q", "-overwrite_original", "-Artist=Band Tester", "-Model=Cam 9",
+                           "-XMP-dc:Title=bands", "-Orientation=6", "-n", at("camera.jpg")})
+                  .status,
+              0);
+    const struct {
+        const char* name;
+        StripFormat format;
+        std::vector<std::string> dropped;
+        const char* tags;  // what exiftool reads back, -s -s -s
+    } cases[] = {
+        {"camera.out.jpg", StripFormat::Jpeg, {}, "Band Tester\nCam 9\nbands\n6\n"},
+        {"camera.png", StripFormat::Png, {}, "Band Tester\nCam 9\nbands\n6\n"},
+        {"camera.tif", StripFormat::Tiff, {"exif"}, "bands\n6\n"},
+        {"camera.tga", StripFormat::Tga, {"exif", "xmp", "icc"}, ""},
+    };
+    for (const auto& c : cases) {
+        StripTarget t;
+        t.path = at(c.name);
+        t.format = c.format;
+        ASSERT_EQ(tmgraph::ConvertByStrips(at("camera.jpg"), t, nullptr), StripResult::Written) << tmgraph::LastError();
+        EXPECT_EQ(tmgraph::LastDropped(), c.dropped) << c.name;
+        EXPECT_EQ(tmgraph::LastOrientationKept(), c.format != StripFormat::Tga) << c.name;
+        ProgramRun r = run_program(
+            {"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Model", "-XMP-dc:Title", "-Orientation", at(c.name)});
+        EXPECT_EQ(r.out, c.tags) << c.name;
+        if (c.format != StripFormat::Tga)
+            EXPECT_EQ(identify(at(c.name), "%[icc:description]"), identify(at("camera.jpg"), "%[icc:description]"))
+                << c.name;
+    }
+}
+
 // The camera's orientation is read from the JPEG's header alone, in either byte order,
 // so that a picture too large to be turned says it is written as stored.
 TEST_F(Strips, TheOrientationOfAJpegIsReadFromItsHeader) {
