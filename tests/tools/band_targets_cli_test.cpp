@@ -1,0 +1,127 @@
+// tramorine-batch on pictures the imaging library may not hold, to the classic raster
+// targets, with the Settings as a fresh installation has them and as the option dialogs
+// change them. The library's width and height limits are lowered for the run (below the
+// system policy, as the environment may), so that a small fixture takes the band path
+// that a camera's 100 megapixels take (big_pictures_cli_test runs those).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+using tram::test::ProgramRun;
+using tram::test::run_program;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+class BandTargets : public tram::test::TempFolder {
+protected:
+    BandTargets() : TempFolder("bands") {}
+    void SetUp() override {
+        TempFolder::SetUp();
+        ::setenv("XDG_CONFIG_HOME", at("config").c_str(), 1);
+        ProgramRun r =
+            run_program({"convert", "-size", "300x180", "-seed", "3", "plasma:", "-quality", "95", at("camera.jpg")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(tram::test::have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
+        r = run_program({"exiftool", "-q", "-q", "-overwrite_original", "-Artist=Band Tester", "-Orientation=6", "-n",
+                         at("camera.jpg")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ::setenv("MAGICK_WIDTH_LIMIT", "200", 1);
+        ::setenv("MAGICK_HEIGHT_LIMIT", "200", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("MAGICK_WIDTH_LIMIT");
+        ::unsetenv("MAGICK_HEIGHT_LIMIT");
+        TempFolder::TearDown();
+    }
+    ProgramRun batch(const std::string& to, std::vector<std::string> more = {}) {
+        std::vector<std::string> argv{kBatch, "--yes", "--to", to, "--out", at("out"), "--report", at("report.json")};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.push_back(at("camera.jpg"));
+        return run_program(argv, 300);
+    }
+    // identify, without this run's lowered limits.
+    std::string identify(const std::string& name, const std::string& format) {
+        return run_program({"env", "-u", "MAGICK_WIDTH_LIMIT", "-u", "MAGICK_HEIGHT_LIMIT", "identify", "-format",
+                            format, at(name)})
+            .out;
+    }
+    // The netpbm reader's output, as pnmfile describes it ("" when it could not read it).
+    std::string read_back(const std::vector<std::string>& reader, const std::string& name) {
+        std::vector<std::string> argv = reader;
+        argv.push_back(at("out/" + name));
+        ProgramRun r = run_program(argv);
+        if (r.status != 0) return "";
+        tram::test::write_file(at("back.pnm"), r.out);
+        return run_program({"pnmfile", at("back.pnm")}).out;
+    }
+};
+
+TEST_F(BandTargets, EveryClassicTargetIsWrittenWithTheFirstSettings) {
+    const struct {
+        const char* to;
+        const char* file;
+        std::vector<std::string> reader;
+        const char* kind;  // what pnmfile says of the reader's output
+    } cases[] = {
+        {"TGA", "camera.tga", {"tgatoppm"}, "PPM raw, 300 by 180"},
+        {"PCX", "camera.pcx", {"pcxtoppm"}, "PPM raw, 300 by 180"},
+        {"SGI", "camera.sgi", {"sgitopnm"}, "PPM raw, 300 by 180"},
+        {"RAS", "camera.ras", {"rasttopnm"}, "PPM raw, 300 by 180"},
+        {"PGM", "camera.pgm", {"cat"}, "PGM raw, 300 by 180"},
+        {"PBM", "camera.pbm", {"cat"}, "PBM raw, 300 by 180"},
+        {"PNM", "camera.pnm", {"cat"}, "PPM raw, 300 by 180"},
+        {"GIF", "camera.gif", {"giftopnm"}, "PPM raw, 300 by 180"},
+        {"BMP", "camera.bmp", {"bmptopnm"}, "PPM raw, 300 by 180"},
+        {"DIB", "camera.dib", {"bmptopnm"}, "PPM raw, 300 by 180"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun r = batch(c.to);
+        ASSERT_EQ(r.status, 0) << c.to << ": " << r.out << r.err;
+        EXPECT_NE(read_back(c.reader, c.file).find(c.kind), std::string::npos) << c.file;
+        // As stored, and the user is told; no target of these holds EXIF.
+        EXPECT_NE(r.out.find("not turned upright (EXIF orientation 6)"), std::string::npos) << r.out;
+        const std::string report = tram::test::read_file(at("report.json"));
+        EXPECT_NE(report.find("\"dropped\": [\n                \"exif\"\n            ]"), std::string::npos)
+            << c.to << ": " << report;
+    }
+}
+
+TEST_F(BandTargets, TheOptionsOfTgaAndGifAreHonoured) {
+    ProgramRun r = batch("TGA", {"--set", "TARGA/compression=1", "--set", "TARGA/nbcolors=16"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string tga = tram::test::read_file(at("out/camera.tga"));
+    ASSERT_GT(tga.size(), 18u);
+    EXPECT_EQ(int(tga[2]), 9) << "a run-length coded, colour-mapped TGA";
+    EXPECT_EQ(int(static_cast<unsigned char>(tga[5])), 16) << "16 colours in its map";
+    EXPECT_NE(read_back({"tgatoppm"}, "camera.tga").find("300 by 180"), std::string::npos);
+
+    r = batch("GIF", {"--set", "GIF/nbcolors=16", "--set", "GIF/interlace=1", "--set", "GIF/comment=1", "--set",
+                      "GIF/commentTxt=from bands"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(identify("out/camera.gif", "%wx%h %k %[interlace] %c"), "300x180 16 GIF from bands");
+}
+
+TEST_F(BandTargets, JpegAndPngKeepTheCamerasExif) {
+    for (const char* to : {"JPG", "PNG"}) {
+        ProgramRun r = batch(to);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("EXIF orientation 6, kept in the target"), std::string::npos) << r.out;
+        EXPECT_EQ(tram::test::read_file(at("report.json")).find("\"dropped\""), std::string::npos) << to;
+    }
+    for (const char* name : {"out/camera.jpg", "out/camera.png"}) {
+        ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Orientation", at(name)});
+        EXPECT_EQ(r.out, "Band Tester\n6\n") << name;
+        EXPECT_EQ(identify(name, "%wx%h"), "300x180") << name;
+    }
+}
+
+}  // namespace
