@@ -38,8 +38,8 @@ enum class StripResult { Written, Failed, NotApplicable };
 bool WantsStrips(const std::string& source);
 
 // Converts source into target.path (under a temporary name, renamed once complete). The
-// source's EXIF, XMP and ICC go into the targets that hold them (JPEG and PNG all three,
-// TIFF XMP and ICC), the rest is named in LastDropped. The rows are written as stored, so
+// source's EXIF, XMP and ICC go into the targets that hold them (JPEG, PNG and TIFF;
+// a BigTIFF XMP and ICC only), the rest is named in LastDropped. The rows are written as stored, so
 // the camera's orientation is kept as it stands (LastOrientationKept): viewers still show
 // the picture upright.
 // progress gets 0..100. NotApplicable: a picture of a kind the band decoders leave to the

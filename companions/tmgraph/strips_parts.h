@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -198,6 +199,16 @@ std::unique_ptr<Reader> open_reader(const std::string& path, bool headerOnly = f
 // The source's EXIF (without the tags that describe its own pixel layout) and XMP packet,
 // read by exiv2 from the file's header; nothing when it has none or exiv2 cannot read it.
 void read_metadata(const std::string& path, Meta& meta);
+// A source's EXIF (meta.exif, little-endian as read_metadata encodes it) laid out for a
+// little-endian TIFF file at offset base: its Exif and GPS directories (maker notes left out:
+// their offsets cannot move) with offsets from the start of that file, and the text tags of
+// its main directory, for the file's own. false: nothing of it can be placed.
+struct TiffExif {
+    std::vector<unsigned char> block;
+    uint32_t exif = 0, gps = 0;  // file offsets of the directories, 0: none
+    std::vector<std::pair<uint16_t, std::string>> texts;
+};
+bool tiff_exif(const std::vector<unsigned char>& exif, uint32_t base, TiffExif& out);
 // The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
 // TGA, PCX, SGI, Sun raster and the PNM family (strips_classic.cpp); nullptr for others.

@@ -275,7 +275,9 @@ public:
         if (jpeg_) out_ = {in.width, in.height, in.channels <= 2 ? 1 : 3, 8};
         // Past 4 GiB only BigTIFF has the offsets.
         const bool big = double(out_.row_bytes()) * out_.height > 3.5 * 1024 * 1024 * 1024;
-        tiff_ = tiff_open(target_.path, big ? "w8" : "w", fd_, &error);
+        // Little-endian, as the EXIF directories placed in it are.
+        tiff_ = tiff_open(target_.path, big ? "w8l" : "wl", fd_, &error);
+        if (!big) exif_ = meta.exif;
         if (!tiff_) return false;
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, out_.width);
         TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, out_.height);
@@ -341,6 +343,7 @@ public:
         return true;
     }
     bool finish() override {
+        if (!exif_.empty() && !place_exif()) return false;
         if (!TIFFWriteDirectory(tiff_) || TIFFFlush(tiff_) != 1) {
             if (error.empty()) error = "cannot finish the file";
             return false;
@@ -351,8 +354,37 @@ public:
     }
 
 private:
+    // The EXIF directories go after the last strip, before the file's own directory, which
+    // points to them; its main-directory texts become the file's where the settings gave none.
+    bool place_exif() {
+        if (TIFFFlushData(tiff_) != 1) {
+            if (error.empty()) error = "cannot write the last rows";
+            return false;
+        }
+        const off_t end = ::lseek(fd_, 0, SEEK_END);
+        if (end < 0 || end > off_t(0xFFFFFFFFu) - off_t(exif_.size()) * 2 - 16) return true;  // beyond 32-bit offsets
+        const uint32_t base = uint32_t(end + 1) & ~1u;
+        TiffExif placed;
+        if (!tiff_exif(exif_, base, placed)) return true;
+        static const unsigned char kPad = 0;
+        if ((base != uint64_t(end) && !put_at(fd_, end, &kPad, 1, &error)) ||
+            (!placed.block.empty() && !put_at(fd_, off_t(base), placed.block.data(), placed.block.size(), &error)))
+            return false;
+        if (placed.exif) TIFFSetField(tiff_, TIFFTAG_EXIFIFD, uint64_t(placed.exif));
+        if (placed.gps) TIFFSetField(tiff_, TIFFTAG_GPSIFD, uint64_t(placed.gps));
+        for (const auto& [tag, text] : placed.texts) {
+            const bool set = (tag == TIFFTAG_ARTIST && !target_.artist.empty()) ||
+                             (tag == TIFFTAG_COPYRIGHT && !target_.copyright.empty()) ||
+                             (tag == TIFFTAG_IMAGEDESCRIPTION && !target_.comment.empty()) ||
+                             (tag == TIFFTAG_SOFTWARE && !target_.software.empty());
+            if (!set) TIFFSetField(tiff_, tag, text.c_str());
+        }
+        keptExif = true;
+        return true;
+    }
     int fd_;
     const StripTarget& target_;
+    std::vector<unsigned char> exif_;
     TIFF* tiff_ = nullptr;
     bool jpeg_ = false;
     Layout layout_, out_;

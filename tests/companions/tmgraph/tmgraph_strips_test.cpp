@@ -344,15 +344,16 @@ TEST_F(Strips, SizesBeyondAFormatsFieldsAreRefused) {
     }
 }
 
-// A camera's EXIF (its orientation as stored), XMP and ICC profile go where the target has
-// a place for them; the rest is named.
+// A camera's EXIF (its orientation as stored, its Exif and GPS directories), XMP and ICC
+// profile go where the target has a place for them; the rest is named.
 TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
     ASSERT_TRUE(have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
     const std::string icc = "/usr/share/color/icc/ghostscript/a98.icc";
     ASSERT_TRUE(fs::exists(icc)) << icc << " (ghostscript) is missing";
     make("camera.jpg", {"-size", "64x40", "-seed", "3", "plasma:", "-profile", icc});
     ASSERT_EQ(run_program({"exiftool", "-q", "-q", "-overwrite_original", "-Artist=Band Tester", "-Model=Cam 9",
-                           "-XMP-dc:Title=bands", "-Orientation=6", "-n", at("camera.jpg")})
+                           "-XMP-dc:Title=bands", "-ExposureTime=0.008", "-GPSLatitude=48.5", "-GPSLatitudeRef=N",
+                           "-Orientation=6", "-n", at("camera.jpg")})
                   .status,
               0);
     const struct {
@@ -361,9 +362,9 @@ TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
         std::vector<std::string> dropped;
         const char* tags;  // what exiftool reads back, -s -s -s
     } cases[] = {
-        {"camera.out.jpg", StripFormat::Jpeg, {}, "Band Tester\nCam 9\nbands\n6\n"},
-        {"camera.png", StripFormat::Png, {}, "Band Tester\nCam 9\nbands\n6\n"},
-        {"camera.tif", StripFormat::Tiff, {"exif"}, "bands\n6\n"},
+        {"camera.out.jpg", StripFormat::Jpeg, {}, "Band Tester\nCam 9\nbands\n6\n0.008\n48.5\n"},
+        {"camera.png", StripFormat::Png, {}, "Band Tester\nCam 9\nbands\n6\n0.008\n48.5\n"},
+        {"camera.tif", StripFormat::Tiff, {}, "Band Tester\nCam 9\nbands\n6\n0.008\n48.5\n"},
         {"camera.tga", StripFormat::Tga, {"exif", "xmp", "icc"}, ""},
     };
     for (const auto& c : cases) {
@@ -373,8 +374,8 @@ TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
         ASSERT_EQ(tmgraph::ConvertByStrips(at("camera.jpg"), t, nullptr), StripResult::Written) << tmgraph::LastError();
         EXPECT_EQ(tmgraph::LastDropped(), c.dropped) << c.name;
         EXPECT_EQ(tmgraph::LastOrientationKept(), c.format != StripFormat::Tga) << c.name;
-        ProgramRun r = run_program(
-            {"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Model", "-XMP-dc:Title", "-Orientation", at(c.name)});
+        ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Model", "-XMP-dc:Title",
+                                    "-Orientation", "-ExposureTime", "-GPSLatitude", at(c.name)});
         EXPECT_EQ(r.out, c.tags) << c.name;
         if (c.format != StripFormat::Tga)
             EXPECT_EQ(identify(at(c.name), "%[icc:description]"), identify(at("camera.jpg"), "%[icc:description]"))
