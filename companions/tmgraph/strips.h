@@ -14,7 +14,28 @@
 
 namespace tmgraph {
 
-enum class StripFormat { None, Png, Jpeg, Tiff, Ppm, Bmp, Tga, Pcx, Sgi, Ras, Pgm, Pbm, Pnm, Gif };
+enum class StripFormat {
+    None,
+    Png,
+    Jpeg,
+    Tiff,
+    Ppm,
+    Bmp,
+    Tga,
+    Pcx,
+    Dcx,
+    Sgi,
+    Ras,
+    Pgm,
+    Pbm,
+    Pnm,
+    Gif,
+    Xwd,
+    Mtv,
+    Avs,
+    Xbm,
+    Xpm
+};
 
 struct StripTarget {
     std::string path;

@@ -1,8 +1,10 @@
-// The band encoders of the classic raster formats, our own: TGA, PCX, SGI, Sun raster and
-// PGM, PBM and PNM, a few rows at a time. Each refuses a picture its header cannot describe
+// The band encoders of the classic raster formats, our own: TGA, PCX and DCX, SGI, Sun
+// raster, PGM, PBM and PNM, XWD, MTV, AVS, XBM and XPM, a few rows at a time. Each refuses a picture its header cannot describe
 // before a byte is written.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 
 #include "strips_parts.h"
 
@@ -157,10 +159,11 @@ private:
 
 // ---- PCX -------------------------------------------------------------------------------
 // Version 5, run-length coded: grey as one 8-bit plane with a grey palette at the end,
-// colour as three planes. Each plane of a row is coded by itself.
+// colour as three planes. Each plane of a row is coded by itself. DCX: the same picture as
+// the one page of its page table.
 class PcxWriter final : public StreamWriter {
 public:
-    explicit PcxWriter(std::FILE* file) : StreamWriter(file) {}
+    PcxWriter(std::FILE* file, bool dcx) : StreamWriter(file), dcx_(dcx) {}
     bool begin(const Layout& in, const Meta& meta) override {
         layout_ = in;
         // The last column's number is 16-bit, each plane's bytes an even 16-bit count.
@@ -183,6 +186,13 @@ public:
         put16le(h + 68, planes_ == 1 ? 2 : 1);  // grey scale, colour
         px_.resize(std::size_t(in.width) * planes_);
         plane_.assign(line_, 0);
+        if (dcx_) {
+            unsigned char table[12] = {};
+            const uint32_t fields[3] = {987654321u, 12, 0};  // its mark, the first page, the table's end
+            for (int i = 0; i < 3; ++i)
+                for (int b = 0; b < 4; ++b) table[i * 4 + b] = static_cast<unsigned char>(fields[i] >> (8 * b));
+            if (!out(table, sizeof table)) return false;
+        }
         return out(h, sizeof h);
     }
     bool write(const unsigned char* rows, uint32_t count) override {
@@ -220,6 +230,7 @@ private:
             x += run;
         }
     }
+    bool dcx_;
     int planes_ = 3;
     std::size_t line_ = 0;
     std::vector<unsigned char> px_, plane_, packed_;
@@ -410,6 +421,208 @@ private:
     std::vector<unsigned char> indexes_, row_;
 };
 
+// ---- XWD, MTV, AVS ---------------------------------------------------------------------
+// XWD: a TrueColor ZPixmap of 32-bit big-endian pixels (0x00RRGGBB), as X servers dump
+// them. MTV: a text size and RGB rows. AVS: 32-bit sizes and ARGB rows.
+class PackedWriter final : public StreamWriter {
+public:
+    PackedWriter(std::FILE* file, StripFormat format, std::string name)
+        : StreamWriter(file), format_(format), name_(std::move(name)) {}
+    bool begin(const Layout& in, const Meta&) override {
+        layout_ = in;
+        const int bytes = format_ == StripFormat::Mtv ? 3 : 4;
+        if (uint64_t(in.width) * bytes > 0x7FFFFFFFull || in.height > 0x7FFFFFFF) {
+            const char* kind = format_ == StripFormat::Mtv   ? "an MTV"
+                               : format_ == StripFormat::Avs ? "an AVS"
+                                                             : "an XWD";
+            error = std::string(kind) + " picture is at most " + std::to_string(0x7FFFFFFF / bytes) +
+                    " pixels wide; this one is " + size_text(in);
+            return false;
+        }
+        px_.resize(std::size_t(in.width) * 4);
+        row_.resize(std::size_t(in.width) * bytes);
+        if (format_ == StripFormat::Mtv) {
+            const std::string h = std::to_string(in.width) + " " + std::to_string(in.height) + "\n";
+            return out(h.data(), h.size());
+        }
+        if (format_ == StripFormat::Avs) {
+            unsigned char h[8];
+            put32be(h, in.width);
+            put32be(h + 4, in.height);
+            return out(h, sizeof h);
+        }
+        const std::string name = name_ + std::string(1, '\0');
+        const uint32_t fields[25] = {uint32_t(100 + name.size()),
+                                     7,  // version
+                                     2,  // ZPixmap
+                                     24,
+                                     in.width,
+                                     in.height,
+                                     0,
+                                     1,  // most significant byte first
+                                     32,
+                                     1,
+                                     32,
+                                     32,  // bits a pixel
+                                     in.width * 4,
+                                     4,  // TrueColor
+                                     0xFF0000,
+                                     0xFF00,
+                                     0xFF,
+                                     8,
+                                     256,
+                                     0,  // no colour map follows
+                                     in.width,
+                                     in.height,
+                                     0,
+                                     0,
+                                     0};
+        unsigned char h[100];
+        for (int i = 0; i < 25; ++i) put32be(h + 4 * i, fields[i]);
+        return out(h, sizeof h) && out(name.data(), name.size());
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i) {
+            const unsigned char* row = rows + i * rowBytes;
+            if (format_ == StripFormat::Mtv) {
+                to_8bit(layout_, row, 3, row_.data());
+            } else {
+                to_8bit(layout_, row, 4, px_.data());
+                const bool alpha = format_ == StripFormat::Avs && (layout_.channels == 2 || layout_.channels == 4);
+                for (uint32_t x = 0; x < layout_.width; ++x) {
+                    unsigned char* o = &row_[std::size_t(x) * 4];
+                    const unsigned char* p = &px_[std::size_t(x) * 4];
+                    o[0] = format_ == StripFormat::Xwd ? 0 : alpha ? alpha_at(row, x) : 255;
+                    o[1] = p[0], o[2] = p[1], o[3] = p[2];
+                }
+            }
+            if (!out(row_.data(), row_.size())) return false;
+        }
+        return true;
+    }
+
+private:
+    unsigned char alpha_at(const unsigned char* row, uint32_t x) const {
+        const std::size_t at = std::size_t(x) * layout_.channels + (layout_.channels - 1);
+        return layout_.depth == 16 ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[at] >> 8)
+                                   : row[at];
+    }
+    StripFormat format_;
+    std::string name_;
+    std::vector<unsigned char> px_, row_;
+};
+
+// ---- XBM, XPM --------------------------------------------------------------------------
+// C source of the picture, named after the target file: XBM black and white (dithered, as
+// the library does), XPM up to 256 colours with "None" for the transparent ones.
+std::string c_name(const std::string& path) {
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    if (base.empty() || std::isdigit(static_cast<unsigned char>(base[0]))) base = "image" + base;
+    return base;
+}
+
+class XbmWriter final : public StreamWriter {
+public:
+    XbmWriter(std::FILE* file, std::string name) : StreamWriter(file), name_(std::move(name)) {}
+    bool begin(const Layout& in, const Meta&) override {
+        layout_ = in;
+        mono_.start(in, 2, 0xFFFFFFFFu, false);
+        mono_.build();
+        indexes_.resize(in.width);
+        const std::string h = "#define " + name_ + "_width " + std::to_string(in.width) + "\n#define " + name_ +
+                              "_height " + std::to_string(in.height) + "\nstatic char " + name_ + "_bits[] = {\n";
+        return out(h.data(), h.size());
+    }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        static const char kHex[] = "0123456789abcdef";
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i) {
+            mono_.map(rows + i * rowBytes, indexes_.data());
+            text_.clear();
+            for (uint32_t x = 0; x < layout_.width; x += 8) {
+                unsigned v = 0;
+                for (uint32_t b = 0; b < 8 && x + b < layout_.width; ++b)
+                    if (mono_.colours()[indexes_[x + b]] == 0) v |= 1u << b;  // 1: black, first pixel lowest
+                text_ += first_ ? " 0x" : ", 0x";
+                text_ += kHex[v >> 4];
+                text_ += kHex[v & 15];
+                if (++column_ % 12 == 0) text_ += "\n";
+                first_ = false;
+            }
+            if (!out(text_.data(), text_.size())) return false;
+        }
+        return true;
+    }
+    bool finish() override { return out("};\n", 3) && StreamWriter::finish(); }
+
+private:
+    std::string name_, text_;
+    Palette mono_;
+    std::vector<unsigned char> indexes_;
+    bool first_ = true;
+    uint64_t column_ = 0;
+};
+
+class XpmWriter final : public StreamWriter {
+public:
+    XpmWriter(std::FILE* file, std::string name) : StreamWriter(file), name_(std::move(name)) {}
+    bool begin(const Layout& in, const Meta&) override {
+        layout_ = in;
+        palette_.start(in, 256, 0xFFFFFFFFu, true);
+        indexes_.resize(in.width);
+        return true;
+    }
+    bool surveys() const override { return true; }
+    void survey(const unsigned char* rows, uint32_t count) override { palette_.survey(rows, count); }
+    bool write(const unsigned char* rows, uint32_t count) override {
+        if (!headed_ && !header()) return false;
+        const std::size_t rowBytes = layout_.row_bytes();
+        for (uint32_t i = 0; i < count; ++i, ++next_) {
+            palette_.map(rows + i * rowBytes, indexes_.data());
+            text_ = "\"";
+            for (uint32_t x = 0; x < layout_.width; ++x) text_ += codes_[indexes_[x]];
+            text_ += next_ + 1 < layout_.height ? "\",\n" : "\"\n};\n";
+            if (!out(text_.data(), text_.size())) return false;
+        }
+        return true;
+    }
+
+private:
+    bool header() {
+        headed_ = true;
+        palette_.build();
+        const std::vector<uint32_t>& colours = palette_.colours();
+        // Printable characters but the quote and the backslash, one or two a pixel.
+        std::string alphabet;
+        for (char c = ' '; c <= '~'; ++c)
+            if (c != '"' && c != '\\') alphabet += c;
+        const bool two = colours.size() > alphabet.size();
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            codes_.push_back(two ? std::string{alphabet[i / alphabet.size()], alphabet[i % alphabet.size()]}
+                                 : std::string(1, alphabet[i]));
+        std::string h = "/* XPM */\nstatic char *" + name_ + "[] = {\n/* columns rows colors chars-per-pixel */\n\"" +
+                        std::to_string(layout_.width) + " " + std::to_string(layout_.height) + " " +
+                        std::to_string(colours.size()) + " " + (two ? "2" : "1") + " \",\n";
+        char colour[16];
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            std::snprintf(colour, sizeof colour, "#%06X", colours[i]);
+            h += "\"" + codes_[i] + " c " + (int(i) == palette_.transparent_index() ? "None" : colour) + "\",\n";
+        }
+        h += "/* pixels */\n";
+        return out(h.data(), h.size());
+    }
+    std::string name_, text_;
+    Palette palette_;
+    std::vector<std::string> codes_;
+    std::vector<unsigned char> indexes_;
+    bool headed_ = false;
+    uint32_t next_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd) {
@@ -417,7 +630,17 @@ std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE
         case StripFormat::Tga:
             return std::make_unique<TgaWriter>(file, target);
         case StripFormat::Pcx:
-            return std::make_unique<PcxWriter>(file);
+            return std::make_unique<PcxWriter>(file, false);
+        case StripFormat::Dcx:
+            return std::make_unique<PcxWriter>(file, true);
+        case StripFormat::Xwd:
+        case StripFormat::Mtv:
+        case StripFormat::Avs:
+            return std::make_unique<PackedWriter>(file, target.format, c_name(target.path));
+        case StripFormat::Xbm:
+            return std::make_unique<XbmWriter>(file, c_name(target.path));
+        case StripFormat::Xpm:
+            return std::make_unique<XpmWriter>(file, c_name(target.path));
         case StripFormat::Sgi:
             return std::make_unique<SgiWriter>(fd);
         case StripFormat::Ras:

@@ -211,7 +211,8 @@ struct TiffExif {
 bool tiff_exif(const std::vector<unsigned char>& exif, uint32_t base, TiffExif& out);
 // The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
-// TGA, PCX, SGI, Sun raster and the PNM family (strips_classic.cpp); nullptr for others.
+// TGA, PCX, DCX, SGI, Sun raster, the PNM family, XWD, MTV, AVS, XBM and XPM
+// (strips_classic.cpp); nullptr for others.
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd);
 std::unique_ptr<Writer> make_gif_writer(const StripTarget& target, std::FILE* file);
 // Whether the writer of format seeks in its file (takes the descriptor, not a stream).

@@ -121,6 +121,24 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
             return t;
         case target_code(FormatId::Gif):
             return gif(s.gif);
+        case target_code(FormatId::Dcx):
+            t.format = tmgraph::StripFormat::Dcx;
+            return t;
+        case target_code(FormatId::Xwd):
+            t.format = tmgraph::StripFormat::Xwd;
+            return t;
+        case target_code(FormatId::Mtv):
+            t.format = tmgraph::StripFormat::Mtv;
+            return t;
+        case target_code(FormatId::Avs):
+            t.format = tmgraph::StripFormat::Avs;
+            return t;
+        case target_code(FormatId::Xbm):
+            t.format = tmgraph::StripFormat::Xbm;
+            return t;
+        case target_code(FormatId::Xpm):
+            t.format = tmgraph::StripFormat::Xpm;
+            return t;
         default:
             return std::nullopt;
     }

@@ -82,6 +82,10 @@ TEST_F(BandTargets, EveryClassicTargetIsWrittenWithTheFirstSettings) {
         {"GIF", "camera.gif", {"giftopnm"}, "PPM raw, 300 by 180"},
         {"BMP", "camera.bmp", {"bmptopnm"}, "PPM raw, 300 by 180"},
         {"DIB", "camera.dib", {"bmptopnm"}, "PPM raw, 300 by 180"},
+        {"XWD", "camera.xwd", {"xwdtopnm"}, "PPM raw, 300 by 180"},
+        {"MTV", "camera.mtv", {"mtvtoppm"}, "PPM raw, 300 by 180"},
+        {"XPM", "camera.xpm", {"xpmtoppm"}, "PPM raw, 300 by 180"},
+        {"XBM", "camera.xbm", {"xbmtopbm"}, "PBM raw, 300 by 180"},
     };
     for (const auto& c : cases) {
         ProgramRun r = batch(c.to);

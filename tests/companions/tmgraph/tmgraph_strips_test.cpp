@@ -3,6 +3,7 @@
 // pixel by pixel with ImageMagick's own reading of the source; and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -200,7 +201,8 @@ TEST_F(Strips, OnlyPicturesBeyondTheLibrarysMemoryGoByBands) {
 // The classic targets, each read back by netpbm's reader of its format (not by the library
 // that made the fixtures), compared with the library's reading of the source.
 TEST_F(Strips, ClassicTargetsReadBackByTheirOwnReaders) {
-    for (const char* p : {"tgatoppm", "pcxtoppm", "sgitopnm", "rasttopnm", "giftopnm", "pnmfile"})
+    for (const char* p : {"tgatoppm", "pcxtoppm", "sgitopnm", "rasttopnm", "giftopnm", "xwdtopnm", "mtvtoppm",
+                          "xpmtoppm", "xbmtopbm", "pnmfile"})
         ASSERT_TRUE(have_program(p)) << p << " (netpbm) is missing";
     make("rgb.jpg", {"-size", "97x61", "-seed", "4", "plasma:", "-quality", "92"});
     make("grey.jpg", {"-size", "97x61", "-seed", "5", "plasma:", "-colorspace", "Gray"});
@@ -216,20 +218,26 @@ TEST_F(Strips, ClassicTargetsReadBackByTheirOwnReaders) {
         StripFormat format;
         int colours;
         bool rle, interlace;
-        const char* reader;  // argv[0], then the file
-        double lossy;        // what the format's reduction may differ by
+        std::vector<std::string> reader;  // writes PNM on its output; "%" stands for the file
+        double lossy;                     // what the format's reduction may differ by
     };
+    const std::vector<std::string> library{"convert", "%", "-alpha", "off", "ppm:-"};  // no netpbm reader
     const Target targets[] = {
-        {".tga", StripFormat::Tga, 0, false, false, "tgatoppm", 0},
-        {"-rle.tga", StripFormat::Tga, 0, true, false, "tgatoppm", 0},
-        {"-16.tga", StripFormat::Tga, 16, true, false, "tgatoppm", 0.12},
-        {".pcx", StripFormat::Pcx, 0, false, false, "pcxtoppm", 0},
-        {".sgi", StripFormat::Sgi, 0, false, false, "sgitopnm", 0},
-        {".ras", StripFormat::Ras, 0, false, false, "rasttopnm", 0},
-        {".pnm", StripFormat::Pnm, 0, false, false, "cat", 0},
-        {".gif", StripFormat::Gif, 0, false, false, "giftopnm", 0.05},
-        {"-interlaced.gif", StripFormat::Gif, 0, false, true, "giftopnm", 0.05},
-        {"-8.gif", StripFormat::Gif, 8, false, false, "giftopnm", 0.15},
+        {".tga", StripFormat::Tga, 0, false, false, {"tgatoppm", "%"}, 0},
+        {"-rle.tga", StripFormat::Tga, 0, true, false, {"tgatoppm", "%"}, 0},
+        {"-16.tga", StripFormat::Tga, 16, true, false, {"tgatoppm", "%"}, 0.12},
+        {".pcx", StripFormat::Pcx, 0, false, false, {"pcxtoppm", "%"}, 0},
+        {".dcx", StripFormat::Dcx, 0, false, false, library, 0},
+        {".sgi", StripFormat::Sgi, 0, false, false, {"sgitopnm", "%"}, 0},
+        {".ras", StripFormat::Ras, 0, false, false, {"rasttopnm", "%"}, 0},
+        {".pnm", StripFormat::Pnm, 0, false, false, {"cat", "%"}, 0},
+        {".xwd", StripFormat::Xwd, 0, false, false, {"xwdtopnm", "%"}, 0},
+        {".mtv", StripFormat::Mtv, 0, false, false, {"mtvtoppm", "%"}, 0},
+        {".avs", StripFormat::Avs, 0, false, false, library, 0},
+        {".xpm", StripFormat::Xpm, 0, false, false, {"xpmtoppm", "%"}, 0.05},
+        {".gif", StripFormat::Gif, 0, false, false, {"giftopnm", "%"}, 0.05},
+        {"-interlaced.gif", StripFormat::Gif, 0, false, true, {"giftopnm", "%"}, 0.05},
+        {"-8.gif", StripFormat::Gif, 8, false, false, {"giftopnm", "%"}, 0.15},
     };
     for (const char* source : {"rgb.jpg", "grey.jpg", "rgba16.png", "flat.png", "palette.png"}) {
         const std::string reference = std::string(source) + "-reference.png";
@@ -244,14 +252,17 @@ TEST_F(Strips, ClassicTargetsReadBackByTheirOwnReaders) {
             st.interlace = t.interlace;
             ASSERT_EQ(tmgraph::ConvertByStrips(at(source), st, nullptr), StripResult::Written)
                 << target << ": " << tmgraph::LastError();
-            ProgramRun r = run_program({t.reader, at(target)});
+            std::vector<std::string> reader = t.reader;
+            std::replace(reader.begin(), reader.end(), std::string("%"), at(target));
+            ProgramRun r = run_program(reader);
             ASSERT_EQ(r.status, 0) << target << ": " << r.err;
             tram::test::write_file(at(target + ".pnm"), r.out);
             EXPECT_NE(run_program({"pnmfile", at(target + ".pnm")}).out.find(identify(at(source), "%w by %h")),
                       std::string::npos)
                 << target;
-            // A GIF's transparent pixels read back as its transparent colour: compared opaque only.
-            if (std::string(source) == "rgba16.png" && t.format == StripFormat::Gif) continue;
+            // Transparent pixels of a GIF or XPM read back as any colour: compared opaque only.
+            if (std::string(source) == "rgba16.png" && (t.format == StripFormat::Gif || t.format == StripFormat::Xpm))
+                continue;
             const double d = difference(reference, target + ".pnm", false);
             EXPECT_GE(d, 0) << target;
             EXPECT_LE(d, t.lossy + 0.004) << target;
@@ -292,6 +303,13 @@ TEST_F(Strips, GreyAndBilevelTargetsAndGifOptions) {
     EXPECT_EQ(run_program({"pbmtoascii", at("rgb.pbm")}).status, 0);
     const double light = std::atof(identify(at("luma.png"), "%[fx:mean]").c_str());
     EXPECT_NEAR(std::atof(identify(at("rgb.pbm"), "%[fx:mean]").c_str()), light, 0.03);
+    // XBM: the same dithering, as C source (netpbm reads it back).
+    convert_to("rgb.png", "rgb.xbm", StripFormat::Xbm);
+    ProgramRun xbm = run_program({"xbmtopbm", at("rgb.xbm")});
+    ASSERT_EQ(xbm.status, 0) << xbm.err;
+    tram::test::write_file(at("xbm.pbm"), xbm.out);
+    EXPECT_EQ(read_file(at("xbm.pbm")), read_file(at("rgb.pbm")));
+    EXPECT_NE(read_file(at("rgb.xbm")).find("#define rgb_width 97"), std::string::npos);
     // GIF: 87a writes no extension; 89a the comment and the transparent colour.
     make("two.png", {"-size", "40x20", "xc:red", "-fill", "blue", "-draw", "rectangle 0,0 19,19"});
     StripTarget old;
