@@ -115,11 +115,9 @@ bool WantsStrips(const std::string& source) {
 
 namespace {
 std::vector<std::string> last_dropped;
-bool last_orientation_kept = false;
 }  // namespace
 
 const std::vector<std::string>& LastDropped() { return last_dropped; }
-bool LastOrientationKept() { return last_orientation_kept; }
 
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress) {
@@ -127,11 +125,13 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     detail::clear_warning();
     detail::ensure_session();
     last_dropped.clear();
-    last_orientation_kept = false;
     // The time limit holds for each band (progress is reported after each), not for the
     // whole of a picture of any size.
     detail::Deadline deadline;
-    std::unique_ptr<Reader> reader = open_reader(source);
+    // Turned as the library route turns pictures: by a JPEG's EXIF orientation.
+    const int orientation = target.upright && format_of(source) == StripFormat::Jpeg ? JpegOrientation(source) : 0;
+    auto open = [&] { return turned(open_reader(source), orientation); };
+    std::unique_ptr<Reader> reader = open();
     if (!reader) return StripResult::NotApplicable;
     if (reader->unsupported) return StripResult::NotApplicable;
     if (!reader->error.empty() || reader->layout.width == 0) {
@@ -139,7 +139,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         return StripResult::Failed;
     }
     const Layout layout = reader->layout;
-    read_metadata(source, reader->meta);
+    read_metadata(source, reader->meta, orientation >= 2);
 
     tram::TempTarget temp(target.path, "");
     if (!temp.ok()) {
@@ -216,7 +216,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         if (!pass(*reader, true, 0, 50)) return StripResult::Failed;
         // One decoder at a time: a progressive JPEG's holds all its coefficients.
         reader.reset();
-        reader = open_reader(source);
+        reader = open();
         if (!reader || !reader->error.empty() || reader->layout.width != layout.width ||
             reader->layout.height != layout.height || reader->layout.channels != layout.channels) {
             set_error(source, "it cannot be read a second time");
@@ -237,7 +237,6 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     if (!meta.exif.empty() && !writer->keptExif) last_dropped.push_back("exif");
     if (!meta.xmp.empty() && !writer->keptXmp) last_dropped.push_back("xmp");
     if (!meta.icc.empty() && !writer->keptIcc) last_dropped.push_back("icc");
-    last_orientation_kept = writer->keptOrientation;
     return StripResult::Written;
 }
 

@@ -50,6 +50,7 @@ struct StripTarget {
     bool rle = false;                    // TGA: run-length packets
     bool gif87 = false;                  // GIF87a: no comment, no transparency
     uint32_t transparent = 0xFFFFFFFFu;  // GIF: 0xRRGGBB written transparent; all ones: none
+    bool upright = false;                // a JPEG turned by its EXIF orientation, as the library route does
 };
 
 enum class StripResult { Written, Failed, NotApplicable };
@@ -59,10 +60,10 @@ enum class StripResult { Written, Failed, NotApplicable };
 bool WantsStrips(const std::string& source);
 
 // Converts source into target.path (under a temporary name, renamed once complete). The
-// source's EXIF, XMP and ICC go into the targets that hold them (JPEG, PNG and TIFF;
-// a BigTIFF XMP and ICC only), the rest is named in LastDropped. The rows are written as stored, so
-// the camera's orientation is kept as it stands (LastOrientationKept): viewers still show
-// the picture upright.
+// source's EXIF, XMP and ICC go into the targets that hold them (JPEG, PNG and TIFF; a
+// BigTIFF XMP and ICC only), the rest is named in LastDropped. A JPEG is turned upright by
+// its EXIF orientation when target.upright (which then says 1); otherwise its rows are
+// written as stored and the orientation kept where the target holds one.
 // progress gets 0..100. NotApplicable: a picture of a kind the band decoders leave to the
 // library (several pages, floating-point samples, more than four channels). Failed: see
 // LastError; a decoder's warning on a picture still written is in LastWarning.
@@ -72,9 +73,6 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
 // What the source held that the last ConvertByStrips target does not ("exif", "xmp",
 // "icc", "alpha", "depth"), each named once.
 const std::vector<std::string>& LastDropped();
-// Whether the last target still says how the camera held the picture (its EXIF, or TIFF's
-// own orientation field), so that viewers show it upright though its rows are as stored.
-bool LastOrientationKept();
 
 // The EXIF orientation of a JPEG file (1 upright ... 8), 0 when it states none or the file
 // is no JPEG; read from the file's header alone.

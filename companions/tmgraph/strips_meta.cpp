@@ -37,7 +37,7 @@ bool layout_tag(const std::string& key) {
 
 }  // namespace
 
-void read_metadata(const std::string& path, Meta& meta) {
+void read_metadata(const std::string& path, Meta& meta, bool turned) {
     static std::once_flag ready;
     std::call_once(ready, [] { Exiv2::XmpParser::initialize(); });
     try {
@@ -50,11 +50,12 @@ void read_metadata(const std::string& path, Meta& meta) {
         const bool tiff = image->mimeType() == "image/tiff";
         for (auto it = exif.begin(); it != exif.end();)
             it = layout_tag(it->key()) && (tiff || it->key() != "Exif.Image.Orientation") ? exif.erase(it) : ++it;
-        if (!tiff)
-            if (auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); o != exif.end() && o->count() == 1) {
-                const long v = o->toLong();
-                meta.orientation = v >= 1 && v <= 8 ? int(v) : 0;
-            }
+        if (auto o = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")); o != exif.end() && turned) {
+            o->setValue("1");  // the rows are upright now
+        } else if (o != exif.end() && o->count() == 1) {
+            const long v = o->toLong();
+            meta.orientation = v >= 1 && v <= 8 ? int(v) : 0;
+        }
         if (!exif.empty()) {
             Exiv2::Blob blob;
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);

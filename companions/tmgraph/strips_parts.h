@@ -72,20 +72,23 @@ public:
             std::string("no room for the picture's rows in the work folder: ") + std::strerror(errno ? errno : ENOSPC);
         return false;
     }
-    bool get(uint32_t y, unsigned char* row, std::string* error) {
-        if (transfer(false, y, row)) return true;
+    bool get(uint32_t y, unsigned char* row, std::string* error) { return get(y, 0, row_, row, error); }
+    // length bytes of row y from byte from.
+    bool get(uint32_t y, std::size_t from, std::size_t length, unsigned char* out, std::string* error) {
+        if (transfer(false, y, out, from, length)) return true;
         *error = std::string("cannot read back the picture's rows: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
 
 private:
-    bool transfer(bool write, uint32_t y, unsigned char* row) {
+    bool transfer(bool write, uint32_t y, unsigned char* row, std::size_t from = 0, std::size_t length = 0) {
+        if (length == 0) length = row_;
         std::size_t done = 0;
-        const off_t at = off_t(row_) * off_t(y);
-        while (done < row_) {
+        const off_t at = off_t(row_) * off_t(y) + off_t(from);
+        while (done < length) {
             errno = 0;
-            const ssize_t n = write ? ::pwrite(fd_, row + done, row_ - done, at + off_t(done))
-                                    : ::pread(fd_, row + done, row_ - done, at + off_t(done));
+            const ssize_t n = write ? ::pwrite(fd_, row + done, length - done, at + off_t(done))
+                                    : ::pread(fd_, row + done, length - done, at + off_t(done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += std::size_t(n);
@@ -121,7 +124,6 @@ public:
     std::string error;
     // What of the source's Meta went into the file: the rest is reported dropped.
     bool keptExif = false, keptXmp = false, keptIcc = false;
-    bool keptOrientation = false;  // in the EXIF kept, or as the format's own field
 };
 
 // 8-bit samples of a row, channels kept or cut to `channels` (alpha dropped, grey spread).
@@ -198,7 +200,8 @@ StripFormat format_of(const std::string& path);
 std::unique_ptr<Reader> open_reader(const std::string& path, bool headerOnly = false);
 // The source's EXIF (without the tags that describe its own pixel layout) and XMP packet,
 // read by exiv2 from the file's header; nothing when it has none or exiv2 cannot read it.
-void read_metadata(const std::string& path, Meta& meta);
+// turned: the rows were turned upright, the EXIF orientation becomes 1.
+void read_metadata(const std::string& path, Meta& meta, bool turned = false);
 // A source's EXIF (meta.exif, little-endian as read_metadata encodes it) laid out for a
 // little-endian TIFF file at offset base: its Exif and GPS directories (maker notes left out:
 // their offsets cannot move) with offsets from the start of that file, and the text tags of
@@ -209,6 +212,10 @@ struct TiffExif {
     std::vector<std::pair<uint16_t, std::string>> texts;
 };
 bool tiff_exif(const std::vector<unsigned char>& exif, uint32_t base, TiffExif& out);
+// The rows of reader turned upright by a JPEG's EXIF orientation (2..8): a mirror row by
+// row; the others through a copy of the rows in the work folder, read back bottom-up or,
+// for a quarter turn, a band of columns at a time.
+std::unique_ptr<Reader> turned(std::unique_ptr<Reader> reader, int orientation);
 // The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
 // TGA, PCX, DCX, SGI, Sun raster, the PNM family, XWD, MTV, AVS, XBM and XPM

@@ -68,7 +68,7 @@ public:
         }
         if (!meta.exif.empty()) {
             png_set_eXIf_1(png_, info_, png_uint_32(meta.exif.size()), const_cast<png_bytep>(meta.exif.data()));
-            keptExif = keptOrientation = true;
+            keptExif = true;
         }
         if (meta.unit != 0 && meta.xres > 0 && meta.yres > 0) {
             const double perMetre = meta.unit == 1 ? 100.0 / 2.54 : 100.0;
@@ -187,7 +187,7 @@ public:
             std::memcpy(app1.data(), kExif, sizeof kExif);
             std::memcpy(app1.data() + sizeof kExif, meta.exif.data(), meta.exif.size());
             jpeg_write_marker(&c_, JPEG_APP0 + 1, app1.data(), unsigned(app1.size()));
-            keptExif = keptOrientation = true;
+            keptExif = true;
         }
         if (!meta.xmp.empty() && meta.xmp.size() + sizeof kXmp <= 65533) {
             std::vector<unsigned char> app1(sizeof kXmp + meta.xmp.size());
@@ -287,7 +287,6 @@ public:
         // Rows go as stored: the camera's orientation says how to show them, as in its EXIF.
         const bool turned = meta.orientation > 1 && meta.orientation <= 8;
         TIFFSetField(tiff_, TIFFTAG_ORIENTATION, uint16_t(turned ? meta.orientation : ORIENTATION_TOPLEFT));
-        keptOrientation = turned;
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
         if (out_.channels == 2 || out_.channels == 4) {
             const uint16_t extra = EXTRASAMPLE_UNASSALPHA;

@@ -1,7 +1,6 @@
 #include "convert/routes/imaging.h"
 #include "convert/batch/size_target_imaging.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -104,6 +103,7 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
     if (size_target_for(route.batch, targetPath)) return std::nullopt;
     if (!target || !tmgraph::WantsStrips(sourcePath)) return std::nullopt;
     target->path = targetPath;
+    target->upright = !route.settings.root.keepOrientation;
     progress.send(40);
     const tmgraph::StripResult result =
         tmgraph::ConvertByStrips(sourcePath, *target, [&](int percent) { progress.send(40 + percent * 60 / 100); });
@@ -118,15 +118,6 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
     }
     if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
     route.dropped = tmgraph::LastDropped();
-    // Bands cannot be turned: the user is told that the picture is as the camera stored it,
-    // and whether the target still says how to turn it.
-    if (const int orientation = tmgraph::JpegOrientation(sourcePath);
-        orientation > 1 && !route.settings.root.keepOrientation) {
-        const std::string turned =
-            "written as stored, not turned upright (EXIF orientation " + std::to_string(orientation) +
-            (tmgraph::LastOrientationKept() ? ", kept in the target" : "") + "): the picture is too large to be turned";
-        route.warning = route.warning.empty() ? turned : route.warning + "; " + turned;
-    }
     route.batch.multiFrameCount = 1;
     return kImagingWritten;
 }

@@ -72,27 +72,26 @@ TEST_F(BandTargets, EveryClassicTargetIsWrittenWithTheFirstSettings) {
         std::vector<std::string> reader;
         const char* kind;  // what pnmfile says of the reader's output
     } cases[] = {
-        {"TGA", "camera.tga", {"tgatoppm"}, "PPM raw, 300 by 180"},
-        {"PCX", "camera.pcx", {"pcxtoppm"}, "PPM raw, 300 by 180"},
-        {"SGI", "camera.sgi", {"sgitopnm"}, "PPM raw, 300 by 180"},
-        {"RAS", "camera.ras", {"rasttopnm"}, "PPM raw, 300 by 180"},
-        {"PGM", "camera.pgm", {"cat"}, "PGM raw, 300 by 180"},
-        {"PBM", "camera.pbm", {"cat"}, "PBM raw, 300 by 180"},
-        {"PNM", "camera.pnm", {"cat"}, "PPM raw, 300 by 180"},
-        {"GIF", "camera.gif", {"giftopnm"}, "PPM raw, 300 by 180"},
-        {"BMP", "camera.bmp", {"bmptopnm"}, "PPM raw, 300 by 180"},
-        {"DIB", "camera.dib", {"bmptopnm"}, "PPM raw, 300 by 180"},
-        {"XWD", "camera.xwd", {"xwdtopnm"}, "PPM raw, 300 by 180"},
-        {"MTV", "camera.mtv", {"mtvtoppm"}, "PPM raw, 300 by 180"},
-        {"XPM", "camera.xpm", {"xpmtoppm"}, "PPM raw, 300 by 180"},
-        {"XBM", "camera.xbm", {"xbmtopbm"}, "PBM raw, 300 by 180"},
+        {"TGA", "camera.tga", {"tgatoppm"}, "PPM raw, 180 by 300"},
+        {"PCX", "camera.pcx", {"pcxtoppm"}, "PPM raw, 180 by 300"},
+        {"SGI", "camera.sgi", {"sgitopnm"}, "PPM raw, 180 by 300"},
+        {"RAS", "camera.ras", {"rasttopnm"}, "PPM raw, 180 by 300"},
+        {"PGM", "camera.pgm", {"cat"}, "PGM raw, 180 by 300"},
+        {"PBM", "camera.pbm", {"cat"}, "PBM raw, 180 by 300"},
+        {"PNM", "camera.pnm", {"cat"}, "PPM raw, 180 by 300"},
+        {"GIF", "camera.gif", {"giftopnm"}, "PPM raw, 180 by 300"},
+        {"BMP", "camera.bmp", {"bmptopnm"}, "PPM raw, 180 by 300"},
+        {"DIB", "camera.dib", {"bmptopnm"}, "PPM raw, 180 by 300"},
+        {"XWD", "camera.xwd", {"xwdtopnm"}, "PPM raw, 180 by 300"},
+        {"MTV", "camera.mtv", {"mtvtoppm"}, "PPM raw, 180 by 300"},
+        {"XPM", "camera.xpm", {"xpmtoppm"}, "PPM raw, 180 by 300"},
+        {"XBM", "camera.xbm", {"xbmtopbm"}, "PBM raw, 180 by 300"},
     };
     for (const auto& c : cases) {
         ProgramRun r = batch(c.to);
         ASSERT_EQ(r.status, 0) << c.to << ": " << r.out << r.err;
         EXPECT_NE(read_back(c.reader, c.file).find(c.kind), std::string::npos) << c.file;
-        // As stored, and the user is told; no target of these holds EXIF.
-        EXPECT_NE(r.out.find("not turned upright (EXIF orientation 6)"), std::string::npos) << r.out;
+        // Turned upright (180 wide, as the library route turns it); no target of these holds EXIF.
         const std::string report = tram::test::read_file(at("report.json"));
         EXPECT_NE(report.find("\"dropped\": [\n                \"exif\"\n            ]"), std::string::npos)
             << c.to << ": " << report;
@@ -106,25 +105,32 @@ TEST_F(BandTargets, TheOptionsOfTgaAndGifAreHonoured) {
     ASSERT_GT(tga.size(), 18u);
     EXPECT_EQ(int(tga[2]), 9) << "a run-length coded, colour-mapped TGA";
     EXPECT_EQ(int(static_cast<unsigned char>(tga[5])), 16) << "16 colours in its map";
-    EXPECT_NE(read_back({"tgatoppm"}, "camera.tga").find("300 by 180"), std::string::npos);
+    EXPECT_NE(read_back({"tgatoppm"}, "camera.tga").find("180 by 300"), std::string::npos);
 
     r = batch("GIF", {"--set", "GIF/nbcolors=16", "--set", "GIF/interlace=1", "--set", "GIF/comment=1", "--set",
                       "GIF/commentTxt=from bands"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(identify("out/camera.gif", "%wx%h %k %[interlace] %c"), "300x180 16 GIF from bands");
+    EXPECT_EQ(identify("out/camera.gif", "%wx%h %k %[interlace] %c"), "180x300 16 GIF from bands");
+}
+
+// Kept as stored when the settings say so: the orientation stays in the EXIF for viewers.
+TEST_F(BandTargets, KeepOrientationWritesTheRowsAsStored) {
+    ProgramRun r = batch("JPG", {"--set", "Tramorine/keepOrientation=1"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(identify("out/camera.jpg", "%wx%h"), "300x180");
+    EXPECT_EQ(run_program({"exiftool", "-s", "-s", "-s", "-n", "-Orientation", at("out/camera.jpg")}).out, "6\n");
 }
 
 TEST_F(BandTargets, JpegAndPngKeepTheCamerasExif) {
     for (const char* to : {"JPG", "PNG"}) {
         ProgramRun r = batch(to);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("EXIF orientation 6, kept in the target"), std::string::npos) << r.out;
         EXPECT_EQ(tram::test::read_file(at("report.json")).find("\"dropped\""), std::string::npos) << to;
     }
     for (const char* name : {"out/camera.jpg", "out/camera.png"}) {
         ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Orientation", at(name)});
-        EXPECT_EQ(r.out, "Band Tester\n6\n") << name;
-        EXPECT_EQ(identify(name, "%wx%h"), "300x180") << name;
+        EXPECT_EQ(r.out, "Band Tester\n1\n") << name;
+        EXPECT_EQ(identify(name, "%wx%h"), "180x300") << name;
     }
 }
 

@@ -391,13 +391,40 @@ TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
         t.format = c.format;
         ASSERT_EQ(tmgraph::ConvertByStrips(at("camera.jpg"), t, nullptr), StripResult::Written) << tmgraph::LastError();
         EXPECT_EQ(tmgraph::LastDropped(), c.dropped) << c.name;
-        EXPECT_EQ(tmgraph::LastOrientationKept(), c.format != StripFormat::Tga) << c.name;
         ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Model", "-XMP-dc:Title",
                                     "-Orientation", "-ExposureTime", "-GPSLatitude", at(c.name)});
         EXPECT_EQ(r.out, c.tags) << c.name;
         if (c.format != StripFormat::Tga)
             EXPECT_EQ(identify(at(c.name), "%[icc:description]"), identify(at("camera.jpg"), "%[icc:description]"))
                 << c.name;
+    }
+}
+
+// A JPEG is turned upright by its EXIF orientation as the library turns it (which then says
+// 1), through either pass of a palette target too.
+TEST_F(Strips, JpegsAreTurnedUprightAsTheLibraryTurnsThem) {
+    ASSERT_TRUE(have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
+    make("plain.jpg", {"-size", "41x23", "-seed", "6", "plasma:", "-quality", "95"});
+    for (int o = 1; o <= 8; ++o) {
+        const std::string name = "o" + std::to_string(o) + ".jpg";
+        fs::copy_file(at("plain.jpg"), at(name));
+        ASSERT_EQ(run_program({"exiftool", "-q", "-q", "-overwrite_original", "-Orientation=" + std::to_string(o), "-n",
+                               at(name)})
+                      .status,
+                  0);
+        make(name + "-upright.png", {at(name), "-auto-orient"});
+        for (StripFormat f : {StripFormat::Png, StripFormat::Gif}) {
+            const std::string target = name + (f == StripFormat::Png ? ".png" : ".gif");
+            StripTarget t;
+            t.path = at(target);
+            t.format = f;
+            t.upright = true;
+            ASSERT_EQ(tmgraph::ConvertByStrips(at(name), t, nullptr), StripResult::Written) << tmgraph::LastError();
+            EXPECT_EQ(identify(at(target), "%wx%h"), o >= 5 ? "23x41" : "41x23") << target;
+            EXPECT_LE(difference(name + "-upright.png", target, false), f == StripFormat::Png ? 0.002 : 0.05) << target;
+        }
+        ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Orientation", at(name + ".png")});
+        EXPECT_EQ(r.out, "1\n") << name;
     }
 }
 
