@@ -3,6 +3,7 @@
 // classic formats) would otherwise keep them on their side.
 #include <algorithm>
 
+#include "common/child_process.h"
 #include "strips_parts.h"
 
 namespace tmgraph::strips {
@@ -43,6 +44,11 @@ public:
     }
 
 private:
+    bool stopped() {
+        if (!tram::child_stop_requested()) return false;
+        error = "stopped";
+        return true;
+    }
     bool fail() {
         error = inner_->error;
         warning = inner_->warning;
@@ -59,6 +65,7 @@ private:
         const uint32_t step = std::max<uint32_t>(1, uint32_t((8u << 20) / std::max<std::size_t>(1, in_.row_bytes())));
         std::vector<unsigned char> band(std::size_t(std::min(step, in_.height)) * in_.row_bytes());
         for (uint32_t y = 0; y < in_.height; y += step) {
+            if (stopped()) return false;
             const uint32_t n = std::min(step, in_.height - y);
             if (!inner_->read(band.data(), n)) return fail();
             for (uint32_t i = 0; i < n; ++i)
@@ -71,6 +78,7 @@ private:
     // Output rows from next_ on: each a column of the source, so every source row gives a
     // piece of each.
     bool load_band() {
+        if (stopped()) return false;
         const std::size_t rowBytes = layout.row_bytes();
         bandStart_ = next_;
         bandRows_ = std::min<uint32_t>(std::max<std::size_t>(1, (8u << 20) / rowBytes), layout.height - next_);

@@ -121,6 +121,16 @@ TEST_F(BandTargets, KeepOrientationWritesTheRowsAsStored) {
     EXPECT_EQ(run_program({"exiftool", "-s", "-s", "-s", "-n", "-Orientation", at("out/camera.jpg")}).out, "6\n");
 }
 
+TEST_F(BandTargets, ColourCountsOfPngAndTiffMakePalettes) {
+    ProgramRun r = batch("PNG", {"--set", "PNG/nbcolors=16"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(run_program({"file", at("out/camera.png")}).out.find("180 x 300, 4-bit colormap"), std::string::npos);
+    r = batch("TIF", {"--set", "TIFF/compression=13"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(run_program({"tiffinfo", at("out/camera.tif")}).out.find("CCITT Group 4"), std::string::npos);
+    EXPECT_EQ(identify("out/camera.tif", "%wx%h %k"), "180x300 2");
+}
+
 TEST_F(BandTargets, JpegAndPngKeepTheCamerasExif) {
     for (const char* to : {"JPG", "PNG"}) {
         ProgramRun r = batch(to);

@@ -332,6 +332,83 @@ TEST_F(Strips, GreyAndBilevelTargetsAndGifOptions) {
     EXPECT_EQ(identify(at("mono.gif"), "%k"), "2");
 }
 
+// PNG, TIFF and BMP of a colour count: a palette of the fewest bits, black and white in one
+// bit (TIFF's fax codings too), BMP's run-length coding of 8 bits; read back by tools of
+// their own.
+TEST_F(Strips, PalettesOfPngTiffAndBmp) {
+    for (const char* p : {"tiffinfo", "tifftopnm", "pngtopnm", "bmptopnm", "file"})
+        ASSERT_TRUE(have_program(p)) << p << " is missing";
+    make("rgb.png", {"-size", "97x61", "-seed", "4", "plasma:"});
+    make("sixteen.png", {"-size", "97x61", "-seed", "8", "plasma:", "-colors", "16"}, "PNG24:");
+    make("rgba.png",
+         {"-size", "97x61", "-seed", "7", "plasma:", "(", "+clone", "-fx", "i/w", ")", "-alpha", "off", "-compose",
+          "CopyOpacity", "-composite"},
+         "PNG32:");
+    struct Case {
+        const char* source;
+        const char* target;
+        StripFormat format;
+        int colours, compression;
+        bool rle;
+        const char* file;  // what `file` or tiffinfo says of it
+        double lossy;      // against the source, read back by pngtopnm or tifftopnm; < 0: not compared
+    };
+    const Case cases[] = {
+        {"rgb.png", "rgb-16.png", StripFormat::Png, 16, 0, false, "4-bit colormap", 0.12},
+        {"sixteen.png", "sixteen-16.png", StripFormat::Png, 16, 0, false, "4-bit colormap", 0},
+        {"rgb.png", "rgb-256.png", StripFormat::Png, 256, 0, false, "8-bit colormap", 0.05},
+        {"rgb.png", "rgb-2.png", StripFormat::Png, 2, 0, false, "1-bit colormap", -1},
+        {"rgba.png", "rgba-256.png", StripFormat::Png, 256, 0, false, "8-bit colormap", -1},
+        {"rgb.png", "rgb-16.tif", StripFormat::Tiff, 16, tmgraph::kLZWCompression, false, "Bits/Sample: 4", 0.12},
+        {"sixteen.png", "sixteen-256.tif", StripFormat::Tiff, 256, tmgraph::kZipCompression, false, "Bits/Sample: 8",
+         0},
+        {"rgb.png", "rgb-2.tif", StripFormat::Tiff, 2, tmgraph::kNoCompression, false, "min-is-black", -1},
+        {"rgb.png", "rgb-g4.tif", StripFormat::Tiff, 0, tmgraph::kGroup4Compression, false, "CCITT Group 4", -1},
+        {"rgb.png", "rgb-g3.tif", StripFormat::Tiff, 0, tmgraph::kFaxCompression, false, "CCITT Group 3", -1},
+        {"rgb.png", "rgb-16.bmp", StripFormat::Bmp, 16, 0, false, "97 x 61 x 4", 0.12},
+        {"sixteen.png", "sixteen-256.bmp", StripFormat::Bmp, 256, 0, true, "97 x 61 x 8", 0},
+        {"rgb.png", "rgb-256.bmp", StripFormat::Bmp, 256, 0, true, "97 x 61 x 8", 0.05},
+        {"rgb.png", "rgb-2.bmp", StripFormat::Bmp, 2, 0, false, "97 x 61 x 1", -1},
+    };
+    make("luma.png", {at("rgb.png"), "-grayscale", "Rec709Luma"});
+    const double light = std::atof(identify(at("luma.png"), "%[fx:mean]").c_str());
+    for (const Case& c : cases) {
+        StripTarget t;
+        t.path = at(c.target);
+        t.format = c.format;
+        t.colours = c.colours;
+        t.compression = c.compression;
+        t.rle = c.rle;
+        ASSERT_EQ(tmgraph::ConvertByStrips(at(c.source), t, nullptr), StripResult::Written)
+            << c.target << ": " << tmgraph::LastError();
+        const bool tiff = c.format == StripFormat::Tiff;
+        ProgramRun info = run_program({tiff ? "tiffinfo" : "file", at(c.target)});
+        EXPECT_NE(info.out.find(c.file), std::string::npos) << c.target << ": " << info.out;
+        ProgramRun back = run_program({tiff                           ? "tifftopnm"
+                                       : c.format == StripFormat::Png ? "pngtopnm"
+                                                                      : "bmptopnm",
+                                       at(c.target)});
+        ASSERT_EQ(back.status, 0) << c.target << ": " << back.err;
+        tram::test::write_file(at(std::string(c.target) + ".pnm"), back.out);
+        const std::string pnm = std::string(c.target) + ".pnm";
+        if (c.lossy >= 0) {
+            EXPECT_LE(difference(c.source, pnm, false), c.lossy + 0.004) << c.target;
+        } else if (std::string(c.source) == "rgb.png") {  // black and white, as light as the picture
+            EXPECT_EQ(identify(at(pnm), "%k"), "2") << c.target;
+            EXPECT_NEAR(std::atof(identify(at(pnm), "%[fx:mean]").c_str()), light, 0.03) << c.target;
+        }
+    }
+    EXPECT_EQ(identify(at("sixteen-16.png"), "%k"), "16");
+    // Run-length coding: the runs of a few colours take less than the indexes.
+    EXPECT_NE(run_program({"file", at("rgb-256.bmp")}).out.find("x 8, 1 compression"), std::string::npos);  // BI_RLE8
+    EXPECT_LT(fs::file_size(at("sixteen-256.bmp")), 97u * 61u);
+    // Alpha below half becomes the palette's transparent entry.
+    EXPECT_EQ(identify(at("rgba-256.png"), "%A"), "True");
+    make("rgba-clear.png", {at("rgba.png"), "-alpha", "extract", "-threshold", "50%"});
+    make("rgba-256-clear.png", {at("rgba-256.png"), "-alpha", "extract"});
+    EXPECT_LE(difference("rgba-clear.png", "rgba-256-clear.png", false), 0.02);
+}
+
 // Each format's own size limit, told before anything is written.
 TEST_F(Strips, SizesBeyondAFormatsFieldsAreRefused) {
     ASSERT_TRUE(have_program("vips")) << "vips (libvips-tools) is missing";
@@ -397,6 +474,10 @@ TEST_F(Strips, MetadataGoesWhereTheTargetHoldsIt) {
         if (c.format != StripFormat::Tga)
             EXPECT_EQ(identify(at(c.name), "%[icc:description]"), identify(at("camera.jpg"), "%[icc:description]"))
                 << c.name;
+        if (c.format == StripFormat::Png) {  // one eXIf chunk, as the PNG specification allows
+            ProgramRun check = run_program({"pngcheck", "-q", at(c.name)});
+            EXPECT_EQ(check.status, 0) << check.out;
+        }
     }
 }
 
