@@ -10,7 +10,8 @@
 //                          `parallel -jN lame`.
 //   bench_parallel huge    20 JPEG 6000x4000 -> PNG: peak resident memory of the process
 //                          tree under 4 GB; the speed-up over --jobs 1 is printed beside it.
-//                          A 300-megapixel JPEG (21220x14150) -> PNG and -> TIFF beside
+//                          A 300-megapixel JPEG (21220x14150) -> PNG, -> TIFF and -> GIF
+//                          (a palette of its colours: two passes over the bands) beside
 //                          `vips copy` of the same: written, the peak of the process tree
 //                          under 4 GB, time at most 1.5 x vips. The PNG is written as vips
 //                          writes it (zlib level 6, no row filter, not interlaced: quality
@@ -216,9 +217,10 @@ int huge(Bench& bench, const fs::path& root, int files) {
     const fs::path pano = root / "pano", panoOut = root / "pano-out", vipsOut = root / "vips-out";
     fs::create_directories(pano);
     const bool vips = have_program("vips");
-    long long panoPeakKiB[2] = {0, 0}, vipsPeakKiB[2] = {0, 0};
-    const char* kPanoTargets[2] = {"PNG", "TIF"};
-    const char* kVipsSuffix[2] = {".png", ".tif"};
+    constexpr int kPanoCount = 3;
+    long long panoPeakKiB[kPanoCount] = {0, 0, 0}, vipsPeakKiB[kPanoCount] = {0, 0, 0};
+    const char* kPanoTargets[kPanoCount] = {"PNG", "TIF", "GIF"};
+    const char* kVipsSuffix[kPanoCount] = {".png", ".tif", ".gif"};
     if (vips) {
         std::printf("making a JPEG panorama of 21220x14150 (300 megapixels)...\n");
         const std::string seed = (pano / "seed.png").string(), jpeg = (pano / "pano.jpg").string();
@@ -227,7 +229,7 @@ int huge(Bench& bench, const fs::path& root, int files) {
             timed_program({"vips", "resize", seed, jpeg + "[Q=90]", "10"}) < 0)
             return kNoVerdict;
         fs::remove(seed);
-        for (int t = 0; t < 2; ++t) {
+        for (int t = 0; t < kPanoCount; ++t) {
             std::vector<std::string> ours = batch(pano, panoOut / kPanoTargets[t], kPanoTargets[t]);
             if (t == 0) ours.insert(ours.begin() + 1, {"--set", "PNG/interlace=0", "--set", "PNG/quality=60"});
             bench.add(
@@ -250,7 +252,7 @@ int huge(Bench& bench, const fs::path& root, int files) {
                 [&, t] { empty_folder(vipsOut / kPanoTargets[t]); });
         }
     } else {
-        std::printf("300 MP -> PNG and TIFF: skipped (vips, package libvips-tools, missing)\n");
+        std::printf("300 MP -> PNG, TIFF and GIF: skipped (vips, package libvips-tools, missing)\n");
     }
     if (!bench.measure()) return bench.exit_code();
     if (count_files(all) != files) bench.fail("tramorine-batch did not write every file");
@@ -258,12 +260,14 @@ int huge(Bench& bench, const fs::path& root, int files) {
         // The last pass's targets are still there (each contender empties its own folder
         // before it runs). pngcheck inflates the whole PNG and checks every chunk; tiffinfo
         // reads the TIFF's directory (ImageMagick cannot, past the policy's 16000 pixels).
+        // vips avg decodes the whole GIF.
         const std::vector<std::vector<std::string>> checks{{"pngcheck", "-q", (panoOut / "PNG/pano.png").string()},
-                                                           {"tiffinfo", (panoOut / "TIF/pano.tif").string()}};
+                                                           {"tiffinfo", (panoOut / "TIF/pano.tif").string()},
+                                                           {"vips", "avg", (panoOut / "GIF/pano.gif").string()}};
         for (const auto& check : checks)
             if (!have_program(check[0]) || run_program(check, 600, false).status != 0)
                 bench.fail("tramorine-batch did not write " + check.back() + " (or " + check[0] + " is missing)");
-        for (int t = 0; t < 2; ++t) {
+        for (int t = 0; t < kPanoCount; ++t) {
             const std::string ours = std::string("300 MP -> ") + kPanoTargets[t],
                               theirs = std::string("vips copy -> ") + kPanoTargets[t];
             bench.ratio_at_most(ours, theirs, 1.5);

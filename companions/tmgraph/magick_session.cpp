@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "coders.h"
@@ -100,6 +101,45 @@ MagickBooleanType deadline_monitor(const char*, const MagickOffsetType, const Ma
     return static_cast<const Deadline*>(client)->expired() ? MagickFalse : MagickTrue;
 }
 
+// Loading our policy resets the limits to the policy's, so the environment's lower ones
+// (a worker's memory share, a test's small width) are applied again after it.
+void apply_environment_limits() {
+    static constexpr struct {
+        const char* name;
+        ResourceType type;
+    } kNames[] = {{"MAGICK_MEMORY_LIMIT", MemoryResource}, {"MAGICK_MAP_LIMIT", MapResource},
+                  {"MAGICK_DISK_LIMIT", DiskResource},     {"MAGICK_AREA_LIMIT", AreaResource},
+                  {"MAGICK_WIDTH_LIMIT", WidthResource},   {"MAGICK_HEIGHT_LIMIT", HeightResource}};
+    for (const auto& n : kNames) {
+        const char* text = std::getenv(n.name);
+        if (!text || !*text) continue;
+        char* end = nullptr;
+        double value = std::strtod(text, &end);
+        if (end == text || value <= 0) continue;
+        // 64MiB, 2GB, 16KP: binary steps for sizes, decimal ones for pixels.
+        const bool pixels = std::strchr(end, 'P') != nullptr;
+        const double step = pixels ? 1000.0 : 1024.0;
+        switch (*end) {
+            case 'K':
+            case 'k':
+                value *= step;
+                break;
+            case 'M':
+            case 'm':
+                value *= step * step;
+                break;
+            case 'G':
+            case 'g':
+                value *= step * step * step;
+                break;
+            default:
+                break;
+        }
+        const auto limit = static_cast<MagickSizeType>(value);
+        if (limit < GetMagickResourceLimit(n.type)) SetMagickResourceLimit(n.type, limit);
+    }
+}
+
 }  // namespace
 
 void ensure_session() {
@@ -114,6 +154,7 @@ void ensure_session() {
             MagickSizeType current = GetMagickResourceLimit(limit.type);
             if (limit.value < current) SetMagickResourceLimit(limit.type, limit.value);
         }
+        apply_environment_limits();
     });
 }
 

@@ -113,15 +113,25 @@ bool WantsStrips(const std::string& source) {
            h > GetMagickResourceLimit(HeightResource) || w * h * 8 > GetMagickResourceLimit(MemoryResource);
 }
 
+namespace {
+std::vector<std::string> last_dropped;
+}  // namespace
+
+const std::vector<std::string>& LastDropped() { return last_dropped; }
+
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress) {
     detail::clear_error();
     detail::clear_warning();
     detail::ensure_session();
+    last_dropped.clear();
     // The time limit holds for each band (progress is reported after each), not for the
     // whole of a picture of any size.
     detail::Deadline deadline;
-    std::unique_ptr<Reader> reader = open_reader(source);
+    // Turned as the library route turns pictures: by a JPEG's EXIF orientation.
+    const int orientation = target.upright && format_of(source) == StripFormat::Jpeg ? JpegOrientation(source) : 0;
+    auto open = [&] { return turned(open_reader(source), orientation); };
+    std::unique_ptr<Reader> reader = open();
     if (!reader) return StripResult::NotApplicable;
     if (reader->unsupported) return StripResult::NotApplicable;
     if (!reader->error.empty() || reader->layout.width == 0) {
@@ -129,6 +139,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         return StripResult::Failed;
     }
     const Layout layout = reader->layout;
+    read_metadata(source, reader->meta, orientation >= 2);
 
     tram::TempTarget temp(target.path, "");
     if (!temp.ok()) {
@@ -137,7 +148,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     }
     // The stdio writers get a descriptor of their own, closed with their stream.
     std::FILE* file = nullptr;
-    if (target.format != StripFormat::Tiff && target.format != StripFormat::Bmp) {
+    if (!writes_by_descriptor(target.format)) {
         const int copy = ::dup(temp.descriptor());
         file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
         if (!file) {
@@ -162,36 +173,57 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
 
     const std::size_t bandRows =
         std::clamp<std::size_t>((8u << 20) / std::max<std::size_t>(1, layout.row_bytes()), 16, 1024);
-    Bands bands(*reader, bandRows);
-    bands.start();
-    uint32_t written = 0;
+    // A palette writer sees every band twice: the first half of the progress counts its colours.
+    const bool survey = writer->surveys();
     int shown = -1;
-    while (written < layout.height) {
-        if (deadline.expired()) {
-            bands.stop();
-            set_error(source, tram::child_stop_requested()
-                                  ? std::string("stopped")
-                                  : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
+    auto pass = [&](Reader& from, bool first, int low, int high) {
+        Bands bands(from, bandRows);
+        bands.start();
+        uint32_t done = 0;
+        while (done < layout.height) {
+            if (deadline.expired()) {
+                bands.stop();
+                set_error(source, tram::child_stop_requested()
+                                      ? std::string("stopped")
+                                      : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
+                return false;
+            }
+            std::vector<unsigned char> band = bands.next();
+            if (band.empty()) break;
+            const uint32_t rows = uint32_t(band.size() / layout.row_bytes());
+            if (first) {
+                writer->survey(band.data(), rows);
+            } else if (!writer->write(band.data(), rows)) {
+                bands.stop();
+                set_error(target.path, writer->error);
+                return false;
+            }
+            done += rows;
+            bands.recycle(std::move(band));
+            const int percent = low + int(uint64_t(done) * uint64_t(high - low) / layout.height);
+            if (progress && percent != shown) progress(shown = percent);
+            deadline = detail::Deadline();
+        }
+        if (bands.failed() || done < layout.height) {
+            set_error(source, detail::damaged_text(from.error.empty() ? "it ends before its last row" : from.error));
+            return false;
+        }
+        return true;
+    };
+    const Meta meta = reader->meta;
+    std::string warning = reader->warning;
+    if (survey) {
+        if (!pass(*reader, true, 0, 50)) return StripResult::Failed;
+        // One decoder at a time: a progressive JPEG's holds all its coefficients.
+        reader.reset();
+        reader = open();
+        if (!reader || !reader->error.empty() || reader->layout.width != layout.width ||
+            reader->layout.height != layout.height || reader->layout.channels != layout.channels) {
+            set_error(source, "it cannot be read a second time");
             return StripResult::Failed;
         }
-        std::vector<unsigned char> band = bands.next();
-        if (band.empty()) break;
-        const uint32_t rows = uint32_t(band.size() / layout.row_bytes());
-        if (!writer->write(band.data(), rows)) {
-            bands.stop();
-            set_error(target.path, writer->error);
-            return StripResult::Failed;
-        }
-        written += rows;
-        bands.recycle(std::move(band));
-        const int percent = int(uint64_t(written) * 100 / layout.height);
-        if (progress && percent != shown) progress(shown = percent);
-        deadline = detail::Deadline();
     }
-    if (bands.failed() || written < layout.height) {
-        set_error(source, detail::damaged_text(reader->error.empty() ? "it ends before its last row" : reader->error));
-        return StripResult::Failed;
-    }
+    if (!pass(*reader, false, survey ? 50 : 0, 100)) return StripResult::Failed;
     if (!writer->finish() || (file && std::fflush(file) != 0)) {
         set_error(target.path, writer->error.empty() ? std::strerror(errno) : writer->error);
         return StripResult::Failed;
@@ -200,7 +232,11 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         set_error(target.path, temp.failure());
         return StripResult::Failed;
     }
-    if (!reader->warning.empty()) detail::set_warning(reader->warning);
+    if (warning.empty()) warning = reader->warning;
+    if (!warning.empty()) detail::set_warning(warning);
+    if (!meta.exif.empty() && !writer->keptExif) last_dropped.push_back("exif");
+    if (!meta.xmp.empty() && !writer->keptXmp) last_dropped.push_back("xmp");
+    if (!meta.icc.empty() && !writer->keptIcc) last_dropped.push_back("icc");
     return StripResult::Written;
 }
 

@@ -112,6 +112,7 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
     if (size_target_for(route.batch, targetPath)) return std::nullopt;
     if (!target || !tmgraph::WantsStrips(sourcePath)) return std::nullopt;
     target->path = targetPath;
+    target->upright = !route.settings.root.keepOrientation;
     progress.send(40);
     const tmgraph::StripResult result =
         tmgraph::ConvertByStrips(sourcePath, *target, [&](int percent) { progress.send(40 + percent * 60 / 100); });
@@ -125,13 +126,7 @@ std::optional<int> by_strips(ImagingRoute& route, const std::string& sourcePath,
         return kImagingNothing;
     }
     if (!tmgraph::LastWarning().empty()) route.warning = tmgraph::LastWarning();
-    // Bands cannot be turned: the user is told that the picture is as the camera stored it.
-    if (const int orientation = tmgraph::JpegOrientation(sourcePath);
-        orientation > 1 && !route.settings.root.keepOrientation) {
-        const std::string turned = "written as stored, not turned upright (EXIF orientation " +
-                                   std::to_string(orientation) + "): the picture is too large to be turned";
-        route.warning = route.warning.empty() ? turned : route.warning + "; " + turned;
-    }
+    route.dropped = tmgraph::LastDropped();
     route.batch.multiFrameCount = 1;
     return kImagingWritten;
 }
@@ -151,6 +146,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
                     bool reportProgress) {
     route.reason.clear();
     route.warning.clear();
+    route.dropped.clear();
     // Pixel caches and whatever the library leaves go with the batch's work folder.
     tmgraph::SetTemporaryFolder(route.batch.tempFolder);
     if (is_mpeg(route.batch.targetCode)) return mpeg_target(route, sourcePath, targetPath);

@@ -3,6 +3,7 @@
 // every input it names, applies its options and writes the output through Tmgraph; MPEG
 // targets run the MPEG encoding instead.
 #include <string>
+#include <vector>
 
 #include "convert/batch/batch_host.h"
 #include "convert/batch/batch_state.h"
@@ -22,12 +23,13 @@ inline constexpr int kImagingCancel = 255;  // the only input cannot be read; th
 struct ImagingRoute {
     BatchState& batch;
     const Settings& settings;
-    BatchHost& host;                 // message boxes and the ProgressDialog
-    std::string targetFolder;        // F
-    MpegEncoder* encoder = nullptr;  // nullptr: Tmmpeg
-    ColourNamer namer{};             // empty: the imaging library's names
-    std::string reason{};            // why nothing was written, when known
-    std::string warning{};           // what a decoder warned about in a file it still read
+    BatchHost& host;                     // message boxes and the ProgressDialog
+    std::string targetFolder;            // F
+    MpegEncoder* encoder = nullptr;      // nullptr: Tmmpeg
+    ColourNamer namer{};                 // empty: the imaging library's names
+    std::string reason{};                // why nothing was written, when known
+    std::string warning{};               // what a decoder warned about in a file it still read
+    std::vector<std::string> dropped{};  // what the source held that the target does not ("exif" ...)
     // The user's file, named in questions and reasons where the library read a work file
     // made from it; empty: the paths as they are.
     std::string userSource{};

@@ -1,5 +1,7 @@
 #include "convert/routes/imaging_strips.h"
 
+#include <algorithm>
+
 namespace tram {
 namespace {
 constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
@@ -7,7 +9,11 @@ constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
 std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
     tmgraph::StripTarget t;
     t.format = tmgraph::StripFormat::Tiff;
-    if (m.nbcolors != 0 && m.nbcolors != 255) return std::nullopt;  // palette pictures
+    // Black and white, 16 and 256 colours are palette pictures of 1, 4 and 8 bits.
+    if (m.nbcolors == 2 || m.nbcolors == 16 || m.nbcolors == 256)
+        t.colours = int(m.nbcolors);
+    else if (m.nbcolors != 0 && m.nbcolors != 255)
+        return std::nullopt;
     switch (m.compression) {
         case 0:
         case 7:
@@ -21,18 +27,39 @@ std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
             break;
         case 5:
         case 43:
+            if (t.colours != 0) return std::nullopt;  // JPEG holds no palette
             t.compression = tmgraph::kJPEGCompression;
             break;
         case 10:
             t.compression = tmgraph::kRunlengthEncodedCompression;
             break;
+        case 12:  // the fax codings make black and white of any picture
+            t.compression = tmgraph::kFaxCompression;
+            break;
+        case 13:
+            t.compression = tmgraph::kGroup4Compression;
+            break;
         default:
-            return std::nullopt;  // fax codings are for black and white
+            return std::nullopt;
     }
     if (m.copyright) t.copyright = m.copyrightTxt.substr(0, kTiffTextLength);
     if (m.author) t.artist = m.authorTxt.substr(0, kTiffTextLength);
     if (m.comment) t.comment = m.commentTxt;
     t.label = "fait par Tramorine";
+    return t;
+}
+
+// As the library route reads the GIF options: a transparent colour, else a colour count.
+std::optional<tmgraph::StripTarget> gif(const GifSettings& m) {
+    tmgraph::StripTarget t;
+    t.format = tmgraph::StripFormat::Gif;
+    t.interlace = m.type == 25 || m.type == 28 || m.type == 30 || m.interlace != 0;
+    t.gif87 = m.type == 30 || m.type == 31;
+    if (m.transparency != 0 && m.color != 0xFFFFFFFFu)  // stored as 0xBBGGRR
+        t.transparent = (m.color & 0xFF) << 16 | (m.color & 0xFF00) | ((m.color >> 16) & 0xFF);
+    else if (m.nbcolors != 0)
+        t.colours = int(std::min<uint32_t>(m.nbcolors, 256));
+    if (m.comment) t.comment = m.commentTxt;
     return t;
 }
 
@@ -43,8 +70,10 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
     tmgraph::StripTarget t;
     switch (batch.targetCode) {
         case target_code(FormatId::Png):
-            if (s.png.nbcolors != 0 || (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu)) return std::nullopt;
+            if (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu) return std::nullopt;
             t.format = tmgraph::StripFormat::Png;
+            // A colour count makes a palette picture, as the library's -colors does.
+            if (s.png.nbcolors != 0) t.colours = int(std::min<uint32_t>(s.png.nbcolors, 256));
             t.interlace = s.png.interlace != 0;
             t.quality = int(s.png.quality);
             if (s.png.comment) t.comment = s.png.commentTxt;
@@ -62,10 +91,70 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
             if (batch.overrides.ppmColours != 0 || !batch.overrides.ppmSize.empty()) return std::nullopt;
             t.format = tmgraph::StripFormat::Ppm;
             return t;
-        case target_code(FormatId::Bmp):
-            if ((s.bmp.nbcolors != 0 && s.bmp.nbcolors != 255) || s.bmp.width != 0 || s.bmp.compress != 0)
+        case target_code(FormatId::Bmp): {
+            const uint32_t colours = s.bmp.nbcolors;
+            if (s.bmp.width != 0 || (colours != 0 && colours != 255 && colours != 2 && colours != 16 && colours != 256))
                 return std::nullopt;
             t.format = tmgraph::StripFormat::Bmp;
+            // Black and white, 16 and 256 colours are 1, 4 and 8 bits; run-length coding is for
+            // 8 bits only, as the library writes it.
+            if (colours == 2 || colours == 16 || colours == 256) t.colours = int(colours);
+            t.rle = s.bmp.compress != 0 && colours == 256;
+            return t;
+        }
+        case target_code(FormatId::Dib):
+            t.format = tmgraph::StripFormat::Bmp;
+            return t;
+        case target_code(FormatId::Tga):
+            t.format = tmgraph::StripFormat::Tga;
+            t.rle = s.targa.compression != 0;
+            // Black and white, 16 and 256 colours are written colour-mapped.
+            if (s.targa.nbcolors == 2 || s.targa.nbcolors == 16 || s.targa.nbcolors == 256)
+                t.colours = int(s.targa.nbcolors);
+            return t;
+        case target_code(FormatId::Icb):
+        case target_code(FormatId::Vda):
+        case target_code(FormatId::Vst):
+            t.format = tmgraph::StripFormat::Tga;
+            return t;
+        case target_code(FormatId::Pcx):
+            t.format = tmgraph::StripFormat::Pcx;
+            return t;
+        case target_code(FormatId::Rgb):
+        case target_code(FormatId::Sgi):
+            t.format = tmgraph::StripFormat::Sgi;
+            return t;
+        case target_code(FormatId::Ras):
+            t.format = tmgraph::StripFormat::Ras;
+            return t;
+        case target_code(FormatId::Pgm):
+            t.format = tmgraph::StripFormat::Pgm;
+            return t;
+        case target_code(FormatId::Pbm):
+            t.format = tmgraph::StripFormat::Pbm;
+            return t;
+        case target_code(FormatId::Pnm):
+            t.format = tmgraph::StripFormat::Pnm;
+            return t;
+        case target_code(FormatId::Gif):
+            return gif(s.gif);
+        case target_code(FormatId::Dcx):
+            t.format = tmgraph::StripFormat::Dcx;
+            return t;
+        case target_code(FormatId::Xwd):
+            t.format = tmgraph::StripFormat::Xwd;
+            return t;
+        case target_code(FormatId::Mtv):
+            t.format = tmgraph::StripFormat::Mtv;
+            return t;
+        case target_code(FormatId::Avs):
+            t.format = tmgraph::StripFormat::Avs;
+            return t;
+        case target_code(FormatId::Xbm):
+            t.format = tmgraph::StripFormat::Xbm;
+            return t;
+        case target_code(FormatId::Xpm):
+            t.format = tmgraph::StripFormat::Xpm;
             return t;
         default:
             return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // Which conversions of a huge JPEG, PNG or TIFF go band by band (tmgraph/strips.h): the
-// targets whose settings the band writers honour in full. Anything else (a palette, a
-// resize, a transparent colour, a progressive JPEG, a series) stays with the library.
+// targets whose settings the band writers honour in full. Anything else (a palette where
+// only TGA and GIF make one, a resize, a progressive JPEG, a series) stays with the library.
 #include <optional>
 
 #include "convert/batch/batch_state.h"

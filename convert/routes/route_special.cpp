@@ -318,7 +318,13 @@ RouteOutcome imaging_to(BatchState& state, const Settings& settings, BatchHost& 
     const int result = imaging_convert(route, source, target, report);
     if (rc) *rc = result;
     // A picture decoded as far as its file goes (a cut JPEG) is written, and says so.
-    if (result == kImagingWritten) return {RouteStatus::Written, route.warning};
+    if (result == kImagingWritten) {
+        std::string lost;
+        for (const std::string& d : route.dropped) lost += (lost.empty() ? "dropped: " : ", ") + d;
+        const std::string said =
+            route.warning.empty() || lost.empty() ? route.warning + lost : route.warning + "; " + lost;
+        return {RouteStatus::Written, said, route.dropped};
+    }
     if (!route.reason.empty()) return RouteOutcome::failed(route.reason);
     return RouteOutcome::failed(result == kImagingCancel ? "it cannot be read" : "the imaging library wrote nothing");
 }

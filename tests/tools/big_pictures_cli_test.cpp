@@ -1,7 +1,8 @@
 // tramorine-batch on pictures of 100 megapixels, beyond what the imaging library may hold
 // under the system policy: a JPEG and a PNG of a camera's size (made by vips, which has no
-// such limit) to TIFF together, to PNG with the first settings (Adam7) and to PPM, each
-// checked by readers of their own for size, and by vips for the pixels. About a minute:
+// such limit) to TIFF together, to PNG with the first settings (Adam7), to PPM, GIF and
+// TGA, each checked by readers of their own for size, and by vips for the pixels.
+// About a minute and a half:
 // ctest label "big" (`ctest -LE big` leaves it out of a quick run).
 #include <gtest/gtest.h>
 
@@ -77,6 +78,15 @@ TEST_F(BigPictures, HundredMegapixelsConvertThroughTheBatch) {
     ProgramRun pnm = run_program({"pnmfile", at("out/scan.ppm")});
     EXPECT_NE(pnm.out.find("12500 by 8000"), std::string::npos) << pnm.out << pnm.err;
     EXPECT_NEAR(mean(at("out/scan.ppm")), source, 0.5);
+
+    // A palette target reads the picture twice; a classic one has no library of its own.
+    r = batch("GIF", {at("camera.jpg")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NEAR(mean(at("out/camera.gif")), source, 1.0);
+    r = batch("TGA", {at("scan.png")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ProgramRun tga = run_program({"file", "-b", at("out/scan.tga")});
+    EXPECT_NE(tga.out.find("12500 x 8000"), std::string::npos) << tga.out;
 }
 
 }  // namespace

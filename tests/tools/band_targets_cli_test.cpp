@@ -1,0 +1,147 @@
+// tramorine-batch on pictures the imaging library may not hold, to the classic raster
+// targets, with the Settings as a fresh installation has them and as the option dialogs
+// change them. The library's width and height limits are lowered for the run (below the
+// system policy, as the environment may), so that a small fixture takes the band path
+// that a camera's 100 megapixels take (big_pictures_cli_test runs those).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/readers.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+using tram::test::ProgramRun;
+using tram::test::run_program;
+
+namespace {
+
+const std::string kBatch = std::string(TM_BIN_DIR) + "/tramorine-batch";
+
+class BandTargets : public tram::test::TempFolder {
+protected:
+    BandTargets() : TempFolder("bands") {}
+    void SetUp() override {
+        TempFolder::SetUp();
+        ::setenv("XDG_CONFIG_HOME", at("config").c_str(), 1);
+        ProgramRun r =
+            run_program({"convert", "-size", "300x180", "-seed", "3", "plasma:", "-quality", "95", at("camera.jpg")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(tram::test::have_program("exiftool")) << "exiftool (libimage-exiftool-perl) is missing";
+        r = run_program({"exiftool", "-q", "-q", "-overwrite_original", "-Artist=Band Tester", "-Orientation=6", "-n",
+                         at("camera.jpg")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ::setenv("MAGICK_WIDTH_LIMIT", "200", 1);
+        ::setenv("MAGICK_HEIGHT_LIMIT", "200", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("MAGICK_WIDTH_LIMIT");
+        ::unsetenv("MAGICK_HEIGHT_LIMIT");
+        TempFolder::TearDown();
+    }
+    ProgramRun batch(const std::string& to, std::vector<std::string> more = {}) {
+        std::vector<std::string> argv{kBatch, "--yes", "--to", to, "--out", at("out"), "--report", at("report.json")};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.push_back(at("camera.jpg"));
+        return run_program(argv, 300);
+    }
+    // identify, without this run's lowered limits.
+    std::string identify(const std::string& name, const std::string& format) {
+        return run_program({"env", "-u", "MAGICK_WIDTH_LIMIT", "-u", "MAGICK_HEIGHT_LIMIT", "identify", "-format",
+                            format, at(name)})
+            .out;
+    }
+    // The netpbm reader's output, as pnmfile describes it ("" when it could not read it).
+    std::string read_back(const std::vector<std::string>& reader, const std::string& name) {
+        std::vector<std::string> argv = reader;
+        argv.push_back(at("out/" + name));
+        ProgramRun r = run_program(argv);
+        if (r.status != 0) return "";
+        tram::test::write_file(at("back.pnm"), r.out);
+        return run_program({"pnmfile", at("back.pnm")}).out;
+    }
+};
+
+TEST_F(BandTargets, EveryClassicTargetIsWrittenWithTheFirstSettings) {
+    const struct {
+        const char* to;
+        const char* file;
+        std::vector<std::string> reader;
+        const char* kind;  // what pnmfile says of the reader's output
+    } cases[] = {
+        {"TGA", "camera.tga", {"tgatoppm"}, "PPM raw, 180 by 300"},
+        {"PCX", "camera.pcx", {"pcxtoppm"}, "PPM raw, 180 by 300"},
+        {"SGI", "camera.sgi", {"sgitopnm"}, "PPM raw, 180 by 300"},
+        {"RAS", "camera.ras", {"rasttopnm"}, "PPM raw, 180 by 300"},
+        {"PGM", "camera.pgm", {"cat"}, "PGM raw, 180 by 300"},
+        {"PBM", "camera.pbm", {"cat"}, "PBM raw, 180 by 300"},
+        {"PNM", "camera.pnm", {"cat"}, "PPM raw, 180 by 300"},
+        {"GIF", "camera.gif", {"giftopnm"}, "PPM raw, 180 by 300"},
+        {"BMP", "camera.bmp", {"bmptopnm"}, "PPM raw, 180 by 300"},
+        {"DIB", "camera.dib", {"bmptopnm"}, "PPM raw, 180 by 300"},
+        {"XWD", "camera.xwd", {"xwdtopnm"}, "PPM raw, 180 by 300"},
+        {"MTV", "camera.mtv", {"mtvtoppm"}, "PPM raw, 180 by 300"},
+        {"XPM", "camera.xpm", {"xpmtoppm"}, "PPM raw, 180 by 300"},
+        {"XBM", "camera.xbm", {"xbmtopbm"}, "PBM raw, 180 by 300"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun r = batch(c.to);
+        ASSERT_EQ(r.status, 0) << c.to << ": " << r.out << r.err;
+        EXPECT_NE(read_back(c.reader, c.file).find(c.kind), std::string::npos) << c.file;
+        // Turned upright (180 wide, as the library route turns it); no target of these holds EXIF.
+        const std::string report = tram::test::read_file(at("report.json"));
+        EXPECT_NE(report.find("\"dropped\": [\n                \"exif\"\n            ]"), std::string::npos)
+            << c.to << ": " << report;
+    }
+}
+
+TEST_F(BandTargets, TheOptionsOfTgaAndGifAreHonoured) {
+    ProgramRun r = batch("TGA", {"--set", "TARGA/compression=1", "--set", "TARGA/nbcolors=16"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string tga = tram::test::read_file(at("out/camera.tga"));
+    ASSERT_GT(tga.size(), 18u);
+    EXPECT_EQ(int(tga[2]), 9) << "a run-length coded, colour-mapped TGA";
+    EXPECT_EQ(int(static_cast<unsigned char>(tga[5])), 16) << "16 colours in its map";
+    EXPECT_NE(read_back({"tgatoppm"}, "camera.tga").find("180 by 300"), std::string::npos);
+
+    r = batch("GIF", {"--set", "GIF/nbcolors=16", "--set", "GIF/interlace=1", "--set", "GIF/comment=1", "--set",
+                      "GIF/commentTxt=from bands"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(identify("out/camera.gif", "%wx%h %k %[interlace] %c"), "180x300 16 GIF from bands");
+}
+
+// Kept as stored when the settings say so: the orientation stays in the EXIF for viewers.
+TEST_F(BandTargets, KeepOrientationWritesTheRowsAsStored) {
+    ProgramRun r = batch("JPG", {"--set", "Tramorine/keepOrientation=1"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(identify("out/camera.jpg", "%wx%h"), "300x180");
+    EXPECT_EQ(run_program({"exiftool", "-s", "-s", "-s", "-n", "-Orientation", at("out/camera.jpg")}).out, "6\n");
+}
+
+TEST_F(BandTargets, ColourCountsOfPngAndTiffMakePalettes) {
+    ProgramRun r = batch("PNG", {"--set", "PNG/nbcolors=16"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(run_program({"file", at("out/camera.png")}).out.find("180 x 300, 4-bit colormap"), std::string::npos);
+    r = batch("TIF", {"--set", "TIFF/compression=13"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(run_program({"tiffinfo", at("out/camera.tif")}).out.find("CCITT Group 4"), std::string::npos);
+    EXPECT_EQ(identify("out/camera.tif", "%wx%h %k"), "180x300 2");
+}
+
+TEST_F(BandTargets, JpegAndPngKeepTheCamerasExif) {
+    for (const char* to : {"JPG", "PNG"}) {
+        ProgramRun r = batch(to);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(tram::test::read_file(at("report.json")).find("\"dropped\""), std::string::npos) << to;
+    }
+    for (const char* name : {"out/camera.jpg", "out/camera.png"}) {
+        ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Orientation", at(name)});
+        EXPECT_EQ(r.out, "Band Tester\n1\n") << name;
+        EXPECT_EQ(identify(name, "%wx%h"), "180x300") << name;
+    }
+}
+
+}  // namespace
