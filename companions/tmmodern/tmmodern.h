@@ -62,6 +62,10 @@ struct ReadOptions {
     bool cameraWhiteBalance = true;  // camera raw files: the white balance as shot
 };
 
+// Turns every frame upright as an EXIF orientation (2..8) asks, the EXIF block's tag set to
+// 1 with it: for samples decoded elsewhere as stored.
+void stand_upright(Picture& picture, int orientation);
+
 // Reads any of the kinds above, every image of it (each image of a HEIF collection, each
 // frame of an animation, drawn on its whole canvas), turned upright as the file says.
 ReadResult read_picture(const std::string& path, const ReadOptions& options = {});

@@ -119,16 +119,23 @@ const QualityOption* size_target_row(const BatchState& state, ModernFormat forma
 
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
                                  ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
-    const std::string work = work_file_name(state, file, ".work.miff");
-    RouteOutcome made = source_to_work_file(state, settings, host, file, work, routes);
-    if (made.status != RouteStatus::Written) {
+    tmmodern::ReadResult picture;
+    RouteOutcome made;
+    if (std::optional<RouteOutcome> direct = modern_source_in_memory(state, settings, host, file, format, &picture)) {
+        if (direct->status != RouteStatus::Written) return *direct;
+        made = std::move(*direct);
+    } else {
+        const std::string work = work_file_name(state, file, ".work.miff");
+        made = source_to_work_file(state, settings, host, file, work, routes);
+        if (made.status != RouteStatus::Written) {
+            paths::remove_file(work);
+            return made;
+        }
+        picture = tmmodern::read_work_file(work);
         paths::remove_file(work);
-        return made;
+        if (!picture.ok)
+            return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     }
-    tmmodern::ReadResult picture = tmmodern::read_work_file(work);
-    paths::remove_file(work);
-    if (!picture.ok)
-        return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     tmmodern::WriteResult written;
     std::string sizeWarning;
     const QualityOption* row = size_target_row(state, format, options, file.target);

@@ -3,6 +3,7 @@
 // them, the imaging library does everything in between. A source goes to the imaging
 // library as a work file of its own format (every frame, the depth, alpha and profiles); a
 // target is written by Tmmodern from the work file the imaging library makes.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ std::string dropped_text(const std::vector<std::string>& dropped);
 // operation that route applies). The result's reason names what the target could not hold.
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
                                  ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes);
+
+// A JPEG, PNG or TIFF among the imaging library's sources, going to format as stored (no
+// operation asked): decoded into memory without the library, turned upright as its route
+// turns pictures, into *picture. A picture the format cannot hold is refused before it is
+// decoded. nullopt: the library's route is the one to take (another kind of source, several
+// pages, a damaged file, whose questions and reasons are the library route's).
+std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, const Settings& settings, BatchHost& host,
+                                                    const BatchFile& file, ModernFormat format,
+                                                    tmmodern::ReadResult* picture);
 
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of

@@ -1,0 +1,103 @@
+// JPEG, PNG and TIFF sources of today's formats, decoded straight into memory: the imaging
+// library would decode them into 16-bit samples and hand them over as a work file, which
+// costs more than the decoding itself; and it cannot hold a picture past its limits.
+#include <cstring>
+
+#include "common/child_process.h"
+#include "convert/routes/picture_pipeline.h"
+#include "convert/routes/route_modern.h"
+#include "tmgraph/whole_decode.h"
+
+namespace tram {
+namespace {
+
+constexpr int kWebpMost = 16383;
+
+// The samples as a picture of three or four channels: grey sources become RGB.
+tmmodern::Picture as_picture(tmgraph::WholePicture&& whole) {
+    const tmgraph::WholeHeader& h = whole.header;
+    tmmodern::Picture picture;
+    picture.width = int(h.width);
+    picture.height = int(h.height);
+    picture.bits = h.depth;
+    picture.alpha = h.channels == 2 || h.channels == 4;
+    picture.metadata = {std::move(whole.exif), std::move(whole.icc), std::move(whole.xmp)};
+    tmmodern::Frame frame;
+    if (h.channels >= 3) {
+        frame.samples = std::move(whole.samples);
+    } else {
+        const std::size_t bytes = std::size_t(h.depth / 8), pixels = std::size_t(h.width) * h.height;
+        const int out = picture.channels();
+        frame.samples.resize(picture.frame_bytes());
+        const unsigned char* in = whole.samples.data();
+        unsigned char* to = frame.samples.data();
+        for (std::size_t p = 0; p < pixels; ++p, in += h.channels * bytes, to += out * bytes) {
+            for (int c = 0; c < 3; ++c) std::memcpy(to + c * bytes, in, bytes);
+            if (picture.alpha) std::memcpy(to + 3 * bytes, in + bytes, bytes);
+        }
+        whole.samples = {};
+    }
+    picture.frames.push_back(std::move(frame));
+    return picture;
+}
+
+const char* format_name(ModernFormat format) {
+    switch (format) {
+        case ModernFormat::Webp:
+            return "WebP";
+        case ModernFormat::Heic:
+            return "HEIC";
+        case ModernFormat::Avif:
+            return "AVIF";
+        case ModernFormat::Jxl:
+            break;
+    }
+    return "JPEG XL";
+}
+
+// Whether the file goes this way, with its header; false leaves it to the imaging library.
+bool takes_direct_path(const BatchState& state, const Settings& settings, const BatchFile& file,
+                       tmgraph::WholeHeader* header) {
+    if (file.sourceRoute != SourceRoute::Imaging || file.sourceCode == source_code(FormatId::Fax)) return false;
+    // The operations work on the imaging library's pictures.
+    if (PicturePipeline(state, settings).hasUserSteps()) return false;
+    return tmgraph::WholeDecodeHeader(file.currentSource, header) == tmgraph::WholeResult::Decoded;
+}
+
+}  // namespace
+
+std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, const Settings& settings, BatchHost& host,
+                                                    const BatchFile& file, ModernFormat format,
+                                                    tmmodern::ReadResult* picture) {
+    tmgraph::WholeHeader header;
+    if (!takes_direct_path(state, settings, file, &header)) return std::nullopt;
+    const bool turn = settings.root.keepOrientation == 0 && header.orientation >= 2;
+    const bool across = turn && header.orientation >= 5;
+    const uint32_t width = across ? header.height : header.width, height = across ? header.width : header.height;
+    // Refused before a sample is decoded.
+    if (format == ModernFormat::Webp && (width > kWebpMost || height > kWebpMost))
+        return RouteOutcome::failed("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                                    ", larger than " + format_name(format) + " allows (" + std::to_string(kWebpMost) +
+                                    " x " + std::to_string(kWebpMost) + ")");
+    ProgressDialog* progress = host.progress();
+    tmgraph::WholePicture whole;
+    const tmgraph::WholeResult decoded = tmgraph::DecodeWhole(file.currentSource, &whole, [&](int percent) {
+        if (progress) progress->command(kCmdFileProgress, percent * 40 / 100);
+    });
+    // A damaged file goes the library's way, which asks the user what to do with it; a stop
+    // asked ends here.
+    if (decoded == tmgraph::WholeResult::NotApplicable) return std::nullopt;
+    if (decoded == tmgraph::WholeResult::Failed)
+        return child_stop_requested() ? std::optional(RouteOutcome::failed("stopped")) : std::nullopt;
+    const bool droppedIcc = whole.droppedIcc;
+    std::string warning = std::move(whole.warning);
+    picture->picture = as_picture(std::move(whole));
+    picture->ok = true;
+    picture->dropped.clear();
+    if (droppedIcc) picture->dropped.push_back("icc");
+    if (turn) tmmodern::stand_upright(picture->picture, header.orientation);
+    if (progress) progress->command(kCmdFileProgress, 40);
+    return RouteOutcome{RouteStatus::Written, warning, {}};
+}
+
+}  // namespace tram
