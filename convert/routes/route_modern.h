@@ -3,6 +3,7 @@
 // them, the imaging library does everything in between. A source goes to the imaging
 // library as a work file of its own format (every frame, the depth, alpha and profiles); a
 // target is written by Tmmodern from the work file the imaging library makes.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
 std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, const Settings& settings, BatchHost& host,
                                                     const BatchFile& file, ModernFormat format,
                                                     tmmodern::ReadResult* picture);
+
+// What converting the file takes in memory where its picture goes the in-memory way to a
+// target whose encoder needs less than the imaging library would; nullopt: the batch's own
+// estimate holds.
+std::optional<uint64_t> modern_target_memory(const BatchState& state, const Settings& settings, const BatchFile& file);
 
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of

@@ -100,4 +100,19 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
     return RouteOutcome{RouteStatus::Written, warning, {}};
 }
 
+std::optional<uint64_t> modern_target_memory(const BatchState& state, const Settings& settings, const BatchFile& file) {
+    // WebP's encoder keeps about 4 bytes a pixel besides the samples (measured with 12 Mpixel
+    // photos); the other encoders as much as the library's pixel cache would take, which the
+    // batch's general estimate already counts.
+    if (file.targetRoute != TargetRoute::Modern || state.targetCode != target_code(FormatId::Webp)) return std::nullopt;
+    tmgraph::WholeHeader header;
+    if (!takes_direct_path(state, settings, file, &header)) return std::nullopt;
+    const uint64_t pixels = uint64_t(header.width) * header.height;
+    const uint64_t channels = header.channels == 2 || header.channels == 4 ? 4 : 3;
+    const uint64_t samples = pixels * channels * uint64_t(header.depth / 8);
+    // A turned picture is held twice while it turns.
+    const bool turn = settings.root.keepOrientation == 0 && header.orientation >= 2;
+    return samples * (turn ? 2 : 1) + pixels * 4 + (32ull << 20);
+}
+
 }  // namespace tram
