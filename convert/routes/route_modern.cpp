@@ -191,6 +191,10 @@ tmmodern::HeifOptions heif_options(const HeifSettings& s) {
     o.bitDepth = or_first(s.depth, 8);
     o.lossless = s.lossless != 0;
     o.alpha = s.dropAlpha == 0;
+    // Two threads keep every core busy while the memory budget lets fewer files run than
+    // there are cores, and halve the last file's time; libaom's row threads give the same
+    // file within a few bytes.
+    o.threads = 2;
     return o;
 }
 
