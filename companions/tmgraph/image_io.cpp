@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "library_file.h"
+#include "memory_target_parts.h"
 #include "tmgraph/tmgraph.h"
 
 namespace tmgraph {
@@ -716,6 +717,13 @@ int WriteImage(ImageInfo* info, Image* image) {
 
     ::ImageInfo* ii = magick_info(*info);
     ii->adjoin = adjoin ? MagickTrue : MagickFalse;
+    // A work file the same process reads next stays in memory (memory_target.h).
+    if (magick == "MIFF" && kept_in_memory(name)) {
+        const bool kept = write_to_memory(name, images, ii);
+        DestroyImageInfo(ii);
+        DestroyImageList(images);
+        return kept ? 1 : 0;
+    }
     if ((magick == "PDF" || magick == "EPDF") && !place_on_pages(ii, images, info->centreOnPage, name)) {
         DestroyImageInfo(ii);
         DestroyImageList(images);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tmmodern {
@@ -107,5 +108,7 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
 // writes (direct or palette class, RGB or grey, 8 or 16 bits, no compression).
 WriteResult write_work_file(const Picture& picture, const std::string& path);
 ReadResult read_work_file(const std::string& path);
+// The same from the bytes of one (the imaging library's picture kept in memory).
+ReadResult read_work_bytes(std::string_view bytes);
 
 }  // namespace tmmodern

@@ -7,6 +7,7 @@
 
 #include "convert/batch/size_target.h"
 #include "convert/engine/paths.h"
+#include "tmgraph/memory_target.h"
 
 namespace tram {
 namespace {
@@ -35,8 +36,6 @@ RouteOutcome source_to_work_file(BatchState& state, Settings& settings, BatchHos
     state.targetCode = target;
     state.extractAll = extractAll;
     settings.miff = userMiff;
-    if (made.status == RouteStatus::Written && !paths::is_file(output))
-        return RouteOutcome::failed("the imaging library wrote no picture");
     return made;
 }
 
@@ -125,14 +124,15 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
         if (direct->status != RouteStatus::Written) return *direct;
         made = std::move(*direct);
     } else {
+        // The library's picture is kept in memory under the work file's name: no file is made.
         const std::string work = work_file_name(state, file, ".work.miff");
+        tmgraph::KeepWriteInMemory(work);
         made = source_to_work_file(state, settings, host, file, work, routes);
-        if (made.status != RouteStatus::Written) {
-            paths::remove_file(work);
-            return made;
-        }
-        picture = tmmodern::read_work_file(work);
+        const std::string bytes = tmgraph::TakeWrittenBytes(work);
         paths::remove_file(work);
+        if (made.status != RouteStatus::Written) return made;
+        if (bytes.empty()) return RouteOutcome::failed("the imaging library wrote no picture");
+        picture = tmmodern::read_work_bytes(bytes);
         if (!picture.ok)
             return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     }
