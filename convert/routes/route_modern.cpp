@@ -7,6 +7,7 @@
 
 #include "convert/batch/size_target.h"
 #include "convert/engine/paths.h"
+#include "convert/routes/picture_pipeline.h"
 #include "tmgraph/memory_target.h"
 
 namespace tram {
@@ -120,7 +121,28 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
                                  ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
     tmmodern::ReadResult picture;
     RouteOutcome made;
-    if (std::optional<RouteOutcome> direct = modern_source_in_memory(state, settings, host, file, format, &picture)) {
+    if (file.sourceRoute == SourceRoute::Modern && !PicturePipeline(state, settings).hasUserSteps()) {
+        // Tmmodern reads what it writes: nothing for the library to do.
+        picture = tmmodern::read_picture(file.currentSource, modern_read_options(settings));
+        if (!picture.ok) return RouteOutcome::failed(picture.error);
+        made = {RouteStatus::Written, ""};
+    } else if (file.sourceRoute == SourceRoute::Modern) {
+        // The operations work on the library's pictures: the source becomes one it reads.
+        made = modern_source_as_work_file(state, file, modern_read_options(settings));
+        if (made.status != RouteStatus::Written) return made;
+        file.sourceRoute = SourceRoute::Imaging;
+        file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
+        const RouteOutcome read = made;
+        made = write_modern_target(state, settings, host, file, format, options, routes);
+        if (made.status == RouteStatus::Written) {
+            made.reason = joined(read.reason, made.reason);
+            for (const std::string& d : read.dropped)
+                if (std::find(made.dropped.begin(), made.dropped.end(), d) == made.dropped.end())
+                    made.dropped.push_back(d);
+        }
+        return made;
+    } else if (std::optional<RouteOutcome> direct =
+                   modern_source_in_memory(state, settings, host, file, format, &picture)) {
         if (direct->status != RouteStatus::Written) return *direct;
         made = std::move(*direct);
     } else {
@@ -198,6 +220,17 @@ tmmodern::HeifOptions heif_options(const HeifSettings& s) {
     return o;
 }
 
+}  // namespace
+
+tmmodern::ReadOptions modern_read_options(const Settings& settings) {
+    tmmodern::ReadOptions read;
+    read.rawBits = or_first(settings.cameraRaw.depth, 16);
+    read.cameraWhiteBalance = settings.cameraRaw.daylight == 0;
+    return read;
+}
+
+namespace {
+
 RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     ModernTargetOptions options;
     options.webp.quality = or_first(settings.webp.quality, 80);
@@ -227,10 +260,7 @@ RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHos
 // A source only Tmmodern reads goes on as its work file, by the route the imaging library's
 // sources take to the target.
 RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    tmmodern::ReadOptions read;
-    read.rawBits = or_first(settings.cameraRaw.depth, 16);
-    read.cameraWhiteBalance = settings.cameraRaw.daylight == 0;
-    const RouteOutcome made = modern_source_as_work_file(state, file, read);
+    const RouteOutcome made = modern_source_as_work_file(state, file, modern_read_options(settings));
     if (made.status != RouteStatus::Written) return made;
     file.sourceRoute = SourceRoute::Imaging;
     file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
@@ -245,10 +275,9 @@ RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHos
 
 void register_modern_routes(RouteTable& table) {
     // Before the rows for any source: a modern source first becomes a picture the imaging
-    // library reads.
-    for (TargetRoute target :
-         {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle, TargetRoute::Hdf,
-          TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor, TargetRoute::Modern})
+    // library reads. To today's formats it goes as the other sources do (write_modern_target).
+    for (TargetRoute target : {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle,
+                               TargetRoute::Hdf, TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor})
         table.set(target, SourceRoute::Modern, "Tmmodern, then the target's own route", route_modern_source);
     table.set(TargetRoute::Modern, kAnySourceRoute, "the imaging library's work file, then Tmmodern",
               route_modern_target);

@@ -1,8 +1,10 @@
 #pragma once
 // Today's picture formats (WebP, HEIC, AVIF, JPEG XL, camera raw): Tmmodern reads and writes
 // them, the imaging library does everything in between. A source goes to the imaging
-// library as a work file of its own format (every frame, the depth, alpha and profiles); a
-// target is written by Tmmodern from the work file the imaging library makes.
+// library as a work file of its own format (every frame, the depth, alpha and profiles). A
+// target is written by Tmmodern from the picture handed over in memory: a JPEG, PNG or TIFF
+// as decoded by the band decoders, a source of these formats as Tmmodern reads it, anything
+// else (or with operations to apply) as the imaging library's picture in its own format.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +45,9 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
 // target whose encoder needs less than the imaging library would; nullopt: the batch's own
 // estimate holds.
 std::optional<uint64_t> modern_target_memory(const BatchState& state, const Settings& settings, const BatchFile& file);
+
+// How Tmmodern reads camera raw files, from the Settings.
+tmmodern::ReadOptions modern_read_options(const Settings& settings);
 
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of

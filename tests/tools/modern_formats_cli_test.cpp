@@ -355,3 +355,30 @@ TEST_F(ModernFormats, PicturesPastTheLibrarysLimitsConvertWhereTheFormatHoldsThe
 }
 
 }  // namespace
+
+namespace {
+
+// Sources of today's formats go to today's formats without the imaging library unless an
+// operation needs it: an animation keeps its frames, a camera raw file stands upright, and
+// a resize applies to them as it does to a JPEG.
+TEST_F(ModernFormats, TodaysFormatsToTodaysFormatsWithAndWithoutOperations) {
+    ok({"convert", "-delay", "20", "-size", "40x30", "xc:white", "xc:red", "xc:blue", at("frames.gif")});
+    ok({"gif2webp", "-quiet", at("frames.gif"), "-o", at("frames.webp")});
+    write_dng(at("camera.dng"), 64, 40, 6);
+    ok({"convert", "-size", "40x30", "plasma:", at("seed.png")});
+    ok({"heif-enc", "-q", "90", at("seed.png"), "-o", at("still.heic")});
+    ProgramRun r = batch("AVIF", {at("frames.webp")}, {"AVIF/speed=9"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(count(output_of({"avifdec", "--info", out("frames.avif")}), "Decoded frame \\["), 3);
+    r = batch("WEBP", {at("camera.dng"), at("still.heic")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(output_of({"webpmux", "-info", out("camera.webp")}), "Canvas size: 40 x 64"));
+    EXPECT_TRUE(has(output_of({"webpmux", "-info", out("still.webp")}), "Canvas size: 40 x 30"));
+    ok({kBatch, "--to", "WEBP", "--resize", "20x20", "--on-exists", "overwrite", "--out", (root / "small").string(),
+        at("still.heic"), at("seed.png")});
+    for (const char* name : {"still.webp", "seed.webp"})
+        EXPECT_TRUE(has(output_of({"webpmux", "-info", (root / "small" / name).string()}), "Canvas size: 20 x 15"))
+            << name;
+}
+
+}  // namespace
