@@ -1,6 +1,7 @@
 // JPEG, PNG and TIFF sources of today's formats, decoded straight into memory: the imaging
 // library would decode them into 16-bit samples and hand them over as a work file, which
 // costs more than the decoding itself; and it cannot hold a picture past its limits.
+#include <cstdio>
 #include <cstring>
 
 #include "common/child_process.h"
@@ -101,18 +102,27 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
 }
 
 std::optional<uint64_t> modern_target_memory(const BatchState& state, const Settings& settings, const BatchFile& file) {
-    // WebP's encoder keeps about 4 bytes a pixel besides the samples (measured with 12 Mpixel
-    // photos); the other encoders as much as the library's pixel cache would take, which the
-    // batch's general estimate already counts.
-    if (file.targetRoute != TargetRoute::Modern || state.targetCode != target_code(FormatId::Webp)) return std::nullopt;
+    // Lossy WebP from a JPEG: the samples, the encoder's planes (about 2 bytes a pixel) and
+    // its tokens, which grow with what the picture holds: about 25 times the JPEG's own
+    // size (measured from flat grey to noise, 12 to 108 Mpixel). The other encoders and
+    // sources keep the batch's general estimate.
+    if (file.targetRoute != TargetRoute::Modern || state.targetCode != target_code(FormatId::Webp) ||
+        settings.webp.lossless != 0)
+        return std::nullopt;
+    unsigned char head[2] = {};
+    std::FILE* f = std::fopen(file.currentSource.c_str(), "rb");
+    if (!f) return std::nullopt;
+    const bool jpeg = std::fread(head, 1, 2, f) == 2 && head[0] == 0xFF && head[1] == 0xD8;
+    std::fseek(f, 0, SEEK_END);
+    const long bytes = std::ftell(f);
+    std::fclose(f);
     tmgraph::WholeHeader header;
-    if (!takes_direct_path(state, settings, file, &header)) return std::nullopt;
+    if (!jpeg || bytes <= 0 || !takes_direct_path(state, settings, file, &header)) return std::nullopt;
     const uint64_t pixels = uint64_t(header.width) * header.height;
-    const uint64_t channels = header.channels == 2 || header.channels == 4 ? 4 : 3;
-    const uint64_t samples = pixels * channels * uint64_t(header.depth / 8);
+    const uint64_t samples = pixels * uint64_t(header.channels == 1 ? 3 : header.channels);
     // A turned picture is held twice while it turns.
     const bool turn = settings.root.keepOrientation == 0 && header.orientation >= 2;
-    return samples * (turn ? 2 : 1) + pixels * 4 + (32ull << 20);
+    return samples * (turn ? 2 : 1) + pixels * 2 + uint64_t(bytes) * 25 + (32ull << 20);
 }
 
 }  // namespace tram
