@@ -96,7 +96,10 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
     picture->ok = true;
     picture->dropped.clear();
     if (droppedIcc) picture->dropped.push_back("icc");
-    if (turn) tmmodern::stand_upright(picture->picture, header.orientation);
+    if (turn) {
+        tmmodern::stand_upright(picture->picture, header.orientation);
+        note_picture_step("orient: turned upright (EXIF orientation " + std::to_string(header.orientation) + ")");
+    }
     if (progress) progress->command(kCmdFileProgress, 40);
     return RouteOutcome{RouteStatus::Written, warning, {}};
 }

@@ -335,6 +335,9 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
         EXPECT_GE(psnr(seen, back), 25);
     }
     EXPECT_EQ(output_of({"exiftool", "-s3", "-Title", out("greyalpha.webp")}), "Harbour\n");
+    // The turn is reported as the imaging route reports it.
+    ASSERT_EQ(batch("WEBP", {at("turned.jpg")}).status, 0);
+    EXPECT_EQ(report(".sources[0].actions"), "[\"orient: turned upright (EXIF orientation 6)\"]\n");
 }
 
 // Pictures past the imaging library's limits go to today's formats when the format holds
