@@ -214,8 +214,8 @@ tmmodern::HeifOptions heif_options(const HeifSettings& s) {
     o.lossless = s.lossless != 0;
     o.alpha = s.dropAlpha == 0;
     // Two threads keep every core busy while the memory budget lets fewer files run than
-    // there are cores, and halve the last file's time; libaom's row threads give the same
-    // file within a few bytes.
+    // there are cores, and halve the last file's time; libaom's row threads give a file
+    // within 0.3 % of the single thread's.
     o.threads = 2;
     return o;
 }
@@ -279,8 +279,9 @@ void register_modern_routes(RouteTable& table) {
     for (TargetRoute target : {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle,
                                TargetRoute::Hdf, TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor})
         table.set(target, SourceRoute::Modern, "Tmmodern, then the target's own route", route_modern_source);
-    table.set(TargetRoute::Modern, kAnySourceRoute, "the imaging library's work file, then Tmmodern",
+    table.set(TargetRoute::Modern, SourceRoute::Modern, "Tmmodern's picture in memory, then Tmmodern",
               route_modern_target);
+    table.set(TargetRoute::Modern, kAnySourceRoute, "the picture in memory, then Tmmodern", route_modern_target);
 }
 
 }  // namespace tram

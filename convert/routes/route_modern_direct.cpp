@@ -7,6 +7,7 @@
 #include "common/child_process.h"
 #include "convert/routes/picture_pipeline.h"
 #include "convert/routes/route_modern.h"
+#include "tmgraph/strips.h"
 #include "tmgraph/whole_decode.h"
 
 namespace tram {
@@ -42,20 +43,6 @@ tmmodern::Picture as_picture(tmgraph::WholePicture&& whole) {
     return picture;
 }
 
-const char* format_name(ModernFormat format) {
-    switch (format) {
-        case ModernFormat::Webp:
-            return "WebP";
-        case ModernFormat::Heic:
-            return "HEIC";
-        case ModernFormat::Avif:
-            return "AVIF";
-        case ModernFormat::Jxl:
-            break;
-    }
-    return "JPEG XL";
-}
-
 // Whether the file goes this way, with its header; false leaves it to the imaging library.
 bool takes_direct_path(const BatchState& state, const Settings& settings, const BatchFile& file,
                        tmgraph::WholeHeader* header) {
@@ -78,18 +65,25 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
     // Refused before a sample is decoded.
     if (format == ModernFormat::Webp && (width > kWebpMost || height > kWebpMost))
         return RouteOutcome::failed("the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                                    ", larger than " + format_name(format) + " allows (" + std::to_string(kWebpMost) +
-                                    " x " + std::to_string(kWebpMost) + ")");
+                                    ", larger than WebP allows (" + std::to_string(kWebpMost) + " x " +
+                                    std::to_string(kWebpMost) + ")");
     ProgressDialog* progress = host.progress();
     tmgraph::WholePicture whole;
     const tmgraph::WholeResult decoded = tmgraph::DecodeWhole(file.currentSource, &whole, [&](int percent) {
         if (progress) progress->command(kCmdFileProgress, percent * 40 / 100);
     });
-    // A damaged file goes the library's way, which asks the user what to do with it; a stop
-    // asked ends here.
+    // A damaged file goes the library's way, which asks the user what to do with it, unless
+    // the library cannot hold the picture either; a stop asked ends here.
     if (decoded == tmgraph::WholeResult::NotApplicable) return std::nullopt;
-    if (decoded == tmgraph::WholeResult::Failed)
-        return child_stop_requested() ? std::optional(RouteOutcome::failed("stopped")) : std::nullopt;
+    if (decoded == tmgraph::WholeResult::Failed && !child_stop_requested() && !tmgraph::WantsStrips(file.currentSource))
+        return std::nullopt;
+    if (decoded == tmgraph::WholeResult::Failed) {
+        std::string why = tmgraph::LastError();
+        if (why.rfind("Tmgraph: ", 0) == 0) why.erase(0, 9);
+        if (const std::size_t at = why.find(file.currentSource); at != std::string::npos)
+            why.replace(at, file.currentSource.size(), file.displaySource);
+        return RouteOutcome::failed(why);
+    }
     const bool droppedIcc = whole.droppedIcc;
     std::string warning = std::move(whole.warning);
     picture->picture = as_picture(std::move(whole));

@@ -352,6 +352,12 @@ TEST_F(ModernFormats, PicturesPastTheLibrarysLimitsConvertWhereTheFormatHoldsThe
     EXPECT_TRUE(has(r.err, "wide.png.*not written: .*17000 x 2000, larger than WebP allows \\(16383 x 16383\\)"))
         << r.err;
     EXPECT_FALSE(fs::exists(out("wide.webp")));
+    // Cut short, such a picture is refused in the decoder's words; nothing is left.
+    const std::string big = tram::test::read_file(at("big.png"));
+    tram::test::write_file(at("cut.png"), big.substr(0, big.size() / 2));
+    r = batch("WEBP", {at("cut.png")});
+    EXPECT_TRUE(has(r.err, "cut.png.*not written: .*damaged or truncated")) << r.err;
+    EXPECT_FALSE(fs::exists(out("cut.webp")));
     r = batch("AVIF", {at("wide.png")}, {"AVIF/speed=9"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(output_of({"avifdec", "--info", out("wide.avif")}), "Resolution +: 17000x2000"));
