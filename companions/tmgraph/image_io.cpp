@@ -503,6 +503,13 @@ Image* ReadImage(ImageInfo* info) {
     clear_error();
     clear_warning();
     Resolved r = resolve_name(info->filename);
+    // A work file handed over in memory (memory_target.h).
+    if ((r.prefix.empty() || r.prefix == "MIFF") && handed_in_memory(r.path)) {
+        ::ImageInfo* ii = magick_info(*info);
+        ::Image* images = read_from_memory(r.path, ii);
+        DestroyImageInfo(ii);
+        return reinterpret_cast<Image*>(images);
+    }
     struct stat st;
     const bool isFile = ::stat(r.path.c_str(), &st) == 0;
     // A prefix with no file is a picture the library makes ("xc:white"), never a path.

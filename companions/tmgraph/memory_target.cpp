@@ -14,6 +14,7 @@ struct Kept {
     std::string bytes;
 };
 thread_local std::map<std::string, Kept> kept;
+thread_local std::map<std::string, std::string> handed;
 
 }  // namespace
 
@@ -27,7 +28,31 @@ std::string TakeWrittenBytes(const std::string& path) {
     return bytes;
 }
 
+void HandBytesToRead(const std::string& path, std::string bytes) { handed[path] = std::move(bytes); }
+void ForgetHandedBytes(const std::string& path) { handed.erase(path); }
+
 namespace detail {
+
+bool handed_in_memory(const std::string& path) { return !handed.empty() && handed.count(path) != 0; }
+
+::Image* read_from_memory(const std::string& path, const ::ImageInfo* info) {
+    const auto it = handed.find(path);
+    if (it == handed.end()) return nullptr;
+    ::ImageInfo* ii = CloneImageInfo(info);
+    std::strncpy(ii->magick, "MIFF", sizeof ii->magick - 1);
+    std::strncpy(ii->filename, "MIFF:", sizeof ii->filename - 1);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    ::Image* images = BlobToImage(ii, it->second.data(), it->second.size(), exception);
+    if (images == nullptr && !take_exception(path, exception))
+        set_error(path, "cannot be read from memory (" + library_name() + ")");
+    for (::Image* p = images; p; p = p->next) {
+        std::strncpy(p->filename, path.c_str(), sizeof p->filename - 1);
+        std::strncpy(p->magick_filename, path.c_str(), sizeof p->magick_filename - 1);
+    }
+    DestroyExceptionInfo(exception);
+    DestroyImageInfo(ii);
+    return images;
+}
 
 bool kept_in_memory(const std::string& path) { return kept.count(path) != 0; }
 

@@ -12,4 +12,10 @@ bool kept_in_memory(const std::string& path);
 // LastError set when the library cannot encode it.
 bool write_to_memory(const std::string& path, ::Image* images, ::ImageInfo* ii);
 
+// Whether bytes are handed for reads of path.
+bool handed_in_memory(const std::string& path);
+// The images of the bytes handed under path (info's ping and scene limit honoured), nullptr
+// with LastError set when they cannot be decoded.
+::Image* read_from_memory(const std::string& path, const ::ImageInfo* info);
+
 }  // namespace tmgraph::detail

@@ -107,6 +107,9 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
 // frame, its depth, alpha and profiles. read_work_file takes what the imaging library
 // writes (direct or palette class, RGB or grey, 8 or 16 bits, no compression).
 WriteResult write_work_file(const Picture& picture, const std::string& path);
+// The same as bytes in memory (for the imaging library in the same process); false with
+// *why when the picture has no frame of its size.
+bool work_file_bytes(const Picture& picture, std::string* bytes, std::string* why);
 ReadResult read_work_file(const std::string& path);
 // The same from the bytes of one (the imaging library's picture kept in memory).
 ReadResult read_work_bytes(std::string_view bytes);

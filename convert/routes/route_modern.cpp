@@ -128,12 +128,13 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
         made = {RouteStatus::Written, ""};
     } else if (file.sourceRoute == SourceRoute::Modern) {
         // The operations work on the library's pictures: the source becomes one it reads.
-        made = modern_source_as_work_file(state, file, modern_read_options(settings));
+        made = modern_source_as_work_file(state, file, modern_read_options(settings), true);
         if (made.status != RouteStatus::Written) return made;
         file.sourceRoute = SourceRoute::Imaging;
         file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
         const RouteOutcome read = made;
         made = write_modern_target(state, settings, host, file, format, options, routes);
+        tmgraph::ForgetHandedBytes(file.currentSource);
         if (made.status == RouteStatus::Written) {
             made.reason = joined(read.reason, made.reason);
             for (const std::string& d : read.dropped)
@@ -190,12 +191,19 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
     return {RouteStatus::Written, joined(joined(made.reason, dropped_text(dropped)), sizeWarning), dropped};
 }
 
-RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options) {
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options,
+                                        bool inMemory) {
     tmmodern::ReadResult picture = tmmodern::read_picture(file.currentSource, options);
     if (!picture.ok) return RouteOutcome::failed(picture.error);
     const std::string work = work_file_name(state, file, ".source.miff");
-    tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work);
-    if (!written.ok) return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
+    if (inMemory) {
+        std::string bytes, why;
+        if (!tmmodern::work_file_bytes(picture.picture, &bytes, &why))
+            return RouteOutcome::failed("its picture cannot be handed on: " + why);
+        tmgraph::HandBytesToRead(work, std::move(bytes));
+    } else if (tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work); !written.ok) {
+        return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
+    }
     file.currentSource = work;
     return {RouteStatus::Written, dropped_text(picture.dropped), picture.dropped};
 }
@@ -260,13 +268,18 @@ RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHos
 // A source only Tmmodern reads goes on as its work file, by the route the imaging library's
 // sources take to the target.
 RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    const RouteOutcome made = modern_source_as_work_file(state, file, modern_read_options(settings));
+    // The imaging library's own targets read the picture from memory; the films and the
+    // other routes may read the file by other means.
+    const bool inMemory = file.targetRoute == TargetRoute::Imaging && state.targetCode != target_code(FormatId::Mpg) &&
+                          state.targetCode != target_code(FormatId::MpegFilm);
+    const RouteOutcome made = modern_source_as_work_file(state, file, modern_read_options(settings), inMemory);
     if (made.status != RouteStatus::Written) return made;
     file.sourceRoute = SourceRoute::Imaging;
     file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
     const RouteRow* row = default_routes().find(file.targetRoute, file.sourceRoute);
     if (!row) return RouteOutcome::failed("no route writes this target from a picture");
     RouteOutcome outcome = row->run(state, settings, host, file);
+    if (inMemory) tmgraph::ForgetHandedBytes(file.currentSource);
     if (outcome.status == RouteStatus::Written) outcome.reason = joined(made.reason, outcome.reason);
     return outcome;
 }

@@ -52,7 +52,10 @@ tmmodern::ReadOptions modern_read_options(const Settings& settings);
 // A source only Tmmodern reads whole, made the work file the imaging library reads in its
 // place (in the batch's work folder); file.currentSource names it afterwards. The reason of
 // a written outcome names what the work file could not take of the source.
-RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options);
+// inMemory: the work file is handed to the imaging library in memory (tmgraph/memory_target.h)
+// under that name, for a route whose only reader of it is the library; the caller forgets it.
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options,
+                                        bool inMemory = false);
 
 // Puts the routes into the dispatch table: first among them, so that a modern source's rows
 // come before any row for every source.
