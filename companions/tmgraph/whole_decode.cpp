@@ -18,6 +18,28 @@ using detail::set_error;
 
 const std::string kExifHeader("Exif\0\0", 6);
 const std::string kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+const std::string kPhotoshop("Photoshop 3.0\0", 14);
+
+void add_profile(WholePicture* picture, const std::string& name) {
+    if (std::find(picture->otherProfiles.begin(), picture->otherProfiles.end(), name) == picture->otherProfiles.end())
+        picture->otherProfiles.push_back(name);
+}
+
+// A Photoshop resource block ("8BIM", its id, a padded name, a size, padded data): the
+// library keeps it as "8bim", and its IPTC record (id 0x0404) as "iptc" besides.
+void photoshop_resources(const std::string& block, WholePicture* picture) {
+    add_profile(picture, "8bim");
+    const auto* b = reinterpret_cast<const unsigned char*>(block.data());
+    for (std::size_t at = 0; at + 12 <= block.size() && block.compare(at, 4, "8BIM") == 0;) {
+        const unsigned id = unsigned(b[at + 4]) << 8 | b[at + 5];
+        std::size_t next = at + 6 + ((b[at + 6] + 2u) & ~1u);  // the name's length byte and the name, even
+        if (next + 4 > block.size()) break;
+        const std::size_t size =
+            std::size_t(b[next]) << 24 | std::size_t(b[next + 1]) << 16 | std::size_t(b[next + 2]) << 8 | b[next + 3];
+        if (id == 0x0404) add_profile(picture, "iptc");
+        at = next + 4 + size + (size & 1);
+    }
+}
 
 // EXIF and XMP of a JPEG: its APP1 segments up to the first scan.
 void jpeg_metadata(const std::string& path, WholePicture* picture) {
@@ -30,12 +52,17 @@ void jpeg_metadata(const std::string& path, WholePicture* picture) {
             if (marker == 0xDA || marker == 0xD9) break;
             const long length = long(mark[2]) << 8 | mark[3];
             if (length < 2) break;
-            if (marker != 0xE1) {
+            if (marker != 0xE1 && marker != 0xED) {
                 if (std::fseek(f, length - 2, SEEK_CUR) != 0) break;
                 continue;
             }
             std::string body(std::size_t(length - 2), '\0');
             if (std::fread(body.data(), 1, body.size(), f) != body.size()) break;
+            if (marker == 0xED) {  // APP13: Photoshop's resources
+                if (body.compare(0, kPhotoshop.size(), kPhotoshop) == 0)
+                    photoshop_resources(body.substr(kPhotoshop.size()), picture);
+                continue;
+            }
             if (picture->exif.empty() && body.compare(0, kExifHeader.size(), kExifHeader) == 0)
                 picture->exif = body.substr(kExifHeader.size());
             else if (picture->xmp.empty() && body.compare(0, kXmpHeader.size(), kXmpHeader) == 0)
@@ -103,6 +130,9 @@ void png_metadata(const std::string& path, WholePicture* picture) {
                 picture->xmp = raw_profile(t.text, size);
             else if (key == "Raw profile type exif" && picture->exif.empty())
                 picture->exif = raw_profile(t.text, size);
+            else if (key.rfind("Raw profile type ", 0) == 0 && key != "Raw profile type exif" &&
+                     key != "Raw profile type xmp")
+                add_profile(picture, key.substr(17));
         }
         // The library's raw EXIF profile begins as a JPEG segment does.
         if (picture->exif.compare(0, kExifHeader.size(), kExifHeader) == 0) picture->exif.erase(0, kExifHeader.size());
@@ -111,15 +141,19 @@ void png_metadata(const std::string& path, WholePicture* picture) {
     std::fclose(f);
 }
 
-// XMP and the orientation tag of a TIFF.
-void tiff_metadata(const std::string& path, std::string* xmp, int* orientation) {
+// XMP, the orientation tag and the other blocks of a TIFF (picture: nullptr for the
+// orientation alone).
+void tiff_metadata(const std::string& path, WholePicture* picture, int* orientation) {
     std::string error;
     TIFF* tiff = strips::tiff_open(path, "r", -1, &error);
     if (!tiff) return;
     uint32_t length = 0;
     void* packet = nullptr;
-    if (xmp && TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &packet) && packet)
-        xmp->assign(static_cast<const char*>(packet), length);
+    if (picture && TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &packet) && packet)
+        picture->xmp.assign(static_cast<const char*>(packet), length);
+    if (picture && TIFFGetField(tiff, TIFFTAG_PHOTOSHOP, &length, &packet) && packet)
+        photoshop_resources(std::string(static_cast<const char*>(packet), length), picture);
+    if (picture && TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &length, &packet) && packet) add_profile(picture, "iptc");
     uint16_t turn = 0;
     if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &turn) && turn >= 1 && turn <= 8) *orientation = turn;
     TIFFClose(tiff);
@@ -210,7 +244,7 @@ WholeResult DecodeWhole(const std::string& path, WholePicture* picture, const st
         picture->icc.assign(reader->meta.icc.begin(), reader->meta.icc.end());
     if (format == StripFormat::Jpeg) jpeg_metadata(path, picture);
     if (format == StripFormat::Png) png_metadata(path, picture);
-    if (format == StripFormat::Tiff) tiff_metadata(path, &picture->xmp, &picture->header.orientation);
+    if (format == StripFormat::Tiff) tiff_metadata(path, picture, &picture->header.orientation);
     picture->warning = reader->warning;
     if (!reader->warning.empty()) detail::set_warning(reader->warning);
     return WholeResult::Decoded;

@@ -25,6 +25,9 @@ struct WholePicture {
     // source's profile describes no decoded sample and is left out: see droppedIcc).
     std::string exif, icc, xmp;
     bool droppedIcc = false;
+    // Blocks beside these that the imaging library would name as profiles ("8bim", "iptc"):
+    // what a target of EXIF, ICC and XMP leaves behind.
+    std::vector<std::string> otherProfiles;
     std::string warning;  // a decoder's warning on a picture it still gave
 };
 

@@ -85,11 +85,13 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
         return RouteOutcome::failed(why);
     }
     const bool droppedIcc = whole.droppedIcc;
+    const std::vector<std::string> others = std::move(whole.otherProfiles);
     std::string warning = std::move(whole.warning);
     picture->picture = as_picture(std::move(whole));
     picture->ok = true;
     picture->dropped.clear();
     if (droppedIcc) picture->dropped.push_back("icc");
+    picture->dropped.insert(picture->dropped.end(), others.begin(), others.end());
     if (turn) {
         tmmodern::stand_upright(picture->picture, header.orientation);
         note_picture_step("orient: turned upright (EXIF orientation " + std::to_string(header.orientation) + ")");

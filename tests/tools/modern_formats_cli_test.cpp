@@ -289,7 +289,8 @@ namespace {
 
 // JPEG, PNG and TIFF sources reach today's formats without the imaging library: each kind
 // of sample layout arrives with its size, colours, alpha and metadata, a turned photo stands
-// upright (its EXIF saying so), and a CMYK source's ink profile is named as dropped.
+// upright (its EXIF saying so), and what no target holds (a CMYK source's ink profile, IPTC)
+// is named as dropped.
 TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
     ok({"convert", "-size", "64x48", "plasma:", "-quality", "95", at("turned.jpg")});
     ok({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", "-Artist=Ada Quill", at("turned.jpg")});
@@ -300,6 +301,8 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
     ok({"convert", "-size", "64x48", "plasma:", "-depth", "16", "-define", "tiff:tile-geometry=16x16", at("deep.tif")});
     ok({"convert", "-size", "64x48", "plasma:", "-colorspace", "CMYK", "-profile",
         "/usr/share/color/icc/ghostscript/default_cmyk.icc", at("inks.jpg")});
+    ok({"convert", "-size", "64x48", "plasma:", at("iptc.jpg")});
+    ok({"exiftool", "-q", "-overwrite_original", "-IPTC:Keywords=harbour", at("iptc.jpg")});
     struct Case {
         const char* source;
         const char* to;
@@ -316,6 +319,7 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
         {"greyalpha.png", "AVIF", "greyalpha.avif", {"avifdec", "--info"}, {"Alpha +: Not premultiplied"}, "", ""},
         {"deep.tif", "AVIF", "deep.avif", {"avifdec", "--info"}, {"Bit Depth +: 12"}, "", "depth"},
         {"inks.jpg", "WEBP", "inks.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "icc"},
+        {"iptc.jpg", "WEBP", "iptc.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "8bim, iptc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.to);
