@@ -143,7 +143,7 @@ void png_metadata(const std::string& path, WholePicture* picture) {
 
 // XMP, the orientation tag and the other blocks of a TIFF (picture: nullptr for the
 // orientation alone).
-void tiff_metadata(const std::string& path, WholePicture* picture, int* orientation) {
+void tiff_metadata(const std::string& path, WholePicture* picture, int* orientation, int* bits = nullptr) {
     std::string error;
     TIFF* tiff = strips::tiff_open(path, "r", -1, &error);
     if (!tiff) return;
@@ -154,8 +154,10 @@ void tiff_metadata(const std::string& path, WholePicture* picture, int* orientat
     if (picture && TIFFGetField(tiff, TIFFTAG_PHOTOSHOP, &length, &packet) && packet)
         photoshop_resources(std::string(static_cast<const char*>(packet), length), picture);
     if (picture && TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &length, &packet) && packet) add_profile(picture, "iptc");
-    uint16_t turn = 0;
+    uint16_t turn = 0, bps = 8;
     if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &turn) && turn >= 1 && turn <= 8) *orientation = turn;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bps);
+    if (bits) *bits = bps;
     TIFFClose(tiff);
 }
 
@@ -176,7 +178,14 @@ WholeResult header_of(const std::string& path, StripFormat format, strips::Reade
     header->channels = format == StripFormat::Jpeg ? (l.channels == 1 ? 1 : 3) : l.channels;
     header->depth = l.depth;
     if (format == StripFormat::Jpeg) header->orientation = JpegOrientation(path);
-    if (format == StripFormat::Tiff) tiff_metadata(path, nullptr, &header->orientation);
+    if (format == StripFormat::Tiff) {
+        // libtiff's RGBA reader (palettes, separate planes, CMYK) gives 8 bits whatever the
+        // file holds: deeper samples are the library's to read while it can hold them.
+        int bits = 8;
+        tiff_metadata(path, nullptr, &header->orientation, &bits);
+        header->reducedDepth = bits > l.depth;
+        if (header->reducedDepth && !WantsStrips(path)) return WholeResult::NotApplicable;
+    }
     return WholeResult::Decoded;
 }
 

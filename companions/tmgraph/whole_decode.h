@@ -15,6 +15,7 @@ struct WholeHeader {
     int channels = 0;                // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA (as decoded)
     int depth = 8;                   // bits per sample: 8 or 16
     int orientation = 0;             // EXIF's (JPEG) or the TIFF tag's, 1..8; 0 when not stated
+    bool reducedDepth = false;       // the decoder gives fewer bits than the file holds
 };
 
 struct WholePicture {
@@ -35,7 +36,8 @@ enum class WholeResult { Decoded, Failed, NotApplicable };
 
 // The header of a JPEG, PNG or TIFF the band decoders take (by content). NotApplicable: a
 // file of another kind, or one they leave to the library (several pages, floating-point
-// samples); Failed: see LastError.
+// samples, a TIFF they would reduce to 8 bits that the library holds whole); Failed: see
+// LastError.
 WholeResult WholeDecodeHeader(const std::string& path, WholeHeader* header);
 
 // The whole picture with its metadata. progress gets 0..100 while rows are decoded; a stop

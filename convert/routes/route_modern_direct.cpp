@@ -91,6 +91,7 @@ std::optional<RouteOutcome> modern_source_in_memory(const BatchState& state, con
     picture->ok = true;
     picture->dropped.clear();
     if (droppedIcc) picture->dropped.push_back("icc");
+    if (header.reducedDepth) picture->dropped.push_back("depth");
     picture->dropped.insert(picture->dropped.end(), others.begin(), others.end());
     if (turn) {
         tmmodern::stand_upright(picture->picture, header.orientation);

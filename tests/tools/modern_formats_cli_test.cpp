@@ -288,7 +288,7 @@ TEST_F(ModernFormats, SettingsTakeEffectAndTheLineNamesWhatWasDropped) {
 namespace {
 
 // JPEG, PNG and TIFF sources reach today's formats without the imaging library: each kind
-// of sample layout arrives with its size, colours, alpha and metadata, a turned photo stands
+// of sample layout arrives with its size, colours, depth, alpha and metadata, a turned photo stands
 // upright (its EXIF saying so), and what no target holds (a CMYK source's ink profile, IPTC)
 // is named as dropped.
 TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
@@ -301,6 +301,7 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
     ok({"convert", "-size", "64x48", "plasma:", "-depth", "16", "-define", "tiff:tile-geometry=16x16", at("deep.tif")});
     ok({"convert", "-size", "64x48", "plasma:", "-colorspace", "CMYK", "-profile",
         "/usr/share/color/icc/ghostscript/default_cmyk.icc", at("inks.jpg")});
+    ok({"convert", "-size", "64x48", "plasma:", "-depth", "16", "-interlace", "Plane", at("planes.tif")});
     ok({"convert", "-size", "64x48", "plasma:", at("iptc.jpg")});
     ok({"exiftool", "-q", "-overwrite_original", "-IPTC:Keywords=harbour", at("iptc.jpg")});
     struct Case {
@@ -320,10 +321,11 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
         {"deep.tif", "AVIF", "deep.avif", {"avifdec", "--info"}, {"Bit Depth +: 12"}, "", "depth"},
         {"inks.jpg", "WEBP", "inks.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "icc"},
         {"iptc.jpg", "WEBP", "iptc.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "8bim, iptc"},
+        {"planes.tif", "JXL", "planes.jxl", {"jxlinfo"}, {"lossless, 16-bit RGB"}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " to " + c.to);
-        const ProgramRun r = batch(c.to, {at(c.source)}, {"AVIF/depth=12", "AVIF/speed=9"});
+        const ProgramRun r = batch(c.to, {at(c.source)}, {"AVIF/depth=12", "AVIF/speed=9", "JXL/lossless=1"});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         const std::string file = out(c.target);
         std::vector<std::string> info = c.info;
@@ -334,7 +336,10 @@ TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
         EXPECT_EQ(has(r.out, std::string("dropped: .*") + c.dropped), *c.dropped != '\0') << r.out;
         // The colours are the source's as the imaging library sees them (upright, in RGB).
         const std::string back = at(std::string(c.target) + ".png"), seen = at(std::string(c.target) + ".seen.png");
-        ok({"convert", file, "-alpha", "off", back});
+        if (fs::path(file).extension() == ".jxl")  // the imaging library has no JPEG XL reader here
+            ok({"djxl", file, back});
+        else
+            ok({"convert", file, "-alpha", "off", back});
         ok({"convert", at(c.source), "-auto-orient", "-colorspace", "sRGB", "-alpha", "off", seen});
         EXPECT_GE(psnr(seen, back), 25);
     }
