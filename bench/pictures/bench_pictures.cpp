@@ -7,8 +7,9 @@
 // Goals: time at most 1.0 x the peer's; the summed output size within 5 % of the peer's.
 // The photos are 4:2:0 JPEGs (as cameras write them) with detail and noise, a few distinct
 // ones copied to the file count. Options: --passes P --warmups W (the harness), --files N
-// (default 40: the machine is shared). The batch's memory budget (16 bytes a pixel, 2.5 GiB)
-// lets 13 of these photos convert at once, however many cores there are; the peers run one
+// (default 40: the machine is shared). The batch's memory budget (2.5 GiB) lets about 15 of
+// these photos convert at once to WebP (counted at their samples and the encoder's share)
+// and 13 to AVIF (16 bytes a pixel), whose encodes use two threads each; the peers run one
 // per core.
 #include <cstdio>
 #include <cstdlib>

@@ -18,6 +18,7 @@
 #include "common/paths.h"
 #include "common/temp_target.h"
 #include "library_file.h"
+#include "memory_target_parts.h"
 #include "pdf_pages.h"
 #include "tmgraph/tmgraph.h"
 
@@ -503,6 +504,13 @@ Image* ReadImage(ImageInfo* info) {
     clear_error();
     clear_warning();
     Resolved r = resolve_name(info->filename);
+    // A work file handed over in memory (memory_target.h).
+    if ((r.prefix.empty() || r.prefix == "MIFF") && handed_in_memory(r.path)) {
+        ::ImageInfo* ii = magick_info(*info);
+        ::Image* images = read_from_memory(r.path, ii);
+        DestroyImageInfo(ii);
+        return reinterpret_cast<Image*>(images);
+    }
     struct stat st;
     const bool isFile = ::stat(r.path.c_str(), &st) == 0;
     // A prefix with no file is a picture the library makes ("xc:white"), never a path.
@@ -726,6 +734,13 @@ int WriteImage(ImageInfo* info, Image* image) {
 
     ::ImageInfo* ii = magick_info(*info);
     ii->adjoin = adjoin ? MagickTrue : MagickFalse;
+    // A work file the same process reads next stays in memory (memory_target.h).
+    if (magick == "MIFF" && kept_in_memory(name)) {
+        const bool kept = write_to_memory(name, images, ii);
+        DestroyImageInfo(ii);
+        DestroyImageList(images);
+        return kept ? 1 : 0;
+    }
     if ((magick == "PDF" || magick == "EPDF") && !place_on_pages(ii, images, info->centreOnPage, name)) {
         DestroyImageInfo(ii);
         DestroyImageList(images);

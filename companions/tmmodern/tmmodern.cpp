@@ -33,6 +33,12 @@ Kind sniff(const std::string& path) {
     return tmraw::identifies(path.c_str()) ? Kind::CameraRaw : Kind::Unknown;
 }
 
+void stand_upright(Picture& picture, int orientation) {
+    if (orientation < 2 || orientation > 8) return;
+    turn_upright(picture, orientation);
+    set_exif_orientation(picture.metadata.exif, 1);
+}
+
 ReadResult read_picture(const std::string& path, const ReadOptions& options) {
     const Kind kind = sniff(path);
     if (kind == Kind::Heic) return read_heif_file(path);

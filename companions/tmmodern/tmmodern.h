@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tmmodern {
@@ -62,6 +63,10 @@ struct ReadOptions {
     bool cameraWhiteBalance = true;  // camera raw files: the white balance as shot
 };
 
+// Turns every frame upright as an EXIF orientation (2..8) asks, the EXIF block's tag set to
+// 1 with it: for samples decoded elsewhere as stored.
+void stand_upright(Picture& picture, int orientation);
+
 // Reads any of the kinds above, every image of it (each image of a HEIF collection, each
 // frame of an animation, drawn on its whole canvas), turned upright as the file says.
 ReadResult read_picture(const std::string& path, const ReadOptions& options = {});
@@ -102,6 +107,11 @@ WriteResult write_jxl(const Picture& picture, const JxlOptions& options, const s
 // frame, its depth, alpha and profiles. read_work_file takes what the imaging library
 // writes (direct or palette class, RGB or grey, 8 or 16 bits, no compression).
 WriteResult write_work_file(const Picture& picture, const std::string& path);
+// The same as bytes in memory (for the imaging library in the same process); false with
+// *why when the picture has no frame of its size.
+bool work_file_bytes(const Picture& picture, std::string* bytes, std::string* why);
 ReadResult read_work_file(const std::string& path);
+// The same from the bytes of one (the imaging library's picture kept in memory).
+ReadResult read_work_bytes(std::string_view bytes);
 
 }  // namespace tmmodern

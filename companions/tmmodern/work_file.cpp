@@ -349,15 +349,22 @@ ReadResult read_work_file(const std::string& path) {
 
 WriteResult write_work_file(const Picture& picture, const std::string& path) {
     WriteResult result;
-    if (picture.frames.empty() || picture.width <= 0 || picture.height <= 0) {
-        result.error = "there is no picture to write";
-        return result;
-    }
     std::string out;
+    if (!work_file_bytes(picture, &out, &result.error)) return result;
+    return written_whole(path, out, result);
+}
+
+bool work_file_bytes(const Picture& picture, std::string* bytes, std::string* why) {
+    if (picture.frames.empty() || picture.width <= 0 || picture.height <= 0) {
+        *why = "there is no picture to write";
+        return false;
+    }
+    std::string& out = *bytes;
+    out.clear();
     for (const Frame& frame : picture.frames) {
         if (frame.samples.size() != picture.frame_bytes()) {
-            result.error = "a frame does not hold the picture's size";
-            return result;
+            *why = "a frame does not hold the picture's size";
+            return false;
         }
         out += "id=ImageMagick  version=1.0\nclass=DirectClass  colors=0  matte=";
         out += picture.alpha ? "True" : "False";
@@ -398,7 +405,7 @@ WriteResult write_work_file(const Picture& picture, const std::string& path) {
             }
         }
     }
-    return written_whole(path, out, result);
+    return true;
 }
 
 WriteResult& written_whole(const std::string& path, const std::string& bytes, WriteResult& result) {

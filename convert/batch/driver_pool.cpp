@@ -16,6 +16,7 @@
 #include "convert/engine/picture_size.h"
 #include "convert/routes/imaging_pdf.h"
 #include "convert/routes/imaging_strips.h"
+#include "convert/routes/route_modern.h"
 #include "convert/batch/naming.h"
 #include "convert/engine/paths.h"
 #include "convert/routes/picture_pipeline.h"
@@ -195,7 +196,10 @@ Step Batch::handOut(BatchFile& file) {
     // A size target decodes the whole picture, band writers or not.
     const bool bands = (strip_target(state_, settings_).has_value() || pdf_holds_bands(state_)) &&
                        !(state_.session && state_.session->maxBytes > 0);
-    const unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource, bands) : 0;
+    unsigned long long memory = jobs_ > 1 ? engine::conversion_memory(file.currentSource, bands) : 0;
+    // A photo decoded straight for a target of today's formats holds less than the library would.
+    if (jobs_ > 1)
+        if (const std::optional<uint64_t> modern = modern_target_memory(state_, settings_, file)) memory = *modern;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;

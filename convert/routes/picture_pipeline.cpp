@@ -44,6 +44,8 @@ const DecodedPicture* handed_picture(const std::string& name) {
 
 std::vector<std::string> take_picture_notes() { return std::exchange(current.notes, {}); }
 
+void note_picture_step(const std::string& note) { current.notes.push_back(note); }
+
 PicturePipeline::PicturePipeline(const BatchState& state, const Settings& settings) {
     if (current.applied) return;
     orient_ = settings.root.keepOrientation == 0;

@@ -19,6 +19,9 @@ void begin_picture_file();
 // What the chain did to the file since begin_picture_file ("resize 1920x1920: 6000x4000 ->
 // 1920x1280"), taken once.
 std::vector<std::string> take_picture_notes();
+// A step done outside the chain for the file (a picture turned upright by a route that
+// decodes it itself), noted as the chain notes its own: "orient: turned upright ...".
+void note_picture_step(const std::string& note);
 
 // Pictures a reader of ours decoded for this file (this thread), handed to the imaging route
 // in memory: each stands under the name of the work file it replaces, which is never

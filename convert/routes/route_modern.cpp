@@ -7,6 +7,8 @@
 
 #include "convert/batch/size_target.h"
 #include "convert/engine/paths.h"
+#include "convert/routes/picture_pipeline.h"
+#include "tmgraph/memory_target.h"
 
 namespace tram {
 namespace {
@@ -35,8 +37,6 @@ RouteOutcome source_to_work_file(BatchState& state, Settings& settings, BatchHos
     state.targetCode = target;
     state.extractAll = extractAll;
     settings.miff = userMiff;
-    if (made.status == RouteStatus::Written && !paths::is_file(output))
-        return RouteOutcome::failed("the imaging library wrote no picture");
     return made;
 }
 
@@ -119,16 +119,46 @@ const QualityOption* size_target_row(const BatchState& state, ModernFormat forma
 
 RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file,
                                  ModernFormat format, const ModernTargetOptions& options, const RouteTable& routes) {
-    const std::string work = work_file_name(state, file, ".work.miff");
-    RouteOutcome made = source_to_work_file(state, settings, host, file, work, routes);
-    if (made.status != RouteStatus::Written) {
-        paths::remove_file(work);
+    tmmodern::ReadResult picture;
+    RouteOutcome made;
+    if (file.sourceRoute == SourceRoute::Modern && !PicturePipeline(state, settings).hasUserSteps()) {
+        // Tmmodern reads what it writes: nothing for the library to do.
+        picture = tmmodern::read_picture(file.currentSource, modern_read_options(settings));
+        if (!picture.ok) return RouteOutcome::failed(picture.error);
+        made = {RouteStatus::Written, ""};
+    } else if (file.sourceRoute == SourceRoute::Modern) {
+        // The operations work on the library's pictures: the source becomes one it reads.
+        made = modern_source_as_work_file(state, file, modern_read_options(settings), true);
+        if (made.status != RouteStatus::Written) return made;
+        file.sourceRoute = SourceRoute::Imaging;
+        file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
+        const RouteOutcome read = made;
+        made = write_modern_target(state, settings, host, file, format, options, routes);
+        tmgraph::ForgetHandedBytes(file.currentSource);
+        if (made.status == RouteStatus::Written) {
+            made.reason = joined(read.reason, made.reason);
+            for (const std::string& d : read.dropped)
+                if (std::find(made.dropped.begin(), made.dropped.end(), d) == made.dropped.end())
+                    made.dropped.push_back(d);
+        }
         return made;
+    } else if (std::optional<RouteOutcome> direct =
+                   modern_source_in_memory(state, settings, host, file, format, &picture)) {
+        if (direct->status != RouteStatus::Written) return *direct;
+        made = std::move(*direct);
+    } else {
+        // The library's picture is kept in memory under the work file's name: no file is made.
+        const std::string work = work_file_name(state, file, ".work.miff");
+        tmgraph::KeepWriteInMemory(work);
+        made = source_to_work_file(state, settings, host, file, work, routes);
+        const std::string bytes = tmgraph::TakeWrittenBytes(work);
+        paths::remove_file(work);
+        if (made.status != RouteStatus::Written) return made;
+        if (bytes.empty()) return RouteOutcome::failed("the imaging library wrote no picture");
+        picture = tmmodern::read_work_bytes(bytes);
+        if (!picture.ok)
+            return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     }
-    tmmodern::ReadResult picture = tmmodern::read_work_file(work);
-    paths::remove_file(work);
-    if (!picture.ok)
-        return RouteOutcome::failed("the imaging library's picture cannot be taken over: " + picture.error);
     tmmodern::WriteResult written;
     std::string sizeWarning;
     const QualityOption* row = size_target_row(state, format, options, file.target);
@@ -161,12 +191,19 @@ RouteOutcome write_modern_target(BatchState& state, Settings& settings, BatchHos
     return {RouteStatus::Written, joined(joined(made.reason, dropped_text(dropped)), sizeWarning), dropped};
 }
 
-RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options) {
+RouteOutcome modern_source_as_work_file(BatchState& state, BatchFile& file, const tmmodern::ReadOptions& options,
+                                        bool inMemory) {
     tmmodern::ReadResult picture = tmmodern::read_picture(file.currentSource, options);
     if (!picture.ok) return RouteOutcome::failed(picture.error);
     const std::string work = work_file_name(state, file, ".source.miff");
-    tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work);
-    if (!written.ok) return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
+    if (inMemory) {
+        std::string bytes, why;
+        if (!tmmodern::work_file_bytes(picture.picture, &bytes, &why))
+            return RouteOutcome::failed("its picture cannot be handed on: " + why);
+        tmgraph::HandBytesToRead(work, std::move(bytes));
+    } else if (tmmodern::WriteResult written = tmmodern::write_work_file(picture.picture, work); !written.ok) {
+        return RouteOutcome::failed("its picture cannot be handed on: " + written.error);
+    }
     file.currentSource = work;
     return {RouteStatus::Written, dropped_text(picture.dropped), picture.dropped};
 }
@@ -184,8 +221,23 @@ tmmodern::HeifOptions heif_options(const HeifSettings& s) {
     o.bitDepth = or_first(s.depth, 8);
     o.lossless = s.lossless != 0;
     o.alpha = s.dropAlpha == 0;
+    // Two threads keep every core busy while the memory budget lets fewer files run than
+    // there are cores, and halve the last file's time; libaom's row threads give a file
+    // within 0.3 % of the single thread's.
+    o.threads = 2;
     return o;
 }
+
+}  // namespace
+
+tmmodern::ReadOptions modern_read_options(const Settings& settings) {
+    tmmodern::ReadOptions read;
+    read.rawBits = or_first(settings.cameraRaw.depth, 16);
+    read.cameraWhiteBalance = settings.cameraRaw.daylight == 0;
+    return read;
+}
+
+namespace {
 
 RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
     ModernTargetOptions options;
@@ -216,16 +268,18 @@ RouteOutcome route_modern_target(BatchState& state, Settings& settings, BatchHos
 // A source only Tmmodern reads goes on as its work file, by the route the imaging library's
 // sources take to the target.
 RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHost& host, BatchFile& file) {
-    tmmodern::ReadOptions read;
-    read.rawBits = or_first(settings.cameraRaw.depth, 16);
-    read.cameraWhiteBalance = settings.cameraRaw.daylight == 0;
-    const RouteOutcome made = modern_source_as_work_file(state, file, read);
+    // The imaging library's own targets read the picture from memory; the films and the
+    // other routes may read the file by other means.
+    const bool inMemory = file.targetRoute == TargetRoute::Imaging && state.targetCode != target_code(FormatId::Mpg) &&
+                          state.targetCode != target_code(FormatId::MpegFilm);
+    const RouteOutcome made = modern_source_as_work_file(state, file, modern_read_options(settings), inMemory);
     if (made.status != RouteStatus::Written) return made;
     file.sourceRoute = SourceRoute::Imaging;
     file.sourceCode = state.sourceCode = source_code(FormatId::Mif);
     const RouteRow* row = default_routes().find(file.targetRoute, file.sourceRoute);
     if (!row) return RouteOutcome::failed("no route writes this target from a picture");
     RouteOutcome outcome = row->run(state, settings, host, file);
+    if (inMemory) tmgraph::ForgetHandedBytes(file.currentSource);
     if (outcome.status == RouteStatus::Written) outcome.reason = joined(made.reason, outcome.reason);
     return outcome;
 }
@@ -234,13 +288,13 @@ RouteOutcome route_modern_source(BatchState& state, Settings& settings, BatchHos
 
 void register_modern_routes(RouteTable& table) {
     // Before the rows for any source: a modern source first becomes a picture the imaging
-    // library reads.
-    for (TargetRoute target :
-         {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle, TargetRoute::Hdf,
-          TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor, TargetRoute::Modern})
+    // library reads. To today's formats it goes as the other sources do (write_modern_target).
+    for (TargetRoute target : {TargetRoute::Imaging, TargetRoute::Bitmap, TargetRoute::Graph, TargetRoute::Rle,
+                               TargetRoute::Hdf, TargetRoute::Misc, TargetRoute::Avi, TargetRoute::Cursor})
         table.set(target, SourceRoute::Modern, "Tmmodern, then the target's own route", route_modern_source);
-    table.set(TargetRoute::Modern, kAnySourceRoute, "the imaging library's work file, then Tmmodern",
+    table.set(TargetRoute::Modern, SourceRoute::Modern, "Tmmodern's picture in memory, then Tmmodern",
               route_modern_target);
+    table.set(TargetRoute::Modern, kAnySourceRoute, "the picture in memory, then Tmmodern", route_modern_target);
 }
 
 }  // namespace tram

@@ -284,3 +284,119 @@ TEST_F(ModernFormats, SettingsTakeEffectAndTheLineNamesWhatWasDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// JPEG, PNG and TIFF sources reach today's formats without the imaging library: each kind
+// of sample layout arrives with its size, colours, depth, alpha and metadata, a turned photo stands
+// upright (its EXIF saying so), and what no target holds (a CMYK source's ink profile, IPTC)
+// is named as dropped.
+TEST_F(ModernFormats, PhotoSourcesOfEveryLayoutArriveWhole) {
+    ok({"convert", "-size", "64x48", "plasma:", "-quality", "95", at("turned.jpg")});
+    ok({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", "-Artist=Ada Quill", at("turned.jpg")});
+    ok({"convert", "-size", "64x48", "gradient:black-white", "-depth", "8", at("grey.png")});
+    ok({"convert", "-size", "64x48", "gradient:black-white", "-alpha", "set", "-channel", "A", "-fx", "i/w", "+channel",
+        "-type", "GrayscaleAlpha", "-depth", "8", at("greyalpha.png")});
+    ok({"exiftool", "-q", "-overwrite_original", "-XMP-dc:Title=Harbour", at("greyalpha.png")});
+    ok({"convert", "-size", "64x48", "plasma:", "-depth", "16", "-define", "tiff:tile-geometry=16x16", at("deep.tif")});
+    ok({"convert", "-size", "64x48", "plasma:", "-colorspace", "CMYK", "-profile",
+        "/usr/share/color/icc/ghostscript/default_cmyk.icc", at("inks.jpg")});
+    ok({"convert", "-size", "64x48", "plasma:", "-depth", "16", "-interlace", "Plane", at("planes.tif")});
+    ok({"convert", "-size", "64x48", "plasma:", at("iptc.jpg")});
+    ok({"exiftool", "-q", "-overwrite_original", "-IPTC:Keywords=harbour", at("iptc.jpg")});
+    struct Case {
+        const char* source;
+        const char* to;
+        const char* target;
+        std::vector<std::string> info;  // what an independent reader says of the target
+        std::vector<std::string> infoHas;
+        std::string exif;  // exiftool's account of tags that must arrive
+        const char* dropped;
+    };
+    const std::vector<Case> cases = {
+        {"turned.jpg", "WEBP", "turned.webp", {"webpmux", "-info"}, {"Canvas size: 48 x 64"}, "1\nAda Quill\n", ""},
+        {"grey.png", "WEBP", "grey.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", ""},
+        {"greyalpha.png", "WEBP", "greyalpha.webp", {"webpinfo"}, {"Alpha: 1"}, "", ""},
+        {"greyalpha.png", "AVIF", "greyalpha.avif", {"avifdec", "--info"}, {"Alpha +: Not premultiplied"}, "", ""},
+        {"deep.tif", "AVIF", "deep.avif", {"avifdec", "--info"}, {"Bit Depth +: 12"}, "", "depth"},
+        {"inks.jpg", "WEBP", "inks.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "icc"},
+        {"iptc.jpg", "WEBP", "iptc.webp", {"webpmux", "-info"}, {"Canvas size: 64 x 48"}, "", "8bim, iptc"},
+        {"planes.tif", "JXL", "planes.jxl", {"jxlinfo"}, {"lossless, 16-bit RGB"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.to);
+        const ProgramRun r = batch(c.to, {at(c.source)}, {"AVIF/depth=12", "AVIF/speed=9", "JXL/lossless=1"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string file = out(c.target);
+        std::vector<std::string> info = c.info;
+        info.push_back(file);
+        const std::string account = output_of(info);
+        for (const std::string& h : c.infoHas) EXPECT_TRUE(has(account, h)) << h << "\n" << account;
+        if (!c.exif.empty()) EXPECT_EQ(output_of({"exiftool", "-s3", "-n", "-Orientation", "-Artist", file}), c.exif);
+        EXPECT_EQ(has(r.out, std::string("dropped: .*") + c.dropped), *c.dropped != '\0') << r.out;
+        // The colours are the source's as the imaging library sees them (upright, in RGB).
+        const std::string back = at(std::string(c.target) + ".png"), seen = at(std::string(c.target) + ".seen.png");
+        if (fs::path(file).extension() == ".jxl")  // the imaging library has no JPEG XL reader here
+            ok({"djxl", file, back});
+        else
+            ok({"convert", file, "-alpha", "off", back});
+        ok({"convert", at(c.source), "-auto-orient", "-colorspace", "sRGB", "-alpha", "off", seen});
+        EXPECT_GE(psnr(seen, back), 25);
+    }
+    EXPECT_EQ(output_of({"exiftool", "-s3", "-Title", out("greyalpha.webp")}), "Harbour\n");
+    // The turn is reported as the imaging route reports it.
+    ASSERT_EQ(batch("WEBP", {at("turned.jpg")}).status, 0);
+    EXPECT_EQ(report(".sources[0].actions"), "[\"orient: turned upright (EXIF orientation 6)\"]\n");
+}
+
+// Pictures past the imaging library's limits go to today's formats when the format holds
+// their size; a WebP cannot be wider than 16383, which is said before anything is written.
+TEST_F(ModernFormats, PicturesPastTheLibrarysLimitsConvertWhereTheFormatHoldsThem) {
+    ASSERT_TRUE(tram::test::have_program("vips")) << "vips (libvips-tools) is missing";
+    ok({"vips", "black", at("big.png"), "6000", "6000", "--bands", "3"});
+    ok({"vips", "black", at("wide.png"), "17000", "2000"});
+    ProgramRun r = batch("WEBP", {at("big.png"), at("wide.png")});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has(output_of({"webpmux", "-info", out("big.webp")}), "Canvas size: 6000 x 6000"));
+    EXPECT_TRUE(has(r.err, "wide.png.*not written: .*17000 x 2000, larger than WebP allows \\(16383 x 16383\\)"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(out("wide.webp")));
+    // Cut short, such a picture is refused in the decoder's words; nothing is left.
+    const std::string big = tram::test::read_file(at("big.png"));
+    tram::test::write_file(at("cut.png"), big.substr(0, big.size() / 2));
+    r = batch("WEBP", {at("cut.png")});
+    EXPECT_TRUE(has(r.err, "cut.png.*not written: .*damaged or truncated")) << r.err;
+    EXPECT_FALSE(fs::exists(out("cut.webp")));
+    r = batch("AVIF", {at("wide.png")}, {"AVIF/speed=9"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(output_of({"avifdec", "--info", out("wide.avif")}), "Resolution +: 17000x2000"));
+}
+
+}  // namespace
+
+namespace {
+
+// Sources of today's formats go to today's formats without the imaging library unless an
+// operation needs it: an animation keeps its frames, a camera raw file stands upright, and
+// a resize applies to them as it does to a JPEG.
+TEST_F(ModernFormats, TodaysFormatsToTodaysFormatsWithAndWithoutOperations) {
+    ok({"convert", "-delay", "20", "-size", "40x30", "xc:white", "xc:red", "xc:blue", at("frames.gif")});
+    ok({"gif2webp", "-quiet", at("frames.gif"), "-o", at("frames.webp")});
+    write_dng(at("camera.dng"), 64, 40, 6);
+    ok({"convert", "-size", "40x30", "plasma:", at("seed.png")});
+    ok({"heif-enc", "-q", "90", at("seed.png"), "-o", at("still.heic")});
+    ProgramRun r = batch("AVIF", {at("frames.webp")}, {"AVIF/speed=9"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(count(output_of({"avifdec", "--info", out("frames.avif")}), "Decoded frame \\["), 3);
+    r = batch("WEBP", {at("camera.dng"), at("still.heic")});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(output_of({"webpmux", "-info", out("camera.webp")}), "Canvas size: 40 x 64"));
+    EXPECT_TRUE(has(output_of({"webpmux", "-info", out("still.webp")}), "Canvas size: 40 x 30"));
+    ok({kBatch, "--to", "WEBP", "--resize", "20x20", "--on-exists", "overwrite", "--out", (root / "small").string(),
+        at("still.heic"), at("seed.png")});
+    for (const char* name : {"still.webp", "seed.webp"})
+        EXPECT_TRUE(has(output_of({"webpmux", "-info", (root / "small" / name).string()}), "Canvas size: 20 x 15"))
+            << name;
+}
+
+}  // namespace
