@@ -37,6 +37,19 @@ protected:
         std::string size = r.out.substr(at + 10, end - at - 10);
         return size.substr(size.find_first_not_of(' '));
     }
+    // A 20000 x 24 RGBA ramp (wide.png), wider than the imaging library may hold, with its
+    // colour (colour.png) and alpha (alpha.png) apart for comparing.
+    std::vector<std::vector<std::string>> wide_picture_steps() {
+        return {
+            {"vips", "xyz", at("xy.v"), "20000", "24"},
+            {"vips", "linear", at("xy.v"), at("ramp.v"), "0.0127 10", "0 0"},
+            {"vips", "cast", at("ramp.v"), at("bytes.v"), "uchar"},
+            {"vips", "bandjoin", at("bytes.v") + " " + at("bytes.v"), at("four.v")},
+            {"vips", "copy", at("four.v"), at("wide.png"), "--interpretation", "srgb"},
+            {"vips", "extract_band", at("wide.png"), at("alpha.png"), "3"},
+            {"gm", "convert", at("wide.png"), "+matte", at("colour.png")},
+        };
+    }
 };
 
 // PDF/epdf chooses the encapsulated PDF: its page is the picture's box, where a plain PDF
@@ -306,15 +319,7 @@ TEST_F(PdfTargets, AChangedJpegStaysJpegData) {
 TEST_F(PdfTargets, APictureTooWideForTheLibraryGoesByBands) {
     for (const char* tool : {"vips", "gm", "pdfimages"})
         if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
-    const std::vector<std::vector<std::string>> make = {
-        {"vips", "xyz", at("xy.v"), "20000", "24"},
-        {"vips", "linear", at("xy.v"), at("ramp.v"), "0.0127 10", "0 0"},
-        {"vips", "cast", at("ramp.v"), at("bytes.v"), "uchar"},
-        {"vips", "bandjoin", at("bytes.v") + " " + at("bytes.v"), at("four.v")},
-        {"vips", "copy", at("four.v"), at("wide.png"), "--interpretation", "srgb"},
-        {"vips", "extract_band", at("wide.png"), at("alpha.png"), "3"},
-        {"gm", "convert", at("wide.png"), "+matte", at("colour.png")},
-    };
+    const std::vector<std::vector<std::string>> make = wide_picture_steps();
     for (const auto& step : make) ASSERT_EQ(run_program(step).status, 0) << step[1];
     const ProgramRun r =
         run_program({kBatch, "--to", "PDF", "-o", at("out"), "--set", "PDF/formatPage=", at("wide.png")});
@@ -339,18 +344,13 @@ TEST_F(PdfTargets, APictureTooWideForTheLibraryGoesByBands) {
 TEST_F(PdfTargets, WidePicturesGoIntoOneDocumentPageByPage) {
     for (const char* tool : {"vips", "gm", "pdfimages"})
         if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
-    const std::vector<std::vector<std::string>> make = {
-        {"vips", "xyz", at("xy.v"), "20000", "24"},
-        {"vips", "linear", at("xy.v"), at("ramp.v"), "0.0127 10", "0 0"},
-        {"vips", "cast", at("ramp.v"), at("bytes.v"), "uchar"},
-        {"vips", "bandjoin", at("bytes.v") + " " + at("bytes.v"), at("four.v")},
-        {"vips", "copy", at("four.v"), at("wide.png"), "--interpretation", "srgb"},
-        {"vips", "extract_band", at("wide.png"), at("alpha.png"), "3"},
-        {"gm", "convert", at("wide.png"), "+matte", at("colour.png")},
-        {"vips", "extract_band", at("wide.png"), at("grey.tif"), "1"},
-        {"convert", "-size", "240x160", "-seed", "5", "plasma:fractal", "-quality", "90", at("photo.jpg")},
-        {"convert", "-size", "120x90", "gradient:red-blue", "-depth", "8", at("small.png")},
-    };
+    std::vector<std::vector<std::string>> make = wide_picture_steps();
+    make.insert(make.end(),
+                {
+                    {"vips", "extract_band", at("wide.png"), at("grey.tif"), "1"},
+                    {"convert", "-size", "240x160", "-seed", "5", "plasma:fractal", "-quality", "90", at("photo.jpg")},
+                    {"convert", "-size", "120x90", "gradient:red-blue", "-depth", "8", at("small.png")},
+                });
     for (const auto& step : make) ASSERT_EQ(run_program(step).status, 0) << step[1];
     std::ofstream(at("broken.png")) << "not a picture\n";
     const ProgramRun r =
