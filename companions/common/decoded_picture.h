@@ -16,6 +16,11 @@ struct DecodedPicture {
     int depth = 8;
     std::vector<uint8_t> pixels;
     std::string comment;  // the source's comment or title, when it has one
+    // Of a camera picture decoded by bands: its EXIF (from its TIFF header), ICC and XMP,
+    // and its orientation as stored (1..8, 0 none), for the route to turn and keep as it
+    // does for the pictures it reads itself.
+    std::string exif, icc, xmp;
+    int orientation = 0;
 
     std::size_t sampleCount() const { return std::size_t(width) * std::size_t(height) * std::size_t(channels); }
     bool valid() const {

@@ -69,6 +69,18 @@ Image* ImageFromPixels(const tram::DecodedPicture& picture, const std::string& n
         image->depth = 1;
     }
     if (!picture.comment.empty()) SetImageProperty(image, "comment", picture.comment.c_str());
+    // The library keeps EXIF as a JPEG segment holds it.
+    const auto profile = [&](const char* key, const std::string& bytes) {
+        if (bytes.empty()) return;
+        StringInfo* info = AcquireStringInfo(bytes.size());
+        SetStringInfoDatum(info, reinterpret_cast<const unsigned char*>(bytes.data()));
+        SetImageProfile(image, key, info);
+        DestroyStringInfo(info);
+    };
+    profile("exif", picture.exif.empty() ? std::string() : std::string("Exif\0\0", 6) + picture.exif);
+    profile("icc", picture.icc);
+    profile("xmp", picture.xmp);
+    if (picture.orientation >= 1 && picture.orientation <= 8) image->orientation = OrientationType(picture.orientation);
     std::snprintf(image->filename, sizeof image->filename, "%s", name.c_str());
     std::snprintf(image->magick_filename, sizeof image->magick_filename, "%s", name.c_str());
     return reinterpret_cast<Image*>(image);

@@ -12,6 +12,7 @@ namespace {
 
 struct FileRecord {
     bool applied = false;
+    std::size_t doneBefore = std::size_t(-1);
     std::vector<std::string> notes;
 };
 thread_local FileRecord current;
@@ -79,9 +80,79 @@ std::string PicturePipeline::reducedSize(const std::string& sourcePath) const {
     return {};
 }
 
+PicturePipeline::BandPlan PicturePipeline::bandPlan(tmgraph::PictureSize upright, std::size_t libraryPixels,
+                                                    const std::function<bool(std::size_t, std::size_t)>& holds) const {
+    BandPlan plan;
+    const auto text = [](tmgraph::PictureSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); };
+    const auto refuse = [&](const std::string& step) {
+        plan.why = "a picture of " + text(upright) + " pixels is more than the imaging library holds in memory (" +
+                   std::to_string(libraryPixels >> 20) +
+                   " megapixels at most, within its width and height limits), which " + step +
+                   " needs whole; a chain that begins with a resize to a box (--resize 4000x4000) or a crop to a box "
+                   "(--crop WxH+X+Y) reads it by bands, and so does a conversion without operations";
+        return plan;
+    };
+    if (!active_ || !chain_ || upright.width == 0 || upright.height == 0) return refuse("the conversion");
+    tmgraph::PictureSize size = upright;
+    plan.boxWidth = upright.width;
+    plan.boxHeight = upright.height;
+    double factor = 1;
+    const std::size_t first = orient_ ? 1 : 0;
+    std::size_t i = first;
+    for (; i < chain_->operations.size(); ++i) {
+        const ops::Operation& op = *chain_->operations[i];
+        if (i == first)
+            if (const std::optional<ops::Operation::Box> b = op.box()) {
+                if (b->x < 0 || b->y < 0 || b->x + b->width > upright.width || b->y + b->height > upright.height) {
+                    plan.why = chain_->names[i] + ": the box " + std::to_string(b->width) + "x" +
+                               std::to_string(b->height) + "+" + std::to_string(b->x) + "+" + std::to_string(b->y) +
+                               " is not inside the picture (" + text(upright) + ")";
+                    return plan;
+                }
+                plan.boxX = std::size_t(b->x), plan.boxY = std::size_t(b->y);
+                plan.boxWidth = b->width, plan.boxHeight = b->height;
+                plan.boxStep = i;
+                size = {b->width, b->height};
+                continue;
+            }
+        using S = ops::Operation::Scale;
+        if (op.scale() == S::Stops) break;
+        const tmgraph::PictureSize after = op.size_after(size);
+        if (after.width == 0 || after.height == 0) break;
+        if (op.scale() == S::Same) {
+            size = after;
+            continue;
+        }
+        // Twice the resize's result in each direction, when that is smaller than what it resizes.
+        const double f = 2 * std::max(double(after.width) / size.width, double(after.height) / size.height);
+        if (f < 1) {
+            const tmgraph::PictureSize reduced{std::size_t(std::ceil(size.width * f)),
+                                               std::size_t(std::ceil(size.height * f))};
+            // A resize by percent or by area would make less of a smaller picture.
+            if (const tmgraph::PictureSize again = op.size_after(reduced);
+                again.width == after.width && again.height == after.height)
+                factor = f;
+        }
+        break;
+    }
+    const std::size_t failing = std::min(i, chain_->operations.size() - 1);
+    plan.width = std::max<std::size_t>(1, std::size_t(std::ceil(plan.boxWidth * factor)));
+    plan.height = std::max<std::size_t>(1, std::size_t(std::ceil(plan.boxHeight * factor)));
+    if (factor == 1) plan.width = plan.boxWidth, plan.height = plan.boxHeight;
+    if (!holds(plan.width, plan.height)) return refuse(chain_->names[failing]);
+    plan.ok = true;
+    return plan;
+}
+
+void PicturePipeline::done_before(std::size_t index, const std::string& note) {
+    current.doneBefore = index;
+    current.notes.push_back(note);
+}
+
 bool PicturePipeline::apply(tmgraph::Image** list, std::string* why) {
     if (!active_) return true;
     for (std::size_t i = 0; i < chain_->operations.size(); ++i) {
+        if (i == current.doneBefore) continue;
         std::string note;
         if (!chain_->operations[i]->apply(list, &note, why)) {
             // The step names itself once, in the user's words, without the library's prefix.
