@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/big_picture.h"
 #include "common/imaging_name.h"
 #include "convert/routes/imaging_args.h"
 #include "convert/routes/picture_pipeline.h"
@@ -36,6 +37,11 @@ std::pair<std::size_t, std::size_t> stored_pixel(int orientation, std::size_t u,
     }
 }
 
+bool library_holds(bool across, std::size_t w, std::size_t h) {
+    const std::size_t sw = across ? h : w, sh = across ? w : h;
+    return uint64_t(sw) * sh <= tmgraph::LibraryPixels(sw, sh);
+}
+
 std::string size_text(std::size_t w, std::size_t h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 }  // namespace
@@ -58,10 +64,8 @@ std::optional<int> reduce_by_bands(ImagingRoute& route, const std::string& sourc
     const tmgraph::PictureSize upright =
         across ? tmgraph::PictureSize{header.height, header.width} : tmgraph::PictureSize{header.width, header.height};
     const PicturePipeline::BandPlan plan =
-        pipeline.bandPlan(upright, tmgraph::LibraryPixels(1, 1), [&](std::size_t w, std::size_t h) {
-            const std::size_t sw = across ? h : w, sh = across ? w : h;
-            return uint64_t(sw) * sh <= tmgraph::LibraryPixels(sw, sh);
-        });
+        pipeline.bandPlan(upright, tmgraph::LibraryPixels(1, 1),
+                          [&](std::size_t w, std::size_t h) { return library_holds(across, w, h); });
     if (!plan.ok) {
         route.reason = plan.why;
         return kImagingNothing;
@@ -107,6 +111,23 @@ std::optional<int> reduce_by_bands(ImagingRoute& route, const std::string& sourc
     PicturePipeline::done_before(plan.boxStep, note);
     hand_picture(reduced_picture_name(sourcePath), std::move(picture));
     return std::nullopt;
+}
+
+std::optional<uint64_t> reduced_picture_memory(const BatchState& state, const Settings& settings,
+                                               const std::string& source) {
+    if (state.actions.empty() || !tmgraph::WantsStrips(source)) return std::nullopt;
+    tmgraph::WholeHeader header;
+    if (tmgraph::WholeDecodeHeader(source, &header) != tmgraph::WholeResult::Decoded) return std::nullopt;
+    const int orientation = settings.root.keepOrientation == 0 ? header.orientation : 0;
+    const bool across = orientation >= 5 && orientation <= 8;
+    const PicturePipeline::BandPlan plan = PicturePipeline::planFor(
+        state, settings, {header.width, header.height}, orientation, tmgraph::LibraryPixels(1, 1),
+        [&](std::size_t w, std::size_t h) { return library_holds(across, w, h); });
+    // A chain refused reads the header alone.
+    if (!plan.ok) return kStripMemory;
+    // The library holds 8 bytes a pixel and as much again for a step's result; the handed
+    // samples (4 bytes a pixel at most) stay until the file is written.
+    return kStripMemory + uint64_t(plan.width) * plan.height * 20;
 }
 
 }  // namespace tram

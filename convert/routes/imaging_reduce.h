@@ -3,6 +3,7 @@
 // smaller (a resize to a box, a crop to a box): decoded by bands and reduced on the way
 // (tmgraph/band_reduce.h), then handed to the imaging route in memory, so that every
 // operation and target treats it as a picture the library read itself.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,5 +20,10 @@ std::string reduced_picture_name(const std::string& sourcePath);
 // saying why nothing was written.
 std::optional<int> reduce_by_bands(ImagingRoute& route, const std::string& sourcePath,
                                    const std::function<void(int)>& progress);
+
+// What a conversion of source by reduce_by_bands holds at most (a few bands, the reduced
+// picture, what the operations make of it), nullopt when source is no picture for it.
+std::optional<uint64_t> reduced_picture_memory(const BatchState& state, const Settings& settings,
+                                               const std::string& source);
 
 }  // namespace tram

@@ -80,9 +80,12 @@ std::string PicturePipeline::reducedSize(const std::string& sourcePath) const {
     return {};
 }
 
-PicturePipeline::BandPlan PicturePipeline::bandPlan(tmgraph::PictureSize upright, std::size_t libraryPixels,
-                                                    const std::function<bool(std::size_t, std::size_t)>& holds) const {
-    BandPlan plan;
+namespace {
+
+PicturePipeline::BandPlan plan_of(const ops::Chain* chain, bool orient, tmgraph::PictureSize upright,
+                                  std::size_t libraryPixels,
+                                  const std::function<bool(std::size_t, std::size_t)>& holds) {
+    PicturePipeline::BandPlan plan;
     const auto text = [](tmgraph::PictureSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); };
     const auto refuse = [&](const std::string& step) {
         plan.why = "a picture of " + text(upright) + " pixels is more than the imaging library holds in memory (" +
@@ -92,12 +95,14 @@ PicturePipeline::BandPlan PicturePipeline::bandPlan(tmgraph::PictureSize upright
                    "(--crop WxH+X+Y) reads it by bands, and so does a conversion without operations";
         return plan;
     };
-    if (!active_ || !chain_ || upright.width == 0 || upright.height == 0) return refuse("the conversion");
+    if (chain == nullptr || chain->operations.empty() || upright.width == 0 || upright.height == 0)
+        return refuse("the conversion");
+    const auto& chain_ = chain;
     tmgraph::PictureSize size = upright;
     plan.boxWidth = upright.width;
     plan.boxHeight = upright.height;
     double factor = 1;
-    const std::size_t first = orient_ ? 1 : 0;
+    const std::size_t first = orient ? 1 : 0;
     std::size_t i = first;
     for (; i < chain_->operations.size(); ++i) {
         const ops::Operation& op = *chain_->operations[i];
@@ -142,6 +147,25 @@ PicturePipeline::BandPlan PicturePipeline::bandPlan(tmgraph::PictureSize upright
     if (!holds(plan.width, plan.height)) return refuse(chain_->names[failing]);
     plan.ok = true;
     return plan;
+}
+
+}  // namespace
+
+PicturePipeline::BandPlan PicturePipeline::bandPlan(tmgraph::PictureSize upright, std::size_t libraryPixels,
+                                                    const std::function<bool(std::size_t, std::size_t)>& holds) const {
+    return plan_of(active_ && chain_ ? &*chain_ : nullptr, orient_, upright, libraryPixels, holds);
+}
+
+PicturePipeline::BandPlan PicturePipeline::planFor(const BatchState& state, const Settings& settings,
+                                                   tmgraph::PictureSize stored, int orientation,
+                                                   std::size_t libraryPixels,
+                                                   const std::function<bool(std::size_t, std::size_t)>& holds) {
+    const bool orient = settings.root.keepOrientation == 0;
+    std::string error;
+    const std::optional<ops::Chain> chain = ops::make_chain(with_orientation(state.actions, orient), &error);
+    const tmgraph::PictureSize upright =
+        orient && orientation >= 5 ? tmgraph::PictureSize{stored.height, stored.width} : stored;
+    return plan_of(chain ? &*chain : nullptr, orient, upright, libraryPixels, holds);
 }
 
 void PicturePipeline::done_before(std::size_t index, const std::string& note) {

@@ -66,6 +66,11 @@ public:
     // libraryPixels: the library's limit, for the message; holds: whether it holds a size.
     BandPlan bandPlan(tmgraph::PictureSize upright, std::size_t libraryPixels,
                       const std::function<bool(std::size_t, std::size_t)>& holds) const;
+    // The same plan made of the batch's steps alone (no file being converted), for a picture
+    // stored at size with its EXIF or TIFF orientation (0: none).
+    static BandPlan planFor(const BatchState& state, const Settings& settings, tmgraph::PictureSize stored,
+                            int orientation, std::size_t libraryPixels,
+                            const std::function<bool(std::size_t, std::size_t)>& holds);
     // Whether the steps turn the picture upright first.
     bool orients() const { return orient_; }
     // The step at index is done (by the decoder, see bandPlan), noted as note: apply skips it.
