@@ -204,7 +204,7 @@ Step Batch::handOut(BatchFile& file) {
     // A huge picture with a first resize or crop holds a few bands and the smaller picture.
     if (jobs_ > 1)
         if (const std::optional<uint64_t> reduced = reduced_picture_memory(state_, settings_, file.currentSource))
-            memory = *reduced;
+            memory = engine::conversion_memory(file.currentSource, true) + *reduced;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/big_picture.h"
 #include "common/imaging_name.h"
 #include "convert/routes/imaging_args.h"
 #include "convert/routes/picture_pipeline.h"
@@ -124,10 +123,10 @@ std::optional<uint64_t> reduced_picture_memory(const BatchState& state, const Se
         state, settings, {header.width, header.height}, orientation, tmgraph::LibraryPixels(1, 1),
         [&](std::size_t w, std::size_t h) { return library_holds(across, w, h); });
     // A chain refused reads the header alone.
-    if (!plan.ok) return kStripMemory;
+    if (!plan.ok) return 0;
     // The library holds 8 bytes a pixel and as much again for a step's result; the handed
     // samples (4 bytes a pixel at most) stay until the file is written.
-    return kStripMemory + uint64_t(plan.width) * plan.height * 20;
+    return uint64_t(plan.width) * plan.height * 20;
 }
 
 }  // namespace tram

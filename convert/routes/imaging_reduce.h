@@ -21,8 +21,9 @@ std::string reduced_picture_name(const std::string& sourcePath);
 std::optional<int> reduce_by_bands(ImagingRoute& route, const std::string& sourcePath,
                                    const std::function<void(int)>& progress);
 
-// What a conversion of source by reduce_by_bands holds at most (a few bands, the reduced
-// picture, what the operations make of it), nullopt when source is no picture for it.
+// What a conversion of source by reduce_by_bands holds beside the band decoder's own
+// memory (the reduced picture and what the operations make of it), nullopt when source is
+// no picture for it.
 std::optional<uint64_t> reduced_picture_memory(const BatchState& state, const Settings& settings,
                                                const std::string& source);
 
