@@ -17,13 +17,13 @@ using detail::set_error;
 // reader of handed pixels takes grey, RGB or RGBA.
 int out_channels(int in) { return in == 2 ? 4 : in; }
 
-// One pixel of a decoded row as 8-bit samples in the output's channels.
-inline void pixel8(const strips::Layout& in, const unsigned char* row, uint32_t x, unsigned char* px) {
-    unsigned char s[4] = {0, 0, 0, 255};
+// One pixel of a decoded row in the output's channels, at the row's depth.
+inline void pixel(const strips::Layout& in, const unsigned char* row, uint32_t x, uint32_t* px) {
+    const uint32_t opaque = in.depth == 16 ? 65535 : 255;
+    uint32_t s[4] = {0, 0, 0, opaque};
     for (int c = 0; c < in.channels; ++c)
-        s[c] = in.depth == 16
-                   ? static_cast<unsigned char>(reinterpret_cast<const uint16_t*>(row)[x * in.channels + c] >> 8)
-                   : row[std::size_t(x) * in.channels + c];
+        s[c] = in.depth == 16 ? reinterpret_cast<const uint16_t*>(row)[std::size_t(x) * in.channels + c]
+                              : row[std::size_t(x) * in.channels + c];
     if (in.channels == 2) {
         px[0] = px[1] = px[2] = s[0];
         px[3] = s[1];
@@ -72,9 +72,10 @@ WholeResult DecodeReduced(const std::string& path, ReduceBox box, uint32_t outWi
     picture->header.width = ow;
     picture->header.height = oh;
     picture->header.channels = channels;
-    picture->header.depth = 8;
+    picture->header.depth = in.depth;
+    const std::size_t sampleBytes = in.depth == 16 ? 2 : 1;
     try {
-        picture->samples.resize(std::size_t(ow) * oh * std::size_t(channels));
+        picture->samples.resize(std::size_t(ow) * oh * std::size_t(channels) * sampleBytes);
     } catch (const std::bad_alloc&) {
         set_error(path, "there is not enough memory for its reduced picture of " + std::to_string(ow) + " x " +
                             std::to_string(oh) + " pixels");
@@ -121,9 +122,9 @@ WholeResult DecodeReduced(const std::string& path, ReduceBox box, uint32_t outWi
             const uint32_t sy = y + k;
             if (sy < box.y) continue;
             const unsigned char* row = rows.data() + std::size_t(k) * rowBytes;
-            unsigned char px[4];
+            uint32_t px[4];
             for (uint32_t sx = 0; sx < box.width; ++sx) {
-                pixel8(in, row, box.x + sx, px);
+                pixel(in, row, box.x + sx, px);
                 uint64_t* s = sums.data() + std::size_t(columnOf[sx]) * channels;
                 for (int c = 0; c < channels; ++c) s[c] += px[c];
             }
@@ -131,12 +132,16 @@ WholeResult DecodeReduced(const std::string& path, ReduceBox box, uint32_t outWi
             const uint32_t ry = sy - box.y;
             const bool lastOfOutRow = ry + 1 == box.height || uint32_t(uint64_t(ry + 1) * oh / box.height) != outRow;
             if (!lastOfOutRow) continue;
-            unsigned char* out = picture->samples.data() + std::size_t(outRow) * ow * channels;
+            unsigned char* out = picture->samples.data() + std::size_t(outRow) * ow * channels * sampleBytes;
             for (uint32_t ox = 0; ox < ow; ++ox) {
                 const uint64_t n = uint64_t(columnCount[ox]) * rowsInSum;
                 for (int c = 0; c < channels; ++c) {
                     uint64_t& s = sums[std::size_t(ox) * channels + c];
-                    out[std::size_t(ox) * channels + c] = static_cast<unsigned char>((s + n / 2) / n);
+                    const std::size_t at = std::size_t(ox) * channels + c;
+                    if (sampleBytes == 2)
+                        reinterpret_cast<uint16_t*>(out)[at] = static_cast<uint16_t>((s + n / 2) / n);
+                    else
+                        out[at] = static_cast<unsigned char>((s + n / 2) / n);
                     s = 0;
                 }
             }

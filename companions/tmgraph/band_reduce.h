@@ -20,8 +20,8 @@ struct ReduceBox {
 uint64_t LibraryPixels(uint64_t width, uint64_t height);
 
 // Decodes path, keeps box (cut to the picture) and averages it to outWidth x outHeight
-// (0: the box's own size; never larger than the box). The picture has 8-bit samples:
-// grey, RGB or RGBA (grey with alpha becomes RGBA); its header gives the reduced size, the
+// (0: the box's own size; never larger than the box). The picture has the file's depth
+// (8 or 16 bits) in grey, RGB or RGBA (grey with alpha becomes RGBA); its header gives the reduced size, the
 // stored orientation and its metadata as DecodeWhole gives them. Failed (see LastError) on
 // a damaged file, a box outside the picture, a stop asked of the worker ("stopped").
 WholeResult DecodeReduced(const std::string& path, ReduceBox box, uint32_t outWidth, uint32_t outHeight,

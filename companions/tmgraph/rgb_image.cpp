@@ -51,7 +51,8 @@ Image* ImageFromPixels(const tram::DecodedPicture& picture, const std::string& n
     const auto width = std::size_t(picture.width), height = std::size_t(picture.height);
     const char* map = picture.channels == 1 ? "I" : picture.channels == 3 ? "RGB" : "RGBA";
     if (SetImageExtent(image, width, height) == MagickFalse ||
-        ImportImagePixels(image, 0, 0, width, height, map, CharPixel, picture.pixels.data()) == MagickFalse) {
+        ImportImagePixels(image, 0, 0, width, height, map, picture.depth == 16 ? ShortPixel : CharPixel,
+                          picture.pixels.data()) == MagickFalse) {
         std::string why = image->exception.reason ? image->exception.reason : "no memory for its pixels";
         why = why.substr(0, std::min(why.find(" `"), why.find(" @ ")));
         set_error(name, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -63,7 +64,7 @@ Image* ImageFromPixels(const tram::DecodedPicture& picture, const std::string& n
     // and white a two-colour palette.
     if (picture.channels == 1) SetImageColorspace(image, GRAYColorspace);
     if (picture.channels == 4) image->matte = MagickTrue;
-    image->depth = 8;
+    image->depth = picture.depth == 16 ? 16 : 8;
     if (picture.depth == 1) {
         SetImageType(image, BilevelType);
         image->depth = 1;

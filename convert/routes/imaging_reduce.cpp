@@ -96,6 +96,7 @@ std::optional<int> reduce_by_bands(ImagingRoute& route, const std::string& sourc
     picture.width = int(whole.header.width);
     picture.height = int(whole.header.height);
     picture.channels = whole.header.channels;
+    picture.depth = whole.header.depth;
     picture.pixels = std::move(whole.samples);
     picture.exif = std::move(whole.exif);
     picture.icc = std::move(whole.icc);

@@ -122,6 +122,22 @@ TEST_F(BandOperations, AGreyPngWithAlphaKeepsItsAlpha) {
     EXPECT_NEAR(alpha, 0.5, 0.02);
 }
 
+// A 16-bit TIFF stored turned by its orientation tag: cropped upright, at its depth.
+TEST_F(BandOperations, ADeepTiffKeepsItsDepthAndTurns) {
+    ASSERT_EQ(unlimited({"convert", "-size", "900x540", "-seed", "5", "plasma:", "-depth", "16", "-orient", "RightTop",
+                         at("deep.tif")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", at("deep.tif"), "-auto-orient", "-crop", "300x400+50+60", "+repage",
+                         at("deep-cropped.png")})
+                  .status,
+              0);
+    const ProgramRun r = batch("PNG", "deep.tif", {"--crop", "300x400+50+60"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(identify("out/deep.png", "%wx%h %z"), "300x400 16");
+    EXPECT_GE(psnr("out/deep.png", "deep-cropped.png"), 100);
+}
+
 // Steps that need the whole picture say so, naming its size and what works instead.
 TEST_F(BandOperations, AChainThatNeedsTheWholePictureSaysWhatWorks) {
     for (const std::vector<std::string>& steps :
