@@ -18,6 +18,16 @@ struct FileRecord {
 thread_local FileRecord current;
 thread_local std::map<std::string, DecodedPicture> handed;
 
+// Whether a resize makes the same of a picture read smaller by factor (but for a pixel of
+// rounding): a resize to a box does, one by percent would make less of it.
+bool same_from_smaller(const ops::Operation& op, tmgraph::PictureSize size, double factor) {
+    const tmgraph::PictureSize after = op.size_after(size);
+    const tmgraph::PictureSize again =
+        op.size_after({std::size_t(std::ceil(size.width * factor)), std::size_t(std::ceil(size.height * factor))});
+    const auto near = [](std::size_t a, std::size_t b) { return (a > b ? a - b : b - a) <= 1; };
+    return near(again.width, after.width) && near(again.height, after.height);
+}
+
 std::vector<std::string> with_orientation(const std::vector<std::string>& steps, bool orient) {
     std::vector<std::string> all;
     if (orient) all.push_back(ops::encode_step({"orient", "", {}}));
@@ -74,6 +84,7 @@ std::string PicturePipeline::reducedSize(const std::string& sourcePath) const {
         // gives the resize all it needs.
         const double factor = std::max(double(after.width) / size.width, double(after.height) / size.height);
         if (factor >= 0.5) return {};  // the decoder's scales start at a half
+        if (!same_from_smaller(*op, size, factor)) return {};
         const auto need = [&](std::size_t side) { return std::to_string(std::size_t(std::ceil(side * factor))); };
         return need(stored.width) + "x" + need(stored.height);
     }
@@ -131,12 +142,7 @@ PicturePipeline::BandPlan plan_of(const ops::Chain* chain, bool orient, tmgraph:
         // Twice the resize's result in each direction, when that is smaller than what it resizes.
         const double f = 2 * std::max(double(after.width) / size.width, double(after.height) / size.height);
         if (f < 1) {
-            const tmgraph::PictureSize reduced{std::size_t(std::ceil(size.width * f)),
-                                               std::size_t(std::ceil(size.height * f))};
-            // A resize by percent or by area would make less of a smaller picture.
-            if (const tmgraph::PictureSize again = op.size_after(reduced);
-                again.width == after.width && again.height == after.height)
-                factor = f;
+            if (same_from_smaller(op, size, f)) factor = f;
         }
         break;
     }

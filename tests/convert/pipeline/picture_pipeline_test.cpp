@@ -64,8 +64,11 @@ TEST_F(PicturePipelineTest, DecodeSizeFollowsTheFirstResize) {
         {"after an aspect crop", plain, {step("crop", "1:1"), step("resize", "100x100")}, "134x100"},
         {"after grey and metadata",
          plain,
-         {step("grey"), step("strip-metadata", "all"), step("resize", "25%")},
+         {step("grey"), step("strip-metadata", "all"), step("resize", "400x400")},
          "400x300"},
+        // A quarter of a quarter read would be a sixteenth.
+        {"a percent", plain, {step("resize", "25%")}, ""},
+        {"an area", plain, {step("resize", "120000@")}, "400x300"},
         {"a box in pixels first", plain, {step("crop", "800x600+0+0"), step("resize", "100x100")}, ""},
         {"a canvas first", plain, {step("pad", "2000x2000"), step("resize", "100x100")}, ""},
         {"no resize", plain, {step("grey")}, ""},
@@ -108,7 +111,7 @@ TEST_F(PicturePipelineTest, BandPlanKeepsTheFirstBoxAndTwiceTheFirstResize) {
         {{step("crop", "1000x2000+100+200"), step("resize", "100x100")}, true, "100+200 1000x2000 -> 100x200"},
         // Turns and greys scale with the picture: done on the smaller one.
         {{step("grey"), step("rotate", "90"), step("resize", "1000x1000")}, true, "0+0 4000x6000 -> 1334x2001"},
-        // Relative sizes would make less of a smaller picture; a canvas in pixels needs it whole.
+        // A percent would make less of a smaller picture; a canvas in pixels needs it whole.
         {{step("resize", "10%")}, false, ""},
         {{step("pad", "7000x7000"), step("resize", "100x100")}, false, ""},
         {{step("resize", "3000x3000")}, false, ""},
