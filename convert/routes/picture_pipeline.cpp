@@ -139,11 +139,13 @@ PicturePipeline::BandPlan plan_of(const ops::Chain* chain, bool orient, tmgraph:
             size = after;
             continue;
         }
-        // Twice the resize's result in each direction, when that is smaller than what it resizes.
-        const double f = 2 * std::max(double(after.width) / size.width, double(after.height) / size.height);
-        if (f < 1) {
-            if (same_from_smaller(op, size, f)) factor = f;
-        }
+        // Twice the resize's result in each direction, when that is smaller than what it
+        // resizes; else as much as the library holds, still no smaller than the result.
+        const double r = std::max(double(after.width) / size.width, double(after.height) / size.height);
+        double f = std::min(1.0, 2 * r);
+        const double area = double(plan.boxWidth) * double(plan.boxHeight);
+        if (f * f * area > double(libraryPixels)) f = std::min(f, std::sqrt(double(libraryPixels) / area) * 0.999);
+        if (f < 1 && f >= r && same_from_smaller(op, size, f)) factor = f;
         break;
     }
     const std::size_t failing = std::min(i, chain_->operations.size() - 1);

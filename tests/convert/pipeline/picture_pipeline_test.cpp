@@ -114,7 +114,9 @@ TEST_F(PicturePipelineTest, BandPlanKeepsTheFirstBoxAndTwiceTheFirstResize) {
         // A percent would make less of a smaller picture; a canvas in pixels needs it whole.
         {{step("resize", "10%")}, false, ""},
         {{step("pad", "7000x7000"), step("resize", "100x100")}, false, ""},
-        {{step("resize", "3000x3000")}, false, ""},
+        // Twice would be more than the library holds: as much as it does.
+        {{step("resize", "3000x3000")}, true, "0+0 4000x6000 -> 2363x3544"},
+        {{step("resize", "3600x3600")}, false, ""},
         {{step("crop", "5000x100+0+0")}, false, ""},
     };
     const auto holds = [](std::size_t w, std::size_t h) { return w * h <= (8u << 20); };
