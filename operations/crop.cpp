@@ -40,6 +40,7 @@ public:
         if (!tmgraph::CropToBox(list, w_, h_, x_, y_)) return *why = tmgraph::LastError(), false;
         return true;
     }
+    std::optional<Box> box() const override { return Box{w_, h_, x_, y_}; }
 
 private:
     std::size_t w_, h_;

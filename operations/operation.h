@@ -47,6 +47,14 @@ public:
     enum class Scale { Same, Resize, Stops };
     virtual Scale scale() const { return Scale::Stops; }
     virtual tmgraph::PictureSize size_after(tmgraph::PictureSize in) const { return in; }
+
+    // The box in pixels a step keeps of the picture (a crop to WxH+X+Y), for a decoder that
+    // can keep it alone; nullopt for every other step.
+    struct Box {
+        std::size_t width = 0, height = 0;
+        long x = 0, y = 0;
+    };
+    virtual std::optional<Box> box() const { return std::nullopt; }
 };
 
 struct Kind {

@@ -200,6 +200,13 @@ WholeResult WholeDecodeHeader(const std::string& path, WholeHeader* header) {
     return header_of(path, format, reader.get(), header);
 }
 
+void ReadWholeMetadata(const std::string& path, WholePicture* picture) {
+    const StripFormat format = strips::format_of(path);
+    if (format == StripFormat::Jpeg) jpeg_metadata(path, picture);
+    if (format == StripFormat::Png) png_metadata(path, picture);
+    if (format == StripFormat::Tiff) tiff_metadata(path, picture, &picture->header.orientation);
+}
+
 WholeResult DecodeWhole(const std::string& path, WholePicture* picture, const std::function<void(int)>& progress) {
     detail::clear_error();
     detail::clear_warning();
@@ -251,9 +258,7 @@ WholeResult DecodeWhole(const std::string& path, WholePicture* picture, const st
         picture->droppedIcc = true;
     else
         picture->icc.assign(reader->meta.icc.begin(), reader->meta.icc.end());
-    if (format == StripFormat::Jpeg) jpeg_metadata(path, picture);
-    if (format == StripFormat::Png) png_metadata(path, picture);
-    if (format == StripFormat::Tiff) tiff_metadata(path, picture, &picture->header.orientation);
+    ReadWholeMetadata(path, picture);
     picture->warning = reader->warning;
     if (!reader->warning.empty()) detail::set_warning(reader->warning);
     return WholeResult::Decoded;

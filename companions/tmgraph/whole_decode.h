@@ -44,4 +44,8 @@ WholeResult WholeDecodeHeader(const std::string& path, WholeHeader* header);
 // asked of the worker ends the decoding (Failed, "stopped").
 WholeResult DecodeWhole(const std::string& path, WholePicture* picture, const std::function<void(int)>& progress);
 
+// The EXIF, XMP and other blocks of the file into picture (and a TIFF's orientation tag
+// into its header): what DecodeWhole reads beside the rows, for a decoder of rows of its own.
+void ReadWholeMetadata(const std::string& path, WholePicture* picture);
+
 }  // namespace tmgraph

@@ -15,6 +15,7 @@
 #include "convert/engine/fork_server.h"
 #include "convert/engine/picture_size.h"
 #include "convert/routes/imaging_pdf.h"
+#include "convert/routes/imaging_reduce.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/route_modern.h"
 #include "convert/batch/naming.h"
@@ -200,6 +201,10 @@ Step Batch::handOut(BatchFile& file) {
     // A photo decoded straight for a target of today's formats holds less than the library would.
     if (jobs_ > 1)
         if (const std::optional<uint64_t> modern = modern_target_memory(state_, settings_, file)) memory = *modern;
+    // A huge picture with a first resize or crop holds a few bands and the smaller picture.
+    if (jobs_ > 1)
+        if (const std::optional<uint64_t> reduced = reduced_picture_memory(state_, settings_, file.currentSource))
+            memory = engine::conversion_memory(file.currentSource, true) + *reduced;
     auto mustWait = [&] {
         if (!pool()->canStart() || targetBeingWritten(file.target)) return true;
         return pool_->running() > 0 && memoryInUse_ + memory > budget_;

@@ -11,6 +11,7 @@
 
 #include "common/imaging_name.h"
 #include "convert/routes/imaging_pdf.h"
+#include "convert/routes/imaging_reduce.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
@@ -159,6 +160,16 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
                                                    [&](int percent) { progress.send(40 + percent * 60 / 100); }))
             return *done;
     }
+    // A big picture with operations that make it smaller: reduced while it is decoded by
+    // bands, then read from memory below.
+    bool reduced = false;
+    {
+        Progress progress(route.host, reportProgress);
+        if (std::optional<int> done =
+                reduce_by_bands(route, sourcePath, [&](int percent) { progress.send(percent * 40 / 100); }))
+            return *done;
+        reduced = handed_picture(reduced_picture_name(sourcePath)) != nullptr;
+    }
 
     tmgraph::ImageInfo info;
     tmgraph::GetImageInfo(&info);
@@ -196,7 +207,9 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
     info.jpegAsStream = (to == target_code(FormatId::Pdf) || to == target_code(FormatId::Epdf)) &&
                         route.settings.pdf.compression == 1 &&
                         !PicturePipeline(route.batch, route.settings).hasUserSteps();
-    return run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
+    const int result = run_imaging_vector(route, built.args, info, sourcePath, reportProgress);
+    if (reduced) forget_handed_picture(reduced_picture_name(sourcePath));
+    return result;
 }
 
 int run_imaging_vector(ImagingRoute& route, ArgVector& args, tmgraph::ImageInfo& info, const std::string& sourcePath,

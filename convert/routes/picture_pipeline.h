@@ -2,6 +2,7 @@
 // decode -> operations -> encode: the batch's chain of picture operations, applied to each
 // picture the imaging route reads for a file, before the target format's own options and
 // writer. What each step did is noted for the file's report.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,31 @@ public:
     // The size a JPEG source may be decoded at ("WxH" for the decoder's DCT scaling: the
     // smallest scale that still covers what the first resize needs), "" for the full size.
     std::string reducedSize(const std::string& sourcePath) const;
+
+    // How a picture too big for the imaging library (size: as it stands upright) may be made
+    // smaller while it is decoded by bands, so that the chain gives what it gives for the
+    // whole picture: the box a first crop keeps, and the size to average that box down to,
+    // at least twice what a first resize makes of it, so that the resize's own filter still
+    // makes the final pixels. ok false: the chain needs the picture whole (why says so).
+    struct BandPlan {
+        bool ok = false;
+        std::string why;
+        std::size_t boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;  // the upright picture's
+        std::size_t width = 0, height = 0;                            // after the box, reduced
+        std::size_t boxStep = std::size_t(-1);                        // the chain's step the box stands for
+    };
+    // libraryPixels: the library's limit, for the message; holds: whether it holds a size.
+    BandPlan bandPlan(tmgraph::PictureSize upright, std::size_t libraryPixels,
+                      const std::function<bool(std::size_t, std::size_t)>& holds) const;
+    // The same plan made of the batch's steps alone (no file being converted), for a picture
+    // stored at size with its EXIF or TIFF orientation (0: none).
+    static BandPlan planFor(const BatchState& state, const Settings& settings, tmgraph::PictureSize stored,
+                            int orientation, std::size_t libraryPixels,
+                            const std::function<bool(std::size_t, std::size_t)>& holds);
+    // Whether the steps turn the picture upright first.
+    bool orients() const { return orient_; }
+    // The step at index is done (by the decoder, see bandPlan), noted as note: apply skips it.
+    static void done_before(std::size_t index, const std::string& note);
 
     // Applies every step to *list. False with *why (naming the step) when one fails.
     bool apply(tmgraph::Image** list, std::string* why);

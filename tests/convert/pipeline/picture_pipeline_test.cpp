@@ -64,8 +64,11 @@ TEST_F(PicturePipelineTest, DecodeSizeFollowsTheFirstResize) {
         {"after an aspect crop", plain, {step("crop", "1:1"), step("resize", "100x100")}, "134x100"},
         {"after grey and metadata",
          plain,
-         {step("grey"), step("strip-metadata", "all"), step("resize", "25%")},
+         {step("grey"), step("strip-metadata", "all"), step("resize", "400x400")},
          "400x300"},
+        // A quarter of a quarter read would be a sixteenth.
+        {"a percent", plain, {step("resize", "25%")}, ""},
+        {"an area", plain, {step("resize", "120000@")}, "400x300"},
         {"a box in pixels first", plain, {step("crop", "800x600+0+0"), step("resize", "100x100")}, ""},
         {"a canvas first", plain, {step("pad", "2000x2000"), step("resize", "100x100")}, ""},
         {"no resize", plain, {step("grey")}, ""},
@@ -90,6 +93,50 @@ TEST_F(PicturePipelineTest, TheChainIsAppliedOncePerFile) {
     state.actions = {step("nosuch")};
     EXPECT_NE(PicturePipeline(state, settings).error(), "");
     EXPECT_EQ(ops::decode_step(step("watermark", "a=b;c")).value().value, "a=b;c");
+}
+
+// A picture decoded by bands: what a first crop keeps and what a first resize lets it be
+// averaged down to, of a 6000x4000 picture stored turned (6) for a library that holds 8 Mpixel.
+TEST_F(PicturePipelineTest, BandPlanKeepsTheFirstBoxAndTwiceTheFirstResize) {
+    struct Case {
+        std::vector<std::string> steps;
+        bool ok;
+        const char* plan;  // box and reduced size ("" when refused)
+    };
+    const Case cases[] = {
+        {{step("resize", "1000x1000")}, true, "0+0 4000x6000 -> 1334x2001"},
+        // Filling a box: twice the larger factor, so both sides keep twice.
+        {{step("resize", "1000x1000^")}, true, "0+0 4000x6000 -> 2000x3000"},
+        {{step("crop", "1000x2000+100+200")}, true, "100+200 1000x2000 -> 1000x2000"},
+        {{step("crop", "1000x2000+100+200"), step("resize", "100x100")}, true, "100+200 1000x2000 -> 100x200"},
+        // Turns and greys scale with the picture: done on the smaller one.
+        {{step("grey"), step("rotate", "90"), step("resize", "1000x1000")}, true, "0+0 4000x6000 -> 1334x2001"},
+        // A percent would make less of a smaller picture; a canvas in pixels needs it whole.
+        {{step("resize", "10%")}, false, ""},
+        {{step("pad", "7000x7000"), step("resize", "100x100")}, false, ""},
+        // Twice would be more than the library holds: as much as it does.
+        {{step("resize", "3000x3000")}, true, "0+0 4000x6000 -> 2363x3544"},
+        {{step("resize", "3600x3600")}, false, ""},
+        {{step("crop", "5000x100+0+0")}, false, ""},
+    };
+    const auto holds = [](std::size_t w, std::size_t h) { return w * h <= (8u << 20); };
+    for (const Case& c : cases) {
+        BatchState state;
+        state.actions = c.steps;
+        Settings settings;
+        const PicturePipeline::BandPlan plan =
+            PicturePipeline::planFor(state, settings, {6000, 4000}, 6, 8u << 20, holds);
+        EXPECT_EQ(plan.ok, c.ok) << c.steps.back() << ": " << plan.why;
+        if (!plan.ok) {
+            EXPECT_NE(plan.why.find("4000x6000"), std::string::npos) << plan.why;
+            continue;
+        }
+        EXPECT_EQ(std::to_string(plan.boxX) + "+" + std::to_string(plan.boxY) + " " + std::to_string(plan.boxWidth) +
+                      "x" + std::to_string(plan.boxHeight) + " -> " + std::to_string(plan.width) + "x" +
+                      std::to_string(plan.height),
+                  c.plan)
+            << c.steps.back();
+    }
 }
 
 }  // namespace
