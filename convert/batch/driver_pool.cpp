@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "catalogue/formats.h"
 #include "convert/batch/driver_batch.h"
 #include "convert/batch/driver_texts.h"
 #include "convert/engine/fork_server.h"
@@ -201,6 +202,10 @@ Step Batch::handOut(BatchFile& file) {
     // A photo decoded straight for a target of today's formats holds less than the library would.
     if (jobs_ > 1)
         if (const std::optional<uint64_t> modern = modern_target_memory(state_, settings_, file)) memory = *modern;
+    // libjxl's encoder holds about 50 bytes a pixel (5.3 GB measured for 108 Mpixel), three
+    // times the general estimate.
+    if (jobs_ > 1 && file.targetRoute == TargetRoute::Modern && state_.targetCode == target_code(FormatId::Jxl))
+        memory *= 3;
     // A huge picture with a first resize or crop holds a few bands and the smaller picture.
     if (jobs_ > 1)
         if (const std::optional<uint64_t> reduced = reduced_picture_memory(state_, settings_, file.currentSource))
