@@ -49,7 +49,7 @@ struct StripTarget {
     int colours = 0;
     bool rle = false;                    // TGA: run-length packets
     bool gif87 = false;                  // GIF87a: no comment, no transparency
-    uint32_t transparent = 0xFFFFFFFFu;  // GIF: 0xRRGGBB written transparent; all ones: none
+    uint32_t transparent = 0xFFFFFFFFu;  // GIF, PNG: 0xRRGGBB written transparent; all ones: none
     bool upright = false;                // a JPEG turned by its EXIF orientation, as the library route does
 };
 

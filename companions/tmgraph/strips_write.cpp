@@ -46,7 +46,7 @@ public:
         // A palette of 2 to 256 colours (as the library's -colors): the header waits for it.
         if (target_.colours >= 2) {
             palette_ = std::make_unique<Palette>();
-            palette_->start(in, target_.colours, 0xFFFFFFFFu, true);
+            palette_->start(in, target_.colours, target_.transparent, true);
             indexes_.resize(in.width);
             return true;
         }
@@ -90,6 +90,8 @@ private:
                      PNG_FILTER_TYPE_DEFAULT);
         if (!plte.empty()) png_set_PLTE(png_, info_, plte.data(), int(plte.size()));
         if (!trns.empty()) png_set_tRNS(png_, info_, trns.data(), int(trns.size()), nullptr);
+        png_color_16 key{};
+        if (!palette_ && transparent_key(key)) png_set_tRNS(png_, info_, nullptr, 0, &key);
         // As the library reads the quality: tens the zlib level, units the filter (5 and
         // above: adaptive).
         const int quality = target_.quality > 0 ? target_.quality : 75;
@@ -141,6 +143,38 @@ private:
         return true;
     }
     std::size_t stored_bytes() const { return palette_ ? std::size_t(layout_.width) : layout_.row_bytes(); }
+    // The transparent colour at the picture's depth (a 16-bit sample is the 8-bit value
+    // times 257, as the library scales a colour's name).
+    uint16_t sample(unsigned shift) const {
+        const unsigned v = (target_.transparent >> shift) & 0xFFu;
+        return static_cast<uint16_t>(layout_.depth == 16 ? v * 257u : v);
+    }
+    // Without alpha, the colour is the tRNS key: every pixel of exactly that colour is
+    // transparent, as the library's -transparent makes it. Grey rows hold a grey colour only.
+    bool transparent_key(png_color_16& key) const {
+        if (target_.transparent == kNoTransparency || layout_.channels == 2 || layout_.channels == 4) return false;
+        key.red = sample(16);
+        key.green = sample(8);
+        key.blue = sample(0);
+        if (layout_.channels == 1) {
+            if (key.red != key.green || key.green != key.blue) return false;
+            key.gray = key.red;
+        }
+        return true;
+    }
+    // With alpha, pixels of exactly that colour lose their opacity.
+    template <typename Sample>
+    void clear_matching(Sample* px) const {
+        const int n = layout_.channels;
+        const Sample r = Sample(sample(16)), g = Sample(sample(8)), b = Sample(sample(0));
+        for (uint32_t x = 0; x < layout_.width; ++x, px += n) {
+            const bool match = n == 2 ? (r == g && g == b && px[0] == r) : (px[0] == r && px[1] == g && px[2] == b);
+            if (match) px[n - 1] = 0;
+        }
+    }
+    bool clears_alpha() const {
+        return !palette_ && target_.transparent != kNoTransparency && (layout_.channels == 2 || layout_.channels == 4);
+    }
 
 public:
     bool write(const unsigned char* rows, uint32_t count) override {
@@ -152,6 +186,13 @@ public:
             if (palette_) {
                 palette_->map(row, indexes_.data());
                 row = indexes_.data();
+            } else if (clears_alpha()) {
+                cleared_.assign(row, row + rowBytes);
+                if (layout_.depth == 16)
+                    clear_matching(reinterpret_cast<uint16_t*>(cleared_.data()));
+                else
+                    clear_matching(cleared_.data());
+                row = cleared_.data();
             }
             if (!rows_)
                 png_write_row(png_, row);
@@ -188,6 +229,8 @@ private:
     Meta meta_;
     std::unique_ptr<Palette> palette_;
     std::vector<unsigned char> indexes_;
+    std::vector<unsigned char> cleared_;
+    static constexpr uint32_t kNoTransparency = 0xFFFFFFFFu;
     bool headed_ = false;
     std::unique_ptr<RowFile> rows_;
     uint32_t next_ = 0;

@@ -54,6 +54,11 @@ protected:
                             format, at(name)})
             .out;
     }
+    // A program run without this run's lowered limits.
+    static ProgramRun unlimited(std::vector<std::string> argv) {
+        argv.insert(argv.begin(), {"env", "-u", "MAGICK_WIDTH_LIMIT", "-u", "MAGICK_HEIGHT_LIMIT"});
+        return run_program(argv, 300);
+    }
     // The netpbm reader's output, as pnmfile describes it ("" when it could not read it).
     std::string read_back(const std::vector<std::string>& reader, const std::string& name) {
         std::vector<std::string> argv = reader;
@@ -141,6 +146,63 @@ TEST_F(BandTargets, JpegAndPngKeepTheCamerasExif) {
         ProgramRun r = run_program({"exiftool", "-s", "-s", "-s", "-n", "-Artist", "-Orientation", at(name)});
         EXPECT_EQ(r.out, "Band Tester\n1\n") << name;
         EXPECT_EQ(identify(name, "%wx%h"), "180x300") << name;
+    }
+}
+
+// A transparent colour of PNG clears exactly the pixels the library's -transparent clears:
+// as a tRNS colour, on alpha the source has, on grey, and in a palette. The band file's
+// alpha is compared with the library route's on the same source (limits as the system has them).
+TEST_F(BandTargets, PngTransparentColourClearsWhatTheLibraryClears) {
+    const std::string draw = "rectangle 20,10 119,69";
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "-seed", "5", "plasma:", "-fill", "#FF0000", "-draw", draw,
+                         "-depth", "8", "PNG24:" + at("rgb.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", at("rgb.png"), "-alpha", "set", "-channel", "A", "-fx", "i<40?0.5:1",
+                         "PNG32:" + at("rgba.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:", "-fill", "#808080", "-draw", draw, "-depth", "16",
+                         "PNG48:" + at("wide.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:", "-fill", "#808080", "-draw", draw, "-colorspace",
+                         "gray", "-depth", "8", "PNG8:" + at("grey8.png")})
+                  .status,
+              0);
+    const struct {
+        const char* source;
+        const char* colour;
+        std::vector<std::string> more;
+    } cases[] = {
+        {"rgb", "#FF0000", {}},
+        {"rgba", "#FF0000", {}},
+        {"wide", "#808080", {}},
+        {"grey8", "#808080", {}},
+        {"rgb", "#FF0000", {"--set", "PNG/nbcolors=16"}},
+    };
+    for (const auto& c : cases) {
+        const std::string source = at(std::string(c.source) + ".png");
+        std::vector<std::string> argv{kBatch,  "--yes",
+                                      "--to",  "PNG",
+                                      "--set", "PNG/transparency=1",
+                                      "--set", std::string("PNG/color=") + c.colour};
+        argv.insert(argv.end(), c.more.begin(), c.more.end());
+        for (const char* where : {"bands", "library"}) {
+            std::vector<std::string> run = argv;
+            run.insert(run.end(), {"--out", at(where), source});
+            ProgramRun r = std::string(where) == "library" ? unlimited(run) : run_program(run, 300);
+            ASSERT_EQ(r.status, 0) << c.source << " " << where << ": " << r.out << r.err;
+            ASSERT_EQ(unlimited({"convert", at(std::string(where) + "/" + c.source + ".png"), "-alpha", "extract",
+                                 "-threshold", "99%", at(std::string(where) + "-mask.pgm")})
+                          .status,
+                      0);
+        }
+        const ProgramRun diff =
+            unlimited({"compare", "-metric", "AE", at("bands-mask.pgm"), at("library-mask.pgm"), "null:"});
+        EXPECT_EQ(diff.err, "0") << c.source << ": pixels whose transparency differs from the library's";
+        // The rectangle at least is clear.
+        EXPECT_EQ(identify("bands/" + std::string(c.source) + ".png", "%[fx:p{50,30}.a]"), "0") << c.source;
     }
 }
 
