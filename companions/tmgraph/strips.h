@@ -70,6 +70,20 @@ bool WantsStrips(const std::string& source);
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress);
 
+// Several sources into one file of several pictures (TIFF: a directory each, as pages),
+// each read and written band by band, one picture at a time, with target's options.
+// NotApplicable: a target that holds one picture. Failed names the source or the target.
+// The sources too big for the library go by bands; the others are read through the library,
+// one at a time (each of their frames a directory), and one it cannot read is left out and
+// named in LastWarning. spec: the name the library reads (a coder prefix), "" for path.
+struct StripSource {
+    std::string path, spec;
+};
+StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, const StripTarget& target,
+                                   const std::function<void(int)>& progress);
+// What the sources of the last ConvertSeveralByStrips held that its target does not.
+const std::vector<std::string>& LastSeveralDropped();
+
 // What the source held that the last ConvertByStrips target does not ("exif", "xmp",
 // "icc", "alpha", "depth"), each named once.
 const std::vector<std::string>& LastDropped();

@@ -218,6 +218,9 @@ bool tiff_exif(const std::vector<unsigned char>& exif, uint32_t base, TiffExif& 
 std::unique_ptr<Reader> turned(std::unique_ptr<Reader> reader, int orientation);
 // The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
+// One picture of a TIFF of several: its directory written into tiff, which stays open
+// (BigTIFF when big; the EXIF placed only in a classic file).
+std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* tiff, int fd, bool big);
 // TGA, PCX, DCX, SGI, Sun raster, the PNM family, XWD, MTV, AVS, XBM and XPM
 // (strips_classic.cpp); nullptr for others.
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd);

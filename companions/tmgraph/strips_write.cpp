@@ -341,8 +341,11 @@ private:
 class TiffWriter final : public Writer {
 public:
     TiffWriter(int fd, const StripTarget& target) : fd_(fd), target_(target) {}
+    // One directory of a file of several pictures: shared stays open after finish.
+    TiffWriter(int fd, const StripTarget& target, TIFF* shared, bool big)
+        : fd_(fd), target_(target), shared_(shared), sharedBig_(big) {}
     ~TiffWriter() override {
-        if (tiff_) TIFFCleanup(tiff_);  // the descriptor is the temporary target's, closed by it
+        if (tiff_ && !shared_) TIFFCleanup(tiff_);  // the descriptor is the temporary target's, closed by it
     }
     bool begin(const Layout& in, const Meta& meta) override {
         layout_ = in;
@@ -388,9 +391,9 @@ public:
         }
         const std::size_t outRow = palette_ ? row_.size() : out_.row_bytes();
         // Past 4 GiB only BigTIFF has the offsets.
-        const bool big = double(outRow) * out_.height > 3.5 * 1024 * 1024 * 1024;
+        const bool big = shared_ ? sharedBig_ : double(outRow) * out_.height > 3.5 * 1024 * 1024 * 1024;
         // Little-endian, as the EXIF directories placed in it are.
-        tiff_ = tiff_open(target_.path, big ? "w8l" : "wl", fd_, &error);
+        tiff_ = shared_ ? shared_ : tiff_open(target_.path, big ? "w8l" : "wl", fd_, &error);
         if (!big) exif_ = meta.exif;
         if (!tiff_) return false;
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, out_.width);
@@ -479,11 +482,12 @@ public:
     }
     bool finish() override {
         if (!exif_.empty() && !place_exif()) return false;
-        if (!TIFFWriteDirectory(tiff_) || TIFFFlush(tiff_) != 1) {
+        // A shared file's next directory is still empty: flushing it would write it.
+        if (!TIFFWriteDirectory(tiff_) || (!shared_ && TIFFFlush(tiff_) != 1)) {
             if (error.empty()) error = "cannot finish the file";
             return false;
         }
-        TIFFCleanup(tiff_);
+        if (!shared_) TIFFCleanup(tiff_);
         tiff_ = nullptr;
         return true;
     }
@@ -541,6 +545,8 @@ private:
     int bits_ = 8;
     bool mapped_ = false, white_ = true;  // white_: a set bit is white (else black)
     TIFF* tiff_ = nullptr;
+    TIFF* shared_ = nullptr;
+    bool sharedBig_ = false;
     bool jpeg_ = false;
     Layout layout_, out_;
     std::vector<unsigned char> row_;
@@ -748,6 +754,10 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* tiff, int fd, bool big) {
+    return std::make_unique<TiffWriter>(fd, target, tiff, big);
+}
 
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd) {
     switch (target.format) {

@@ -166,4 +166,9 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
     }
 }
 
+std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch, const Settings& s) {
+    if (!batch.singleTarget || batch.extractAll || batch.targetCode != target_code(FormatId::Tif)) return std::nullopt;
+    return tiff(s.tiff);
+}
+
 }  // namespace tram

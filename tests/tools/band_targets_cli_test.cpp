@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,65 @@ TEST_F(BandTargets, PngTransparentColourClearsWhatTheLibraryClears) {
         // The rectangle at least is clear.
         EXPECT_EQ(identify("bands/" + std::string(c.source) + ".png", "%[fx:p{50,30}.a]"), "0") << c.source;
     }
+}
+
+// Several sources into one TIFF, a big one among them: a directory each, the big one by
+// bands (turned upright), the small ones through the library, an unreadable one left out and
+// named; the TIFF options hold for every directory, a palette's survey included.
+TEST_F(BandTargets, SeveralSourcesIntoOneTiffMakeADirectoryEach) {
+    ASSERT_EQ(unlimited({"convert", "-size", "120x90", "gradient:yellow-navy", "-depth", "8", at("small.png")}).status,
+              0);
+    tram::test::write_file(at("broken.jpg"), "not a picture");
+    const struct {
+        std::vector<std::string> set;
+        const char* compression;  // as tiffinfo names it
+        const char* colours;      // %k of the first page
+        const char* out;
+    } cases[] = {
+        {{"--set", "TIFF/compression=3"}, "LZW", "", "true"},
+        {{"--set", "TIFF/compression=3", "--set", "TIFF/nbcolors=16"}, "LZW", "16", "palette"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{kBatch, "--yes", "--to", "TIF", "--single", "album", "--out", at(c.out)};
+        argv.insert(argv.end(), c.set.begin(), c.set.end());
+        argv.insert(argv.end(), {at("camera.jpg"), at("small.png"), at("broken.jpg")});
+        ProgramRun r = run_program(argv, 300);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("left out: " + at("broken.jpg")), std::string::npos) << r.out;
+        const std::string info = run_program({"tiffinfo", at(std::string(c.out) + "/album.tif")}).out;
+        std::size_t directories = 0, compressed = 0;
+        for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+             at = info.find("TIFF Directory", at + 1))
+            ++directories;
+        for (std::size_t at = info.find(c.compression); at != std::string::npos; at = info.find(c.compression, at + 1))
+            ++compressed;
+        EXPECT_EQ(directories, 2u) << info;
+        EXPECT_EQ(compressed, 2u) << info;
+        EXPECT_EQ(identify(std::string(c.out) + "/album.tif", "%wx%h;"), "180x300;120x90;");
+        if (*c.colours) {
+            EXPECT_EQ(identify(std::string(c.out) + "/album.tif[0]", "%k"), c.colours);
+        } else {
+            // The small picture as the library read it, sample for sample.
+            EXPECT_EQ(unlimited({"compare", "-metric", "AE", at("small.png"), at(std::string(c.out) + "/album.tif[1]"),
+                                 "null:"})
+                          .err,
+                      "0");
+        }
+    }
+}
+
+// A big source whose rows end early stops the whole target: nothing is left under its name,
+// and the reason names the source.
+TEST_F(BandTargets, SeveralSourcesStopAtABigOneCutShort) {
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "-seed", "9", "plasma:", at("whole.png")}).status, 0);
+    const std::string png = tram::test::read_file(at("whole.png"));
+    tram::test::write_file(at("cut.png"), png.substr(0, png.size() / 2));
+    ProgramRun r = run_program(
+        {kBatch, "--yes", "--to", "TIF", "--single", "album", "--out", at("cut"), at("camera.jpg"), at("cut.png")},
+        300);
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE((r.out + r.err).find("cut.png"), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(at("cut")) && !std::filesystem::is_empty(at("cut")));
 }
 
 }  // namespace
