@@ -34,7 +34,8 @@ enum class StripFormat {
     Mtv,
     Avs,
     Xbm,
-    Xpm
+    Xpm,
+    Fits
 };
 
 struct StripTarget {

@@ -68,10 +68,19 @@ private:
     uint32_t y_ = 0;
 };
 
+void add_warning(std::string* all, const std::string& more) {
+    if (!more.empty() && all->find(more) == std::string::npos) *all += (all->empty() ? "" : "; ") + more;
+}
+
+std::vector<std::string> several_dropped;
+
+}  // namespace
+
+namespace strips {
 // The picture's rows, a band at a time, into the writer (its survey when first); progress
 // runs from low to high.
-bool pump(Reader& reader, Writer& writer, bool first, const std::string& source, const std::string& target, int low,
-          int high, const std::function<void(int)>& progress) {
+bool pump_rows(Reader& reader, Writer& writer, bool first, const std::string& source, const std::string& target,
+               int low, int high, const std::function<void(int)>& progress) {
     const Layout& l = reader.layout;
     const std::size_t bandRows =
         std::clamp<std::size_t>((8u << 20) / std::max<std::size_t>(1, l.row_bytes()), 16, 1024);
@@ -102,14 +111,7 @@ bool pump(Reader& reader, Writer& writer, bool first, const std::string& source,
     }
     return true;
 }
-
-void add_warning(std::string* all, const std::string& more) {
-    if (!more.empty() && all->find(more) == std::string::npos) *all += (all->empty() ? "" : "; ") + more;
-}
-
-std::vector<std::string> several_dropped;
-
-}  // namespace
+}  // namespace strips
 
 StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, const StripTarget& target,
                                    const std::function<void(int)>& progress) {
@@ -171,7 +173,7 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
         const bool survey = writer->surveys();
         const int middle = survey ? (low + high) / 2 : low;
         if (survey) {
-            if (!pump(*reader, *writer, true, source, target.path, low, middle, progress)) return false;
+            if (!pump_rows(*reader, *writer, true, source, target.path, low, middle, progress)) return false;
             again = reopen();
             if (!again || !again->error.empty() || again->layout.width != layout.width ||
                 again->layout.height != layout.height || again->layout.channels != layout.channels) {
@@ -180,7 +182,7 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
             }
             reader = again.get();
         }
-        if (!pump(*reader, *writer, false, source, target.path, middle, high, progress)) return false;
+        if (!pump_rows(*reader, *writer, false, source, target.path, middle, high, progress)) return false;
         if (!writer->finish()) {
             set_error(target.path, writer->error.empty() ? "cannot finish the file" : writer->error);
             return false;

@@ -161,6 +161,9 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
         case target_code(FormatId::Xpm):
             t.format = tmgraph::StripFormat::Xpm;
             return t;
+        case target_code(FormatId::Fts):
+            t.format = tmgraph::StripFormat::Fits;
+            return t;
         default:
             return std::nullopt;
     }

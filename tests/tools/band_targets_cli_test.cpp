@@ -266,4 +266,35 @@ TEST_F(BandTargets, SeveralSourcesStopAtABigOneCutShort) {
     EXPECT_FALSE(std::filesystem::exists(at("cut")) && !std::filesystem::is_empty(at("cut")));
 }
 
+// FITS by bands is the file the library route writes, byte for byte (one plane for a grey
+// picture, three for colour rows even of grey content; 16 bits unsigned; rows bottom-up),
+// and passes the format's own verifier.
+TEST_F(BandTargets, FitsIsWhatTheLibraryRouteWrites) {
+    ASSERT_TRUE(tram::test::have_program("fitsverify")) << "fitsverify is missing";
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:", "-depth", "8", "-define", "png:color-type=0",
+                         at("grey.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:", "-type", "TrueColor", "-depth", "8",
+                         "PNG24:" + at("greyish.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:red-navy", "-depth", "16", "PNG48:" + at("wide.png")})
+                  .status,
+              0);
+    for (const char* source : {"camera.jpg", "grey.png", "greyish.png", "wide.png"}) {
+        ProgramRun r = run_program({kBatch, "--yes", "--to", "FTS", "--out", at("bands"), at(source)}, 300);
+        ASSERT_EQ(r.status, 0) << source << ": " << r.out << r.err;
+        r = unlimited({kBatch, "--yes", "--to", "FTS", "--out", at("library"), at(source)});
+        ASSERT_EQ(r.status, 0) << source << ": " << r.out << r.err;
+        const std::string name = std::filesystem::path(source).stem().string() + ".fts";
+        const std::string bands = tram::test::read_file(at("bands/" + name));
+        EXPECT_EQ(bands.size() % 2880, 0u) << name;
+        EXPECT_TRUE(bands == tram::test::read_file(at("library/" + name))) << name;
+        r = run_program({"fitsverify", "-q", at("bands/" + name)});
+        EXPECT_NE(r.out.find("verification OK"), std::string::npos) << r.out << r.err;
+    }
+    EXPECT_NE(tram::test::read_file(at("bands/grey.fts")).find("NAXIS   =                    2"), std::string::npos);
+}
+
 }  // namespace
