@@ -71,7 +71,8 @@ bool WantsStrips(const std::string& source);
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress);
 
-// Several sources into one file of several pictures (TIFF: a directory each, as pages),
+// Several sources into one file of several pictures (TIFF: a directory each, as pages;
+// DCX: a PCX page each),
 // each read and written band by band, one picture at a time, with target's options.
 // NotApplicable: a target that holds one picture. Failed names the source or the target.
 // The sources too big for the library go by bands; the others are read through the library,

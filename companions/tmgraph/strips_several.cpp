@@ -2,7 +2,10 @@
 // decoded (by bands when the library cannot hold it, else through the library), surveyed
 // when its writer chooses colours, and written as the file's next picture.
 #include <algorithm>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "common/child_process.h"
@@ -119,7 +122,8 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
     detail::clear_warning();
     detail::ensure_session();
     several_dropped.clear();
-    if (target.format != StripFormat::Tiff || sources.empty()) return StripResult::NotApplicable;
+    const bool dcx = target.format == StripFormat::Dcx;
+    if ((target.format != StripFormat::Tiff && !dcx) || sources.empty()) return StripResult::NotApplicable;
     // The file's size, from the headers, says whether its offsets need BigTIFF.
     double bytes = 0;
     std::vector<bool> bands(sources.size());
@@ -137,15 +141,44 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
         return StripResult::Failed;
     }
     std::string error;
-    TIFF* tiff = tiff_open(target.path, big ? "w8l" : "wl", temp.descriptor(), &error);
-    if (!tiff) {
-        set_error(target.path, error);
-        return StripResult::Failed;
-    }
+    TIFF* tiff = nullptr;
+    std::FILE* file = nullptr;
     struct Closer {
-        TIFF* t;
-        ~Closer() { TIFFCleanup(t); }
-    } closer{tiff};
+        TIFF*& t;
+        std::FILE*& f;
+        ~Closer() {
+            if (t) TIFFCleanup(t);
+            if (f) std::fclose(f);
+        }
+    } closer{tiff, file};
+    // DCX: its mark, then a table of page offsets (at most 1023, ended by 0) filled in at the end.
+    std::vector<uint32_t> offsets;
+    constexpr std::size_t kDcxPages = 1023;
+    if (dcx) {
+        const int copy = ::dup(temp.descriptor());
+        file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+        if (!file) {
+            if (copy >= 0) ::close(copy);
+            set_error(target.path, std::strerror(errno));
+            return StripResult::Failed;
+        }
+        std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+        std::vector<unsigned char> head(4 * (kDcxPages + 2), 0);
+        const uint32_t mark = 987654321u;
+        for (int b = 0; b < 4; ++b) head[std::size_t(b)] = static_cast<unsigned char>(mark >> (8 * b));
+        if (std::fwrite(head.data(), 1, head.size(), file) != head.size()) {
+            set_error(target.path, std::strerror(errno ? errno : EIO));
+            return StripResult::Failed;
+        }
+    } else {
+        tiff = tiff_open(target.path, big ? "w8l" : "wl", temp.descriptor(), &error);
+        if (!tiff) {
+            set_error(target.path, error);
+            return StripResult::Failed;
+        }
+    }
+    StripTarget page = target;
+    if (dcx) page.format = StripFormat::Pcx;
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::unique_ptr<ExceptionInfo, ExceptionInfo* (*)(ExceptionInfo*)> exceptionGuard(exception, DestroyExceptionInfo);
 
@@ -160,14 +193,29 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
                        int low, int high) {
         const Layout layout = first.layout;
         const Meta meta = first.meta;
-        std::unique_ptr<Writer> writer = make_tiff_page_writer(target, tiff, temp.descriptor(), big);
+        std::unique_ptr<Writer> writer;
+        if (dcx) {
+            const long at = std::ftell(file);
+            if (offsets.size() == kDcxPages || at < 0 || uint64_t(at) > 0xFFFFFFFFu) {
+                set_error(target.path, offsets.size() == kDcxPages
+                                           ? "a DCX file holds at most 1023 pages"
+                                           : "a DCX file's pages must start within its first 4 GiB");
+                return false;
+            }
+            offsets.push_back(uint32_t(at));
+            writer = make_classic_writer(page, file, temp.descriptor());
+        } else {
+            writer = make_tiff_page_writer(page, tiff, temp.descriptor(), big);
+        }
         if (!writer->begin(layout, meta)) {
             set_error(target.path, writer->error);
             return false;
         }
         // As pages, as the library writes a list (the count is not known before the last).
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
-        TIFFSetField(tiff, TIFFTAG_PAGENUMBER, pages, uint16_t(0));
+        if (tiff) {
+            TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+            TIFFSetField(tiff, TIFFTAG_PAGENUMBER, pages, uint16_t(0));
+        }
         Reader* reader = &first;
         std::unique_ptr<Reader> again;
         const bool survey = writer->surveys();
@@ -241,6 +289,16 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
     if (pages == 0) {
         set_error(target.path, warnings.empty() ? "no picture could be read" : warnings);
         return StripResult::Failed;
+    }
+    if (dcx) {
+        std::vector<unsigned char> table(offsets.size() * 4);
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            for (int b = 0; b < 4; ++b)
+                table[i * 4 + std::size_t(b)] = static_cast<unsigned char>(offsets[i] >> (8 * b));
+        if (std::fflush(file) != 0 || !put_at(temp.descriptor(), 4, table.data(), table.size(), &error)) {
+            set_error(target.path, error.empty() ? std::strerror(errno ? errno : EIO) : error);
+            return StripResult::Failed;
+        }
     }
     if (!temp.commit()) {
         set_error(target.path, temp.failure());

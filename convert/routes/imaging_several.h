@@ -1,6 +1,6 @@
 #pragma once
-// Several sources into one TIFF when one of them is too big for the imaging library: a
-// directory each, written band by band, one picture at a time (tmgraph/strips.h).
+// Several sources into one TIFF or DCX when one of them is too big for the imaging library:
+// a directory or page each, one picture at a time, the big ones band by band (tmgraph/strips.h).
 #include <functional>
 #include <optional>
 #include <string>

@@ -170,8 +170,12 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
 }
 
 std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch, const Settings& s) {
-    if (!batch.singleTarget || batch.extractAll || batch.targetCode != target_code(FormatId::Tif)) return std::nullopt;
-    return tiff(s.tiff);
+    if (!batch.singleTarget || batch.extractAll) return std::nullopt;
+    if (batch.targetCode == target_code(FormatId::Tif)) return tiff(s.tiff);
+    if (batch.targetCode != target_code(FormatId::Dcx)) return std::nullopt;
+    tmgraph::StripTarget t;
+    t.format = tmgraph::StripFormat::Dcx;
+    return t;
 }
 
 }  // namespace tram

@@ -207,10 +207,10 @@ TEST_F(BandTargets, PngTransparentColourClearsWhatTheLibraryClears) {
     }
 }
 
-// Several sources into one TIFF, a big one among them: a directory each, the big one by
-// bands (turned upright), the small ones through the library, an unreadable one left out and
-// named; the TIFF options hold for every directory, a palette's survey included.
-TEST_F(BandTargets, SeveralSourcesIntoOneTiffMakeADirectoryEach) {
+// Several sources into one TIFF or DCX, a big one among them: a directory or page each, the
+// big one by bands (turned upright), the small ones through the library, an unreadable one
+// left out and named; the TIFF options hold for every directory, a palette's survey included.
+TEST_F(BandTargets, SeveralSourcesIntoOneFileMakeAPictureEach) {
     ASSERT_EQ(unlimited({"convert", "-size", "120x90", "gradient:yellow-navy", "-depth", "8", at("small.png")}).status,
               0);
     tram::test::write_file(at("broken.jpg"), "not a picture");
@@ -250,8 +250,15 @@ TEST_F(BandTargets, SeveralSourcesIntoOneTiffMakeADirectoryEach) {
                       "0");
         }
     }
+    // DCX: a PCX page each, as GraphicsMagick reads them.
+    ProgramRun r = run_program({kBatch, "--yes", "--to", "DCX", "--single", "album", "--out", at("dcx"),
+                                at("camera.jpg"), at("small.png"), at("broken.jpg")},
+                               300);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(unlimited({"gm", "identify", "-format", "%m %wx%h;", at("dcx/album.dcx")}).out,
+              "DCX 180x300;DCX 120x90;\n");
+    EXPECT_EQ(unlimited({"compare", "-metric", "AE", at("small.png"), at("dcx/album.dcx[1]"), "null:"}).err, "0");
 }
-
 // A big source whose rows end early stops the whole target: nothing is left under its name,
 // and the reason names the source.
 TEST_F(BandTargets, SeveralSourcesStopAtABigOneCutShort) {
