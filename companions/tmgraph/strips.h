@@ -52,6 +52,7 @@ struct StripTarget {
     bool gif87 = false;                  // GIF87a: no comment, no transparency
     uint32_t transparent = 0xFFFFFFFFu;  // GIF, PNG: 0xRRGGBB written transparent; all ones: none
     bool upright = false;                // a JPEG turned by its EXIF orientation, as the library route does
+    int delay = 100, loops = 0;          // a GIF of several pictures: 1/100 s a frame; plays (0: endless)
 };
 
 enum class StripResult { Written, Failed, NotApplicable };
@@ -72,7 +73,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
                             const std::function<void(int)>& progress);
 
 // Several sources into one file of several pictures (TIFF: a directory each, as pages;
-// DCX: a PCX page each),
+// DCX: a PCX page each; GIF: a frame each, with a palette of its own),
 // each read and written band by band, one picture at a time, with target's options.
 // NotApplicable: a target that holds one picture. Failed names the source or the target.
 // The sources too big for the library go by bands; the others are read through the library,

@@ -237,6 +237,16 @@ std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* t
 // (strips_classic.cpp); nullptr for others.
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd);
 std::unique_ptr<Writer> make_gif_writer(const StripTarget& target, std::FILE* file);
+// The frames of an animated GIF: the first writes the file's header (its screen the first
+// frame's size, the loop count unless it is 1), each its delay and colour table; end_gif
+// writes the trailer after the last.
+struct GifFrames {
+    int delay = 100;     // 1/100 s
+    int iterations = 0;  // 0: endless
+    int count = 0;       // frames written
+};
+std::unique_ptr<Writer> make_gif_frame_writer(const StripTarget& target, std::FILE* file, GifFrames* frames);
+bool end_gif(std::FILE* file);
 // Whether the writer of format seeks in its file (takes the descriptor, not a stream).
 inline bool writes_by_descriptor(StripFormat f) {
     return f == StripFormat::Tiff || f == StripFormat::Bmp || f == StripFormat::Sgi;

@@ -122,8 +122,8 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
     detail::clear_warning();
     detail::ensure_session();
     several_dropped.clear();
-    const bool dcx = target.format == StripFormat::Dcx;
-    if ((target.format != StripFormat::Tiff && !dcx) || sources.empty()) return StripResult::NotApplicable;
+    const bool dcx = target.format == StripFormat::Dcx, gif = target.format == StripFormat::Gif;
+    if ((target.format != StripFormat::Tiff && !dcx && !gif) || sources.empty()) return StripResult::NotApplicable;
     // The file's size, from the headers, says whether its offsets need BigTIFF.
     double bytes = 0;
     std::vector<bool> bands(sources.size());
@@ -154,7 +154,10 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
     // DCX: its mark, then a table of page offsets (at most 1023, ended by 0) filled in at the end.
     std::vector<uint32_t> offsets;
     constexpr std::size_t kDcxPages = 1023;
-    if (dcx) {
+    GifFrames frames;
+    frames.delay = target.delay;
+    frames.iterations = target.loops;
+    if (dcx || gif) {
         const int copy = ::dup(temp.descriptor());
         file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
         if (!file) {
@@ -163,6 +166,8 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
             return StripResult::Failed;
         }
         std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    }
+    if (dcx) {
         std::vector<unsigned char> head(4 * (kDcxPages + 2), 0);
         const uint32_t mark = 987654321u;
         for (int b = 0; b < 4; ++b) head[std::size_t(b)] = static_cast<unsigned char>(mark >> (8 * b));
@@ -170,7 +175,7 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
             set_error(target.path, std::strerror(errno ? errno : EIO));
             return StripResult::Failed;
         }
-    } else {
+    } else if (!gif) {
         tiff = tiff_open(target.path, big ? "w8l" : "wl", temp.descriptor(), &error);
         if (!tiff) {
             set_error(target.path, error);
@@ -204,6 +209,8 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
             }
             offsets.push_back(uint32_t(at));
             writer = make_classic_writer(page, file, temp.descriptor());
+        } else if (gif) {
+            writer = make_gif_frame_writer(page, file, &frames);
         } else {
             writer = make_tiff_page_writer(page, tiff, temp.descriptor(), big);
         }
@@ -299,6 +306,10 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
             set_error(target.path, error.empty() ? std::strerror(errno ? errno : EIO) : error);
             return StripResult::Failed;
         }
+    }
+    if (gif && !end_gif(file)) {
+        set_error(target.path, std::strerror(errno ? errno : EIO));
+        return StripResult::Failed;
     }
     if (!temp.commit()) {
         set_error(target.path, temp.failure());

@@ -159,7 +159,7 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
         if (std::optional<int> done = pdf_by_bands(route, sourcePath, targetPath,
                                                    [&](int percent) { progress.send(40 + percent * 60 / 100); }))
             return *done;
-        // Several sources into one TIFF or DCX with a big picture among them: one picture at a time.
+        // Several sources into one TIFF, DCX or GIF with a big picture among them: one picture at a time.
         if (std::optional<int> done = several_by_bands(route, sourcePath, targetPath,
                                                        [&](int percent) { progress.send(40 + percent * 60 / 100); }))
             return *done;

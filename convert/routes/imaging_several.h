@@ -1,5 +1,5 @@
 #pragma once
-// Several sources into one TIFF or DCX when one of them is too big for the imaging library:
+// Several sources into one TIFF, DCX or GIF when one of them is too big for the imaging library:
 // a directory or page each, one picture at a time, the big ones band by band (tmgraph/strips.h).
 #include <functional>
 #include <optional>

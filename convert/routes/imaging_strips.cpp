@@ -172,9 +172,17 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
 std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch, const Settings& s) {
     if (!batch.singleTarget || batch.extractAll) return std::nullopt;
     if (batch.targetCode == target_code(FormatId::Tif)) return tiff(s.tiff);
-    if (batch.targetCode != target_code(FormatId::Dcx)) return std::nullopt;
     tmgraph::StripTarget t;
-    t.format = tmgraph::StripFormat::Dcx;
+    if (batch.targetCode == target_code(FormatId::Dcx)) {
+        t.format = tmgraph::StripFormat::Dcx;
+        return t;
+    }
+    if (batch.targetCode != target_code(FormatId::Gif)) return std::nullopt;
+    // An animation, as the library route writes one: each frame's own 256 colours, the GIF
+    // group's interval, endless or played the count of times (once unless it says more).
+    t.format = tmgraph::StripFormat::Gif;
+    t.delay = int(s.gif.interval == 0 ? 100 : s.gif.interval);
+    t.loops = s.gif.loop ? 0 : int(s.gif.loopCount == 0 ? 1 : s.gif.loopCount);
     return t;
 }
 

@@ -207,7 +207,7 @@ TEST_F(BandTargets, PngTransparentColourClearsWhatTheLibraryClears) {
     }
 }
 
-// Several sources into one TIFF or DCX, a big one among them: a directory or page each, the
+// Several sources into one TIFF, DCX or GIF, a big one among them: a picture each, the
 // big one by bands (turned upright), the small ones through the library, an unreadable one
 // left out and named; the TIFF options hold for every directory, a palette's survey included.
 TEST_F(BandTargets, SeveralSourcesIntoOneFileMakeAPictureEach) {
@@ -258,6 +258,23 @@ TEST_F(BandTargets, SeveralSourcesIntoOneFileMakeAPictureEach) {
     EXPECT_EQ(unlimited({"gm", "identify", "-format", "%m %wx%h;", at("dcx/album.dcx")}).out,
               "DCX 180x300;DCX 120x90;\n");
     EXPECT_EQ(unlimited({"compare", "-metric", "AE", at("small.png"), at("dcx/album.dcx[1]"), "null:"}).err, "0");
+
+    // GIF: an animation of a frame each, with the group's interval, played endlessly.
+    r = run_program({kBatch, "--yes", "--to", "GIF", "--single", "album", "--set", "GIF/interval=25", "--set",
+                     "GIF/loop=1", "--out", at("gif"), at("camera.jpg"), at("small.png"), at("broken.jpg")},
+                    300);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = run_program({"giftopnm", "-image=all", at("gif/album.gif")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    tram::test::write_file(at("frames.pnm"), r.out);
+    const std::string frames = run_program({"pnmfile", "-allimages", at("frames.pnm")}).out;
+    EXPECT_NE(frames.find("0:\tPPM raw, 180 by 300"), std::string::npos) << frames;
+    EXPECT_NE(frames.find("1:\tPPM raw, 120 by 90"), std::string::npos) << frames;
+    EXPECT_EQ(frames.find("2:"), std::string::npos) << frames;
+    EXPECT_EQ(identify("gif/album.gif", "%T;"), "25;25;");
+    EXPECT_NE(tram::test::read_file(at("gif/album.gif")).find(std::string("NETSCAPE2.0\x03\x01\0\0\0", 16)),
+              std::string::npos)
+        << "an endless loop";
 }
 // A big source whose rows end early stops the whole target: nothing is left under its name,
 // and the reason names the source.
