@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/imaging_name.h"
+#include "convert/batch/size_target_imaging.h"
 #include "convert/routes/imaging_args.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
@@ -13,7 +14,8 @@ std::optional<int> several_by_bands(ImagingRoute& route, const std::string& sour
                                     const std::function<void(int)>& progress) {
     const BatchState& batch = route.batch;
     std::optional<tmgraph::StripTarget> target = several_strip_target(batch, route.settings);
-    if (!target) return std::nullopt;
+    // Bands are written once: a size target needs the picture whole.
+    if (!target || size_target_for(batch, targetPath)) return std::nullopt;
     std::vector<tmgraph::StripSource> sources;
     bool big = false;
     for (const std::string& path :
