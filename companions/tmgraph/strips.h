@@ -35,7 +35,8 @@ enum class StripFormat {
     Avs,
     Xbm,
     Xpm,
-    Fits
+    Fits,
+    Miff
 };
 
 struct StripTarget {

@@ -237,6 +237,8 @@ std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* t
 // (strips_classic.cpp); nullptr for others.
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd);
 std::unique_ptr<Writer> make_gif_writer(const StripTarget& target, std::FILE* file);
+// MIFF, uncompressed (strips_miff.cpp).
+std::unique_ptr<Writer> make_miff_writer(std::FILE* file);
 // The frames of an animated GIF: the first writes the file's header (its screen the first
 // frame's size, the loop count unless it is 1), each its delay and colour table; end_gif
 // writes the trailer after the last.

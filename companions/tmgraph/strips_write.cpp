@@ -773,6 +773,8 @@ std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, 
             return std::make_unique<BmpWriter>(fd, target);
         case StripFormat::Gif:
             return make_gif_writer(target, file);
+        case StripFormat::Miff:
+            return make_miff_writer(file);
         default:
             return make_classic_writer(target, file, fd);
     }

@@ -164,6 +164,11 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
         case target_code(FormatId::Fts):
             t.format = tmgraph::StripFormat::Fits;
             return t;
+        case target_code(FormatId::Mif):
+            // Uncompressed only (the first setting); the compressions stay with the library.
+            if (s.miff.compression == 1 || s.miff.compression == 4 || s.miff.compression == 14) return std::nullopt;
+            t.format = tmgraph::StripFormat::Miff;
+            return t;
         default:
             return std::nullopt;
     }

@@ -321,4 +321,31 @@ TEST_F(BandTargets, FitsIsWhatTheLibraryRouteWrites) {
     EXPECT_NE(tram::test::read_file(at("bands/grey.fts")).find("NAXIS   =                    2"), std::string::npos);
 }
 
+// MIFF by bands holds the same samples as the library route's file (grey, alpha and 16 bits
+// kept), as GraphicsMagick and the library read them.
+TEST_F(BandTargets, MiffHoldsWhatTheLibraryRouteWrites) {
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:", "-depth", "8", "-define", "png:color-type=0",
+                         at("grey.png")})
+                  .status,
+              0);
+    ASSERT_EQ(unlimited({"convert", "-size", "300x180", "gradient:red-navy", "-alpha", "set", "-channel", "A", "-fx",
+                         "i<40?0.5:1", "-depth", "16", "PNG64:" + at("wide.png")})
+                  .status,
+              0);
+    for (const char* source : {"camera.jpg", "grey.png", "wide.png"}) {
+        ProgramRun r = run_program({kBatch, "--yes", "--to", "MIF", "--out", at("bands"), at(source)}, 300);
+        ASSERT_EQ(r.status, 0) << source << ": " << r.out << r.err;
+        r = unlimited({kBatch, "--yes", "--to", "MIF", "--out", at("library"), at(source)});
+        ASSERT_EQ(r.status, 0) << source << ": " << r.out << r.err;
+        const std::string name = std::filesystem::path(source).stem().string() + ".mif";
+        EXPECT_EQ(unlimited({"compare", "-metric", "AE", at("bands/" + name), at("library/" + name), "null:"}).err, "0")
+            << name;
+        EXPECT_EQ(unlimited({"gm", "identify", "-format", "%m %wx%h %q", at("bands/" + name)}).out,
+                  unlimited({"gm", "identify", "-format", "%m %wx%h %q", at("library/" + name)}).out)
+            << name;
+    }
+    EXPECT_EQ(identify("bands/wide.mif", "%z %[channels]"), "16 srgba");
+    EXPECT_EQ(identify("bands/grey.mif", "%[channels]"), "gray");
+}
+
 }  // namespace
