@@ -34,6 +34,8 @@ packages=(
   zlib1g-dev qpdf
   # batch: naming patterns read picture metadata and sound tags
   libexiv2-dev libtag1-dev
+  # big pictures to FITS: the files checked by the format's own verifier in the tests
+  fitsverify
 )
 
 sudo_cmd=()

@@ -57,6 +57,9 @@ bool write_ept(const std::string& path, ::Image* image, ::ImageInfo* ii, Excepti
 bool is_fits(int fd);
 ::Image* read_fits(const std::string& path, const std::string& libraryPath, ::ImageInfo* ii, ExceptionInfo* exception);
 bool write_fits(const std::string& path, ::Image* image, ExceptionInfo* exception);
+// "CFITSIO 4.2", as it runs; and its text for a status, with that name.
+std::string cfitsio_name();
+std::string cfitsio_reason(int status);
 
 // DICOM through Tmdicom (dicom_codec.cpp): whether the open file fd, named as r, is one.
 bool is_dicom(int fd, const Resolved& r);

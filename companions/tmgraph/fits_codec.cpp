@@ -15,7 +15,6 @@
 #include "codecs.h"
 
 namespace tmgraph::detail {
-namespace {
 
 // The name of the library as it runs, for messages that blame it.
 std::string cfitsio_name() {
@@ -36,6 +35,8 @@ std::string cfitsio_reason(int status) {
     fits_clear_errmsg();
     return cfitsio_name() + ": " + text;
 }
+
+namespace {
 
 struct FitsFile {
     fitsfile* f = nullptr;

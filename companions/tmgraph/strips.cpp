@@ -127,6 +127,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
     last_dropped.clear();
     // The time limit holds for each band (progress is reported after each), not for the
     // whole of a picture of any size.
+    if (target.format == StripFormat::Fits) return ConvertFitsByStrips(source, target, progress, &last_dropped);
     detail::Deadline deadline;
     // Turned as the library route turns pictures: by a JPEG's EXIF orientation.
     const int orientation = target.upright && format_of(source) == StripFormat::Jpeg ? JpegOrientation(source) : 0;

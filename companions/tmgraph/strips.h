@@ -34,7 +34,9 @@ enum class StripFormat {
     Mtv,
     Avs,
     Xbm,
-    Xpm
+    Xpm,
+    Fits,
+    Miff
 };
 
 struct StripTarget {
@@ -49,8 +51,9 @@ struct StripTarget {
     int colours = 0;
     bool rle = false;                    // TGA: run-length packets
     bool gif87 = false;                  // GIF87a: no comment, no transparency
-    uint32_t transparent = 0xFFFFFFFFu;  // GIF: 0xRRGGBB written transparent; all ones: none
+    uint32_t transparent = 0xFFFFFFFFu;  // GIF, PNG: 0xRRGGBB written transparent; all ones: none
     bool upright = false;                // a JPEG turned by its EXIF orientation, as the library route does
+    int delay = 100, loops = 0;          // a GIF of several pictures: 1/100 s a frame; plays (0: endless)
 };
 
 enum class StripResult { Written, Failed, NotApplicable };
@@ -69,6 +72,21 @@ bool WantsStrips(const std::string& source);
 // LastError; a decoder's warning on a picture still written is in LastWarning.
 StripResult ConvertByStrips(const std::string& source, const StripTarget& target,
                             const std::function<void(int)>& progress);
+
+// Several sources into one file of several pictures (TIFF: a directory each, as pages;
+// DCX: a PCX page each; GIF: a frame each, with a palette of its own),
+// each read and written band by band, one picture at a time, with target's options.
+// NotApplicable: a target that holds one picture. Failed names the source or the target.
+// The sources too big for the library go by bands; the others are read through the library,
+// one at a time (each of their frames a directory), and one it cannot read is left out and
+// named in LastWarning. spec: the name the library reads (a coder prefix), "" for path.
+struct StripSource {
+    std::string path, spec;
+};
+StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, const StripTarget& target,
+                                   const std::function<void(int)>& progress);
+// What the sources of the last ConvertSeveralByStrips held that its target does not.
+const std::vector<std::string>& LastSeveralDropped();
 
 // What the source held that the last ConvertByStrips target does not ("exif", "xmp",
 // "icc", "alpha", "depth"), each named once.

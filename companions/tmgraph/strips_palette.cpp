@@ -329,7 +329,8 @@ private:
 
 class GifWriter final : public Writer {
 public:
-    GifWriter(std::FILE* file, const StripTarget& target) : file_(file), target_(target) {}
+    GifWriter(std::FILE* file, const StripTarget& target, GifFrames* frames = nullptr)
+        : file_(file), target_(target), frames_(frames) {}
     bool begin(const Layout& in, const Meta&) override {
         layout_ = in;
         if (in.width > 0xFFFF || in.height > 0xFFFF) {
@@ -372,8 +373,10 @@ public:
                 }
         }
         if (!lzw_->end()) return written();
+        // A frame of several ends its data; the file's trailer comes after the last.
         const unsigned char tail[2] = {0x00, 0x3B};
-        if (std::fwrite(tail, 1, 2, file_) != 2 || std::fflush(file_) != 0) return failed();
+        const std::size_t n = frames_ ? 1 : 2;
+        if (std::fwrite(tail, 1, n, file_) != n || std::fflush(file_) != 0) return failed();
         return true;
     }
 
@@ -388,21 +391,35 @@ private:
         const std::vector<uint32_t>& colours = palette_.colours();
         int bits = 1;
         while ((1u << bits) < colours.size()) ++bits;
-        std::vector<unsigned char> h(target_.gif87 ? "GIF87a" : "GIF89a", (target_.gif87 ? "GIF87a" : "GIF89a") + 6);
+        std::vector<unsigned char> h;
         auto le16 = [&](uint32_t v) {
             h.push_back(static_cast<unsigned char>(v));
             h.push_back(static_cast<unsigned char>(v >> 8));
         };
-        le16(layout_.width);
-        le16(layout_.height);
-        h.push_back(static_cast<unsigned char>(0x80 | 0x70 | (bits - 1)));
-        h.push_back(0);
-        h.push_back(0);
-        for (uint32_t i = 0; i < (1u << bits); ++i) {
-            const uint32_t c = i < colours.size() ? colours[i] : 0;
-            h.push_back(static_cast<unsigned char>(c >> 16));
-            h.push_back(static_cast<unsigned char>(c >> 8));
-            h.push_back(static_cast<unsigned char>(c));
+        auto table = [&] {
+            for (uint32_t i = 0; i < (1u << bits); ++i) {
+                const uint32_t c = i < colours.size() ? colours[i] : 0;
+                h.push_back(static_cast<unsigned char>(c >> 16));
+                h.push_back(static_cast<unsigned char>(c >> 8));
+                h.push_back(static_cast<unsigned char>(c));
+            }
+        };
+        if (!frames_ || frames_->count == 0) {
+            h.assign(target_.gif87 ? "GIF87a" : "GIF89a", (target_.gif87 ? "GIF87a" : "GIF89a") + 6);
+            // Frames of an animation have colours of their own; the screen is the first one's size.
+            le16(layout_.width);
+            le16(layout_.height);
+            h.push_back(static_cast<unsigned char>(frames_ ? 0x70 : 0x80 | 0x70 | (bits - 1)));
+            h.push_back(0);
+            h.push_back(0);
+            if (!frames_) table();
+            if (frames_ && frames_->iterations != 1) {
+                static constexpr unsigned char kLoop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C',
+                                                          'A',  'P',  'E', '2', '.', '0', 3,   1};
+                h.insert(h.end(), kLoop, kLoop + sizeof kLoop);
+                le16(uint32_t(frames_->iterations));
+                h.push_back(0);
+            }
         }
         if (!target_.gif87 && !target_.comment.empty()) {
             h.push_back(0x21);
@@ -414,7 +431,13 @@ private:
             }
             h.push_back(0);
         }
-        if (palette_.transparent_index() >= 0) {
+        if (frames_) {
+            const int clear = palette_.transparent_index();
+            h.insert(h.end(), {0x21, 0xF9, 4, static_cast<unsigned char>(clear >= 0 ? 1 : 0)});
+            le16(uint32_t(frames_->delay));
+            h.push_back(static_cast<unsigned char>(clear >= 0 ? clear : 0));
+            h.push_back(0);
+        } else if (palette_.transparent_index() >= 0) {
             const unsigned char control[] = {
                 0x21, 0xF9, 4, 1, 0, 0, static_cast<unsigned char>(palette_.transparent_index()), 0};
             h.insert(h.end(), control, control + sizeof control);
@@ -424,7 +447,11 @@ private:
         le16(0);
         le16(layout_.width);
         le16(layout_.height);
-        h.push_back(target_.interlace ? 0x40 : 0);
+        h.push_back(static_cast<unsigned char>((target_.interlace ? 0x40 : 0) | (frames_ ? 0x80 | (bits - 1) : 0)));
+        if (frames_) {
+            table();
+            ++frames_->count;
+        }
         const int minBits = std::max(2, bits);
         h.push_back(static_cast<unsigned char>(minBits));
         if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) return failed();
@@ -433,6 +460,7 @@ private:
     }
     std::FILE* file_;
     const StripTarget& target_;
+    GifFrames* frames_;
     Layout layout_;
     Palette palette_;
     std::vector<unsigned char> indexes_;
@@ -446,5 +474,11 @@ private:
 std::unique_ptr<Writer> make_gif_writer(const StripTarget& target, std::FILE* file) {
     return std::make_unique<GifWriter>(file, target);
 }
+
+std::unique_ptr<Writer> make_gif_frame_writer(const StripTarget& target, std::FILE* file, GifFrames* frames) {
+    return std::make_unique<GifWriter>(file, target, frames);
+}
+
+bool end_gif(std::FILE* file) { return std::fputc(0x3B, file) != EOF && std::fflush(file) == 0; }
 
 }  // namespace tmgraph::strips

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -218,10 +219,36 @@ bool tiff_exif(const std::vector<unsigned char>& exif, uint32_t base, TiffExif& 
 std::unique_ptr<Reader> turned(std::unique_ptr<Reader> reader, int orientation);
 // The writer of target.format, on file (PNG, JPEG, PPM) or fd (TIFF, BMP).
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd);
+// Every row of reader, a band at a time, into writer: its survey when first, else its
+// rows; progress runs from low to high. On failure the error names source or target.
+bool pump_rows(Reader& reader, Writer& writer, bool first, const std::string& source, const std::string& target,
+               int low, int high, const std::function<void(int)>& progress);
+}  // namespace tmgraph::strips
+namespace tmgraph {
+// A FITS target through CFITSIO (strips_fits.cpp); what it could not hold goes to dropped.
+StripResult ConvertFitsByStrips(const std::string& source, const StripTarget& target,
+                                const std::function<void(int)>& progress, std::vector<std::string>* dropped);
+}  // namespace tmgraph
+namespace tmgraph::strips {
+// One picture of a TIFF of several: its directory written into tiff, which stays open
+// (BigTIFF when big; the EXIF placed only in a classic file).
+std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* tiff, int fd, bool big);
 // TGA, PCX, DCX, SGI, Sun raster, the PNM family, XWD, MTV, AVS, XBM and XPM
 // (strips_classic.cpp); nullptr for others.
 std::unique_ptr<Writer> make_classic_writer(const StripTarget& target, std::FILE* file, int fd);
 std::unique_ptr<Writer> make_gif_writer(const StripTarget& target, std::FILE* file);
+// MIFF, uncompressed (strips_miff.cpp).
+std::unique_ptr<Writer> make_miff_writer(std::FILE* file);
+// The frames of an animated GIF: the first writes the file's header (its screen the first
+// frame's size, the loop count unless it is 1), each its delay and colour table; end_gif
+// writes the trailer after the last.
+struct GifFrames {
+    int delay = 100;     // 1/100 s
+    int iterations = 0;  // 0: endless
+    int count = 0;       // frames written
+};
+std::unique_ptr<Writer> make_gif_frame_writer(const StripTarget& target, std::FILE* file, GifFrames* frames);
+bool end_gif(std::FILE* file);
 // Whether the writer of format seeks in its file (takes the descriptor, not a stream).
 inline bool writes_by_descriptor(StripFormat f) {
     return f == StripFormat::Tiff || f == StripFormat::Bmp || f == StripFormat::Sgi;

@@ -46,7 +46,7 @@ public:
         // A palette of 2 to 256 colours (as the library's -colors): the header waits for it.
         if (target_.colours >= 2) {
             palette_ = std::make_unique<Palette>();
-            palette_->start(in, target_.colours, 0xFFFFFFFFu, true);
+            palette_->start(in, target_.colours, target_.transparent, true);
             indexes_.resize(in.width);
             return true;
         }
@@ -90,6 +90,8 @@ private:
                      PNG_FILTER_TYPE_DEFAULT);
         if (!plte.empty()) png_set_PLTE(png_, info_, plte.data(), int(plte.size()));
         if (!trns.empty()) png_set_tRNS(png_, info_, trns.data(), int(trns.size()), nullptr);
+        png_color_16 key{};
+        if (!palette_ && transparent_key(key)) png_set_tRNS(png_, info_, nullptr, 0, &key);
         // As the library reads the quality: tens the zlib level, units the filter (5 and
         // above: adaptive).
         const int quality = target_.quality > 0 ? target_.quality : 75;
@@ -141,6 +143,38 @@ private:
         return true;
     }
     std::size_t stored_bytes() const { return palette_ ? std::size_t(layout_.width) : layout_.row_bytes(); }
+    // The transparent colour at the picture's depth (a 16-bit sample is the 8-bit value
+    // times 257, as the library scales a colour's name).
+    uint16_t sample(unsigned shift) const {
+        const unsigned v = (target_.transparent >> shift) & 0xFFu;
+        return static_cast<uint16_t>(layout_.depth == 16 ? v * 257u : v);
+    }
+    // Without alpha, the colour is the tRNS key: every pixel of exactly that colour is
+    // transparent, as the library's -transparent makes it. Grey rows hold a grey colour only.
+    bool transparent_key(png_color_16& key) const {
+        if (target_.transparent == kNoTransparency || layout_.channels == 2 || layout_.channels == 4) return false;
+        key.red = sample(16);
+        key.green = sample(8);
+        key.blue = sample(0);
+        if (layout_.channels == 1) {
+            if (key.red != key.green || key.green != key.blue) return false;
+            key.gray = key.red;
+        }
+        return true;
+    }
+    // With alpha, pixels of exactly that colour lose their opacity.
+    template <typename Sample>
+    void clear_matching(Sample* px) const {
+        const int n = layout_.channels;
+        const Sample r = Sample(sample(16)), g = Sample(sample(8)), b = Sample(sample(0));
+        for (uint32_t x = 0; x < layout_.width; ++x, px += n) {
+            const bool match = n == 2 ? (r == g && g == b && px[0] == r) : (px[0] == r && px[1] == g && px[2] == b);
+            if (match) px[n - 1] = 0;
+        }
+    }
+    bool clears_alpha() const {
+        return !palette_ && target_.transparent != kNoTransparency && (layout_.channels == 2 || layout_.channels == 4);
+    }
 
 public:
     bool write(const unsigned char* rows, uint32_t count) override {
@@ -152,6 +186,13 @@ public:
             if (palette_) {
                 palette_->map(row, indexes_.data());
                 row = indexes_.data();
+            } else if (clears_alpha()) {
+                cleared_.assign(row, row + rowBytes);
+                if (layout_.depth == 16)
+                    clear_matching(reinterpret_cast<uint16_t*>(cleared_.data()));
+                else
+                    clear_matching(cleared_.data());
+                row = cleared_.data();
             }
             if (!rows_)
                 png_write_row(png_, row);
@@ -188,6 +229,8 @@ private:
     Meta meta_;
     std::unique_ptr<Palette> palette_;
     std::vector<unsigned char> indexes_;
+    std::vector<unsigned char> cleared_;
+    static constexpr uint32_t kNoTransparency = 0xFFFFFFFFu;
     bool headed_ = false;
     std::unique_ptr<RowFile> rows_;
     uint32_t next_ = 0;
@@ -298,8 +341,11 @@ private:
 class TiffWriter final : public Writer {
 public:
     TiffWriter(int fd, const StripTarget& target) : fd_(fd), target_(target) {}
+    // One directory of a file of several pictures: shared stays open after finish.
+    TiffWriter(int fd, const StripTarget& target, TIFF* shared, bool big)
+        : fd_(fd), target_(target), shared_(shared), sharedBig_(big) {}
     ~TiffWriter() override {
-        if (tiff_) TIFFCleanup(tiff_);  // the descriptor is the temporary target's, closed by it
+        if (tiff_ && !shared_) TIFFCleanup(tiff_);  // the descriptor is the temporary target's, closed by it
     }
     bool begin(const Layout& in, const Meta& meta) override {
         layout_ = in;
@@ -345,9 +391,9 @@ public:
         }
         const std::size_t outRow = palette_ ? row_.size() : out_.row_bytes();
         // Past 4 GiB only BigTIFF has the offsets.
-        const bool big = double(outRow) * out_.height > 3.5 * 1024 * 1024 * 1024;
+        const bool big = shared_ ? sharedBig_ : double(outRow) * out_.height > 3.5 * 1024 * 1024 * 1024;
         // Little-endian, as the EXIF directories placed in it are.
-        tiff_ = tiff_open(target_.path, big ? "w8l" : "wl", fd_, &error);
+        tiff_ = shared_ ? shared_ : tiff_open(target_.path, big ? "w8l" : "wl", fd_, &error);
         if (!big) exif_ = meta.exif;
         if (!tiff_) return false;
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, out_.width);
@@ -436,11 +482,12 @@ public:
     }
     bool finish() override {
         if (!exif_.empty() && !place_exif()) return false;
-        if (!TIFFWriteDirectory(tiff_) || TIFFFlush(tiff_) != 1) {
+        // A shared file's next directory is still empty: flushing it would write it.
+        if (!TIFFWriteDirectory(tiff_) || (!shared_ && TIFFFlush(tiff_) != 1)) {
             if (error.empty()) error = "cannot finish the file";
             return false;
         }
-        TIFFCleanup(tiff_);
+        if (!shared_) TIFFCleanup(tiff_);
         tiff_ = nullptr;
         return true;
     }
@@ -498,6 +545,8 @@ private:
     int bits_ = 8;
     bool mapped_ = false, white_ = true;  // white_: a set bit is white (else black)
     TIFF* tiff_ = nullptr;
+    TIFF* shared_ = nullptr;
+    bool sharedBig_ = false;
     bool jpeg_ = false;
     Layout layout_, out_;
     std::vector<unsigned char> row_;
@@ -706,6 +755,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<Writer> make_tiff_page_writer(const StripTarget& target, TIFF* tiff, int fd, bool big) {
+    return std::make_unique<TiffWriter>(fd, target, tiff, big);
+}
+
 std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, int fd) {
     switch (target.format) {
         case StripFormat::Png:
@@ -720,6 +773,8 @@ std::unique_ptr<Writer> make_writer(const StripTarget& target, std::FILE* file, 
             return std::make_unique<BmpWriter>(fd, target);
         case StripFormat::Gif:
             return make_gif_writer(target, file);
+        case StripFormat::Miff:
+            return make_miff_writer(file);
         default:
             return make_classic_writer(target, file, fd);
     }

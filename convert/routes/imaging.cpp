@@ -12,6 +12,7 @@
 #include "common/imaging_name.h"
 #include "convert/routes/imaging_pdf.h"
 #include "convert/routes/imaging_reduce.h"
+#include "convert/routes/imaging_several.h"
 #include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/tmgraph.h"
@@ -158,6 +159,10 @@ int imaging_convert(ImagingRoute& route, const std::string& sourcePath, const st
         // A PDF of a picture too big for the library: by bands into our PDF writer.
         if (std::optional<int> done = pdf_by_bands(route, sourcePath, targetPath,
                                                    [&](int percent) { progress.send(40 + percent * 60 / 100); }))
+            return *done;
+        // Several sources into one TIFF, DCX or GIF with a big picture among them: one picture at a time.
+        if (std::optional<int> done = several_by_bands(route, sourcePath, targetPath,
+                                                       [&](int percent) { progress.send(40 + percent * 60 / 100); }))
             return *done;
     }
     // A big picture with operations that make it smaller: reduced while it is decoded by

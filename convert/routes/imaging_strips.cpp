@@ -5,6 +5,13 @@
 namespace tram {
 namespace {
 constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// A transparent colour as the settings store it (0xBBGGRR) in the band writers' 0xRRGGBB.
+uint32_t transparent_rgb(uint32_t flag, uint32_t colour) {
+    if (flag == 0 || colour == kNone) return kNone;
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
 
 std::optional<tmgraph::StripTarget> tiff(const TiffSettings& m) {
     tmgraph::StripTarget t;
@@ -55,10 +62,8 @@ std::optional<tmgraph::StripTarget> gif(const GifSettings& m) {
     t.format = tmgraph::StripFormat::Gif;
     t.interlace = m.type == 25 || m.type == 28 || m.type == 30 || m.interlace != 0;
     t.gif87 = m.type == 30 || m.type == 31;
-    if (m.transparency != 0 && m.color != 0xFFFFFFFFu)  // stored as 0xBBGGRR
-        t.transparent = (m.color & 0xFF) << 16 | (m.color & 0xFF00) | ((m.color >> 16) & 0xFF);
-    else if (m.nbcolors != 0)
-        t.colours = int(std::min<uint32_t>(m.nbcolors, 256));
+    t.transparent = transparent_rgb(m.transparency, m.color);
+    if (t.transparent == kNone && m.nbcolors != 0) t.colours = int(std::min<uint32_t>(m.nbcolors, 256));
     if (m.comment) t.comment = m.commentTxt;
     return t;
 }
@@ -70,8 +75,8 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
     tmgraph::StripTarget t;
     switch (batch.targetCode) {
         case target_code(FormatId::Png):
-            if (s.png.transparency != 0 && s.png.color != 0xFFFFFFFFu) return std::nullopt;
             t.format = tmgraph::StripFormat::Png;
+            t.transparent = transparent_rgb(s.png.transparency, s.png.color);
             // A colour count makes a palette picture, as the library's -colors does.
             if (s.png.nbcolors != 0) t.colours = int(std::min<uint32_t>(s.png.nbcolors, 256));
             t.interlace = s.png.interlace != 0;
@@ -156,9 +161,34 @@ std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const 
         case target_code(FormatId::Xpm):
             t.format = tmgraph::StripFormat::Xpm;
             return t;
+        case target_code(FormatId::Fts):
+            t.format = tmgraph::StripFormat::Fits;
+            return t;
+        case target_code(FormatId::Mif):
+            // Uncompressed only (the first setting); the compressions stay with the library.
+            if (s.miff.compression == 1 || s.miff.compression == 4 || s.miff.compression == 14) return std::nullopt;
+            t.format = tmgraph::StripFormat::Miff;
+            return t;
         default:
             return std::nullopt;
     }
+}
+
+std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch, const Settings& s) {
+    if (!batch.singleTarget || batch.extractAll) return std::nullopt;
+    if (batch.targetCode == target_code(FormatId::Tif)) return tiff(s.tiff);
+    tmgraph::StripTarget t;
+    if (batch.targetCode == target_code(FormatId::Dcx)) {
+        t.format = tmgraph::StripFormat::Dcx;
+        return t;
+    }
+    if (batch.targetCode != target_code(FormatId::Gif)) return std::nullopt;
+    // An animation, as the library route writes one: each frame's own 256 colours, the GIF
+    // group's interval, endless or played the count of times (once unless it says more).
+    t.format = tmgraph::StripFormat::Gif;
+    t.delay = int(s.gif.interval == 0 ? 100 : s.gif.interval);
+    t.loops = s.gif.loop ? 0 : int(s.gif.loopCount == 0 ? 1 : s.gif.loopCount);
+    return t;
 }
 
 }  // namespace tram

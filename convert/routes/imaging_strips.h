@@ -13,5 +13,8 @@ namespace tram {
 // The target record (its path still empty) for the batch's target and settings, nullopt
 // when the band writers cannot do all that the settings ask.
 std::optional<tmgraph::StripTarget> strip_target(const BatchState& batch, const Settings& settings);
+// The same for several sources into one target of several pictures (TIFF, DCX), nullopt for
+// any other batch.
+std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch, const Settings& settings);
 
 }  // namespace tram
