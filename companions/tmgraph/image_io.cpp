@@ -187,66 +187,6 @@ void size_pages_by_pictures(::ImageInfo* ii, ::Image* images) {
 }
 
 // A picture's resolution in pixels per inch, 72 when it has none.
-double pixels_per_inch(double resolution, ResolutionType units) {
-    if (resolution <= 0) return 72.0;
-    return units == PixelsPerCentimeterResolution ? resolution * 2.54 : resolution;
-}
-
-// Pictures on a page of a given size (PDF): each at its own size in points (its pixels at
-// its resolution), centred or at the page offset. A centred picture larger than the page
-// is shrunk to fit it; a picture the offset would put past the page is refused.
-bool place_on_pages(::ImageInfo* ii, ::Image* images, bool centre, const std::string& name) {
-    if (ii->page == nullptr) return true;
-    RectangleInfo page{};
-    const MagickStatusType flags = ParseAbsoluteGeometry(ii->page, &page);
-    if (!(flags & WidthValue) || !(flags & HeightValue) || page.width == 0 || page.height == 0) return true;
-    for (::Image* p = images; p; p = p->next) {
-        double xres = pixels_per_inch(p->x_resolution, p->units);
-        double yres = pixels_per_inch(p->y_resolution, p->units);
-        double w = p->columns * 72.0 / xres, h = p->rows * 72.0 / yres;
-        // The page turns with the picture: a landscape picture on a landscape page.
-        const bool turn = (w > h) != (page.width > page.height) && w != h;
-        const double pageW = static_cast<double>(turn ? page.height : page.width);
-        const double pageH = static_cast<double>(turn ? page.width : page.height);
-        double x = static_cast<double>(page.x), y = static_cast<double>(page.y);
-        if (centre) {
-            const double fit = std::min({1.0, pageW / w, pageH / h});
-            xres /= fit, yres /= fit, w *= fit, h *= fit;
-            x = (pageW - w) / 2, y = (pageH - h) / 2;
-        } else if (page.x < 0 || page.y < 0 || x + w > pageW + 0.5 || y + h > pageH + 0.5) {
-            char why[200];
-            std::snprintf(why, sizeof why,
-                          "the picture (%.0fx%.0f points) at %+ld%+ld does not fit on the page of %.0fx%.0f points", w,
-                          h, static_cast<long>(page.x), static_cast<long>(page.y), pageW, pageH);
-            set_error(name, why);
-            return false;
-        }
-        // The writer measures the page in the picture's pixels (points at its resolution)
-        // and the offset in points.
-        p->units = PixelsPerInchResolution;
-        p->x_resolution = xres;
-        p->y_resolution = yres;
-        p->page.width = static_cast<size_t>(std::lround(pageW * xres / 72.0));
-        p->page.height = static_cast<size_t>(std::lround(pageH * yres / 72.0));
-        p->page.x = static_cast<ssize_t>(std::lround(x));
-        p->page.y = static_cast<ssize_t>(std::lround(y));
-    }
-    ii->page = DestroyString(ii->page);
-    if (ii->density) ii->density = DestroyString(ii->density);
-    return true;
-}
-
-// A compressed PDF keeps a JPEG picture as JPEG data, at the quality it was stored with:
-// Flate on decoded photos makes pages several times the size of the photos.
-void compress_pdf_pictures(::ImageInfo* ii, ::Image* images) {
-    if (ii->compression != ZipCompression) return;
-    for (::Image* p = images; p; p = p->next) {
-        const bool photo = LocaleCompare(p->magick, "JPEG") == 0 && p->storage_class == DirectClass;
-        p->compression = photo ? JPEGCompression : ZipCompression;
-    }
-    ii->compression = UndefinedCompression;  // each picture's own choice holds
-}
-
 // The first bytes of the file behind fd, as many as the library looks at to tell a format;
 // false when they cannot be read so (not a regular file) or when the library would read
 // them through a decompressor (a gzip or bzip2 file), so that its own probe must decide.
@@ -385,26 +325,6 @@ bool write_bytes(const std::string& path, const std::string& data) {
     if (fd < 0) return false;
     const bool written = tram::write_all(fd, data.data(), data.size());
     return tram::sync_and_close(fd) && written;
-}
-
-// The PDF writer stores the Title as UTF-16 with a closing NUL but without the byte-order
-// mark, which readers take for single bytes ("\0r\0\0"). Moving four hex digits keeps every
-// offset of the file: "<0072...0000>" becomes "<FEFF0072...>".
-bool mend_pdf_title(const std::string& path) {
-    std::string pdf;
-    if (!read_bytes(path, &pdf)) return false;
-    bool changed = false;
-    for (std::size_t at = pdf.find("/Title <"); at != std::string::npos; at = pdf.find("/Title <", at + 1)) {
-        const std::size_t open = at + 7, close = pdf.find('>', open);
-        if (close == std::string::npos || close - open < 9) continue;
-        std::string hex = pdf.substr(open + 1, close - open - 1);
-        if ((hex.size() % 4) != 0 || hex.compare(hex.size() - 4, 4, "0000") != 0 ||
-            strncasecmp(hex.c_str(), "FEFF", 4) == 0)
-            continue;
-        pdf.replace(open + 1, hex.size(), "FEFF" + hex.substr(0, hex.size() - 4));
-        changed = true;
-    }
-    return !changed || write_bytes(path, pdf);
 }
 
 // The TIFF writer keeps an ICC profile but drops the EXIF data read with the picture.
@@ -701,7 +621,7 @@ int WriteImage(ImageInfo* info, Image* image) {
         }
     }
     // PDF goes to our own writer, which keeps JPEG data as it is and turns pages, not pixels.
-    if ((magick == "PDF" || magick == "EPDF") && own_pdf_serves(*info)) {
+    if (magick == "PDF" || magick == "EPDF") {
         const bool ok = write_own_pdf(*info, images, adjoin, magick == "EPDF", name);
         DestroyImageList(images);
         return ok ? 1 : 0;
@@ -741,34 +661,20 @@ int WriteImage(ImageInfo* info, Image* image) {
         DestroyImageList(images);
         return kept ? 1 : 0;
     }
-    if ((magick == "PDF" || magick == "EPDF") && !place_on_pages(ii, images, info->centreOnPage, name)) {
-        DestroyImageInfo(ii);
-        DestroyImageList(images);
-        return 0;
-    }
-    if (magick == "PDF" || magick == "EPDF") compress_pdf_pictures(ii, images);
     size_pages_by_pictures(ii, images);
     if (r.row && r.row->trueColour) ii->type = images->matte ? TrueColorMatteType : TrueColorType;
     Deadline deadline;
     deadline.attach(images);
     ExceptionInfo* exception = AcquireExceptionInfo();
     std::string ext = tram::paths::lower_suffix(name);
-    // A PDF's Title is the name of the file written: the document's title, not a temporary name.
-    const bool titled = magick == "PDF" || magick == "EPDF";
-    const std::string base = tram::paths::base_name(name);
-    const std::string titleName = (info->title.empty() ? base : info->title) + (ext.empty() ? "" : "." + ext);
-    tram::TempTarget temp =
-        titled ? tram::TempTarget(name, titleName, true) : tram::TempTarget(name, ext.empty() ? "" : "." + ext);
+    tram::TempTarget temp(name, ext.empty() ? "" : "." + ext);
     // The library writes the temporary file through a descriptor of ours: nothing in the
     // target's name or folder is taken for a coder, a frame number or a frame list.
     const LibraryFile file = temp.descriptor() >= 0 ? LibraryFile(temp.descriptor(), LibraryFile::Borrowed{})
                                                     : LibraryFile(temp.ok() ? temp.path() : std::string(), true);
     bool ok = file.ok();
     if (!ok) set_error(name, temp.failure().empty() ? "cannot create a file in the target folder" : temp.failure());
-    // A PDF takes its Title from the last part of the name it is given: that part is the
-    // title, the folder before it a descriptor of ours.
-    const LibraryFile privateFolder(titled && ok ? temp.folder() : std::string());
-    const std::string out = titled ? tram::paths::join(privateFolder.name(), titleName) : file.name();
+    const std::string& out = file.name();
     if (ok) {
         switch (own) {
             case OwnCodec::Digifax:
@@ -797,8 +703,6 @@ int WriteImage(ImageInfo* info, Image* image) {
             // back): a write the library says failed on a nearly full disk is a full disk.
             else if (wrote_on_a_full_disk(exception, name, images))
                 set_error(name, "the disk is full");
-        } else if (titled && !mend_pdf_title(temp.path())) {
-            ok = false;
         } else {
             if (is_tiff_writer(magick)) keep_exif(images, temp.path());
             if (r.row && std::strcmp(r.row->prefix, "CUR") == 0 && !icon_to_cursor(temp.path())) {

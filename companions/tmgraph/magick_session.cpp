@@ -239,6 +239,12 @@ void Deadline::attach(::Image* images) {
 }
 bool Deadline::expired() const { return now_ms() > end_ms_ || tram::child_stop_requested(); }
 
+std::string Deadline::why_expired() const {
+    return tram::child_stop_requested()
+               ? std::string("stopped")
+               : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s";
+}
+
 }  // namespace detail
 
 long long OperationSeconds() {

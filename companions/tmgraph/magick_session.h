@@ -45,6 +45,8 @@ public:
     void attach(::ImageInfo* info);
     void attach(::Image* images);
     bool expired() const;
+    // Why an expired operation ends, for its reason: "stopped" or the time limit.
+    std::string why_expired() const;
 
 private:
     long long end_ms_;

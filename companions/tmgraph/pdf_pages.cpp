@@ -168,12 +168,6 @@ bool is_jpeg_stream(const ::Image* image) {
     return image != nullptr && GetImageArtifact(image, kStreamArtifact) != nullptr;
 }
 
-bool own_pdf_serves(const ImageInfo& info) {
-    const int c = info.compression;
-    return c == kUndefinedCompression || c == kZipCompression || c == kNoCompression || c == kLZWCompression ||
-           c == kRunlengthEncodedCompression;
-}
-
 namespace {
 
 // What every page of one document shares.
@@ -439,7 +433,7 @@ StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target
     return StripResult::Written;
 }
 
-StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTarget& target,
+StripResult WritePdfDocument(const std::vector<StripSource>& sources, const PdfTarget& target,
                              const std::function<void(int)>& progress) {
     detail::clear_error();
     detail::clear_warning();
@@ -468,7 +462,7 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
     };
     // One picture at a time: read, written as its page, let go before the next is read.
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const PdfSource& source = sources[i];
+        const StripSource& source = sources[i];
         const auto share = [&, i](int percent) {
             if (progress) progress(int((i * 100 + std::size_t(percent)) / sources.size()));
         };
@@ -490,7 +484,7 @@ StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTar
         }
         ImageInfo info;
         GetImageInfo(&info);
-        info.filename = source.spec.empty() ? source.path : source.spec;
+        info.filename = source.libraryName.empty() ? source.path : source.libraryName;
         info.jpegAsStream = frame.photos;
         info.keepOrientation = target.keepOrientation;
         std::unique_ptr<Image, void (*)(Image*)> read(ReadImage(&info), &DestroyImage);

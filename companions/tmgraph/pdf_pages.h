@@ -13,8 +13,6 @@ namespace tmgraph::detail {
 ::Image* jpeg_stream_picture(const std::string& path);
 bool is_jpeg_stream(const ::Image* image);
 
-// Whether our writer serves this PDF (Flate, LZW, run-length or no compression).
-bool own_pdf_serves(const ImageInfo& info);
 // Writes the pictures (from first, all of them when adjoin) as a PDF or, encapsulated, the
 // first one on a page of its own size, under a temporary name renamed once complete.
 // False with the error set.

@@ -27,16 +27,12 @@ struct PdfTarget {
 StripResult WritePdfFromBands(const std::string& source, const PdfTarget& target,
                               const std::function<void(int)>& progress);
 
-struct PdfSource {
-    std::string path;
-    std::string spec;  // the name the library reads it by ("TIFF:..."); "" for path
-};
 // Several pictures into one document, page after page, each read only when its page is
 // written and let go before the next: those too big for the library band by band, the
 // others (every frame a page) through the library, a sound JPEG's data as it is when
 // compressed with Zip; a source the library cannot read is left out with a warning.
 // Written, or Failed (see LastError; warnings in LastWarning) with nothing left behind.
-StripResult WritePdfDocument(const std::vector<PdfSource>& sources, const PdfTarget& target,
+StripResult WritePdfDocument(const std::vector<StripSource>& sources, const PdfTarget& target,
                              const std::function<void(int)>& progress);
 
 }  // namespace tmgraph

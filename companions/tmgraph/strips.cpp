@@ -184,9 +184,7 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
         while (done < layout.height) {
             if (deadline.expired()) {
                 bands.stop();
-                set_error(source, tram::child_stop_requested()
-                                      ? std::string("stopped")
-                                      : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
+                set_error(source, deadline.why_expired());
                 return false;
             }
             std::vector<unsigned char> band = bands.next();

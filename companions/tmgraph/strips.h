@@ -79,9 +79,10 @@ StripResult ConvertByStrips(const std::string& source, const StripTarget& target
 // NotApplicable: a target that holds one picture. Failed names the source or the target.
 // The sources too big for the library go by bands; the others are read through the library,
 // one at a time (each of their frames a directory), and one it cannot read is left out and
-// named in LastWarning. spec: the name the library reads (a coder prefix), "" for path.
+// named in LastWarning.
 struct StripSource {
-    std::string path, spec;
+    std::string path;
+    std::string libraryName;  // the name the library reads it by ("TIFF:..."); "" for path
 };
 StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, const StripTarget& target,
                                    const std::function<void(int)>& progress);

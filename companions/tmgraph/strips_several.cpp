@@ -91,9 +91,7 @@ bool pump_rows(Reader& reader, Writer& writer, bool first, const std::string& so
     detail::Deadline deadline;
     for (uint32_t y = 0; y < l.height;) {
         if (deadline.expired()) {
-            set_error(source, tram::child_stop_requested()
-                                  ? std::string("stopped")
-                                  : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
+            set_error(source, deadline.why_expired());
             return false;
         }
         const uint32_t rows = uint32_t(std::min<std::size_t>(bandRows, l.height - y));
@@ -276,7 +274,7 @@ StripResult ConvertSeveralByStrips(const std::vector<StripSource>& sources, cons
         // Small enough for the library: read whole, each frame a directory, let go before the next.
         ImageInfo info;
         GetImageInfo(&info);
-        info.filename = source.spec.empty() ? source.path : source.spec;
+        info.filename = source.libraryName.empty() ? source.path : source.libraryName;
         info.keepOrientation = !target.upright;
         std::unique_ptr<Image, void (*)(Image*)> read(ReadImage(&info), &DestroyImage);
         if (!read) {

@@ -235,10 +235,8 @@ WholeResult DecodeWhole(const std::string& path, WholePicture* picture, const st
     detail::Deadline deadline;
     int shown = -1;
     for (uint32_t y = 0; y < height;) {
-        if (tram::child_stop_requested() || deadline.expired()) {
-            set_error(path, tram::child_stop_requested()
-                                ? std::string("stopped")
-                                : "a band of rows took longer than " + std::to_string(OperationSeconds()) + " s");
+        if (deadline.expired()) {
+            set_error(path, deadline.why_expired());
             picture->samples = {};
             return WholeResult::Failed;
         }

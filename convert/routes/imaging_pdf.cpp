@@ -1,9 +1,9 @@
 #include "convert/routes/imaging_pdf.h"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "common/imaging_name.h"
-#include "convert/routes/imaging_args.h"
+#include "convert/routes/imaging_strips.h"
 #include "convert/routes/picture_pipeline.h"
 #include "tmgraph/jpeg_header.h"
 #include "tmgraph/pdf_target.h"
@@ -42,20 +42,15 @@ std::optional<int> pdf_by_bands(ImagingRoute& route, const std::string& sourcePa
     const PdfSettings& m = route.settings.pdf;
     // Several sources into one document (encapsulated: the first one alone, as the library
     // route writes it): page by page when one of them is too big for the library.
-    std::vector<tmgraph::PdfSource> sources;
+    std::vector<tmgraph::StripSource> sources;
     const bool document = batch.singleTarget && to == target_code(FormatId::Pdf);
     if (document) {
         if (is_page_source(batch.sourceCode)) return std::nullopt;
-        bool big = false;
-        for (const std::string& path :
-             batch.selection.paths.empty() ? std::vector<std::string>{sourcePath} : batch.selection.paths) {
-            const std::string spec = imaging_source_spec(path);
-            // A picture another step decoded in memory is the library route's.
-            if (handed_picture(imaging_file_of(spec)) != nullptr) return std::nullopt;
-            big = big || needs_bands(path, m);
-            sources.push_back({path, spec});
-        }
-        if (!big) return std::nullopt;
+        std::optional<std::vector<tmgraph::StripSource>> all = band_sources(batch, sourcePath);
+        if (!all || std::none_of(all->begin(), all->end(),
+                                 [&](const tmgraph::StripSource& s) { return needs_bands(s.path, m); }))
+            return std::nullopt;
+        sources = std::move(*all);
     } else if (!needs_bands(sourcePath, m)) {
         return std::nullopt;
     }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "common/imaging_name.h"
+#include "convert/routes/imaging_args.h"
+#include "convert/routes/picture_pipeline.h"
+
 namespace tram {
 namespace {
 constexpr std::size_t kTiffTextLength = 80;  // as the library route cuts them
@@ -189,6 +193,17 @@ std::optional<tmgraph::StripTarget> several_strip_target(const BatchState& batch
     t.delay = int(s.gif.interval == 0 ? 100 : s.gif.interval);
     t.loops = s.gif.loop ? 0 : int(s.gif.loopCount == 0 ? 1 : s.gif.loopCount);
     return t;
+}
+
+std::optional<std::vector<tmgraph::StripSource>> band_sources(const BatchState& batch, const std::string& sourcePath) {
+    std::vector<tmgraph::StripSource> sources;
+    for (const std::string& path :
+         batch.selection.paths.empty() ? std::vector<std::string>{sourcePath} : batch.selection.paths) {
+        const std::string libraryName = imaging_source_spec(path);
+        if (handed_picture(imaging_file_of(libraryName)) != nullptr) return std::nullopt;
+        sources.push_back({path, libraryName});
+    }
+    return sources;
 }
 
 }  // namespace tram
